@@ -1,0 +1,16 @@
+#include "core/appinfo.h"
+
+#include <velmora/settings.h>
+
+namespace velmora {
+
+QString appVersion = QString::fromLatin1(settings::appVersion);
+QString authToken;
+qint64 serverClockOffset = 0;
+
+QString userAgent()
+{
+    return QStringLiteral("VelmoraDesktop/") + appVersion;
+}
+
+} // namespace velmora

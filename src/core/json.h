@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora {
+
+// Server JSON and the client's own files keep their key order and keep 5 and
+// 5.0 apart, so everything reads through nlohmann's ordered_json.
+using Json = nlohmann::ordered_json;
+
+inline std::string toStd(const QString &s) { return s.toStdString(); }
+inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
+
+// Parses UTF-8 bytes; malformed sequences are replaced rather than refused.
+// Returns a discarded value when the text is not JSON.
+Json parseJsonLenient(const QByteArray &bytes);
+
+// Compact UTF-8 encoding; characters beyond ASCII are written as they are and
+// invalid UTF-8 inside strings is replaced.
+QByteArray dumpJson(const Json &value);
+
+} // namespace velmora

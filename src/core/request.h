@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/errors.h"
+#include "core/json.h"
+#include "core/querycodec.h"
+
+#include <QCoroTask>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <chrono>
+#include <exception>
+#include <variant>
+
+class QNetworkAccessManager;
+
+namespace velmora {
+
+inline constexpr std::chrono::milliseconds defaultRequestTimeout{20'000};
+// What the user sees when nothing better is known.
+inline const QString defaultErrorText = QStringLiteral("مشکلی پیش آمد! بعدا دوباره امتحان کنید.");
+
+// A body sent as a multipart form: one text field per entry, in order, each
+// value in its text form (a text as it is, anything else as JSON).
+struct FormBody
+{
+    Json fields = Json::object();
+};
+
+// No body, a JSON body, or a multipart form.
+using RequestBody = std::variant<std::monostate, Json, FormBody>;
+
+// The type the caller expects the decoded answer to have.
+enum class Expect { Object, List, Any };
+
+struct PostOptions
+{
+    RequestBody body;
+    bool auth = true;
+    std::chrono::milliseconds timeout = defaultRequestTimeout;
+    Expect expect = Expect::Object;
+};
+
+// Sends a request to the content service: the platform key and signature on
+// the URL, the client's headers and token, JSON or form body, redirects
+// followed by hand, the time limit on head and body, one resend after a
+// refused signature. Throws HttpError for every failed answer, TimeoutError
+// and NetworkError for the rest.
+QCoro::Task<Json> post(QString url, PostOptions options = {});
+QCoro::Task<Json> postForm(QString url, Json fields, Expect expect = Expect::Object);
+
+// The URL with "platform" set to "windows"; an unparseable URL is unchanged.
+QString withPlatform(const QString &url);
+// The URL with each key set to its one value, other keys kept in order.
+QString withQuery(const QString &url, const QueryItems &values);
+// The URL with the signature keys "_t", "_n", "_s" when its path has "/wp-json/".
+QString signUrl(const QString &url);
+// Corrects the signing clock from the service's time in seconds.
+void syncServerClock(double serverTime);
+
+// The text to show the user for a failure: the server's own message, else the fallback.
+QString errorMessage(const std::exception_ptr &error, const QString &fallback = defaultErrorText);
+QString errorMessage(const std::exception &error, const QString &fallback = defaultErrorText);
+
+// One HTTP exchange with separate limits for the answer's head and its body,
+// without following redirects. Shared by everything that talks HTTP.
+struct HttpResponse
+{
+    int status = 0;
+    QUrl url;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray header(const QByteArray &name) const;
+};
+
+enum class HttpMethod { Get, Post };
+
+struct HttpExchange
+{
+    QNetworkRequest request;
+    HttpMethod method = HttpMethod::Get;
+    RequestBody body;
+    std::chrono::milliseconds timeout = defaultRequestTimeout;
+};
+
+QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange ex);
+
+// The one HTTP client of the request pipeline, made on first use.
+QNetworkAccessManager *requestClient();
+
+// The HMAC-SHA256 signature of a route, as the service checks it.
+QString signatureOf(const QString &platform, const QString &route, const QString &time, const QString &nonce);
+// Whether requests are signed at all (a signing key is configured).
+bool signingEnabled();
+// Replaces the signing key (tests); an empty key turns signing off.
+void setSigningKey(const QByteArray &key);
+
+// The seconds of the local clock, fraction dropped (tests may move it).
+extern std::function<qint64()> nowMillis;
+
+} // namespace velmora

@@ -1,0 +1,504 @@
+#include "core/appinfo.h"
+#include "core/errors.h"
+#include "core/request.h"
+#include "core/tasks.h"
+
+#include "support/fakeservice.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QMessageAuthenticationCode>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace velmora;
+using velmora::testing::FakeRequest;
+using velmora::testing::FakeResponse;
+using velmora::testing::FakeService;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+Json runPost(const QString &url, PostOptions options = {})
+{
+    return velmora::waitFor(post(url, std::move(options)));
+}
+
+// The failure a request ends with, as the exception's text; empty on success.
+template <class E = std::exception>
+QString failureOf(const QString &url, PostOptions options = {})
+{
+    try {
+        runPost(url, std::move(options));
+    } catch (const E &e) {
+        return QString::fromStdString(e.what());
+    } catch (const std::exception &e) {
+        return QStringLiteral("wrong kind: ") + QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+std::exception_ptr errorOf(const QString &url, PostOptions options = {})
+{
+    try {
+        runPost(url, std::move(options));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
+
+QString expectedSignature(const QString &platform, const QString &route, const QString &t, const QString &n)
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash((platform + '|' + route + '|' + t + '|' + n).toUtf8(),
+                                                                testKey, QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QList<QPair<QString, QString>> queryOf(const QString &url)
+{
+    QList<QPair<QString, QString>> out;
+    for (const auto &[k, v] : QUrlQuery(QUrl(url)).queryItems(QUrl::FullyDecoded))
+        out.append({k, v});
+    return out;
+}
+
+} // namespace
+
+class TestRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void signing_data();
+    void signing();
+    void queryRebuilding_data();
+    void queryRebuilding();
+
+    void headersAndToken();
+    void bodies();
+    void redirects_data();
+    void redirects();
+    void redirectLimit();
+    void tokenStaysWithItsOrigin();
+    void timeouts_data();
+    void timeouts();
+    void refusedSignatureIsResentOnce();
+    void refusalWithoutServerTimeIsNotResent_data();
+    void refusalWithoutServerTimeIsNotResent();
+    void failedAnswers_data();
+    void failedAnswers();
+    void failuresBeforeAnyAnswer();
+    void errorMessageFallbacks();
+
+private:
+    std::unique_ptr<FakeService> service;
+};
+
+void TestRequest::initTestCase()
+{
+    setSigningKey(testKey);
+}
+
+void TestRequest::init()
+{
+    service = std::make_unique<FakeService>();
+    QVERIFY(service->listen());
+    service->setSigningKey(testKey);
+    authToken.clear();
+    serverClockOffset = 0;
+}
+
+void TestRequest::cleanup()
+{
+    QVERIFY2(service->problems().isEmpty(), qPrintable(service->problems().join('\n')));
+    service.reset();
+}
+
+void TestRequest::signing_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("addPlatform");
+    QTest::addColumn<QString>("route");    // empty: not signed
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("trailing slash") << "http://h/wp-json/wp/v2/app-setting/" << true << "/wp/v2/app-setting" << "windows";
+    QTest::newRow("several trailing slashes") << "http://h/wp-json/a//" << true << "/a" << "windows";
+    QTest::newRow("persian route") << "http://h/wp-json/v1/%D9%81%DB%8C%D9%84%D9%85" << true << "/v1/فیلم" << "windows";
+    QTest::newRow("plus stays plus") << "http://h/wp-json/v1/a+b" << true << "/v1/a+b" << "windows";
+    QTest::newRow("sub folder") << "https://h/site/wp-json/v1/x?a=1" << true << "/v1/x" << "windows";
+    QTest::newRow("no platform key") << "http://h/wp-json/v1/x" << false << "/v1/x" << "android";
+    QTest::newRow("empty platform key") << "http://h/wp-json/v1/x?platform=" << false << "/v1/x" << "android";
+    QTest::newRow("other platform key") << "http://h/wp-json/v1/x?platform=ios" << false << "/v1/x" << "ios";
+    QTest::newRow("outside the interface") << "http://h/feed/update" << true << "" << "windows";
+    QTest::newRow("wp-json only in query") << "http://h/x?p=/wp-json/y" << true << "" << "windows";
+}
+
+void TestRequest::signing()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, addPlatform);
+    QFETCH(QString, route);
+    QFETCH(QString, platform);
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    serverClockOffset = 42;
+    const QString signedUrl = signUrl(addPlatform ? withPlatform(url) : url);
+    const QUrlQuery query{QUrl(signedUrl)};
+    if (addPlatform)
+        QCOMPARE(query.queryItemValue("platform"), QStringLiteral("windows"));
+    if (route.isEmpty()) {
+        QVERIFY(!query.hasQueryItem("_t") && !query.hasQueryItem("_n") && !query.hasQueryItem("_s"));
+        return;
+    }
+    const QString t = query.queryItemValue("_t"), n = query.queryItemValue("_n");
+    QVERIFY(t.toLongLong() >= before + 42 && t.toLongLong() <= before + 43);
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(n).hasMatch());
+    QCOMPARE(query.queryItemValue("_s"), expectedSignature(platform, route, t, n));
+    // The signature keys come last, in this order.
+    const auto items = queryOf(signedUrl);
+    QCOMPARE(items.at(items.size() - 3).first, QStringLiteral("_t"));
+    QCOMPARE(items.at(items.size() - 2).first, QStringLiteral("_n"));
+    QCOMPARE(items.last().first, QStringLiteral("_s"));
+    // A fresh nonce every time.
+    QVERIFY(QUrlQuery(QUrl(signUrl(url))).queryItemValue("_n") != n);
+}
+
+void TestRequest::queryRebuilding_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("added at the end") << "http://h/p?b=2&a=1" << "http://h/p?b=2&a=1&platform=windows";
+    QTest::newRow("replaced in place") << "http://h/p?platform=android&x=1&platform=ios" << "http://h/p?platform=windows&x=1";
+    QTest::newRow("form encoding") << "http://h/p?q=a%20b+c&t=%D9%81~-._*" << "http://h/p?q=a+b+c&t=%D9%81~-._%2A&platform=windows";
+    QTest::newRow("repeated keys kept") << "http://h/p?k=1&k=2" << "http://h/p?k=1&k=2&platform=windows";
+    QTest::newRow("fragment kept") << "http://h/p?a=1#top" << "http://h/p?a=1&platform=windows#top";
+    QTest::newRow("no query") << "http://h/p" << "http://h/p?platform=windows";
+    QTest::newRow("unparseable") << "http://[::1/p" << "http://[::1/p";
+}
+
+void TestRequest::queryRebuilding()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(withPlatform(url), expected);
+    QCOMPARE(withQuery("http://h/s?q=old", {{"q", "فیلم جدید"}, {"page", "2"}}),
+             QStringLiteral("http://h/s?q=%D9%81%DB%8C%D9%84%D9%85+%D8%AC%D8%AF%DB%8C%D8%AF&page=2"));
+}
+
+void TestRequest::headersAndToken()
+{
+    service->routeJson("/wp-json/v1/me", {{"ok", true}});
+    authToken = "secret-token";
+    QVERIFY(runPost(service->url("/wp-json/v1/me"))["ok"] == true);
+    const FakeRequest *r = service->lastRequest("/wp-json/v1/me");
+    QVERIFY(r);
+    QCOMPARE(r->method, QByteArray("POST"));
+    QCOMPARE(r->header("user-agent"), ("VelmoraDesktop/" + appVersion).toUtf8());
+    QCOMPARE(r->header("accept"), QByteArray("application/json"));
+    QCOMPARE(r->header("authorization"), QByteArray("Bearer secret-token"));
+    QCOMPARE(r->queryValue("platform"), QStringLiteral("windows"));
+
+    PostOptions noAuth;
+    noAuth.auth = false;
+    runPost(service->url("/wp-json/v1/me"), noAuth);
+    QVERIFY(service->lastRequest("/wp-json/v1/me")->header("authorization").isEmpty());
+
+    authToken.clear();
+    runPost(service->url("/wp-json/v1/me"));
+    QVERIFY(service->lastRequest("/wp-json/v1/me")->header("authorization").isEmpty());
+}
+
+void TestRequest::bodies()
+{
+    service->routeJson("/wp-json/v1/echo", Json::object());
+
+    PostOptions json;
+    json.body = Json{{"z", 1}, {"title", "سریال"}, {"n", 5.0}};
+    runPost(service->url("/wp-json/v1/echo"), json);
+    const FakeRequest *r = service->lastRequest("/wp-json/v1/echo");
+    QCOMPARE(r->header("content-type"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(QString::fromUtf8(r->body), QStringLiteral(R"({"z":1,"title":"سریال","n":5.0})"));
+
+    velmora::waitFor(postForm(service->url("/wp-json/v1/echo"),
+                            Json{{"name", "علی رضایی"}, {"postId", 12}, {"rate", 4.5}, {"spoile", false}}));
+    r = service->lastRequest("/wp-json/v1/echo");
+    QVERIFY(r->header("content-type").startsWith("multipart/form-data; boundary="));
+    const QList<QPair<QString, QString>> fields{
+        {"name", "علی رضایی"}, {"postId", "12"}, {"rate", "4.5"}, {"spoile", "false"}};
+    QCOMPARE(r->formFields(), fields);
+
+    runPost(service->url("/wp-json/v1/echo"));
+    r = service->lastRequest("/wp-json/v1/echo");
+    QCOMPARE(r->method, QByteArray("POST"));
+    QVERIFY(r->body.isEmpty());
+    QVERIFY(r->header("content-type").isEmpty());
+}
+
+void TestRequest::redirects_data()
+{
+    QTest::addColumn<QList<int>>("statuses");   // the hops, in order
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<QByteArray>("finalMethod");
+    QTest::newRow("301") << QList<int>{301} << false << QByteArray("GET");
+    QTest::newRow("302 relative") << QList<int>{302} << true << QByteArray("GET");
+    QTest::newRow("303") << QList<int>{303} << false << QByteArray("GET");
+    QTest::newRow("307") << QList<int>{307} << true << QByteArray("POST");
+    QTest::newRow("308") << QList<int>{308} << false << QByteArray("POST");
+    QTest::newRow("302 then 307 stays GET") << QList<int>{302, 307} << true << QByteArray("GET");
+    QTest::newRow("307 then 308 keeps POST") << QList<int>{307, 308} << false << QByteArray("POST");
+    QTest::newRow("five hops") << QList<int>{301, 302, 307, 303, 308} << true << QByteArray("GET");
+}
+
+void TestRequest::redirects()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(bool, relative);
+    QFETCH(QByteArray, finalMethod);
+    for (int i = 0; i < statuses.size(); ++i) {
+        const QString next = i + 1 < statuses.size() ? QStringLiteral("/hop%1").arg(i + 1) : QStringLiteral("/final");
+        const QByteArray location = relative ? next.toUtf8() : service->url(next).toUtf8();
+        service->route(i == 0 ? QStringLiteral("/wp-json/v1/start") : QStringLiteral("/hop%1").arg(i),
+                       [status = statuses[i], location](const FakeRequest &) {
+                           return FakeResponse::redirect(status, location);
+                       });
+    }
+    service->routeJson("/final", {{"done", true}});
+
+    PostOptions options;
+    options.body = Json{{"a", 1}};
+    QVERIFY(runPost(service->url("/wp-json/v1/start"), options)["done"] == true);
+    const FakeRequest *final = service->lastRequest("/final");
+    QVERIFY(final);
+    QCOMPARE(final->method, finalMethod);
+    QCOMPARE(final->body.isEmpty(), finalMethod == "GET");
+    // The target is requested as it was given: no platform key, no signature.
+    QVERIFY(!final->hasQueryKey("platform") && !final->hasQueryKey("_s"));
+    QCOMPARE(final->header("accept"), QByteArray("application/json"));
+    QCOMPARE(service->requests().size(), statuses.size() + 1);
+}
+
+void TestRequest::redirectLimit()
+{
+    // Six redirects in a row: the sixth answer is returned and fails.
+    for (int i = 0; i < 7; ++i)
+        service->route(QStringLiteral("/loop%1").arg(i), [i](const FakeRequest &) {
+            return FakeResponse::redirect(302, QStringLiteral("/loop%1").arg(i + 1).toUtf8());
+        });
+    try {
+        runPost(service->url("/loop0"));
+        QFAIL("a sixth redirect must fail");
+    } catch (const HttpError &e) {
+        QCOMPARE(e.statusCode(), 302);
+        QCOMPARE(e.message(), QStringLiteral("HTTP 302"));
+    }
+    QCOMPARE(service->requests().size(), 6);
+}
+
+void TestRequest::tokenStaysWithItsOrigin()
+{
+    FakeService other;
+    QVERIFY(other.listen());
+    other.routeJson("/elsewhere", {{"ok", true}});
+    service->route("/wp-json/v1/away", [&](const FakeRequest &) {
+        return FakeResponse::redirect(302, other.url("/elsewhere").toUtf8());
+    });
+    service->routeJson("/home", {{"ok", true}});
+    other.route("/back", [&](const FakeRequest &) { return FakeResponse::redirect(307, service->url("/home").toUtf8()); });
+    service->route("/wp-json/v1/roundtrip", [&](const FakeRequest &) {
+        return FakeResponse::redirect(307, other.url("/back").toUtf8());
+    });
+    authToken = "secret-token";
+
+    runPost(service->url("/wp-json/v1/away"));
+    QCOMPARE(service->lastRequest("/wp-json/v1/away")->header("authorization"), QByteArray("Bearer secret-token"));
+    QVERIFY(other.lastRequest("/elsewhere")->header("authorization").isEmpty());
+
+    // Once the chain has left the origin, the token stays off, also on the way back.
+    runPost(service->url("/wp-json/v1/roundtrip"));
+    QVERIFY(other.lastRequest("/back")->header("authorization").isEmpty());
+    QVERIFY(service->lastRequest("/home")->header("authorization").isEmpty());
+    QVERIFY(other.problems().isEmpty());
+}
+
+void TestRequest::timeouts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("timesOut");
+    // 0: stalled head, 1: stalled body, 2: slow chunks beyond the body limit,
+    // 3: slow chunks within it, 4: head late but within the limit, then a quick body.
+    QTest::newRow("stalled head") << 0 << true;
+    QTest::newRow("stalled body") << 1 << true;
+    QTest::newRow("body trickling past the limit") << 2 << true;
+    QTest::newRow("body trickling within the limit") << 3 << false;
+    QTest::newRow("late head, quick body") << 4 << false;
+}
+
+void TestRequest::timeouts()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, timesOut);
+    service->route("/wp-json/v1/slow", [kind](const FakeRequest &) {
+        FakeResponse r = FakeResponse::json(Json{{"padding", std::string(400, 'x')}});
+        switch (kind) {
+        case 0: r.stallHead = true; break;
+        case 1: r.stallBody = true; break;
+        case 2: r.chunkBytes = 40; r.chunkDelay = 40ms; break; // about 400 ms in all, each piece quick
+        case 3: r.chunkBytes = 200; r.chunkDelay = 40ms; break;
+        case 4: r.headDelay = 200ms; break;
+        }
+        return r;
+    });
+    PostOptions options;
+    options.timeout = 300ms;
+    QElapsedTimer clock;
+    clock.start();
+    const QString failure = failureOf<TimeoutError>(service->url("/wp-json/v1/slow"), options);
+    if (timesOut) {
+        QVERIFY2(!failure.isEmpty() && !failure.startsWith("wrong kind"), qPrintable(failure));
+        QVERIFY(clock.elapsed() < 2000);
+    } else {
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+}
+
+void TestRequest::refusedSignatureIsResentOnce()
+{
+    service->routeJson("/wp-json/v1/ping", {{"pong", true}});
+    service->setClockSkew(3600);
+    QVERIFY(runPost(service->url("/wp-json/v1/ping"))["pong"] == true);
+    QCOMPARE(service->requestCount("/wp-json/v1/ping"), 2);
+    QVERIFY(qAbs(serverClockOffset - 3600) <= 1);
+
+    // The corrected clock holds for later requests: no more refusals.
+    service->clearRecords();
+    runPost(service->url("/wp-json/v1/ping"));
+    QCOMPARE(service->requestCount("/wp-json/v1/ping"), 1);
+
+    // A service that keeps refusing gets exactly one resend.
+    service->route("/wp-json/v1/refuse", [this](const FakeRequest &) {
+        return FakeResponse::json(Json{{"code", "velmora_bad_signature"},
+                                       {"message", "امضا نامعتبر"},
+                                       {"data", {{"status", 403}, {"server_time", service->serverTime()}}}},
+                                  403);
+    });
+    service->clearRecords();
+    QCOMPARE(failureOf<HttpError>(service->url("/wp-json/v1/refuse")), QStringLiteral("HttpError(403, امضا نامعتبر)"));
+    QCOMPARE(service->requestCount("/wp-json/v1/refuse"), 2);
+}
+
+void TestRequest::refusalWithoutServerTimeIsNotResent_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("no server time") << QByteArray(R"({"code":"velmora_bad_signature","message":"bad","data":{"status":403}})");
+    QTest::newRow("server time as text") << QByteArray(R"({"code":"velmora_bad_signature","message":"bad","data":{"server_time":"1700000000"}})");
+    QTest::newRow("data not an object") << QByteArray(R"({"code":"velmora_bad_signature","message":"bad","data":[1]})");
+    QTest::newRow("other code") << QByteArray(R"({"code":"rest_forbidden","message":"bad","data":{"server_time":1700000000}})");
+}
+
+void TestRequest::refusalWithoutServerTimeIsNotResent()
+{
+    QFETCH(QByteArray, body);
+    service->route("/wp-json/v1/x", [body](const FakeRequest &) {
+        FakeResponse r = FakeResponse::empty(403);
+        r.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+        r.body = body;
+        return r;
+    });
+    QCOMPARE(failureOf<HttpError>(service->url("/wp-json/v1/x")), QStringLiteral("HttpError(403, bad)"));
+    QCOMPARE(service->requestCount("/wp-json/v1/x"), 1);
+    QCOMPARE(serverClockOffset, 0);
+}
+
+void TestRequest::failedAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("expect");   // Expect as int
+    QTest::addColumn<QString>("error"); // empty: success
+    QTest::addColumn<QString>("shown"); // what errorMessage gives
+    const QString fallback = defaultErrorText;
+    QTest::newRow("html in message") << 500 << QByteArray("application/json")
+                                     << QByteArray(R"({"message":" <b>خطا</b> در <a href='x'>سرور</a> "})") << 0
+                                     << "HttpError(500, خطا در سرور)" << "خطا در سرور";
+    QTest::newRow("html page") << 502 << QByteArray("text/html") << QByteArray("<html><body>Bad gateway</body></html>") << 0
+                               << "HttpError(502, HTTP 502)" << fallback;
+    QTest::newRow("message not a text") << 400 << QByteArray("application/json") << QByteArray(R"({"message":5})") << 0
+                                        << "HttpError(400, HTTP 400)" << fallback;
+    QTest::newRow("only tags") << 401 << QByteArray("application/json") << QByteArray(R"({"message":"<br/>"})") << 0
+                               << "HttpError(401, HTTP 401)" << fallback;
+    QTest::newRow("empty 204") << 204 << QByteArray() << QByteArray() << 0 << "HttpError(204, HTTP 204: invalid json)" << fallback;
+    QTest::newRow("not json") << 200 << QByteArray("text/plain") << QByteArray("ok") << 0
+                              << "HttpError(200, HTTP 200: invalid json)" << fallback;
+    QTest::newRow("list for object") << 200 << QByteArray("application/json") << QByteArray("[1]") << 0
+                                     << "HttpError(200, HTTP 200: unexpected response)" << fallback;
+    QTest::newRow("object for list") << 200 << QByteArray("application/json") << QByteArray("{}") << 1
+                                     << "HttpError(200, HTTP 200: unexpected response)" << fallback;
+    QTest::newRow("list") << 200 << QByteArray("application/json") << QByteArray(R"([{"apiUrl":"x"}])") << 1 << "" << "";
+    QTest::newRow("any value") << 201 << QByteArray("application/json") << QByteArray("true") << 2 << "" << "";
+    QTest::newRow("bad utf-8 replaced") << 200 << QByteArray("application/json") << QByteArray("{\"t\":\"a\xff\"}") << 0 << "" << "";
+}
+
+void TestRequest::failedAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(int, expect);
+    QFETCH(QString, error);
+    QFETCH(QString, shown);
+    service->route("/wp-json/v1/answer", [&](const FakeRequest &) {
+        FakeResponse r = FakeResponse::empty(status);
+        if (!contentType.isEmpty())
+            r.headers.append({QByteArray("Content-Type"), contentType});
+        r.body = body;
+        return r;
+    });
+    PostOptions options;
+    options.expect = Expect(expect);
+    QCOMPARE(failureOf<HttpError>(service->url("/wp-json/v1/answer"), options), error);
+    if (!error.isEmpty())
+        QCOMPARE(errorMessage(errorOf(service->url("/wp-json/v1/answer"), options)), shown);
+}
+
+void TestRequest::failuresBeforeAnyAnswer()
+{
+    // The address of a missing route: nothing is sent.
+    QVERIFY(failureOf<NetworkError>("").contains("No host"));
+    QVERIFY(service->requests().isEmpty());
+
+    // Nobody listening.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/wp-json/v1/x").arg(probe.serverPort());
+    probe.close();
+    const auto error = errorOf(url);
+    QVERIFY(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const NetworkError &) {
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(errorMessage(error), defaultErrorText);
+    QCOMPARE(errorMessage(error, "بارگذاری ناموفق بود"), QStringLiteral("بارگذاری ناموفق بود"));
+}
+
+void TestRequest::errorMessageFallbacks()
+{
+    QCOMPARE(errorMessage(HttpError(404, "HTTP 404")), defaultErrorText);
+    QCOMPARE(errorMessage(HttpError(422, "ایمیل نامعتبر است")), QStringLiteral("ایمیل نامعتبر است"));
+    QCOMPARE(errorMessage(HttpError(500, "")), defaultErrorText);
+    QCOMPARE(errorMessage(TimeoutError("late")), defaultErrorText);
+    QCOMPARE(errorMessage(std::runtime_error("x"), "fallback"), QStringLiteral("fallback"));
+    QCOMPARE(QString::fromStdString(HttpError(500, "x").what()), QStringLiteral("HttpError(500, x)"));
+}
+
+QTEST_GUILESS_MAIN(TestRequest)
+#include "tst_request.moc"

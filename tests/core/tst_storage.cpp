@@ -1,0 +1,286 @@
+#include "core/applog.h"
+#include "core/errors.h"
+#include "core/storage.h"
+#include "core/tasks.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+std::unique_ptr<Storage> openStore(const QString &folder)
+{
+    return std::unique_ptr<Storage>(velmora::waitFor(Storage::open(folder)));
+}
+
+} // namespace
+
+class TestStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Storage::writeDelay = 60ms; }
+
+    void opensWhatTheFileHolds_data();
+    void opensWhatTheFileHolds();
+    void createsMissingFolders();
+    void readsOnlyTheExpectedType();
+    void burstOfChangesWritesOnce();
+    void removalsScheduleOnlyRealChanges();
+    void writesCompactOwnerOnlyFile();
+    void failedWriteStaysUnsaved();
+    void overlappingFlushesEndWithNewestContent();
+
+    void logSizeLimitAtStart_data();
+    void logSizeLimitAtStart();
+    void logEntries();
+    void logBeforeInitIsDropped();
+};
+
+void TestStorage::opensWhatTheFileHolds_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<bool>("keptAsBad");
+    QTest::newRow("object") << QByteArray(R"({"theme":"light","railOpen":true})") << 2 << false;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"theme\":\"light\"}") << 1 << false;
+    QTest::newRow("list") << QByteArray("[1,2]") << 0 << true;
+    QTest::newRow("null") << QByteArray("null") << 0 << true;
+    QTest::newRow("broken") << QByteArray(R"({"theme": )") << 0 << true;
+    QTest::newRow("bad utf-8") << QByteArray("{\"a\":\"\xC3\x28\"}") << 0 << true;
+}
+
+void TestStorage::opensWhatTheFileHolds()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, keys);
+    QFETCH(bool, keptAsBad);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("storage.json");
+    writeFile(path, content);
+
+    auto store = openStore(dir.path());
+    QCOMPARE(int(store->values().size()), keys);
+    QVERIFY(!store->isDirty());
+    // An unreadable store is kept aside so the next write cannot destroy it.
+    QCOMPARE(QFile::exists(path + ".bad"), keptAsBad);
+    if (keptAsBad)
+        QCOMPARE(readFile(path + ".bad"), content);
+    else
+        QCOMPARE(readFile(path), content);
+}
+
+void TestStorage::createsMissingFolders()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("a/b/c");
+    auto store = openStore(folder);
+    QVERIFY(QDir(folder).exists());
+    QVERIFY(store->values().is_object());
+    QVERIFY(store->values().empty());
+}
+
+void TestStorage::readsOnlyTheExpectedType()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("storage.json"),
+              R"({"railOpen":"false","count":5,"ratio":5.0,"name":"سریال","list":[1],"obj":{"a":1},"nothing":null})");
+    auto store = openStore(dir.path());
+
+    QCOMPARE(store->getBool("railOpen", true), true); // a text is not a boolean
+    QCOMPARE(store->getInt("count", -1), 5);
+    QCOMPARE(store->getInt("ratio", -1), -1); // 5.0 is a number, not an integer
+    QCOMPARE(store->getDouble("ratio", -1), 5.0);
+    QCOMPARE(store->getDouble("count", -1), 5.0);
+    QCOMPARE(store->getString("name"), QStringLiteral("سریال"));
+    QCOMPARE(store->getString("count", "x"), QStringLiteral("x"));
+    QCOMPARE(store->getString("nothing", "x"), QStringLiteral("x"));
+    QCOMPARE(store->getString("missing", "x"), QStringLiteral("x"));
+    QVERIFY(store->getList("list").is_array());
+    QVERIFY(store->getList("obj", Json::array({7})) == Json::array({7}));
+    QVERIFY(store->getObject("list", Json::object()) == Json::object());
+    QVERIFY(store->getValue("obj")["a"] == 1);
+    QVERIFY(store->getValue("missing").is_null());
+}
+
+void TestStorage::burstOfChangesWritesOnce()
+{
+    QTemporaryDir dir;
+    auto store = openStore(dir.path());
+    QSignalSpy writes(store.get(), &Storage::written);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 10; ++i) {
+        store->set("n", i);
+        QTest::qWait(5);
+    }
+    const qint64 lastChange = clock.elapsed();
+    QVERIFY(store->isDirty());
+    QVERIFY(writes.wait(2000));
+    const qint64 writtenAt = clock.elapsed();
+    QVERIFY2(writtenAt - lastChange >= 55, qPrintable(QString::number(writtenAt - lastChange)));
+    QTest::qWait(150);
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(readFile(dir.filePath("storage.json")), QByteArray(R"({"n":9})"));
+    QVERIFY(!store->isDirty());
+}
+
+void TestStorage::removalsScheduleOnlyRealChanges()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("storage.json"), R"({"a":null,"pos:1":10,"pos:2":20,"theme":"dark"})");
+    auto store = openStore(dir.path());
+
+    store->remove("a"); // held null
+    store->remove("missing");
+    store->removeWhere([](const QString &key) { return key.startsWith("cache:"); });
+    QVERIFY(!store->isDirty());
+    QVERIFY(!store->hasKey("a"));
+
+    store->removeWhere([](const QString &key) { return key.startsWith("pos:"); });
+    QVERIFY(store->isDirty());
+    velmora::waitFor(store->flush());
+    QCOMPARE(readFile(dir.filePath("storage.json")), QByteArray(R"({"theme":"dark"})"));
+
+    store->remove("theme");
+    QVERIFY(store->isDirty());
+}
+
+void TestStorage::writesCompactOwnerOnlyFile()
+{
+    QTemporaryDir dir;
+    auto store = openStore(dir.path());
+    store->set("title", "فیلم «نمونه»");
+    store->set("list", Json::array({1, 2.5, true, nullptr}));
+    velmora::waitFor(store->flush());
+    QVERIFY(!store->isDirty());
+    const QString path = dir.filePath("storage.json");
+    QCOMPARE(QString::fromUtf8(readFile(path)), QStringLiteral(R"({"title":"فیلم «نمونه»","list":[1,2.5,true,null]})"));
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // No temporary file is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"storage.json"});
+
+    // A flush with nothing to write writes nothing.
+    QSignalSpy writes(store.get(), &Storage::written);
+    velmora::waitFor(store->flush());
+    QCOMPARE(writes.count(), 0);
+}
+
+void TestStorage::failedWriteStaysUnsaved()
+{
+    QTemporaryDir dir;
+    auto store = openStore(dir.path());
+    // A folder where the file should be makes every replacing write fail.
+    QVERIFY(QDir(dir.path()).mkdir("storage.json"));
+    store->set("theme", "light");
+    velmora::waitFor(store->flush());
+    QVERIFY(store->isDirty());
+
+    QVERIFY(QDir(dir.path()).rmdir("storage.json"));
+    velmora::waitFor(store->flush());
+    QVERIFY(!store->isDirty());
+    QCOMPARE(readFile(dir.filePath("storage.json")), QByteArray(R"({"theme":"light"})"));
+}
+
+void TestStorage::overlappingFlushesEndWithNewestContent()
+{
+    QTemporaryDir dir;
+    auto store = openStore(dir.path());
+    Json big = Json::array();
+    for (int i = 0; i < 20000; ++i)
+        big.push_back("entry " + std::to_string(i));
+    store->set("big", big);
+    auto first = store->flush();       // under way on another thread
+    store->set("big", "small");        // changed while the first write runs
+    auto second = store->flush();
+    velmora::waitFor(std::move(first));
+    velmora::waitFor(std::move(second));
+    QCOMPARE(readFile(dir.filePath("storage.json")), QByteArray(R"({"big":"small"})"));
+    QVERIFY(!store->isDirty());
+}
+
+void TestStorage::logSizeLimitAtStart_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the limit") << qint64(1'048'576) << true;
+    QTest::newRow("one byte over") << qint64(1'048'577) << false;
+}
+
+void TestStorage::logSizeLimitAtStart()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    writeFile(path, QByteArray(size, 'x'));
+    AppLog::init(dir.path());
+    const QByteArray content = readFile(path);
+    AppLog::reset();
+    QCOMPARE(content.startsWith("xxxx"), kept);
+    const QByteArray entries = kept ? content.mid(size) : content;
+    QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? --- start \S)")
+                 .match(QString::fromUtf8(entries)).hasMatch(),
+             entries.constData());
+}
+
+void TestStorage::logEntries()
+{
+    QTemporaryDir dir;
+    AppLog::init(dir.path());
+    AppLog::write("app-setting failed: HttpError(500, سرور)");
+    qWarning("qml: binding loop");
+    try {
+        throw StateError("installer launcher not set");
+    } catch (...) {
+        AppLog::uncaught(std::current_exception());
+    }
+    const QStringList lines = QString::fromUtf8(readFile(dir.filePath("log.txt"))).split('\n');
+    AppLog::reset();
+
+    static const QRegularExpression stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? )");
+    QVERIFY(lines.size() >= 4);
+    QVERIFY(stamp.match(lines[1]).hasMatch());
+    QCOMPARE(lines[1].mid(stamp.match(lines[1]).capturedLength()), QStringLiteral("app-setting failed: HttpError(500, سرور)"));
+    QVERIFY(lines[2].endsWith(" QtWarning: qml: binding loop"));
+    QVERIFY(lines[3].endsWith(" Uncaught: installer launcher not set"));
+    // The error's stack follows on lines of its own, without a stamp.
+    QVERIFY(lines.size() > 5);
+    QVERIFY(lines[4].startsWith("#0 "));
+}
+
+void TestStorage::logBeforeInitIsDropped()
+{
+    QTemporaryDir dir;
+    AppLog::reset();
+    AppLog::write("nobody hears this");
+    QVERIFY(AppLog::filePath().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"
