@@ -44,7 +44,6 @@ void showWindow(QQuickWindow *window)
     if (window->windowStates() & Qt::WindowMinimized)
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     window->show();
-    window->raise();
     window->requestActivate();
 }
 
