@@ -26,6 +26,8 @@ int main(int argc, char *argv[])
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Loopback port to listen on."),
                                   QStringLiteral("port"), QString::number(settings::demoPort));
     parser.addOption(portOption);
+    QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
+    parser.addOption(verboseOption);
     parser.process(app);
 
     testing::FakeService service;
@@ -36,6 +38,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "velmora-demo-service: cannot listen on 127.0.0.1:%s\n",
                      qPrintable(parser.value(portOption)));
         return 1;
+    }
+    if (parser.isSet(verboseOption)) {
+        QObject::connect(&service, &testing::FakeService::requestReceived, [](const QString &path) {
+            std::fprintf(stderr, "velmora-demo-service: %s\n", qPrintable(path));
+        });
     }
     const QString base = service.url();
     demo::installRoutes(service, base);
