@@ -48,8 +48,9 @@ void fillAddDownloadsHook()
 void fillSettingsHooks()
 {
     // downloadSettingsBuilder stays absent until the download settings panel
-    // exists, onShowUpdate until the update dialog exists; their callers
-    // handle an absent hook.
+    // exists, onShowUpdate until the update dialog exists (it will open the
+    // dialog with updateDialogRequest of the session's settings); their
+    // callers handle an absent hook.
     onInstallUpdate = [](QString path) { return installUpdate(std::move(path)); };
 }
 
@@ -66,6 +67,17 @@ void createPlayerController()
 void fillPlayHooks()
 {
     // Seam: MediaActions::onPlay and MediaActions::onPlayTrailer are filled here.
+}
+
+UpdateDialogRequest updateDialogRequest(const AppSettings &settings)
+{
+    UpdateDialogRequest request;
+    request.feed = updateEndpoint(settings.appRouts);
+    if (const auto offer = optionalUpdate(settings))
+        request.sitePage = offer->url;
+    else
+        request.sitePage = settings.optionalUpdateUrl;
+    return request;
 }
 
 QCoro::Task<> closePlayer()

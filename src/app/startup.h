@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/closehandler.h"
+#include "core/appsettings.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -34,6 +35,17 @@ void initMediaLibrary();
 void createPlayerController();
 // MediaActions::onPlay and MediaActions::onPlayTrailer, bound to the controller.
 void fillPlayHooks();
+
+// What the settings page's update hook opens the update dialog with: the
+// update feed and, as the site's download page, the optional update's url,
+// else the settings' "optionalUpdateUrl". The dialog is not required.
+struct UpdateDialogRequest
+{
+    std::optional<QString> feed;
+    std::optional<QString> sitePage;
+    bool required = false;
+};
+UpdateDialogRequest updateDialogRequest(const AppSettings &settings);
 
 // Closing the player (saving its position) and shutting the downloads down.
 QCoro::Task<> closePlayer();

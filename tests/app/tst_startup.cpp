@@ -2,6 +2,7 @@
 #include "app/closehandler.h"
 #include "app/startup.h"
 #include "app/windowrules.h"
+#include "core/appinfo.h"
 #include "core/applog.h"
 #include "core/presence.h"
 #include "core/storage.h"
@@ -82,6 +83,7 @@ private slots:
     void background();
     void downloadFolder();
     void windowIsPrepared();
+    void updateDialogFromTheSettingsPage();
     void twoCloseRequestsRunOneShutdown();
     void failingStepDoesNotStopTheShutdown();
     void closeEventOnlyStartsTheShutdown();
@@ -158,6 +160,24 @@ void TestStartup::downloadFolder()
              QStringLiteral("/home/u/Downloads/Velmora"));
     QCOMPARE(startup::defaultDownloadFolder(QString(), "/home/u/.local/share/Velmora"),
              QStringLiteral("/home/u/.local/share/Velmora/Velmora"));
+}
+
+void TestStartup::updateDialogFromTheSettingsPage()
+{
+    appVersion = "1.5.0";
+    AppSettings settings;
+    settings.platform = "windows";
+    settings.optionalUpdateUrl = "https://site/download";
+    settings.appRouts.insert("app-setting", "https://h/wp-json/wp/v2/app-setting");
+    auto request = startup::updateDialogRequest(settings);
+    QCOMPARE(request.feed, QStringLiteral("https://h/wp-json/wp/v2/windows-update"));
+    QCOMPARE(request.sitePage, QStringLiteral("https://site/download"));
+    QVERIFY(!request.required);
+
+    AppSettings bare;
+    request = startup::updateDialogRequest(bare);
+    QVERIFY(!request.feed);
+    QVERIFY(!request.sitePage);
 }
 
 void TestStartup::windowIsPrepared()
