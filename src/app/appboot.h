@@ -49,7 +49,7 @@ signals:
 private:
     explicit AppBoot(QObject *parent = nullptr) : QObject(parent) {}
 
-    Phase phase_ = Phase::Failed;
+    Phase phase_ = Phase::Booting;
     bool running_ = false;
     QString title_, message_, url_;
     QPointer<Session> session_;

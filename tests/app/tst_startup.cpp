@@ -244,19 +244,28 @@ void TestStartup::closeEventOnlyStartsTheShutdown()
 
 void TestStartup::standardShutdownOrder()
 {
-    QQuickWindow window;
-    window.show();
-    auto steps = startup::shutdownSteps(&window);
+    QPointer<QQuickWindow> window = new QQuickWindow;
+    window->show();
+    CloseHandler handler;
+    handler.setSteps(startup::shutdownSteps(window));
     QStringList names;
-    for (const auto &step : steps)
+    for (const auto &step : startup::shutdownSteps(window))
         names << step.name;
     QCOMPARE(names, (QStringList{"hide window", "close player", "shut downloads down", "report closed", "write store",
                                  "destroy window"}));
-    // Everything but the last step, which ends the event loop.
     storage->set("theme", "light");
-    for (size_t i = 0; i + 1 < steps.size(); ++i)
-        velmora::waitFor(steps[i].run());
-    QVERIFY(!window.isVisible());
+    bool hiddenFirst = false;
+    connect(window, &QWindow::visibleChanged, this, [&] { hiddenFirst = storage->isDirty(); });
+
+    // The last step ends the event loop, as it ends the application.
+    QTimer::singleShot(0, &handler, [&handler] { spawn(handler.onWindowClose()); });
+    QTimer watchdog;
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QVERIFY(hiddenFirst);
     QVERIFY(!storage->isDirty());
     QFile file(storage->filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
