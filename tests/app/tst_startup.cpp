@@ -306,6 +306,7 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     QVERIFY(session);
     QCOMPARE(session->appName(), QStringLiteral("Velmora"));
     QVERIFY(!session->isLoggedIn());
+    QCOMPARE(demo::routeKeys().size(), 59);  // every key the client knows
     QCOMPARE(session->settings().appRouts.size(), demo::routeKeys().size());
     QTRY_COMPARE(service.requestCount("/wp-json/velmora/v1/user-status"), 1);
     QVERIFY(storage->hasKey("apiService"));
