@@ -230,9 +230,8 @@ void TestStartup::closeEventOnlyStartsTheShutdown()
     QQuickWindow window;
     handler.watch(&window);
     window.show();
-    QCloseEvent event;
-    QCoreApplication::sendEvent(&window, &event);
-    QVERIFY(!event.isAccepted());
+    // The way the caption button asks, and the way the window manager asks.
+    QVERIFY(!window.close());
     QVERIFY(window.isVisible());  // hiding is the handler's first step, not the toolkit's
     QVERIFY(handler.closing());
     QTRY_COMPARE(record.size(), 6);
