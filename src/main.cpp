@@ -1,42 +1,91 @@
-#include "core/applog.h"
+#include "app/appboot.h"
+#include "app/closehandler.h"
+#include "app/startup.h"
+#include "app/windowrules.h"
 #include "core/appinfo.h"
+#include "core/applog.h"
 #include "core/storage.h"
 #include "core/tasks.h"
 
 #include <velmora/settings.h>
 
-#include <QCoroTask>
+#include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QQuickView>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 
 using namespace velmora;
 
+namespace {
+// The size the window is made with, before the minimum-size rule applies.
+constexpr QSize initialWindowSize{1280, 760};
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // 1. The toolkit.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     // libmpv refuses to start under a locale whose numbers are not C's.
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setApplicationVersion(QString::fromLatin1(settings::appVersion));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // 2. Every HTTP client made from here on uses the proxy choice.
+    startup::installHttpClientFactory();
+    // 3.
     appVersion = QGuiApplication::applicationVersion();
+    // 4., 5.
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     AppLog::init(support);
+    // 6.
+    startup::trustBundledRoots();
+    // 7.
     storage = velmora::waitFor(Storage::open(support, &app));
+    // 8.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    startup::initImageCache(QDir(cache).filePath(QStringLiteral("images")));
+    // 9.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    startup::initDownloadManager(support, startup::defaultDownloadFolder(downloads, support));
+    // 10. onAddDownloads, then downloadSettingsBuilder, onShowUpdate, onInstallUpdate.
+    startup::fillAddDownloadsHook();
+    startup::fillSettingsHooks();
+    // 11., 12.
+    startup::initMediaLibrary();
+    startup::createPlayerController();
+    startup::fillPlayHooks();
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Velmora/App/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    // 13. The window, made hidden; its engine serves the root view later.
+    auto *window = new QQuickView();
+    window->engine()->addImportPath(QStringLiteral("qrc:/"));
+    window->setResizeMode(QQuickView::SizeRootObjectToView);
+    window->resize(initialWindowSize);
+    // 14.-16.
+    prepareWindow(window, storedTheme());
+    // 17. Visible in its background colour before the root view's first frame.
+    showWindow(window);
+    // 18., 19. From now on a close request only starts the shutdown.
+    CloseHandler::instance().setSteps(startup::shutdownSteps(window));
+    CloseHandler::instance().watch(window);
+
+    // 20. The root view, which boots against the service.
+    window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
+    if (window->status() == QQuickView::Error) {
+        AppLog::write(QStringLiteral("root view not loaded"));
+        delete window;
         return 1;
-    const int code = app.exec();
-    velmora::waitFor(storage->flush());
-    return code;
+    }
+    AppBoot::instance()->start();
+    return app.exec();
 }

@@ -10,6 +10,8 @@ namespace velmora {
 extern QString appVersion;
 // The signed-in user's bearer token; empty when signed out.
 extern QString authToken;
+// The API base that the boot sequence found.
+extern QString apiBase;
 // Seconds added to the local clock when signing requests.
 extern qint64 serverClockOffset;
 

@@ -95,6 +95,8 @@ QString AppLog::timestamp()
 
 void AppLog::init(const QString &folder)
 {
+    // The folder may not exist yet on the first start; the store is opened later.
+    QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("log.txt"));
     const QFileInfo info(path);
     if (info.exists() && info.size() > maxSizeAtStart)

@@ -6,8 +6,34 @@
 
 namespace velmora {
 
+bool nestsTooDeep(const QByteArray &bytes, int limit)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char ch : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 Json parseJsonLenient(const QByteArray &bytes)
 {
+    if (nestsTooDeep(bytes))
+        return Json(Json::value_t::discarded);
     // Round-tripping through QString replaces malformed UTF-8 with U+FFFD.
     const QByteArray clean = QString::fromUtf8(bytes).toUtf8();
     return Json::parse(clean.constBegin(), clean.constEnd(), nullptr, false);

@@ -24,6 +24,14 @@ namespace velmora {
 
 std::function<qint64()> nowMillis = [] { return QDateTime::currentMSecsSinceEpoch(); };
 
+QString randomHex()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+
 namespace {
 
 QByteArray &signingKey()
@@ -37,13 +45,6 @@ QMessageAuthenticationCode &hmac()
 {
     static QMessageAuthenticationCode code(QCryptographicHash::Sha256, signingKey());
     return code;
-}
-
-QString randomHex()
-{
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
 
 bool isParseable(const QString &url)

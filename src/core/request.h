@@ -95,6 +95,9 @@ bool signingEnabled();
 // Replaces the signing key (tests); an empty key turns signing off.
 void setSigningKey(const QByteArray &key);
 
+// 16 bytes of the secure random source as 32 lower-case hexadecimal characters.
+QString randomHex();
+
 // The seconds of the local clock, fraction dropped (tests may move it).
 extern std::function<qint64()> nowMillis;
 

@@ -58,6 +58,7 @@ private slots:
     void logSizeLimitAtStart();
     void logEntries();
     void logBeforeInitIsDropped();
+    void logOnFirstStartCreatesItsFolder();
 };
 
 void TestStorage::opensWhatTheFileHolds_data()
@@ -280,6 +281,17 @@ void TestStorage::logBeforeInitIsDropped()
     AppLog::write("nobody hears this");
     QVERIFY(AppLog::filePath().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+}
+
+void TestStorage::logOnFirstStartCreatesItsFolder()
+{
+    // On the very first start the support folder does not exist yet; the
+    // start entry must not be lost.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("support/Velmora");
+    AppLog::init(folder);
+    AppLog::reset();
+    QVERIFY(QString::fromUtf8(readFile(QDir(folder).filePath("log.txt"))).contains(" --- start "));
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

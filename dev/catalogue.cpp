@@ -1,0 +1,208 @@
+#include "catalogue.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <map>
+
+namespace velmora::demo {
+
+namespace {
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+const std::vector<Genre> &genres()
+{
+    static const std::vector<Genre> list{
+        {11, QStringLiteral("درام")},
+        {12, QStringLiteral("هیجانی")},
+        {13, QStringLiteral("خانوادگی")},
+        {14, QStringLiteral("جنایی")},
+        {15, QStringLiteral("معمایی")},
+    };
+    return list;
+}
+
+const std::vector<Title> &titles()
+{
+    static const std::vector<Title> list{
+        {101, QStringLiteral("سکوت کوهستان"), QStringLiteral("The Mountain's Silence"), QStringLiteral("2022"), 11,
+         QStringLiteral("درام"), QStringLiteral("ایران"),
+         QStringLiteral("چوپانی پیر در آخرین زمستان روستا تصمیم می گیرد گله را از گردنه برف گیر عبور دهد."),
+         QStringLiteral("7.4"), QStringLiteral("1080p WEB-DL"), QStringLiteral("زبان اصلی"), true, false, {}, 205},
+        {102, QStringLiteral("آخرین قطار"), QStringLiteral("The Last Train"), QStringLiteral("2021"), 12,
+         QStringLiteral("هیجانی"), QStringLiteral("فرانسه"),
+         QStringLiteral("مسافران قطار شبانه پاریس متوجه می شوند که یکی از آنها مقصد دیگری دارد."),
+         QStringLiteral("6.9"), QStringLiteral("720p BluRay"), QStringLiteral("دوبله فارسی"), true, true, {}, 2},
+        {103, QStringLiteral("باغ انار"), QStringLiteral("Pomegranate Garden"), QStringLiteral("2019"), 13,
+         QStringLiteral("خانوادگی"), QStringLiteral("ایران"),
+         QStringLiteral("سه خواهر پس از سال ها برای فروش باغ پدری به شهر کودکی شان برمی گردند."),
+         QStringLiteral("7.8"), QStringLiteral("1080p WEB-DL"), QStringLiteral("زبان اصلی"), false, false, {}, 350},
+        {104, QStringLiteral("شب های تهران"), QStringLiteral("Tehran Nights"), QStringLiteral("2023"), 14,
+         QStringLiteral("جنایی"), QStringLiteral("ایران"),
+         QStringLiteral("کارآگاهی بازنشسته برای پیدا کردن دختر همسایه دوباره به خیابان های شهر برمی گردد."),
+         QStringLiteral("7.1"), QStringLiteral("2160p WEB-DL"), QStringLiteral("زبان اصلی"), true, false, {}, 260},
+        {201, QStringLiteral("خانه ساحلی"), QStringLiteral("The Beach House"), QStringLiteral("2020"), 15,
+         QStringLiteral("معمایی"), QStringLiteral("بریتانیا"),
+         QStringLiteral("خانواده ای که خانه ای کنار دریا به ارث برده اند، رازهای صاحب قبلی آن را کشف می کنند."),
+         QStringLiteral("8.2"), QStringLiteral("1080p WEB-DL"), QStringLiteral("زیرنویس چسبیده"), true, true, {4, 3},
+         180},
+    };
+    return list;
+}
+
+const Title *findTitle(qint64 id)
+{
+    for (const Title &t : titles()) {
+        if (t.id == id)
+            return &t;
+    }
+    return nullptr;
+}
+
+QString posterPath(const Title &title)
+{
+    return QStringLiteral("/posters/%1.png").arg(title.id);
+}
+
+Json summaryJson(const Title &t, const QString &base)
+{
+    return Json{
+        {"ID", t.id},
+        {"post_title", s(t.title)},
+        {"short_title", s(t.title)},
+        {"movie_name", s(t.movieName)},
+        {"thumbnail", s(base + posterPath(t))},
+        {"update", t.isSerial() ? s(QStringLiteral("فصل %1 کامل شد").arg(t.seasons.size())) : ""},
+        {"plot", s(t.plot)},
+        {"genre", s(t.genre)},
+        {"year", s(t.year)},
+        {"imdb_score", s(t.imdbScore)},
+        {"quality_info", s(t.quality)},
+        {"dub_info", s(t.dubInfo)},
+        {"subtitle", t.subtitle},
+        {"dubbed", t.dubbed},
+        {"in_watchlist", false},
+    };
+}
+
+namespace {
+
+Json linkItem(const QString &base, const QString &name, const QString &file)
+{
+    return Json{
+        {"name", s(name)},
+        {"link", s(base + QStringLiteral("/media/") + file)},
+        {"subtitleLink", s(base + QStringLiteral("/media/") + file + QStringLiteral(".srt"))},
+        {"playLink", s(base + QStringLiteral("/media/") + file)},
+        {"playSubtitleLink", s(base + QStringLiteral("/media/") + file + QStringLiteral(".srt"))},
+        {"screenshot", ""},
+        {"filesize", "1.2 GB"},
+        {"hasAccess", true},
+        {"hasAccessPlay", true},
+        {"isLogin", false},
+        {"isLoginPlay", false},
+    };
+}
+
+Json linkRows(const Title &t, const QString &base)
+{
+    Json rows = Json::array();
+    if (!t.isSerial()) {
+        for (const char *quality : {"1080p", "720p"}) {
+            const QString q = QString::fromLatin1(quality);
+            rows.push_back(Json{{"name", s(t.title)}, {"quality", s(q)}, {"subdub", s(t.dubInfo)},
+                                {"medium_size", q == u"1080p" ? "2.1 GB" : "1.1 GB"},
+                                {"links", Json::array({linkItem(base, t.title, QStringLiteral("%1-%2.mkv").arg(t.id).arg(q))})}});
+        }
+        return rows;
+    }
+    for (size_t season = 0; season < t.seasons.size(); ++season) {
+        Json links = Json::array();
+        for (int e = 1; e <= t.seasons[season]; ++e)
+            links.push_back(linkItem(base, QStringLiteral("قسمت %1").arg(e),
+                                     QStringLiteral("%1-s%2e%3.mkv").arg(t.id).arg(season + 1).arg(e)));
+        rows.push_back(Json{{"name", s(QStringLiteral("فصل %1").arg(season + 1))}, {"quality", "1080p"},
+                            {"subdub", s(t.dubInfo)}, {"medium_size", "450 MB"}, {"links", links}});
+    }
+    return rows;
+}
+
+} // namespace
+
+Json detailJson(const Title &t, const QString &base)
+{
+    Json d = summaryJson(t, base);
+    d.erase("in_watchlist");
+    d["postType"] = t.isSerial() ? "serial" : "movie";
+    d["Links"] = Json{{"linkRow", linkRows(t, base)}};
+    d["inWatchList"] = false;
+    d["userRate"] = "8";
+    d["userRateCount"] = "124";
+    d["trailer"] = s(base + QStringLiteral("/media/%1-trailer.mp4").arg(t.id));
+    d["shbake"] = t.isSerial() ? "BBC" : "";
+    d["ageRate"] = "+13";
+    d["im_duration"] = t.isSerial() ? "45 دقیقه" : "1 ساعت و 52 دقیقه";
+    d["im_rate_count"] = "18,204";
+    d["genre"] = Json::array({Json{{"term_id", t.genreId}, {"name", s(t.genre)}}});
+    d["country"] = Json::array({Json{{"term_id", 300 + t.id % 7}, {"name", s(t.country)}}});
+    d["year"] = Json::array({Json{{"term_id", t.year.toInt()}, {"name", s(t.year)}}});
+    d["agents"] = Json::array({Json{{"term_id", 5000 + t.id}, {"name", "سارا رحیمی"}, {"taxonomy", "actor"}, {"thumb", ""}},
+                               Json{{"term_id", 6000 + t.id}, {"name", "بهرام کاظمی"}, {"taxonomy", "actor"}, {"thumb", ""}}});
+    d["director_agents"] = Json::array({Json{{"term_id", 7000 + t.id}, {"name", "نادر شریفی"}, {"taxonomy", "director"}}});
+    d["writer_agents"] = Json::array({Json{{"term_id", 8000 + t.id}, {"name", "لیلا مرادی"}, {"taxonomy", "writer"}}});
+    return d;
+}
+
+QByteArray posterPng(const Title &t)
+{
+    static std::map<int, QByteArray> drawn;
+    if (const auto it = drawn.find(t.id); it != drawn.end())
+        return it->second;
+    QImage image(300, 450, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 450);
+    sky.setColorAt(0, QColor::fromHsv(t.hue, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv((t.hue + 30) % 360, 200, 60));
+    p.fillRect(image.rect(), sky);
+    // A sun and two ridges, different for every title.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 240, 200, 190));
+    p.drawEllipse(QPointF(80 + (t.id * 37) % 140, 110), 38, 38);
+    for (int layer = 0; layer < 2; ++layer) {
+        QPainterPath ridge;
+        ridge.moveTo(0, 450);
+        const int top = 250 + layer * 60;
+        for (int x = 0; x <= 300; x += 30)
+            ridge.lineTo(x, top - ((x * (t.id + layer * 13)) % 70));
+        ridge.lineTo(300, 450);
+        ridge.closeSubpath();
+        p.setBrush(QColor::fromHsv((t.hue + 200) % 360, 90, 70 - layer * 30, 220));
+        p.drawPath(ridge);
+    }
+    p.setPen(QColor(255, 255, 255, 230));
+    QFont font = p.font();
+    font.setPixelSize(24);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(16, 360, 268, 70), Qt::AlignCenter | Qt::TextWordWrap, t.movieName);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    drawn.emplace(t.id, bytes);
+    return bytes;
+}
+
+} // namespace velmora::demo

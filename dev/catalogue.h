@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+namespace velmora::demo {
+
+using Json = nlohmann::ordered_json;
+
+// One title of the sample catalogue.
+struct Title
+{
+    int id = 0;
+    QString title;          // Persian
+    QString movieName;      // Latin
+    QString year;
+    int genreId = 0;
+    QString genre;
+    QString country;
+    QString plot;
+    QString imdbScore;
+    QString quality;
+    QString dubInfo;
+    bool subtitle = false;
+    bool dubbed = false;
+    std::vector<int> seasons;  // episodes per season; empty for a film
+    int hue = 0;               // the poster's colour
+
+    bool isSerial() const { return !seasons.empty(); }
+};
+
+struct Genre
+{
+    int id;
+    QString name;
+};
+
+const std::vector<Title> &titles();
+const std::vector<Genre> &genres();
+const Title *findTitle(qint64 id);
+
+// The title as lists deliver it, and as its own page does. URLs start at base.
+Json summaryJson(const Title &title, const QString &base);
+Json detailJson(const Title &title, const QString &base);
+
+// A poster for the title, drawn on first use: PNG bytes.
+QByteArray posterPng(const Title &title);
+QString posterPath(const Title &title);
+
+} // namespace velmora::demo

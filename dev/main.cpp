@@ -1,0 +1,60 @@
+// The demo content service: the fake service with a small sample catalogue,
+// on loopback, so the client runs here without an outside service.
+
+#include "routes.h"
+
+#include <velmora/settings.h>
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace velmora;
+
+int main(int argc, char *argv[])
+{
+    // Posters are drawn with QPainter, which needs a GUI application, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velmora demo content service"));
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Loopback port to listen on."),
+                                  QStringLiteral("port"), QString::number(settings::demoPort));
+    parser.addOption(portOption);
+    QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
+    parser.addOption(verboseOption);
+    parser.process(app);
+
+    testing::FakeService service;
+    service.setSigningKey(QByteArray(settings::signingKey));
+    // Poster requests are plain image requests, not calls of the interface.
+    service.setCheckClientHeaders(false);
+    if (!service.listen(quint16(parser.value(portOption).toUInt()))) {
+        std::fprintf(stderr, "velmora-demo-service: cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(parser.value(portOption)));
+        return 1;
+    }
+    if (parser.isSet(verboseOption)) {
+        QObject::connect(&service, &testing::FakeService::requestReceived, [](const QString &path) {
+            std::fprintf(stderr, "velmora-demo-service: %s\n", qPrintable(path));
+        });
+    }
+    const QString base = service.url();
+    demo::installRoutes(service, base);
+    std::fprintf(stderr, "velmora-demo-service: listening on %s\n", qPrintable(base));
+
+    // Report what the checks found, and keep the records from growing.
+    QTimer housekeeping;
+    QObject::connect(&housekeeping, &QTimer::timeout, [&service] {
+        for (const QString &problem : service.problems())
+            std::fprintf(stderr, "velmora-demo-service: %s\n", qPrintable(problem));
+        service.clearRecords();
+    });
+    housekeeping.start(2000);
+    return app.exec();
+}

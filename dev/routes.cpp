@@ -1,0 +1,208 @@
+#include "routes.h"
+
+namespace velmora::demo {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::FakeService;
+
+const QStringList &routeKeys()
+{
+    static const QStringList keys{
+        // boot and session
+        "app-setting", "userinfo", "user-status",
+        // notifications, shared requests, update feed, downloads
+        "user-notifications", "read-notifications", "toggleto-watchlist", "windows-update", "post-single",
+        // sign-in
+        "authentication", "send-otp", "verify-otp-login", "verify-otp-reset", "login-with-phone",
+        "app-quicklogin-redeem", "register-user", "forget-password",
+        // browsing, home, search
+        "categories-list", "collections", "posts-list", "user-watchlist", "popular-posts",
+        "search-options-loader", "search-tax-names",
+        // reels
+        "reels-list", "reel-comments", "send-reel-comment", "toggle-reel-like", "toggle-reel-comment-like",
+        // lists
+        "user-lists", "all-public-lists", "saved-public-lists", "public-list-posts", "search-posts-for-list",
+        "add-post-to-list", "remove-post-from-list", "create-user-list", "update-list-info", "delete-user-list",
+        "save-public-list", "unsave-public-list",
+        // title page
+        "related-posts", "related-lists", "user-postRate", "post-comments", "send-comment", "delete-comment",
+        "vote-comment",
+        // subscription, profile, support
+        "level-data", "create-purchase", "pay-verify", "use-discount-code", "edit-profile", "delete-account",
+        "user-tickets", "user-ticket", "user-ticket-replay", "user-send-ticket", "user-requests",
+        "user-send-request",
+    };
+    return keys;
+}
+
+namespace {
+
+const QString settingsPath = QStringLiteral("/wp-json/wp/v2/app-setting");
+const QString routePrefix = QStringLiteral("/wp-json/velmora/v1/");
+
+QString pathOf(const QString &key)
+{
+    return key == u"app-setting" ? settingsPath : routePrefix + key;
+}
+
+std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+bool signedIn(const FakeRequest &request)
+{
+    return request.header("Authorization") == "Bearer " + demoToken.toUtf8();
+}
+
+Json demoUser()
+{
+    return Json{
+        {"ID", 42},
+        {"isLogin", true},
+        {"user_login", "demo"},
+        {"display_name", "کاربر نمایشی"},
+        {"first_name", "کاربر"},
+        {"last_name", "نمایشی"},
+        {"phone", "09120000000"},
+        {"user_email", "demo@example.invalid"},
+        {"invite_code", "DEMO42"},
+        {"vipUser", true},
+        {"vipInfo", Json{{"expire", "1404/12/29"}, {"expire_percent", 64.5}}},
+        {"requests_count", 1},
+        {"tickets_count", 0},
+        {"comments_count", 3},
+        {"favorite_count", 2},
+    };
+}
+
+// A request parameter from the JSON body, a form field or the query.
+QString param(const FakeRequest &request, const QString &name)
+{
+    const Json body = request.json();
+    if (body.is_object() && body.contains(s(name))) {
+        const Json &v = body[s(name)];
+        return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+    }
+    for (const auto &[k, v] : request.formFields()) {
+        if (k == name)
+            return v;
+    }
+    return request.queryValue(name);
+}
+
+Json postsPage(const QString &base, const QString &genre)
+{
+    Json posts = Json::array();
+    for (const Title &t : titles()) {
+        if (genre.isEmpty() || genre == QString::number(t.genreId) || (genre == u"27" && !t.isSerial())
+            || (genre == u"28" && t.isSerial()))
+            posts.push_back(summaryJson(t, base));
+    }
+    const auto count = posts.size();
+    return Json{{"posts", std::move(posts)}, {"found_posts", count}, {"page_title", "همه عناوین"}};
+}
+
+} // namespace
+
+QString routeUrl(const QString &base, const QString &key)
+{
+    return base + pathOf(key);
+}
+
+Json directoryJson(const QString &base)
+{
+    return Json::array({Json{{"apiUrl", s(base)}, {"apiServiceUrl", s(base + QStringLiteral("/api"))}}});
+}
+
+Json appSettingsJson(const QString &base)
+{
+    Json routes = Json::object();
+    for (const QString &key : routeKeys())
+        routes[s(key)] = s(routeUrl(base, key));
+    Json blocks = Json::array({
+        Json{{"component", "slider"}, {"title", "پیشنهاد امروز"}, {"taxonomy", "category"}, {"term_id", 0},
+             {"per_page", 5}},
+        Json{{"component", "posts"}, {"title", "فیلم های تازه"}, {"taxonomy", "category"}, {"term_id", 27},
+             {"per_page", 12}},
+        Json{{"component", "posts"}, {"title", "سریال ها"}, {"taxonomy", "category"}, {"term_id", 28},
+             {"per_page", 12}},
+        Json{{"component", "banner"}, {"title", "خانه ساحلی"}, {"image", s(base + QStringLiteral("/posters/201.png"))},
+             {"text", "فصل دوم اکنون در دسترس است"}, {"postId", 201}},
+    });
+    return Json{
+        {"appName", "Velmora"},
+        {"appNameFa", "ولمورا"},
+        {"platform", "windows"},
+        {"minVersion", "0.0.1"},
+        {"tempDown", false},
+        {"tempMessageUrl", ""},
+        {"tmpDownMessageTitle", ""},
+        {"tmpDownMessageContent", ""},
+        {"optionalUpdate", false},
+        {"optionalUpdateVersion", ""},
+        {"optionalUpdateTitle", ""},
+        {"optionalUpdateContent", ""},
+        {"optionalUpdateUrl", ""},
+        {"announcement",
+         Json{{"enabled", true}, {"id", "demo-1"}, {"displayCount", 3}, {"title", "به نسخه نمایشی خوش آمدید"},
+              {"content", "این سرویس نمایشی روی همین رایانه اجرا می شود و فقط چند عنوان نمونه دارد."},
+              {"image", ""}, {"buttonText", "باشه"}, {"buttonUrl", ""}}},
+        {"vipMessage", "برای تماشای همه عناوین اشتراک تهیه کنید."},
+        {"downloadMessage", "لینک ها فقط برای حساب شما معتبرند."},
+        {"supportTelegram", "https://t.me/example_support"},
+        {"supportLabel", "پشتیبانی"},
+        {"freeMode", false},
+        {"homePostsList", std::move(blocks)},
+        {"appRouts", std::move(routes)},
+    };
+}
+
+void installRoutes(FakeService &service, const QString &base)
+{
+    for (const QString &path : {QStringLiteral("/api"), QStringLiteral("/directory")})
+        service.routeJson(path, directoryJson(base));
+    service.routeJson(settingsPath, appSettingsJson(base));
+
+    service.route(pathOf("userinfo"), [](const FakeRequest &request) {
+        return FakeResponse::json(signedIn(request) ? demoUser() : Json{{"isLogin", false}});
+    });
+    service.route(pathOf("user-status"), [](const FakeRequest &) {
+        return FakeResponse::json(Json{{"success", true}});
+    });
+    service.route(pathOf("authentication"), [](const FakeRequest &request) {
+        if (param(request, "username") == u"demo" && param(request, "password") == u"demo")
+            return FakeResponse::json(Json{{"error", false}, {"message", "با موفقیت وارد شدید"}, {"token", s(demoToken)}});
+        return FakeResponse::json(Json{{"error", true}, {"message", "نام کاربری یا رمز عبور اشتباه است"}});
+    });
+    service.route(pathOf("windows-update"), [](const FakeRequest &) { return FakeResponse::empty(204); });
+    service.route(pathOf("categories-list"), [](const FakeRequest &) {
+        Json list = Json::array();
+        for (const Genre &g : genres())
+            list.push_back(Json{{"term_id", g.id}, {"name", s(g.name)}});
+        return FakeResponse::json(list);
+    });
+    service.route(pathOf("posts-list"), [base](const FakeRequest &request) {
+        return FakeResponse::json(postsPage(base, param(request, "cat")));
+    });
+    service.route(pathOf("popular-posts"), [base](const FakeRequest &) {
+        return FakeResponse::json(postsPage(base, {}));
+    });
+    service.route(pathOf("post-single"), [base](const FakeRequest &request) {
+        const Title *t = findTitle(param(request, "id").toLongLong());
+        if (!t)
+            return FakeResponse::json(Json{{"code", "not_found"}, {"message", "عنوان پیدا نشد"}}, 404);
+        return FakeResponse::json(detailJson(*t, base));
+    });
+    for (const Title &t : titles()) {
+        service.route(posterPath(t), [&t](const FakeRequest &) {
+            FakeResponse r;
+            r.headers.append({QByteArray("Content-Type"), QByteArray("image/png")});
+            r.body = posterPng(t);
+            return r;
+        });
+    }
+}
+
+} // namespace velmora::demo

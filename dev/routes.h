@@ -1,0 +1,27 @@
+#pragma once
+
+#include "catalogue.h"
+#include "support/fakeservice.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora::demo {
+
+// The token of the demo account ("demo" / "demo").
+inline const QString demoToken = QStringLiteral("demo-7a3c9e51b2d84f06");
+
+// Every route key the client knows, in the order of the service's map.
+const QStringList &routeKeys();
+// The address of a route key on the demo service at base.
+QString routeUrl(const QString &base, const QString &key);
+
+// The endpoint directory's answer, pointing back at base.
+Json directoryJson(const QString &base);
+// The boot call's answer, with the complete route map pointing back at base.
+Json appSettingsJson(const QString &base);
+
+// Installs the directory, the boot call, the routes that have answers and the posters.
+void installRoutes(testing::FakeService &service, const QString &base);
+
+} // namespace velmora::demo

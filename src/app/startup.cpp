@@ -1,0 +1,137 @@
+#include "app/startup.h"
+
+#include "core/errors.h"
+#include "core/hooks.h"
+#include "core/presence.h"
+#include "core/storage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QQuickWindow>
+
+namespace velmora::startup {
+
+void installHttpClientFactory()
+{
+    // Seam: the system proxy choice installs its factory here. Until then
+    // createHttpClient makes plain clients.
+}
+
+void trustBundledRoots()
+{
+    // Seam: the bundled roots ("assets/certs/cacert.pem") are added here.
+}
+
+void initImageCache(const QString &)
+{
+    // Seam: the image cache opens its folder here.
+}
+
+QString defaultDownloadFolder(const QString &downloads, const QString &support)
+{
+    return QDir(downloads.isEmpty() ? support : downloads).filePath(QStringLiteral("Velmora"));
+}
+
+void initDownloadManager(const QString &, const QString &)
+{
+    // Seam: the download manager starts here.
+}
+
+void fillAddDownloadsHook()
+{
+    // Seam: MediaActions::onAddDownloads is filled here, once MediaActions
+    // and the download manager exist.
+}
+
+void fillSettingsHooks()
+{
+    // downloadSettingsBuilder stays absent until the download settings panel
+    // exists, onShowUpdate until the update dialog exists (it will open the
+    // dialog with updateDialogRequest of the session's settings); their
+    // callers handle an absent hook.
+    onInstallUpdate = [](QString path) { return installUpdate(std::move(path)); };
+}
+
+void initMediaLibrary()
+{
+    // Seam: libmpv is initialised here.
+}
+
+void createPlayerController()
+{
+    // Seam: the player controller is created here.
+}
+
+void fillPlayHooks()
+{
+    // Seam: MediaActions::onPlay and MediaActions::onPlayTrailer are filled here.
+}
+
+UpdateDialogRequest updateDialogRequest(const AppSettings &settings)
+{
+    UpdateDialogRequest request;
+    request.feed = updateEndpoint(settings.appRouts);
+    if (const auto offer = optionalUpdate(settings))
+        request.sitePage = offer->url;
+    else
+        request.sitePage = settings.optionalUpdateUrl;
+    return request;
+}
+
+QCoro::Task<> closePlayer()
+{
+    co_return;
+}
+
+QCoro::Task<> shutdownDownloads()
+{
+    co_return;
+}
+
+QCoro::Task<> installUpdate(QString installerPath)
+{
+    const QStringList arguments{QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
+                                QStringLiteral("/NORESTART"), QStringLiteral("/UPDATE")};
+    if (!QProcess::startDetached(installerPath, arguments))
+        throw StateError(QStringLiteral("installer not started: ") + installerPath);
+    auto closing = CloseHandler::instance().onWindowClose();
+    co_await std::move(closing);
+}
+
+namespace {
+QCoro::Task<> done()
+{
+    co_return;
+}
+} // namespace
+
+std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
+{
+    QPointer<QQuickWindow> w(window);
+    return {
+        {QStringLiteral("hide window"), [w] {
+             if (w)
+                 w->hide();
+             return done();
+         }},
+        {QStringLiteral("close player"), [] { return closePlayer(); }},
+        {QStringLiteral("shut downloads down"), [] { return shutdownDownloads(); }},
+        {QStringLiteral("report closed"), [] { return reportClosed(); }},
+        {QStringLiteral("write store"), []() -> QCoro::Task<> {
+             if (storage) {
+                 auto flushing = storage->flush();
+                 co_await std::move(flushing);
+             }
+         }},
+        {QStringLiteral("destroy window"), [w] {
+             if (w)
+                 w->deleteLater();
+             QCoreApplication::exit(0);
+             return done();
+         }},
+    };
+}
+
+} // namespace velmora::startup

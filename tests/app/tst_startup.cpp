@@ -1,0 +1,329 @@
+#include "app/appboot.h"
+#include "app/closehandler.h"
+#include "app/startup.h"
+#include "app/windowrules.h"
+#include "core/appinfo.h"
+#include "core/applog.h"
+#include "core/presence.h"
+#include "core/storage.h"
+#include "core/tasks.h"
+
+#include "routes.h"
+#include "support/fakeservice.h"
+
+#include <velmora/settings.h>
+
+#include <QCloseEvent>
+#include <QCoroTimer>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+
+using namespace velmora;
+using velmora::testing::FakeService;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<> after(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await timer;
+}
+
+// Steps that record their names; "slow" steps wait a little, "failing" ones throw.
+std::vector<CloseHandler::Step> recordingSteps(QStringList *record, const QString &failing = {})
+{
+    std::vector<CloseHandler::Step> steps;
+    for (const QString &name : {"hide", "player", "downloads", "presence", "store", "destroy"}) {
+        steps.push_back({name, [record, name, failing]() -> QCoro::Task<> {
+                             record->append(name);
+                             if (name == failing)
+                                 throw std::runtime_error("step broke");
+                             return after(20ms);
+                         }});
+    }
+    return steps;
+}
+
+QString logText()
+{
+    QFile file(AppLog::filePath());
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void minimumSize_data();
+    void minimumSize();
+    void background_data();
+    void background();
+    void downloadFolder();
+    void windowIsPrepared();
+    void updateDialogFromTheSettingsPage();
+    void twoCloseRequestsRunOneShutdown();
+    void failingStepDoesNotStopTheShutdown();
+    void closeEventOnlyStartsTheShutdown();
+    void standardShutdownOrder();
+    void installerThatDoesNotStartKeepsTheAppRunning();
+    void bootsIntoASessionAgainstTheDemoService();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestStartup::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    AppLog::init(dir->path());
+    storage = velmora::waitFor(Storage::open(dir->path(), this));
+}
+
+void TestStartup::cleanup()
+{
+    resetPresence();
+    delete storage.data();
+    AppLog::reset();
+    dir.reset();
+}
+
+void TestStartup::minimumSize_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QSize>("minimum");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("smaller keeps its size") << 800.0 << 500.0 << QSize(800, 500);
+    QTest::newRow("larger gets 960 by 600") << 1280.0 << 720.0 << QSize(960, 600);
+    QTest::newRow("mixed") << 1000.0 << 500.0 << QSize(960, 500);
+    QTest::newRow("exact") << 960.0 << 600.0 << QSize(960, 600);
+    QTest::newRow("not numbers") << nan << std::numeric_limits<double>::infinity() << QSize(960, 600);
+}
+
+void TestStartup::minimumSize()
+{
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(QSize, minimum);
+    QCOMPARE(minimumSizeFor(width, height), minimum);
+}
+
+void TestStartup::background_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("nothing stored") << false << QByteArray() << darkChromeColor;
+    QTest::newRow("light") << true << QByteArray("\"light\"") << lightChromeColor;
+    QTest::newRow("dark") << true << QByteArray("\"dark\"") << darkChromeColor;
+    QTest::newRow("other case") << true << QByteArray("\"Light\"") << darkChromeColor;
+    QTest::newRow("not a text") << true << QByteArray("1") << darkChromeColor;
+    QTest::newRow("list") << true << QByteArray("[\"light\"]") << darkChromeColor;
+}
+
+void TestStartup::background()
+{
+    QFETCH(bool, stored);
+    QFETCH(QByteArray, value);
+    QFETCH(QRgb, colour);
+    if (stored)
+        storage->set("theme", Json::parse(value.toStdString()));
+    QCOMPARE(backgroundFor(storedTheme()).rgba(), colour);
+}
+
+void TestStartup::downloadFolder()
+{
+    QCOMPARE(startup::defaultDownloadFolder("/home/u/Downloads", "/home/u/.local/share/Velmora"),
+             QStringLiteral("/home/u/Downloads/Velmora"));
+    QCOMPARE(startup::defaultDownloadFolder(QString(), "/home/u/.local/share/Velmora"),
+             QStringLiteral("/home/u/.local/share/Velmora/Velmora"));
+}
+
+void TestStartup::updateDialogFromTheSettingsPage()
+{
+    appVersion = "1.5.0";
+    AppSettings settings;
+    settings.platform = "windows";
+    settings.optionalUpdateUrl = "https://site/download";
+    settings.appRouts.insert("app-setting", "https://h/wp-json/wp/v2/app-setting");
+    auto request = startup::updateDialogRequest(settings);
+    QCOMPARE(request.feed, QStringLiteral("https://h/wp-json/wp/v2/windows-update"));
+    QCOMPARE(request.sitePage, QStringLiteral("https://site/download"));
+    QVERIFY(!request.required);
+
+    AppSettings bare;
+    request = startup::updateDialogRequest(bare);
+    QVERIFY(!request.feed);
+    QVERIFY(!request.sitePage);
+}
+
+void TestStartup::windowIsPrepared()
+{
+    QQuickWindow window;
+    window.resize(800, 500);
+    window.setWindowStates(Qt::WindowMaximized);
+    prepareWindow(&window, "light");
+    QVERIFY(window.flags() & Qt::FramelessWindowHint);
+    QVERIFY(!(window.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)));
+    QCOMPARE(window.minimumSize(), QSize(800, 500));
+    QCOMPARE(window.size(), QSize(800, 500));
+    QCOMPARE(window.color().rgba(), lightChromeColor);
+    QCOMPARE(window.title(), QStringLiteral("Velmora"));
+    QVERIFY(!window.isVisible());
+    showWindow(&window);
+    QVERIFY(window.isVisible());
+}
+
+void TestStartup::twoCloseRequestsRunOneShutdown()
+{
+    QStringList record;
+    CloseHandler handler;
+    handler.setSteps(recordingSteps(&record));
+    auto first = handler.onWindowClose();
+    QVERIFY(handler.closing());
+    // A second request while the first waits in a step returns at once.
+    velmora::waitFor(handler.onWindowClose());
+    QCOMPARE(record, QStringList{"hide"});
+    velmora::waitFor(std::move(first));
+    velmora::waitFor(handler.onWindowClose());
+    QCOMPARE(record, (QStringList{"hide", "player", "downloads", "presence", "store", "destroy"}));
+}
+
+void TestStartup::failingStepDoesNotStopTheShutdown()
+{
+    QStringList record;
+    CloseHandler handler;
+    handler.setSteps(recordingSteps(&record, "downloads"));
+    velmora::waitFor(handler.onWindowClose());
+    QCOMPARE(record, (QStringList{"hide", "player", "downloads", "presence", "store", "destroy"}));
+    QVERIFY(logText().contains("shutdown step downloads failed: step broke"));
+}
+
+void TestStartup::closeEventOnlyStartsTheShutdown()
+{
+    QStringList record;
+    CloseHandler handler;
+    handler.setSteps(recordingSteps(&record));
+    QQuickWindow window;
+    handler.watch(&window);
+    window.show();
+    // The way the caption button asks, and the way the window manager asks.
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());  // hiding is the handler's first step, not the toolkit's
+    QVERIFY(handler.closing());
+    QTRY_COMPARE(record.size(), 6);
+    QCloseEvent again;
+    QCoreApplication::sendEvent(&window, &again);
+    QTest::qWait(50);
+    QCOMPARE(record.size(), 6);
+}
+
+void TestStartup::standardShutdownOrder()
+{
+    QPointer<QQuickWindow> window = new QQuickWindow;
+    window->show();
+    CloseHandler handler;
+    handler.setSteps(startup::shutdownSteps(window));
+    QStringList names;
+    for (const auto &step : startup::shutdownSteps(window))
+        names << step.name;
+    QCOMPARE(names, (QStringList{"hide window", "close player", "shut downloads down", "report closed", "write store",
+                                 "destroy window"}));
+    storage->set("theme", "light");
+    bool hiddenFirst = false;
+    connect(window, &QWindow::visibleChanged, this, [&] { hiddenFirst = storage->isDirty(); });
+
+    // The last step ends the event loop, as it ends the application.
+    QTimer::singleShot(0, &handler, [&handler] { spawn(handler.onWindowClose()); });
+    QTimer watchdog;
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QVERIFY(hiddenFirst);
+    QVERIFY(!storage->isDirty());
+    QFile file(storage->filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(R"({"theme":"light"})"));
+}
+
+void TestStartup::installerThatDoesNotStartKeepsTheAppRunning()
+{
+    bool failed = false;
+    try {
+        velmora::waitFor(startup::installUpdate(dir->filePath("missing-installer.exe")));
+    } catch (const StateError &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(!CloseHandler::instance().closing());
+}
+
+void TestStartup::bootsIntoASessionAgainstTheDemoService()
+{
+    FakeService service;
+    QVERIFY(service.listen());
+    service.setSigningKey(QByteArray(settings::signingKey));
+    demo::installRoutes(service, service.url());
+    storage->set("apiService", Json{{"apiUrl", service.url().toStdString()},
+                                    {"apiServiceUrl", service.url("/api").toStdString()}});
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.show();
+
+    AppBoot *boot = AppBoot::instance();
+    velmora::waitFor(boot->run());
+    QCOMPARE(boot->phase(), AppBoot::Phase::Ready);
+    Session *session = boot->session();
+    QVERIFY(session);
+    QCOMPARE(session->appName(), QStringLiteral("Velmora"));
+    QVERIFY(!session->isLoggedIn());
+    QCOMPARE(demo::routeKeys().size(), 59);  // every key the client knows
+    QCOMPARE(session->settings().appRouts.size(), demo::routeKeys().size());
+    QTRY_COMPARE(service.requestCount("/wp-json/velmora/v1/user-status"), 1);
+    QVERIFY(storage->hasKey("apiService"));
+
+    auto *title = view.rootObject()->findChild<QQuickItem *>("bootTitle");
+    QVERIFY(title);
+    QTRY_COMPARE(title->property("text").toString(), QStringLiteral("ولمورا"));
+
+    QVERIFY(velmora::waitFor(session->signIn(demo::demoToken)));
+    QCOMPARE(session->userName(), QStringLiteral("کاربر نمایشی"));
+    auto *message = view.rootObject()->findChild<QQuickItem *>("bootMessage");
+    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("خوش آمدید، کاربر نمایشی"));
+
+    // A second start does nothing once booted.
+    velmora::waitFor(boot->run());
+    QCOMPARE(boot->session(), session);
+    QVERIFY2(service.problems().isEmpty(), qPrintable(service.problems().join('\n')));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
