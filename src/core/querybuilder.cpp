@@ -37,9 +37,9 @@ void QueryBuilder::setDescription(Description description)
     if (keyChanged)
         emit descriptionChanged();
     if (!started_) {
-        started_ = true;
         if (!session_ && sessionLink)
             setSession(sessionLink);
+        started_ = true;
         seenAuthVersion_ = session_ ? session_->authVersion() : 0;
         spawn(load(false));
     } else if (keyChanged) {
