@@ -118,7 +118,6 @@ QVariant PagedList::data(const QModelIndex &index, int role) const
     const Json &item = items_[size_t(index.row())];
     switch (role) {
     case ItemRole:
-    case Qt::DisplayRole:
         return jsonToVariant(item);
     case ItemIdRole: {
         auto id = integer(field(item, "ID"));
