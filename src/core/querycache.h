@@ -75,6 +75,8 @@ private:
         std::any data;
     };
 
+    static QHash<QString, Entry> &entries();
+    static QHash<QString, std::shared_ptr<Running>> &inflight();
     static std::shared_ptr<Running> join(const QString &key);
     static std::shared_ptr<Running> start(const QString &key, QCoro::Task<std::any> task);
     static const Entry *entry(const QString &key);

@@ -3,6 +3,9 @@
 #include "core/coercion.h"
 #include "core/storage.h"
 
+#include <QCoreApplication>
+#include <QJSEngine>
+
 namespace velmora {
 
 namespace {
@@ -33,8 +36,34 @@ std::optional<QString> optionalText(const QVariant &value)
 
 } // namespace
 
+namespace {
+Prefs *current = nullptr;
+} // namespace
+
+Prefs::~Prefs()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+Prefs *Prefs::instance()
+{
+    if (!current)
+        current = new Prefs(qApp);
+    return current;
+}
+
+Prefs *Prefs::create(QQmlEngine *, QJSEngine *)
+{
+    Prefs *prefs = instance();
+    QJSEngine::setObjectOwnership(prefs, QJSEngine::CppOwnership);
+    return prefs;
+}
+
 Prefs::Prefs(QObject *parent) : QObject(parent)
 {
+    if (!current)
+        current = this;
     theme_ = storedTheme();
     titleType_ = storedText(titleTypeKey) == QLatin1String("en") ? TitleType::En : TitleType::Fa;
     railOpen_ = storage ? storage->getBool(railKey, true) : true;

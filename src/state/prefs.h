@@ -7,6 +7,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class QQmlEngine;
+class QJSEngine;
+
 #include <optional>
 
 namespace velmora {
@@ -32,6 +35,12 @@ public:
     Q_ENUM(TitleType)
 
     explicit Prefs(QObject *parent = nullptr);
+    ~Prefs() override;
+
+    // The one instance that the root view makes; QML's singleton is this
+    // object (made on first use when the root view has made none).
+    static Prefs *instance();
+    static Prefs *create(QQmlEngine *, QJSEngine *);
 
     AppTheme theme() const { return theme_; }
     TitleType titleType() const { return titleType_; }
