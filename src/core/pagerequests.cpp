@@ -80,6 +80,12 @@ QString cachedPostsKey(const QString &url)
     return QStringLiteral("posts:") + url;
 }
 
+QueryBuilder::Description cachedPostsQuery(const QString &url)
+{
+    return {cachedPostsKey(url), [url] { return fetchCachedPosts(url); }, postShelfMaxAge,
+            [url] { return diskCachedPosts(url); }};
+}
+
 QCoro::Task<std::vector<CollectionRecord>> fetchCollections(QString url)
 {
     PostOptions options;

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/pagedlist.h"
+#include "core/querybuilder.h"
 #include "core/seams.h"
 
 #include <QCoroTask>
@@ -25,6 +26,10 @@ QCoro::Task<Json> fetchCachedPosts(QString url);
 // The post objects kept for the URL; absent when nothing (or no list) is kept.
 std::optional<Json> diskCachedPosts(const QString &url);
 QString cachedPostsKey(const QString &url);
+// How the home page shows a post list: the key above, fetchCachedPosts, an
+// age limit of 60 s, and the stored copy while nothing is cached.
+QueryBuilder::Description cachedPostsQuery(const QString &url);
+inline constexpr std::chrono::seconds postShelfMaxAge{60};
 
 QCoro::Task<std::vector<CollectionRecord>> fetchCollections(QString url);
 

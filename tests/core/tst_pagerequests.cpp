@@ -1,6 +1,7 @@
 #include "core/appinfo.h"
 #include "core/errors.h"
 #include "core/pagerequests.h"
+#include "core/querybuilder.h"
 #include "core/querycache.h"
 #include "core/request.h"
 #include "core/storage.h"
@@ -50,6 +51,8 @@ private slots:
     void pagerWalksTheCatalogue_data();
     void pagerWalksTheCatalogue();
     void cachedPostsSurviveInTheStore();
+    void shelfShowsStoredCopyFirst();
+    void collections();
     void termsAreFetchedOnce();
     void toggleWatchlist();
     void browseLink_data();
@@ -178,6 +181,32 @@ void TestPageRequests::cachedPostsSurviveInTheStore()
     service->routeJson(SampleCatalogue::routePath("popular-posts"), Json{{"message", "down"}}, 500);
     QVERIFY_THROWS_EXCEPTION(HttpError, velmora::waitFor(fetchCachedPosts(url)));
     QCOMPARE(diskCachedPosts(url)->size(), size_t(1));
+}
+
+void TestPageRequests::shelfShowsStoredCopyFirst()
+{
+    const QString url = catalogue->routeUrl("popular-posts");
+    storage->set("cache:" + url, Json::array({Json{{"ID", 77}}}));
+    QueryBuilder shelf(cachedPostsQuery(url));
+    QCOMPARE(shelf.state(), QueryBuilder::AsyncData);
+    QVERIFY(shelf.value() == Json::array({Json{{"ID", 77}}}));
+    QTRY_COMPARE(int(shelf.value().size()), catalogue->perPage);
+    QCOMPARE(storage->getList("cache:" + url).size(), size_t(catalogue->perPage));
+
+    // A second shelf of the same list within the age limit asks nothing.
+    QueryBuilder again(cachedPostsQuery(url));
+    QCOMPARE(int(again.value().size()), catalogue->perPage);
+    QCOMPARE(service->requestCount(SampleCatalogue::routePath("popular-posts")), 1);
+}
+
+void TestPageRequests::collections()
+{
+    const auto list = velmora::waitFor(fetchCollections(catalogue->routeUrl("collections")));
+    QCOMPARE(list.size(), size_t(10));
+    QCOMPARE(list[0].id, 501);
+    QCOMPARE(list[0].count, 2);
+    QCOMPARE(list[0].thumbnail, std::nullopt);
+    QVERIFY(service->lastRequest(SampleCatalogue::routePath("collections"))->json() == Json({{"per_page", 10}}));
 }
 
 void TestPageRequests::termsAreFetchedOnce()
