@@ -19,6 +19,17 @@ Announcement Announcement::fromJson(const Json &json)
     return a;
 }
 
+RouteMap::RouteMap(const QMap<QString, QString> &map)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        entries_.append({it.key(), it.value()});
+}
+
+void RouteMap::remove(const QString &key)
+{
+    entries_.removeIf([&](const QPair<QString, QString> &entry) { return entry.first == key; });
+}
+
 void RouteMap::insert(const QString &key, const QString &url)
 {
     for (auto &entry : entries_) {

@@ -4,6 +4,7 @@
 #include "core/models.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -29,7 +30,10 @@ struct Announcement
 class RouteMap
 {
 public:
+    RouteMap() = default;
+    explicit RouteMap(const QMap<QString, QString> &map);
     void insert(const QString &key, const QString &url);
+    void remove(const QString &key);
     std::optional<QString> value(const QString &key) const;
     bool contains(const QString &key) const { return value(key).has_value(); }
     bool isEmpty() const { return entries_.isEmpty(); }

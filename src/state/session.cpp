@@ -19,6 +19,10 @@ Session::Session(BootResult result, QObject *parent)
       user_(std::move(result.user))
 {
     currentSession() = this;
+    link_.authVersion = [this] { return authVersion_; };
+    link_.isLoggedIn = [this] { return isLoggedIn(); };
+    link_.route = [this](const QString &key) { return settings_.appRouts.value(key); };
+    sessionLink = &link_;
     restartPresence();
 }
 
@@ -92,6 +96,7 @@ void Session::authChanged()
     ++authVersion_;
     restartPresence();
     emit changed();
+    link_.notify();
 }
 
 } // namespace velmora

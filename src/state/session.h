@@ -3,6 +3,7 @@
 #include "core/appsettings.h"
 #include "core/boot.h"
 #include "core/models.h"
+#include "core/seams.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -50,6 +51,9 @@ public:
     QCoro::Task<bool> signIn(QString token);
     // Forgets the token and the user; the service is not told.
     void signOut();
+    // What the query views and the inbox follow of this session.
+    SessionLink *link() { return &link_; }
+
     // Reads the user again; a failure leaves it unchanged and gives nothing.
     QCoro::Task<std::optional<UserInfo>> refreshUser();
 
@@ -64,6 +68,7 @@ private:
     QString token_;
     std::optional<UserInfo> user_;
     int authVersion_ = 0;
+    SessionLink link_;
 };
 
 } // namespace velmora

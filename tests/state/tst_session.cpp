@@ -128,6 +128,9 @@ void TestSession::signInAndOut()
     Session session(result());
     QTRY_COMPARE(service->requestCount(statusPath), 1);
     QSignalSpy changed(&session, &Session::changed);
+    // The query views and the inbox follow the session through its link.
+    QCOMPARE(sessionLink.data(), session.link());
+    QSignalSpy linkChanged(session.link(), &SessionLink::changed);
 
     QVERIFY(velmora::waitFor(session.signIn("good")));
     QVERIFY(session.isLoggedIn());
@@ -144,6 +147,10 @@ void TestSession::signInAndOut()
     QVERIFY(!session.isLoggedIn());
     QVERIFY(!session.user());
     QCOMPARE(session.authVersion(), 2);
+    QCOMPARE(currentAuthVersion(), 2);
+    QCOMPARE(linkChanged.count(), 2);
+    QVERIFY(!session.link()->isLoggedIn());
+    QCOMPARE(session.link()->route("user-status"), session.settings().appRouts.value("user-status"));
     QVERIFY(authToken.isEmpty());
     QVERIFY(!storage->hasKey("userToken"));
     QTRY_COMPARE(service->requestCount(statusPath), 3);

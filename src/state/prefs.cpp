@@ -1,0 +1,146 @@
+#include "state/prefs.h"
+
+#include "core/coercion.h"
+#include "core/storage.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+
+namespace velmora {
+
+namespace {
+
+const QString themeKey = QStringLiteral("theme");
+const QString titleTypeKey = QStringLiteral("shortTitleType");
+const QString railKey = QStringLiteral("railOpen");
+const QString downloadWord = QStringLiteral("دانلود");
+
+QString storedText(const QString &key)
+{
+    return storage ? storage->getString(key) : QString();
+}
+
+void store(const QString &key, Json value)
+{
+    if (storage)
+        storage->set(key, std::move(value));
+}
+
+std::optional<QString> optionalText(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString s = value.toString();
+    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+}
+
+} // namespace
+
+namespace {
+Prefs *current = nullptr;
+} // namespace
+
+Prefs::~Prefs()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+Prefs *Prefs::instance()
+{
+    if (!current)
+        current = new Prefs(qApp);
+    return current;
+}
+
+Prefs *Prefs::create(QQmlEngine *, QJSEngine *)
+{
+    Prefs *prefs = instance();
+    QJSEngine::setObjectOwnership(prefs, QJSEngine::CppOwnership);
+    return prefs;
+}
+
+Prefs::Prefs(QObject *parent) : QObject(parent)
+{
+    if (!current)
+        current = this;
+    theme_ = storedTheme();
+    titleType_ = storedText(titleTypeKey) == QLatin1String("en") ? TitleType::En : TitleType::Fa;
+    railOpen_ = storage ? storage->getBool(railKey, true) : true;
+}
+
+Prefs::AppTheme Prefs::storedTheme()
+{
+    return storedText(themeKey) == QLatin1String("light") ? AppTheme::Light : AppTheme::Dark;
+}
+
+void Prefs::toggleTheme()
+{
+    theme_ = theme_ == AppTheme::Dark ? AppTheme::Light : AppTheme::Dark;
+    store(themeKey, toStd(valueName(theme_)));
+    emit changed();
+}
+
+void Prefs::toggleTitleType()
+{
+    titleType_ = titleType_ == TitleType::Fa ? TitleType::En : TitleType::Fa;
+    store(titleTypeKey, toStd(valueName(titleType_)));
+    emit changed();
+}
+
+void Prefs::toggleRail()
+{
+    railOpen_ = !railOpen_;
+    store(railKey, railOpen_);
+    emit changed();
+}
+
+QString Prefs::titleFor(const std::optional<QString> &movieName, const QString &postTitle,
+                        const std::optional<QString> &shortTitle) const
+{
+    const std::optional<QString> &chosen = titleType_ == TitleType::Fa ? movieName : shortTitle;
+    if (chosen)
+        return *chosen;
+    if (!postTitle.startsWith(downloadWord))
+        return postTitle;
+    qsizetype i = downloadWord.size();
+    while (i < postTitle.size() && isEcmaSpace(postTitle.at(i).unicode()))
+        ++i;
+    return i > downloadWord.size() ? postTitle.mid(i) : postTitle;
+}
+
+QString Prefs::titleOf(const Json &post) const
+{
+    return titleFor(nonEmpty(field(post, "movie_name")), str(field(post, "post_title")).value_or(QString()),
+                    nonEmpty(field(post, "short_title")));
+}
+
+QString Prefs::titleOf(const QVariantMap &post) const
+{
+    const QVariant title = post.value(QStringLiteral("post_title"));
+    return titleFor(optionalText(post.value(QStringLiteral("movie_name"))),
+                    title.typeId() == QMetaType::QString ? title.toString() : QString(),
+                    optionalText(post.value(QStringLiteral("short_title"))));
+}
+
+QString Prefs::valueName(AppTheme theme)
+{
+    return theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+}
+
+QString Prefs::valueName(TitleType type)
+{
+    return type == TitleType::En ? QStringLiteral("en") : QStringLiteral("fa");
+}
+
+QString Prefs::toString(AppTheme theme)
+{
+    return QStringLiteral("AppTheme.") + valueName(theme);
+}
+
+QString Prefs::toString(TitleType type)
+{
+    return QStringLiteral("TitleType.") + valueName(type);
+}
+
+} // namespace velmora

@@ -1,0 +1,229 @@
+#include "core/errors.h"
+#include "core/pagedlist.h"
+#include "core/tasks.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoroSignal>
+#include <QTest>
+
+#include <deque>
+
+using namespace velmora;
+
+namespace {
+
+// Page requests that wait until the test answers them, oldest first.
+class Pages : public QObject
+{
+    Q_OBJECT
+public:
+    struct Pending
+    {
+        int page;
+        std::optional<PageResult> result;
+        bool fail = false;
+        bool answered = false;
+    };
+    std::deque<std::shared_ptr<Pending>> pending;
+    QList<int> asked;
+
+    PagedList::FetchPage fetcher()
+    {
+        return [this](int page) { return run(this, page); };
+    }
+
+    void answer(PageResult result)
+    {
+        auto p = takeFirst();
+        p->result = std::move(result);
+        p->answered = true;
+        emit answered();
+    }
+    void fail()
+    {
+        auto p = takeFirst();
+        p->fail = true;
+        p->answered = true;
+        emit answered();
+    }
+
+signals:
+    void answered();
+
+private:
+    std::shared_ptr<Pending> takeFirst()
+    {
+        auto p = pending.front();
+        pending.pop_front();
+        return p;
+    }
+
+    static QCoro::Task<PageResult> run(Pages *pages, int page)
+    {
+        pages->asked.append(page);
+        auto p = std::make_shared<Pending>();
+        p->page = page;
+        pages->pending.push_back(p);
+        while (!p->answered) {
+            auto signal = qCoro(pages, &Pages::answered);
+            co_await std::move(signal);
+        }
+        if (p->fail)
+            throw HttpError(500, QStringLiteral("down"));
+        co_return std::move(*p->result);
+    }
+};
+
+PageResult pageOf(std::initializer_list<int> ids, bool hasMore, std::optional<qint64> total = {})
+{
+    PageResult r;
+    for (int id : ids)
+        r.items.push_back(Json{{"ID", id}});
+    r.hasMore = hasMore;
+    r.total = total;
+    return r;
+}
+
+QList<qint64> idsOf(const PagedList &list)
+{
+    QList<qint64> out;
+    for (const Json &item : list.items())
+        out.append(item["ID"].get<qint64>());
+    return out;
+}
+
+} // namespace
+
+class TestPagedList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsPageAfterPage();
+    void failureKeepsPageForRetry();
+    void resetDropsStalePage_data();
+    void resetDropsStalePage();
+    void removeWhereLowersTotal_data();
+    void removeWhereLowersTotal();
+};
+
+void TestPagedList::loadsPageAfterPage()
+{
+    Pages pages;
+    PagedList list(pages.fetcher());
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(pages.asked.isEmpty());   // a new list requests nothing
+
+    spawn(list.loadMore());
+    QVERIFY(list.loading());
+    QVERIFY(list.initialLoading());
+    spawn(list.loadMore());           // nothing while a request runs
+    QCOMPARE(pages.asked, QList<int>{1});
+    pages.answer(pageOf({1, 2}, true, 5));
+    QTRY_VERIFY(!list.loading());
+    QCOMPARE(list.page(), 1);
+    QCOMPARE(list.total(), std::optional<qint64>(5));
+
+    spawn(list.loadMore());
+    pages.answer(pageOf({3, 4, 5}, false));   // no total: the old one stays
+    QTRY_VERIFY(!list.loading());
+    QCOMPARE(idsOf(list), (QList<qint64>{1, 2, 3, 4, 5}));
+    QCOMPARE(list.total(), std::optional<qint64>(5));
+    QVERIFY(!list.hasMore());
+
+    spawn(list.loadMore());           // exhausted: nothing
+    QCOMPARE(pages.asked, (QList<int>{1, 2}));
+    QCOMPARE(list.data(list.index(4), PagedList::ItemIdRole).toLongLong(), 5);
+}
+
+void TestPagedList::failureKeepsPageForRetry()
+{
+    Pages pages;
+    PagedList list(pages.fetcher());
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    spawn(list.loadMore());
+    pages.answer(pageOf({1}, true));
+    QTRY_VERIFY(!list.loading());
+
+    spawn(list.loadMore());
+    pages.fail();
+    QTRY_VERIFY(!list.loading());
+    QVERIFY(list.hasError());
+    QVERIFY(list.hasMore());
+    QCOMPARE(list.page(), 1);
+    QCOMPARE(list.count(), 1);
+
+    spawn(list.loadMore());
+    QVERIFY(!list.hasError());        // cleared when the retry starts
+    QCOMPARE(pages.asked, (QList<int>{1, 2, 2}));
+    pages.answer(pageOf({2}, false));
+    QTRY_VERIFY(!list.loading());
+    QCOMPARE(idsOf(list), (QList<qint64>{1, 2}));
+}
+
+void TestPagedList::resetDropsStalePage_data()
+{
+    QTest::addColumn<bool>("staleFails");
+    QTest::newRow("stale answer") << false;
+    QTest::newRow("stale failure") << true;
+}
+
+void TestPagedList::resetDropsStalePage()
+{
+    QFETCH(bool, staleFails);
+    Pages pages;
+    PagedList list(pages.fetcher());
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    spawn(list.loadMore());
+    pages.answer(pageOf({1, 2}, true, 10));
+    QTRY_VERIFY(!list.loading());
+
+    spawn(list.loadMore());           // page 2 runs ...
+    spawn(list.reset());              // ... when the list is reset
+    QCOMPARE(list.generation(), 1);
+    QCOMPARE(list.count(), 0);
+    QVERIFY(list.loading());          // the reset's own request
+    QCOMPARE(pages.asked, (QList<int>{1, 2, 1}));
+
+    if (staleFails)
+        pages.fail();
+    else
+        pages.answer(pageOf({98, 99}, true, 10));
+    QTest::qWait(0);
+    QVERIFY(list.loading());
+    QVERIFY(!list.hasError());
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.page(), 0);
+
+    pages.answer(pageOf({7}, false, 1));
+    QTRY_VERIFY(!list.loading());
+    QCOMPARE(idsOf(list), QList<qint64>{7});
+    QCOMPARE(list.page(), 1);
+    QCOMPARE(list.total(), std::optional<qint64>(1));
+}
+
+void TestPagedList::removeWhereLowersTotal_data()
+{
+    QTest::addColumn<std::optional<qint64>>("total");
+    QTest::addColumn<std::optional<qint64>>("after");
+    QTest::newRow("known total") << std::optional<qint64>(31) << std::optional<qint64>(29);
+    QTest::newRow("no total") << std::optional<qint64>() << std::optional<qint64>();
+}
+
+void TestPagedList::removeWhereLowersTotal()
+{
+    QFETCH(std::optional<qint64>, total);
+    QFETCH(std::optional<qint64>, after);
+    Pages pages;
+    PagedList list(pages.fetcher());
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    spawn(list.loadMore());
+    pages.answer(pageOf({1, 2, 3, 4, 5}, true, total));
+    QTRY_VERIFY(!list.loading());
+    list.removeWhere([](const Json &item) { return item["ID"] == 2 || item["ID"] == 5; });
+    QCOMPARE(idsOf(list), (QList<qint64>{1, 3, 4}));
+    QCOMPARE(list.total(), after);
+}
+
+QTEST_GUILESS_MAIN(TestPagedList)
+#include "tst_pagedlist.moc"
