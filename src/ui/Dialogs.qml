@@ -1,44 +1,21 @@
 pragma Singleton
 import QtQuick
-import Velmora.Ui
 
 // The modal dialogs of the whole interface. The session and the router are
 // process-wide services, so a dialog's content reaches them like any page.
 QtObject {
     id: dialogs
 
-    readonly property Component routeComponent: Component { DialogRoute {} }
-    readonly property Component confirmComponent: Component {
-        AppDialog {
-            id: confirm
-            property string message: ""
-            property string confirmLabel: ""
-            preferredWidth: 420
-            Text {
-                visible: confirm.message !== ""
-                implicitHeight: visible ? contentHeight : 0
-                text: confirm.message
-                textFormat: Text.PlainText
-                color: Theme.colors.textMuted
-                lineHeight: 1.8
-                font.pixelSize: 13
-                wrapMode: Text.Wrap
-            }
-            actions: [
-                Btn {
-                    objectName: "confirmCancel"
-                    kind: BtnKind.Ghost
-                    label: "انصراف"
-                    action: function () { confirm.route.done(false) }
-                },
-                Btn {
-                    objectName: "confirmAccept"
-                    kind: BtnKind.Primary
-                    label: confirm.confirmLabel
-                    action: function () { confirm.route.done(true) }
-                }
-            ]
-        }
+    // Made on first use from their files, so that this singleton does not
+    // depend on the module's other types while they are compiled.
+    property Component routeComponent: null
+    property Component confirmComponent: null
+
+    function component(name) {
+        const c = Qt.createComponent(Qt.resolvedUrl(name))
+        if (c.status === Component.Error)
+            console.warn(c.errorString())
+        return c
     }
 
     // The top item of the window that shows the context item.
@@ -56,6 +33,8 @@ QtObject {
     // handed to `opened` right away (tests, and callers that close it).
     function showAppDialog(context, component, properties, dismissible, opened) {
         return new Promise(function (resolve) {
+            if (!routeComponent)
+                routeComponent = component("DialogRoute.qml")
             const route = routeComponent.createObject(windowRoot(context), {
                 component: component,
                 properties: properties || {},
@@ -70,6 +49,8 @@ QtObject {
 
     // A yes/no question; true only when the confirm button was pressed.
     function confirmDialog(context, confirmLabel, title, message, opened) {
+        if (!confirmComponent)
+            confirmComponent = component("ConfirmDialog.qml")
         return showAppDialog(context, confirmComponent, {
             title: title,
             confirmLabel: confirmLabel,
