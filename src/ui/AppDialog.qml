@@ -21,8 +21,8 @@ Item {
     // The route that shows the dialog (set by showAppDialog).
     property var route: null
 
-    readonly property real roomWidth: route ? route.availableWidth : preferredWidth
-    readonly property real roomHeight: route ? route.availableHeight : Number.POSITIVE_INFINITY
+    readonly property real roomWidth: route ? route.roomWidth : preferredWidth
+    readonly property real roomHeight: route ? route.roomHeight : Number.POSITIVE_INFINITY
     readonly property real heightLimit: Math.min(maxHeight > 0 ? maxHeight : roomHeight, roomHeight)
 
     // Asks the route to close without a value.

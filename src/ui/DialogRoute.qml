@@ -11,7 +11,8 @@ T.Popup {
     property Component component: null
     property var properties: ({})
     property bool dismissible: true
-    readonly property Item dialog: holder.children.length > 0 ? holder.children[0] : null
+    // The dialog's view, made from the component.
+    property Item dialog: null
     property var result: undefined
     property bool closing: false
 
@@ -39,25 +40,27 @@ T.Popup {
             dismiss()
     }
 
-    anchors.centerIn: T.Overlay.overlay
-    width: T.Overlay.overlay ? T.Overlay.overlay.width : 0
-    height: T.Overlay.overlay ? T.Overlay.overlay.height : 0
-    padding: 40
-    modal: true
-    dim: false
-    focus: true
-    closePolicy: T.Popup.NoAutoClose
+    // The room for the dialog: the window less 40 px on every side.
+    readonly property real roomWidth: T.Overlay.overlay ? Math.max(0, T.Overlay.overlay.width - 80) : 0
+    readonly property real roomHeight: T.Overlay.overlay ? Math.max(0, T.Overlay.overlay.height - 80) : 0
 
-    background: Rectangle {
+    anchors.centerIn: T.Overlay.overlay
+    width: dialog ? dialog.width : 0
+    height: dialog ? dialog.height : 0
+    padding: 0
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: dismissible ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
+
+    T.Overlay.modal: Rectangle {
         objectName: "dialogBackdrop"
         color: Qt.rgba(0, 0, 0, 0.78)
         Accessible.name: "بستن"
         Accessible.role: Accessible.Button
-        MouseArea {
-            anchors.fill: parent
-            onClicked: if (route.dismissible) route.dismiss()
-        }
     }
+
+    background: null
 
     contentItem: FocusScope {
         id: scope
@@ -68,15 +71,8 @@ T.Popup {
 
         Item {
             id: holder
-            anchors.centerIn: parent
-            width: route.dialog ? route.dialog.width : 0
-            height: route.dialog ? route.dialog.height : 0
+            anchors.fill: parent
             transform: Translate { y: (1 - route.opacity) * 0.02 * holder.height }
-            // Clicks on the dialog never reach the backdrop.
-            MouseArea {
-                anchors.fill: parent
-                z: -1
-            }
         }
     }
 
@@ -97,6 +93,7 @@ T.Popup {
         }
         if ("route" in item)
             item.route = route
+        dialog = item
     }
 
     onClosed: {

@@ -11,7 +11,7 @@ QtObject {
     property Component routeComponent: null
     property Component confirmComponent: null
 
-    function component(name) {
+    function loadComponent(name) {
         const c = Qt.createComponent(Qt.resolvedUrl(name))
         if (c.status === Component.Error)
             console.warn(c.errorString())
@@ -34,7 +34,7 @@ QtObject {
     function showAppDialog(context, component, properties, dismissible, opened) {
         return new Promise(function (resolve) {
             if (!routeComponent)
-                routeComponent = component("DialogRoute.qml")
+                routeComponent = loadComponent("DialogRoute.qml")
             const route = routeComponent.createObject(windowRoot(context), {
                 component: component,
                 properties: properties || {},
@@ -50,7 +50,7 @@ QtObject {
     // A yes/no question; true only when the confirm button was pressed.
     function confirmDialog(context, confirmLabel, title, message, opened) {
         if (!confirmComponent)
-            confirmComponent = component("ConfirmDialog.qml")
+            confirmComponent = loadComponent("ConfirmDialog.qml")
         return showAppDialog(context, confirmComponent, {
             title: title,
             confirmLabel: confirmLabel,

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 
 // The toasts, at the bottom centre of the window above everything, dialogs
@@ -19,6 +20,7 @@ Item {
         anchors.bottomMargin: 24
 
         Repeater {
+            objectName: "toastRepeater"
             model: ToastController
             delegate: Item {
                 id: slot
@@ -26,6 +28,17 @@ Item {
                 required property string text
                 width: toastCard.width
                 height: toastCard.height + 8
+
+                DropShadow {
+                    anchors.fill: toastCard
+                    source: toastCard
+                    verticalOffset: 12
+                    radius: 32
+                    samples: 65
+                    color: Theme.colors.shadow
+                    opacity: toastCard.opacity
+                    transform: Translate { y: shift.y }
+                }
 
                 Rectangle {
                     id: toastCard
