@@ -26,7 +26,7 @@ ColumnLayout {
     spacing: 0
 
     OptionListState {
-        id: state
+        id: choices
         multi: list.multi
         options: list.options
         selected: list.selected
@@ -36,7 +36,7 @@ ColumnLayout {
     Loader {
         id: filterLoader
         Layout.fillWidth: true
-        active: state.showsFilter
+        active: choices.showsFilter
         visible: active
         sourceComponent: TextBox {
             objectName: "optionFilter"
@@ -63,16 +63,16 @@ ColumnLayout {
         boundsBehavior: Flickable.StopAtBounds
         T.ScrollBar.vertical: AppScrollBar {}
         model: {
-            const items = state.shown.map(o => ({ label: o.label, value: Number(o.value) }))
-            return state.showsAllRow ? [{ label: list.allLabel, value: 0 }].concat(items) : items
+            const items = choices.shown.map(o => ({ label: o.label, value: Number(o.value) }))
+            return choices.showsAllRow ? [{ label: list.allLabel, value: 0 }].concat(items) : items
         }
         delegate: OptionRow {
             required property var modelData
             width: ListView.view.width
             label: modelData.label
             multi: list.multi
-            ticked: { state.selected; return state.isTicked(modelData.value) }
-            action: function () { list.changed(state.choose(modelData.value)) }
+            ticked: { choices.selected; return choices.isTicked(modelData.value) }
+            action: function () { list.changed(choices.choose(modelData.value)) }
         }
         footer: Item {
             width: ListView.view.width
