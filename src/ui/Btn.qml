@@ -78,7 +78,8 @@ Item {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        acceptedButtons: btn.interactive ? Qt.LeftButton : Qt.NoButton
+        // A disabled button still takes its clicks, and ignores them.
+        acceptedButtons: Qt.LeftButton
         cursorShape: btn.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: if (btn.interactive) btn.action()
     }

@@ -2,6 +2,7 @@
 
 #include "ui/fonts.h"
 
+#include <QGuiApplication>
 #include <QJSEngine>
 
 namespace velmora {
@@ -15,6 +16,46 @@ Theme::Theme(QObject *parent)
     connect(&animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { step(value.toDouble()); });
     connect(&animation_, &QVariantAnimation::finished, this, [this] { step(1.0); });
+    palette_ = paletteBetween(*colors_, *colors_, 1.0);
+}
+
+namespace {
+
+QColor blend(const QColor &a, const QColor &b, double t)
+{
+    const auto mix = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
+} // namespace
+
+QPalette Theme::paletteBetween(const AppColors &from, const AppColors &to, double t)
+{
+    QPalette p;
+    const auto set = [&](QPalette::ColorRole role, QColor AppColors::*field) {
+        p.setColor(role, blend(from.*field, to.*field, t));
+    };
+    set(QPalette::Window, &AppColors::background);
+    set(QPalette::Base, &AppColors::background);
+    set(QPalette::AlternateBase, &AppColors::surface);
+    set(QPalette::Button, &AppColors::surface);
+    set(QPalette::WindowText, &AppColors::text);
+    set(QPalette::Text, &AppColors::text);
+    set(QPalette::ButtonText, &AppColors::text);
+    set(QPalette::BrightText, &AppColors::text);
+    set(QPalette::HighlightedText, &AppColors::text);
+    set(QPalette::ToolTipBase, &AppColors::raised);
+    set(QPalette::ToolTipText, &AppColors::text);
+    set(QPalette::PlaceholderText, &AppColors::textDim);
+    set(QPalette::Mid, &AppColors::border);
+    set(QPalette::Dark, &AppColors::borderStrong);
+    set(QPalette::Light, &AppColors::hover);
+    set(QPalette::Midlight, &AppColors::pressed);
+    set(QPalette::Shadow, &AppColors::shadow);
+    p.setColor(QPalette::Highlight, selection());
+    p.setColor(QPalette::Link, orange());
+    return p;
 }
 
 Theme *Theme::instance()
@@ -62,6 +103,10 @@ void Theme::step(double t)
 {
     const AppColors *target = dark_ ? &AppColors::dark() : &AppColors::light();
     const AppColors *next = &AppColors::lerp(*from_, target, t);
+    palette_ = paletteBetween(*from_, *target, t);
+    emit paletteChanged();
+    if (qGuiApp)
+        QGuiApplication::setPalette(palette_);
     if (progress_ != t) {
         progress_ = t;
         emit progressChanged();

@@ -3,6 +3,7 @@
 #include "ui/appcolors.h"
 
 #include <QObject>
+#include <QPalette>
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,6 +23,7 @@ class Theme : public QObject
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(velmora::AppColors colors READ colors NOTIFY colorsChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QPalette palette READ palette NOTIFY paletteChanged)
     Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
     Q_PROPERTY(QColor brandRed READ brandRed CONSTANT)
     Q_PROPERTY(QColor brandRedHover READ brandRedHover CONSTANT)
@@ -51,6 +53,10 @@ public:
     Q_INVOKABLE void apply(bool dark);
 
     const AppColors &colors() const { return *colors_; }
+    // The toolkit's palette for the set in force. Unlike the roles, its colours
+    // blend during a change. The application palette follows it.
+    QPalette palette() const { return palette_; }
+    static QPalette paletteBetween(const AppColors &from, const AppColors &to, double t);
     // Where the running change stands, 0 to 1; 1 when none runs.
     double progress() const { return progress_; }
     int transitionMs() const { return transitionMs_; }
@@ -74,6 +80,7 @@ signals:
     void darkChanged();
     void colorsChanged();
     void progressChanged();
+    void paletteChanged();
     void transitionMsChanged();
 
 private:
@@ -84,6 +91,7 @@ private:
     const AppColors *from_ = &AppColors::dark();
     const AppColors *colors_ = &AppColors::dark();
     double progress_ = 1.0;
+    QPalette palette_;
     int transitionMs_ = defaultTransitionMs;
     QVariantAnimation animation_;
 };

@@ -22,6 +22,7 @@ private slots:
     void midpoint();
     void switchRunsOverTheTransition();
     void applyJumps();
+    void paletteBlends();
     void fonts();
 };
 
@@ -113,6 +114,20 @@ void TestTheme::applyJumps()
     theme->apply(false);
     QCOMPARE(theme->colors().surface.rgba(), 0xFFFFFFFFu);
     QCOMPARE(theme->colors().text.rgba(), 0xFF12161Du);
+}
+
+void TestTheme::paletteBlends()
+{
+    // The toolkit's colours blend while the roles switch at the midpoint.
+    const QPalette half = Theme::paletteBetween(AppColors::dark(), AppColors::light(), 0.5);
+    const QColor window = half.color(QPalette::Window);
+    QCOMPARE(window.red(), (0x0A + 0xF3 + 1) / 2);
+    QCOMPARE(Theme::paletteBetween(AppColors::dark(), AppColors::light(), 1.0).color(QPalette::Text).rgba(),
+             0xFF12161Du);
+    Theme *theme = Theme::instance();
+    theme->apply(false);
+    QCOMPARE(QGuiApplication::palette().color(QPalette::Window).rgba(), 0xFFF3F4F7u);
+    QCOMPARE(theme->palette().color(QPalette::Highlight), Theme::selection());
 }
 
 void TestTheme::fonts()
