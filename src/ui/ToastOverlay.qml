@@ -6,12 +6,21 @@ import Velmora.Ui
 // The toasts, at the bottom centre of the window above everything, dialogs
 // included; the pointer passes through. The root view places one.
 Item {
-    id: overlay
+    id: host
 
-    parent: T.Overlay.overlay
-    anchors.fill: parent
-    z: 1000000
-    enabled: false
+    // The window's overlay, where popups live; known once this item is shown
+    // in a window.
+    readonly property Item overlayItem: T.Overlay.overlay
+    readonly property alias toastLayer: layer
+
+    Item {
+        id: layer
+        objectName: "toastLayer"
+        parent: host.overlayItem ? host.overlayItem : host
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        z: 1000000
+        enabled: false
 
     Column {
         objectName: "toastColumn"
@@ -73,4 +82,5 @@ Item {
             }
         }
     }
+}
 }

@@ -127,8 +127,8 @@ Item {
             for (const text of ["یک", "دو", "سه", "چهار"])
                 ToastController.show(text)
             compare(ToastController.count, 3)
-            const column = findChild(toasts, "toastColumn")
-            compare(findChild(toasts, "toastRepeater").count, 3)
+            const column = findChild(toasts.toastLayer, "toastColumn")
+            compare(findChild(toasts.toastLayer, "toastRepeater").count, 3)
             const first = findChild(column, "toast")
             compare(first.children[0].text, "دو")
             ToastController.clear()
@@ -138,11 +138,12 @@ Item {
         function test_toastAboveADialog() {
             const route = open(Dialogs.confirmDialog(scene, "خروج", "خروج؟", "", scene.keep))
             ToastController.show("پیام")
-            const card = findChild(toasts, "toast")
+            const card = findChild(toasts.toastLayer, "toast")
             verify(card)
             // In the window's overlay, above the popups and their backdrop.
-            verify(toasts.parent !== scene)
-            verify(toasts.z > route.z)
+            compare(toasts.toastLayer.parent, toasts.overlayItem)
+            verify(toasts.overlayItem !== null)
+            verify(toasts.toastLayer.z > route.z)
             verify(card.visible)
             // The toast does not take the pointer: the dialog still closes.
             mouseClick(findChild(route.dialog, "confirmAccept"))
