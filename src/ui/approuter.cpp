@@ -125,3 +125,26 @@ bool RouterScope::go(const QString &location)
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+AppRouter *RouterScope::start()
+{
+    stop();
+    owned_ = new AppRouter(this);
+    provide(owned_);
+    return owned_;
+}
+
+void RouterScope::stop()
+{
+    if (!owned_)
+        return;
+    AppRouter *old = owned_;
+    owned_ = nullptr;
+    if (router_ == old)
+        provide(nullptr);
+    delete old;
+}
+
+} // namespace velmora

@@ -96,6 +96,12 @@ public:
     // there is no router or the location does not parse.
     Q_INVOKABLE bool go(const QString &location);
 
+    // Makes a new router, owned by the scope, and provides it (the main view
+    // calls this once after boot); the router provided before is dropped.
+    Q_INVOKABLE velmora::AppRouter *start();
+    // Drops the router that start() made.
+    Q_INVOKABLE void stop();
+
 signals:
     void routerChanged();
 
@@ -103,6 +109,7 @@ private:
     explicit RouterScope(QObject *parent = nullptr);
 
     QPointer<AppRouter> router_;
+    QPointer<AppRouter> owned_;
 };
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "ui/approuter.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,6 +193,19 @@ void TestAppRouter::scopeGo()
     }
     // A router that is gone is no longer provided.
     QCOMPARE(scope->router(), nullptr);
+
+    // The main view's router: a fresh stack each time.
+    QSignalSpy provided(scope, &RouterScope::routerChanged);
+    AppRouter *first = scope->start();
+    first->push(QStringLiteral("/reels"));
+    QPointer<AppRouter> guard(first);
+    AppRouter *second = scope->start();
+    QVERIFY(!guard);
+    QCOMPARE(scope->router(), second);
+    QCOMPARE(second->currentLocation(), QStringLiteral("/"));
+    scope->stop();
+    QCOMPARE(scope->router(), nullptr);
+    QVERIFY(provided.count() >= 3);
 }
 
 QTEST_GUILESS_MAIN(TestAppRouter)

@@ -49,6 +49,23 @@ Item {
             verify(location.mapToItem(scene, location.width - location.contentWidth, 0).x > scene.width / 2)
         }
 
+        function test_routerContext() {
+            compare(RouterContext.go("/movies"), false)
+            const router = RouterContext.start()
+            const view = createTemporaryObject(routePage, scene)
+            view.location = Qt.binding(function () { return RouterContext.router ? RouterContext.router.current : "/" })
+            compare(RouterContext.go("/downloads"), true)
+            compare(router.canGoBack, true)
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", "دانلودها")
+            // A location that does not parse is refused, never thrown.
+            compare(RouterContext.go("/title/%zz"), false)
+            compare(router.currentLocation, "/downloads")
+            router.pop()
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", "خانه")
+            RouterContext.stop()
+            compare(RouterContext.router, null)
+        }
+
         function test_routerDrivesThePage() {
             const view = createTemporaryObject(routePage, scene)
             tryCompare(view, "status", Loader.Ready)
