@@ -23,6 +23,7 @@ Item {
     property color fg: Theme.colors.textMuted
     property color activeFg: Theme.colors.text
     property bool fillContent: false
+    readonly property alias toolTip: tip
 
     readonly property bool interactive: typeof action === "function"
     readonly property bool hovered: interactive && area.containsMouse
@@ -88,6 +89,7 @@ Item {
         },
 
         AppToolTip {
+            id: tip
             visible: box.tooltip !== "" && tipHover.hovered
             text: box.tooltip
         }
