@@ -8,6 +8,10 @@ import Velmora.Ui
 Item {
     id: btn
 
+    // The colour set the control paints with; a view that must keep one set
+    // whatever the theme passes Theme.darkColors.
+    property appColors colors: Theme.colors
+
     property string label: ""
     // Called on a completed click; null disables the button.
     property var action: null
@@ -21,9 +25,9 @@ Item {
     readonly property bool hovered: area.containsMouse
     readonly property bool pressed: interactive && area.pressed && area.containsMouse
     readonly property bool primary: kind === BtnKind.Primary
-    readonly property color foreground: primary ? "white" : Theme.colors.text
+    readonly property color foreground: primary ? "white" : colors.text
     readonly property color fill: primary ? (hovered && interactive ? Theme.brandRedHover : Theme.brandRed)
-                                          : (hovered && interactive ? Theme.colors.pressed : Theme.colors.hover)
+                                          : (hovered && interactive ? colors.pressed : colors.hover)
 
     implicitHeight: 40
     implicitWidth: row.implicitWidth + 40
@@ -40,7 +44,7 @@ Item {
         radius: 8
         color: btn.fill
         border.width: btn.primary ? 0 : 1
-        border.color: Theme.colors.borderStrong
+        border.color: colors.borderStrong
     }
 
     Row {
@@ -56,12 +60,14 @@ Item {
             stroke: 2
             color: btn.foreground
             trackColor: "transparent"
+            colors: btn.colors
         }
         Icon {
             visible: !btn.loading && btn.icon !== 0
             anchors.verticalCenter: parent.verticalCenter
             glyph: btn.icon
             size: 18
+            colors: btn.colors
             color: btn.foreground
         }
         Text {

@@ -7,6 +7,10 @@ import Velmora.Ui
 Item {
     id: box
 
+    // The colour set the control paints with; a view that must keep one set
+    // whatever the theme passes Theme.darkColors.
+    property appColors colors: Theme.colors
+
     // The content; centred in the box unless fillContent is set.
     default property Item content
     // Called on a completed click; null makes the box inert.
@@ -19,9 +23,9 @@ Item {
     property bool selected: false
     property real borderWidth: 0
     property color borderColor: "transparent"
-    property color activeBg: Theme.colors.hover
-    property color fg: Theme.colors.textMuted
-    property color activeFg: Theme.colors.text
+    property color activeBg: colors.hover
+    property color fg: colors.textMuted
+    property color activeFg: colors.text
     property bool fillContent: false
     readonly property alias toolTip: tip
 
@@ -32,7 +36,7 @@ Item {
     // The colour for the content's text and icons.
     readonly property color foreground: active ? activeFg : fg
     readonly property color fill: !interactive ? "transparent"
-                                  : pressed ? Theme.colors.pressed
+                                  : pressed ? colors.pressed
                                   : active ? activeBg : "transparent"
 
     implicitWidth: (content ? content.implicitWidth : 0) + 2 * horizontalPadding

@@ -3,6 +3,9 @@ import Velmora.Ui
 
 // One glyph of the outline icon font (or of the filled set), in a square.
 Text {
+    // The colour set the control paints with; a view that must keep one set
+    // whatever the theme passes Theme.darkColors.
+    property appColors colors: Theme.colors
     property int glyph: 0
     property bool filled: false
     property real size: 18
@@ -15,5 +18,5 @@ Text {
     font.pixelSize: size
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    color: Theme.colors.text
+    color: colors.text
 }

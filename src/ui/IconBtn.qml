@@ -20,6 +20,7 @@ HoverBox {
 
         Icon {
             anchors.fill: parent
+            colors: button.colors
             glyph: button.icon
             size: button.size
             color: button.foreground

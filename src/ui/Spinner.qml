@@ -5,10 +5,14 @@ import Velmora.Ui
 Item {
     id: spinner
 
+    // The colour set the control paints with; a view that must keep one set
+    // whatever the theme passes Theme.darkColors.
+    property appColors colors: Theme.colors
+
     property real size: 34
     property real stroke: 3
     property color color: Theme.orange
-    property color trackColor: Theme.colors.borderStrong
+    property color trackColor: colors.borderStrong
 
     implicitWidth: size
     implicitHeight: size

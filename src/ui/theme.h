@@ -22,6 +22,8 @@ class Theme : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(velmora::AppColors colors READ colors NOTIFY colorsChanged)
+    Q_PROPERTY(velmora::AppColors darkColors READ darkColors CONSTANT)
+    Q_PROPERTY(velmora::AppColors lightColors READ lightColors CONSTANT)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QPalette palette READ palette NOTIFY paletteChanged)
     Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
@@ -53,6 +55,9 @@ public:
     Q_INVOKABLE void apply(bool dark);
 
     const AppColors &colors() const { return *colors_; }
+    // The two sets, for a view that keeps one whatever the theme.
+    static AppColors darkColors() { return AppColors::dark(); }
+    static AppColors lightColors() { return AppColors::light(); }
     // The toolkit's palette for the set in force. Unlike the roles, its colours
     // blend during a change. The application palette follows it.
     QPalette palette() const { return palette_; }

@@ -126,6 +126,16 @@ Item {
             verify(inBox.x < 8 + (36 - 18) / 2)
         }
 
+        function test_fixedDarkSet() {
+            Theme.apply(false)
+            const b = createTemporaryObject(iconBtn, scene, { action: scene.count, colors: Theme.darkColors })
+            compare(b.foreground, Theme.darkColors.textMuted)
+            const themed = createTemporaryObject(iconBtn, scene, { action: scene.count })
+            compare(themed.foreground, Theme.lightColors.textMuted)
+            Theme.apply(true)
+            compare(themed.foreground, Theme.darkColors.textMuted)
+        }
+
         function test_countBadgeGrows() {
             const small = createTemporaryObject(badge, scene, { text: "5" })
             compare(small.height, 16)
