@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Layouts
+import Velmora.Ui
+
+// The text button, primary (brand red) or ghost. Without an action it is
+// drawn at half opacity; while loading it shows a spinner, keeps full
+// opacity and ignores clicks. Mouse only.
+Item {
+    id: btn
+
+    // The colour set the control paints with; a view that must keep one set
+    // whatever the theme passes Theme.darkColors.
+    property appColors colors: Theme.colors
+
+    property string label: ""
+    // Called on a completed click; null disables the button.
+    property var action: null
+    property int icon: 0
+    property int kind: BtnKind.Primary
+    property bool loading: false
+    // Fill the width that the surrounding layout offers.
+    property bool expand: false
+
+    readonly property bool interactive: typeof action === "function" && !loading
+    readonly property bool hovered: area.containsMouse
+    readonly property bool pressed: interactive && area.pressed && area.containsMouse
+    readonly property bool primary: kind === BtnKind.Primary
+    readonly property color foreground: primary ? "white" : colors.text
+    readonly property color fill: primary ? (hovered && interactive ? Theme.brandRedHover : Theme.brandRed)
+                                          : (hovered && interactive ? colors.pressed : colors.hover)
+
+    implicitHeight: 40
+    implicitWidth: row.implicitWidth + 40
+    Layout.fillWidth: expand
+    opacity: interactive || loading ? 1 : 0.5
+    scale: pressed ? 0.98 : 1
+    activeFocusOnTab: false
+
+    Behavior on scale { NumberAnimation { duration: 80 } }
+
+    Rectangle {
+        objectName: "btnFill"
+        anchors.fill: parent
+        radius: 8
+        color: btn.fill
+        border.width: btn.primary ? 0 : 1
+        border.color: colors.borderStrong
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+
+        Spinner {
+            objectName: "btnSpinner"
+            visible: btn.loading
+            anchors.verticalCenter: parent.verticalCenter
+            size: 16
+            stroke: 2
+            color: btn.foreground
+            trackColor: "transparent"
+            colors: btn.colors
+        }
+        Icon {
+            visible: !btn.loading && btn.icon !== 0
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: btn.icon
+            size: 18
+            colors: btn.colors
+            color: btn.foreground
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: btn.label
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.bold: true
+            color: btn.foreground
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        // A disabled button still takes its clicks, and ignores them.
+        acceptedButtons: Qt.LeftButton
+        cursorShape: btn.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: if (btn.interactive) btn.action()
+    }
+}

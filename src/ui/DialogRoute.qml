@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Templates as T
+import Velmora.Ui
+
+// The modal route that shows one dialog above the whole window: a black
+// backdrop at 78 %, the dialog centred with 40 px of room on every side, a
+// 160 ms fade and slide. Made by Dialogs.showAppDialog.
+T.Popup {
+    id: route
+
+    property Component component: null
+    property var properties: ({})
+    property bool dismissible: true
+    // The dialog's view, made from the component.
+    property Item dialog: null
+    property var result: undefined
+    property bool closing: false
+
+    // Once, after the route has closed, with the value it was closed with.
+    signal finished(var result)
+
+    // Closes with a value.
+    function done(value) {
+        if (closing)
+            return
+        closing = true
+        result = value
+        close()
+    }
+    // Closes without a value (backdrop, Escape, close button).
+    function dismiss() {
+        done(undefined)
+    }
+    function handleEscape() {
+        if (dialog && typeof dialog.handleEscape === "function") {
+            dialog.handleEscape()
+            return
+        }
+        if (dismissible)
+            dismiss()
+    }
+
+    // The room for the dialog: the window less 40 px on every side.
+    readonly property real roomWidth: T.Overlay.overlay ? Math.max(0, T.Overlay.overlay.width - 80) : 0
+    readonly property real roomHeight: T.Overlay.overlay ? Math.max(0, T.Overlay.overlay.height - 80) : 0
+
+    anchors.centerIn: T.Overlay.overlay
+    width: dialog ? dialog.width : 0
+    height: dialog ? dialog.height : 0
+    padding: 0
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: dismissible ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
+
+    T.Overlay.modal: Rectangle {
+        objectName: "dialogBackdrop"
+        color: Qt.rgba(0, 0, 0, 0.78)
+        Accessible.name: "بستن"
+        Accessible.role: Accessible.Button
+    }
+
+    background: null
+
+    contentItem: FocusScope {
+        id: scope
+        focus: true
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+        Keys.onEscapePressed: route.handleEscape()
+
+        Item {
+            id: holder
+            anchors.fill: parent
+            transform: Translate { y: (1 - route.opacity) * 0.02 * holder.height }
+        }
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 160; easing.type: Easing.OutCubic }
+    }
+
+    Component.onCompleted: {
+        if (!component)
+            return
+        const item = component.createObject(holder, properties)
+        if (!item) {
+            console.warn("dialog content could not be made: " + component.errorString())
+            return
+        }
+        if ("route" in item)
+            item.route = route
+        dialog = item
+    }
+
+    onClosed: {
+        finished(result)
+        destroy()
+    }
+}

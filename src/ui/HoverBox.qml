@@ -1,0 +1,101 @@
+import QtQuick
+import Velmora.Ui
+
+// The clickable surface under buttons, chips, rows and menu entries. Without
+// an action it is inert: dimmed, and it handles no pointer events at all.
+// Mouse only: it never takes the keyboard focus.
+Item {
+    id: box
+
+    // The colour set the control paints with; a view that must keep one set
+    // whatever the theme passes Theme.darkColors.
+    property appColors colors: Theme.colors
+
+    // The content; centred in the box unless fillContent is set.
+    default property Item content
+    // Called on a completed click; null makes the box inert.
+    property var action: null
+    property string tooltip: ""
+    property real padding: 0
+    property real horizontalPadding: padding
+    property real verticalPadding: padding
+    property real radius: 6
+    property bool selected: false
+    property real borderWidth: 0
+    property color borderColor: "transparent"
+    property color activeBg: colors.hover
+    property color fg: colors.textMuted
+    property color activeFg: colors.text
+    property bool fillContent: false
+    readonly property alias toolTip: tip
+
+    readonly property bool interactive: typeof action === "function"
+    readonly property bool hovered: interactive && area.containsMouse
+    readonly property bool pressed: interactive && area.pressed && area.containsMouse
+    readonly property bool active: interactive && (hovered || selected)
+    // The colour for the content's text and icons.
+    readonly property color foreground: active ? activeFg : fg
+    readonly property color fill: !interactive ? "transparent"
+                                  : pressed ? colors.pressed
+                                  : active ? activeBg : "transparent"
+
+    implicitWidth: (content ? content.implicitWidth : 0) + 2 * horizontalPadding
+    implicitHeight: (content ? content.implicitHeight : 0) + 2 * verticalPadding
+    opacity: interactive ? 1 : 0.35
+    activeFocusOnTab: false
+
+    onContentChanged: {
+        if (!content)
+            return
+        content.parent = holder
+        if (fillContent)
+            content.anchors.fill = holder
+        else
+            content.anchors.centerIn = holder
+    }
+
+    // The box's own parts; the content goes to the default property.
+    data: [
+        Rectangle {
+            id: background
+            objectName: "hoverBoxFill"
+            anchors.fill: parent
+            radius: box.radius
+            color: box.fill
+            border.width: box.borderWidth
+            border.color: box.borderColor
+            Behavior on color { ColorAnimation { duration: 120 } }
+            Behavior on border.color { ColorAnimation { duration: 120 } }
+        },
+
+        Item {
+            id: holder
+            anchors.fill: parent
+            anchors.leftMargin: box.horizontalPadding
+            anchors.rightMargin: box.horizontalPadding
+            anchors.topMargin: box.verticalPadding
+            anchors.bottomMargin: box.verticalPadding
+        },
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            enabled: box.interactive
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton
+            cursorShape: Qt.PointingHandCursor
+            onClicked: box.action()
+        },
+
+        HoverHandler {
+            id: tipHover
+            enabled: box.tooltip !== ""
+        },
+
+        AppToolTip {
+            id: tip
+            visible: box.tooltip !== "" && tipHover.hovered
+            text: box.tooltip
+        }
+    ]
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
+import Velmora.Ui
+
+// The toasts, at the bottom centre of the window above everything, dialogs
+// included; the pointer passes through. The root view places one.
+Item {
+    id: host
+
+    // The window's overlay, where popups live; known once this item is shown
+    // in a window.
+    readonly property Item overlayItem: T.Overlay.overlay
+    readonly property alias toastLayer: layer
+
+    Item {
+        id: layer
+        objectName: "toastLayer"
+        parent: host.overlayItem ? host.overlayItem : host
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        z: 1000000
+        enabled: false
+
+    Column {
+        objectName: "toastColumn"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+
+        Repeater {
+            objectName: "toastRepeater"
+            model: ToastController
+            delegate: Item {
+                id: slot
+                required property int toastId
+                required property string text
+                width: toastCard.width
+                height: toastCard.height + 8
+
+                DropShadow {
+                    anchors.fill: toastCard
+                    source: toastCard
+                    verticalOffset: 12
+                    radius: 32
+                    samples: 65
+                    color: Theme.colors.shadow
+                    opacity: toastCard.opacity
+                    transform: Translate { y: shift.y }
+                }
+
+                Rectangle {
+                    id: toastCard
+                    objectName: "toast"
+                    y: 8
+                    width: label.implicitWidth + 36
+                    height: label.implicitHeight + 20
+                    color: Theme.colors.raised
+                    border.width: 1
+                    border.color: Theme.colors.borderStrong
+                    radius: 8
+                    opacity: 0
+                    transform: Translate { id: shift; y: 8 }
+
+                    Text {
+                        id: label
+                        anchors.centerIn: parent
+                        text: slot.text
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: Theme.colors.text
+                    }
+
+                    // Enters once per toast: a delegate stays with its row
+                    // when older toasts leave.
+                    ParallelAnimation {
+                        running: true
+                        NumberAnimation { target: toastCard; property: "opacity"; to: 1; duration: 180; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: shift; property: "y"; to: 0; duration: 180; easing.type: Easing.OutCubic }
+                    }
+                }
+            }
+        }
+    }
+}
+}

@@ -1,0 +1,150 @@
+#include "ui/approuter.h"
+
+#include "core/applog.h"
+#include "core/errors.h"
+#include "ui/location.h"
+
+#include <QJSEngine>
+#include <QVariantMap>
+
+namespace velmora {
+
+AppRouter::AppRouter(QObject *parent)
+    : QObject(parent)
+{
+    stack_.append(RouterEntry{0, QUrl(QStringLiteral("/"))});
+}
+
+QVariantList AppRouter::entryList() const
+{
+    QVariantList list;
+    list.reserve(stack_.size());
+    for (const RouterEntry &e : stack_) {
+        list.append(QVariantMap{
+            {QStringLiteral("id"), e.id},
+            {QStringLiteral("uri"), e.uri},
+            {QStringLiteral("location"), e.uri.toString()},
+        });
+    }
+    return list;
+}
+
+std::optional<QUrl> AppRouter::parse(const QString &location, const char *operation) const
+{
+    std::optional<QUrl> uri = parseLocation(location);
+    if (!uri)
+        AppLog::write(QStringLiteral("router: %1 refused a location that does not parse: %2")
+                          .arg(QLatin1String(operation), location));
+    return uri;
+}
+
+bool AppRouter::push(const QString &location)
+{
+    const std::optional<QUrl> uri = parse(location, "push");
+    if (!uri || *uri == current())
+        return false;
+    stack_.append(RouterEntry{nextId_++, *uri});
+    if (stack_.size() > maxEntries)
+        stack_.removeAt(1);
+    emit changed();
+    return true;
+}
+
+bool AppRouter::replace(const QString &location)
+{
+    const std::optional<QUrl> uri = parse(location, "replace");
+    if (!uri || *uri == current())
+        return false;
+    stack_.last() = RouterEntry{nextId_++, *uri};
+    emit changed();
+    return true;
+}
+
+bool AppRouter::pop()
+{
+    if (stack_.size() <= 1)
+        return false;
+    stack_.removeLast();
+    emit changed();
+    return true;
+}
+
+bool AppRouter::isActive(const QString &target) const
+{
+    const QString path = current().path();
+    if (target == QLatin1String("/"))
+        return path == QLatin1String("/");
+    return path == target || path.startsWith(target + QLatin1Char('/'));
+}
+
+RouterScope::RouterScope(QObject *parent)
+    : QObject(parent)
+{
+}
+
+RouterScope *RouterScope::instance()
+{
+    static RouterScope *scope = new RouterScope;
+    return scope;
+}
+
+RouterScope *RouterScope::create(QQmlEngine *, QJSEngine *)
+{
+    RouterScope *scope = instance();
+    QJSEngine::setObjectOwnership(scope, QJSEngine::CppOwnership);
+    return scope;
+}
+
+void RouterScope::provide(AppRouter *router)
+{
+    if (router == router_)
+        return;
+    if (router_)
+        disconnect(router_, nullptr, this, nullptr);
+    router_ = router;
+    if (router)
+        connect(router, &QObject::destroyed, this, &RouterScope::routerChanged);
+    emit routerChanged();
+}
+
+AppRouter &RouterScope::of()
+{
+    AppRouter *router = instance()->router();
+    if (!router)
+        throw StateError(QStringLiteral("no router is provided"));
+    return *router;
+}
+
+bool RouterScope::go(const QString &location)
+{
+    if (!router_) {
+        AppLog::write(QStringLiteral("router: go without a router: ") + location);
+        return false;
+    }
+    return router_->push(location);
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+AppRouter *RouterScope::start()
+{
+    stop();
+    owned_ = new AppRouter(this);
+    provide(owned_);
+    return owned_;
+}
+
+void RouterScope::stop()
+{
+    if (!owned_)
+        return;
+    AppRouter *old = owned_;
+    owned_ = nullptr;
+    if (router_ == old)
+        provide(nullptr);
+    delete old;
+}
+
+} // namespace velmora

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velmora {
+
+// One entry of the router's stack. A page view is keyed by the entry's id,
+// so an entry keeps its page while it stays in the stack.
+struct RouterEntry
+{
+    int id = 0;
+    QUrl uri;
+};
+
+// The in-app navigator: a change-notifying stack of locations, bottom first.
+// The root entry ("/", id 0) is never removed; the stack holds at most
+// `maxEntries`. Every start begins at "/"; nothing is stored.
+class AppRouter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The router is provided by RouterContext")
+    Q_PROPERTY(QUrl current READ current NOTIFY changed)
+    Q_PROPERTY(QString currentLocation READ currentLocation NOTIFY changed)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
+    Q_PROPERTY(QVariantList entries READ entryList NOTIFY changed)
+    Q_PROPERTY(int depth READ depth NOTIFY changed)
+
+public:
+    static constexpr int maxEntries = 30;
+
+    explicit AppRouter(QObject *parent = nullptr);
+
+    QUrl current() const { return stack_.last().uri; }
+    QString currentLocation() const { return current().toString(); }
+    bool canGoBack() const { return stack_.size() >= 2; }
+    int depth() const { return int(stack_.size()); }
+    // A copy of the stack, bottom first.
+    QList<RouterEntry> entries() const { return stack_; }
+    // The same as records of "id", "uri" and "location" for QML.
+    QVariantList entryList() const;
+
+    // Opens a page on top. Pushing the location on top does nothing; beyond
+    // the cap the oldest entry above the root goes. A location that does not
+    // parse is refused with a log line. False when nothing changed.
+    Q_INVOKABLE bool push(const QString &location);
+    // Swaps the top entry (the root, when it is alone) for a new one; nothing
+    // when the location is the top's own.
+    Q_INVOKABLE bool replace(const QString &location);
+    // Removes the top entry unless it is the root.
+    Q_INVOKABLE bool pop();
+    // Whether the current path lies at or below the target ("/" only on "/").
+    Q_INVOKABLE bool isActive(const QString &target) const;
+
+signals:
+    // After every change of the stack, synchronously.
+    void changed();
+
+private:
+    std::optional<QUrl> parse(const QString &location, const char *operation) const;
+
+    QList<RouterEntry> stack_;
+    int nextId_ = 1;
+};
+
+// Provides the one router of the main view to every view and dialog below it:
+// in QML the singleton RouterContext, whose go() is the navigation call of
+// the pages. The main view installs the router after boot.
+class RouterScope : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(RouterContext)
+    QML_SINGLETON
+    Q_PROPERTY(velmora::AppRouter *router READ router NOTIFY routerChanged)
+
+public:
+    static RouterScope *instance();
+    static RouterScope *create(QQmlEngine *, QJSEngine *);
+
+    // The router provided, or null before the main view installs one.
+    AppRouter *router() const { return router_; }
+    void provide(AppRouter *router);
+    // The router provided; a StateError when there is none (a programming
+    // error of the caller).
+    static AppRouter &of();
+
+    // Pushes the location on the provided router; false (and a log line) when
+    // there is no router or the location does not parse.
+    Q_INVOKABLE bool go(const QString &location);
+
+    // Makes a new router, owned by the scope, and provides it (the main view
+    // calls this once after boot); the router provided before is dropped.
+    Q_INVOKABLE velmora::AppRouter *start();
+    // Drops the router that start() made.
+    Q_INVOKABLE void stop();
+
+signals:
+    void routerChanged();
+
+private:
+    explicit RouterScope(QObject *parent = nullptr);
+
+    QPointer<AppRouter> router_;
+    QPointer<AppRouter> owned_;
+};
+
+} // namespace velmora

@@ -1,0 +1,77 @@
+import QtQuick
+import QtTest
+import Velmora.Ui
+import Velmora.Pages
+
+Item {
+    id: scene
+    width: 700
+    height: 400
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    Component {
+        id: routePage
+        RoutePage { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "RoutePage"
+        when: windowShown
+
+        function test_placeholders_data() {
+            return [
+                { tag: "title without id", location: "/title/abc", title: "جزئیات" },
+                { tag: "title", location: "/title/42?resume=1", title: "جزئیات" },
+                { tag: "home", location: "/", title: "خانه" },
+                { tag: "unknown", location: "/nowhere", title: "خانه" },
+                { tag: "lists", location: "/lists/7", title: "لیستهای عمومی" },
+            ]
+        }
+
+        function test_placeholders(data) {
+            const view = createTemporaryObject(routePage, scene, { location: data.location })
+            tryCompare(view, "status", Loader.Ready)
+            compare(findChild(view.item, "placeholderTitle").text, data.title)
+            const location = findChild(view.item, "placeholderLocation")
+            compare(location.text, data.location)
+            compare(location.textFormat, Text.PlainText)
+        }
+
+        function test_rightToLeft() {
+            const view = createTemporaryObject(routePage, scene, { location: "/reels" })
+            tryCompare(view, "status", Loader.Ready)
+            const title = findChild(view.item, "placeholderTitle")
+            // Mirrored: the heading starts at the right edge.
+            const at = title.mapToItem(scene, title.width - title.contentWidth, 0)
+            verify(at.x > scene.width / 2)
+            const location = findChild(view.item, "placeholderLocation")
+            verify(location.mapToItem(scene, location.width - location.contentWidth, 0).x > scene.width / 2)
+        }
+
+        function test_routerContext() {
+            compare(RouterContext.go("/movies"), false)
+            const router = RouterContext.start()
+            const view = createTemporaryObject(routePage, scene)
+            view.location = Qt.binding(function () { return RouterContext.router ? RouterContext.router.current : "/" })
+            compare(RouterContext.go("/downloads"), true)
+            compare(router.canGoBack, true)
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", "دانلودها")
+            // A location that does not parse is refused, never thrown.
+            compare(RouterContext.go("/title/%zz"), false)
+            compare(router.currentLocation, "/downloads")
+            router.pop()
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", "خانه")
+            RouterContext.stop()
+            compare(RouterContext.router, null)
+        }
+
+        function test_routerDrivesThePage() {
+            const view = createTemporaryObject(routePage, scene)
+            tryCompare(view, "status", Loader.Ready)
+            compare(findChild(view.item, "placeholderTitle").text, "خانه")
+            view.location = "/settings"
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", "تنظیمات")
+        }
+    }
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtTest
+import Velmora.Ui
+
+Item {
+    id: scene
+    width: 600
+    height: 400
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    property int clicks: 0
+    function count() { clicks += 1 }
+
+    Component {
+        id: hoverBox
+        HoverBox {
+            width: 80
+            height: 40
+            Text { text: "x" }
+        }
+    }
+    Component {
+        id: btn
+        Btn { label: "ذخیره"; kind: BtnKind.Primary }
+    }
+    Component {
+        id: iconBtn
+        IconBtn { icon: Icons.Bell }
+    }
+    Component {
+        id: badge
+        CountBadge {}
+    }
+
+    TestCase {
+        name: "Controls"
+        when: windowShown
+
+        function init() { scene.clicks = 0 }
+
+        function fillOf(item, name) { return findChild(item, name).color }
+
+        function test_hoverBoxWithoutActionIsInert() {
+            // A box without an action over one with an action: the click
+            // passes through to the one beneath.
+            const below = createTemporaryObject(hoverBox, scene, { action: scene.count })
+            const box = createTemporaryObject(hoverBox, scene, { selected: true })
+            compare(box.opacity, 0.35)
+            mouseMove(box, 40, 20)
+            compare(box.hovered, false)
+            compare(Qt.colorEqual(fillOf(box, "hoverBoxFill"), "transparent"), true)
+            compare(box.foreground, Theme.colors.textMuted)
+            mouseClick(box, 40, 20)
+            compare(scene.clicks, 1)
+            compare(below.opacity, 1)
+        }
+
+        function test_hoverBoxActiveLooks() {
+            const box = createTemporaryObject(hoverBox, scene, { action: scene.count, selected: true })
+            compare(box.active, true)
+            compare(box.fill, Theme.colors.hover)
+            compare(box.foreground, Theme.colors.text)
+            mousePress(box, 40, 20)
+            compare(box.fill, Theme.colors.pressed)
+            mouseRelease(box, 40, 20)
+            compare(box.fill, Theme.colors.hover)
+            compare(scene.clicks, 1)
+
+            const plain = createTemporaryObject(hoverBox, scene, { action: scene.count, y: 100 })
+            compare(plain.active, false)
+            compare(plain.foreground, Theme.colors.textMuted)
+            mouseMove(plain, 10, 10)
+            tryCompare(plain, "active", true)
+        }
+
+        function test_loadingButtonIsInert() {
+            const b = createTemporaryObject(btn, scene, { action: scene.count, loading: true })
+            compare(b.opacity, 1)
+            verify(findChild(b, "btnSpinner").visible)
+            mouseClick(b)
+            compare(scene.clicks, 0)
+            mouseMove(b, 10, 10)
+            compare(b.fill, Theme.brandRed)
+            b.loading = false
+            mouseMove(b, 12, 12)
+            tryCompare(b, "fill", Theme.brandRedHover)
+            mouseClick(b)
+            compare(scene.clicks, 1)
+        }
+
+        function test_disabledButtons() {
+            const primary = createTemporaryObject(btn, scene)
+            compare(primary.opacity, 0.5)
+            mouseMove(primary, 10, 10)
+            compare(primary.hovered, true)
+            compare(primary.fill, Theme.brandRed)
+            mouseClick(primary)
+            compare(scene.clicks, 0)
+
+            const ghost = createTemporaryObject(btn, scene, { kind: BtnKind.Ghost, y: 100 })
+            mouseMove(ghost, 10, 10)
+            compare(ghost.hovered, true)
+            compare(ghost.fill, Theme.colors.hover)
+            compare(ghost.foreground, Theme.colors.text)
+        }
+
+        function test_buttonSize() {
+            const b = createTemporaryObject(btn, scene, { action: scene.count })
+            compare(b.height, 40)
+            verify(b.width > 40)
+        }
+
+        function test_iconBadgeAtTheTopEndCorner() {
+            const b = createTemporaryObject(iconBtn, scene, { x: 300, y: 100, action: scene.count, badge: "12" })
+            compare(b.width, 36)
+            compare(b.height, 34)
+            const pill = findChild(b, "iconBadge")
+            verify(pill.visible)
+            const icon = pill.parent
+            const at = pill.mapToItem(icon, 0, 0)
+            compare(at.y, -6)
+            // The end is the left side in the mirrored layout.
+            compare(at.x, -8)
+            const inBox = pill.mapToItem(b, 0, 0)
+            verify(inBox.x < 8 + (36 - 18) / 2)
+        }
+
+        function test_fixedDarkSet() {
+            Theme.apply(false)
+            const b = createTemporaryObject(iconBtn, scene, { action: scene.count, colors: Theme.darkColors })
+            compare(b.foreground, Theme.darkColors.textMuted)
+            const themed = createTemporaryObject(iconBtn, scene, { action: scene.count })
+            compare(themed.foreground, Theme.lightColors.textMuted)
+            Theme.apply(true)
+            compare(themed.foreground, Theme.darkColors.textMuted)
+        }
+
+        function test_countBadgeGrows() {
+            const small = createTemporaryObject(badge, scene, { text: "5" })
+            compare(small.height, 16)
+            compare(small.width, 16)
+            const large = createTemporaryObject(badge, scene, { text: "5", large: true })
+            compare(large.height, 18)
+            compare(large.width, 20)
+            const wide = createTemporaryObject(badge, scene, { text: "128", large: true })
+            verify(wide.width > 20)
+        }
+    }
+}

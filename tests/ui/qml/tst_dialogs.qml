@@ -1,0 +1,153 @@
+import QtQuick
+import QtTest
+import Velmora.Ui
+
+Item {
+    id: scene
+    width: 800
+    height: 500
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    ToastOverlay { id: toasts }
+
+    property var result: "unset"
+    property var route: null
+    function keep(r) { scene.route = r }
+
+    Component {
+        id: listDialog
+        AppDialog {
+            title: "فهرست"
+            preferredWidth: 480
+            ListView {
+                objectName: "longList"
+                implicitHeight: contentHeight
+                clip: true
+                model: 60
+                delegate: Text { text: "ردیف " + index; height: 30 }
+            }
+        }
+    }
+
+    Component {
+        id: escDialog
+        EscHandler {
+            property int escapes: 0
+            escapeAction: function () { escapes += 1 }
+            AppDialog { title: "عنوان"; Item { implicitHeight: 40 } }
+        }
+    }
+
+    TestCase {
+        name: "Dialogs"
+        when: windowShown
+
+        function init() {
+            if (scene.route && scene.route.visible) {
+                scene.route.done(undefined)
+                tryVerify(function () { return !scene.route || !scene.route.visible })
+                wait(0)
+            }
+            scene.result = "unset"
+            scene.route = null
+            ToastController.clear()
+        }
+
+        function open(promise) {
+            promise.then(function (v) { scene.result = v })
+            verify(scene.route)
+            tryCompare(scene.route, "opacity", 1)
+            return scene.route
+        }
+
+        function confirm() {
+            return open(Dialogs.confirmDialog(scene, "حذف", "این نظر حذف شود؟", "پیام", scene.keep))
+        }
+
+        function test_confirmAccepts() {
+            const route = confirm()
+            const accept = findChild(route.dialog, "confirmAccept")
+            compare(accept.label, "حذف")
+            compare(findChild(route.dialog, "confirmMessage").text, "پیام")
+            mouseClick(accept)
+            tryCompare(scene, "result", true)
+        }
+
+        function test_confirmClosedOtherwise_data() {
+            return [{ tag: "cancel" }, { tag: "backdrop" }, { tag: "escape" }, { tag: "close button" }]
+        }
+
+        function test_confirmClosedOtherwise(data) {
+            const route = confirm()
+            if (data.tag === "cancel")
+                mouseClick(findChild(route.dialog, "confirmCancel"))
+            else if (data.tag === "backdrop")
+                mouseClick(scene, 10, 10)
+            else if (data.tag === "escape")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(findChild(route.dialog, "dialogClose"))
+            tryCompare(scene, "result", false)
+        }
+
+        function test_notDismissible() {
+            const route = open(Dialogs.showAppDialog(scene, listDialog, {}, false, scene.keep))
+            mouseClick(scene, 10, 10)
+            keyClick(Qt.Key_Escape)
+            wait(50)
+            compare(route.visible, true)
+            compare(scene.result, "unset")
+            route.done(7)
+            tryCompare(scene, "result", 7)
+        }
+
+        function test_escHandlerTakesEscape() {
+            const route = open(Dialogs.showAppDialog(scene, escDialog, {}, true, scene.keep))
+            keyClick(Qt.Key_Escape)
+            compare(route.dialog.escapes, 1)
+            compare(route.visible, true)
+            mouseClick(scene, 10, 10)
+            tryCompare(scene, "result", undefined)
+        }
+
+        function test_dialogHeightLimit() {
+            const route = open(Dialogs.showAppDialog(scene, listDialog, {}, true, scene.keep))
+            const card = route.dialog
+            compare(card.width, 480)
+            compare(card.height, scene.height - 80)
+            const list = findChild(card, "longList")
+            verify(list.height < list.contentHeight)
+            route.dismiss()
+            tryCompare(scene, "result", undefined)
+        }
+
+        function test_atMostThreeToasts() {
+            ToastController.lifetimeMs = 60000
+            for (const text of ["یک", "دو", "سه", "چهار"])
+                ToastController.show(text)
+            compare(ToastController.count, 3)
+            const column = findChild(toasts.toastLayer, "toastColumn")
+            compare(findChild(toasts.toastLayer, "toastRepeater").count, 3)
+            const first = findChild(column, "toast")
+            compare(first.children[0].text, "دو")
+            ToastController.clear()
+            ToastController.lifetimeMs = 3500
+        }
+
+        function test_toastAboveADialog() {
+            const route = open(Dialogs.confirmDialog(scene, "خروج", "خروج؟", "", scene.keep))
+            ToastController.show("پیام")
+            const card = findChild(toasts.toastLayer, "toast")
+            verify(card)
+            // In the window's overlay, above the popups and their backdrop.
+            compare(toasts.toastLayer.parent, toasts.overlayItem)
+            verify(toasts.overlayItem !== null)
+            verify(toasts.toastLayer.z > route.z)
+            verify(card.visible)
+            // The toast does not take the pointer: the dialog still closes.
+            mouseClick(findChild(route.dialog, "confirmAccept"))
+            tryCompare(scene, "result", true)
+        }
+    }
+}
