@@ -27,7 +27,11 @@ QNetworkAccessManager *createHttpClient(QObject *parent)
 
 bool mayRetryDirect(QNetworkAccessManager *client, QNetworkReply *reply)
 {
+    // Through a proxy the client only ever connects to the proxy, so a
+    // refused or unknown peer is the proxy.
     switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
