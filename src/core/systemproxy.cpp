@@ -3,6 +3,7 @@
 #include "core/httpclient.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 
@@ -20,6 +21,13 @@ std::function<qint64()> &clock()
 {
     static std::function<qint64()> c = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return c;
+}
+
+// Clients may ask for their proxy from their own threads.
+QMutex &readMutex()
+{
+    static QMutex mutex;
+    return mutex;
 }
 
 std::optional<ProxyReading> &cached()
@@ -74,6 +82,7 @@ void SystemProxy::setClock(std::function<qint64()> c)
 
 void SystemProxy::reset()
 {
+    QMutexLocker lock(&readMutex());
     source() = [] { return platform::readProxyValues(); };
     clock() = [] { return QDateTime::currentMSecsSinceEpoch(); };
     cached().reset();
@@ -115,6 +124,7 @@ std::optional<ProxyReading> SystemProxy::parseProxyServer(const QString &server,
 
 std::optional<ProxyReading> SystemProxy::_read()
 {
+    QMutexLocker lock(&readMutex());
     const qint64 now = clock()();
     // A clock that went back counts as time passed.
     if (now >= _readAt && now - _readAt < rereadInterval.count())

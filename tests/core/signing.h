@@ -38,7 +38,8 @@ struct SigningKey
 
     static SigningKey random(const QByteArray &keyId = {})
     {
-        sodium_init();
+        if (sodium_init() < 0)
+            return {};
         SigningKey k;
         k.publicKey.resize(32);
         k.secretKey.resize(64);

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -256,6 +258,36 @@ private slots:
         // A second install never writes into the first one's folder.
         velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
         QCOMPARE(installerFolders().size(), 2);
+    }
+
+    void installerWithoutLength()
+    {
+        // A plain server that answers without a length and ends the body by closing.
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        connect(&plain, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = plain.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                socket->write(installer_);
+                socket->disconnectFromHost();
+            });
+        });
+        const QString signature = makeSignature(installer_, key_, true, "c").text();
+        onInstallUpdate = [](QString) -> QCoro::Task<> { co_return; };
+        QList<std::optional<qint64>> totals;
+        qint64 last = 0;
+        const UpdateInfo info{"2.0.0", QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(plain.serverPort()),
+                              signature, std::nullopt};
+        velmora::waitFor(AppUpdater::install(info, [&](qint64 got, std::optional<qint64> total) {
+            totals << total;
+            last = got;
+        }));
+        QVERIFY(!totals.isEmpty());
+        QCOMPARE(totals.first(), std::nullopt);
+        QCOMPARE(last, qint64(installer_.size()));
     }
 
     void rejectedInstallerIsDeleted_data()
