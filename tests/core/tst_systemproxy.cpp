@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace velmora;
@@ -290,6 +291,33 @@ private slots:
             qunsetenv(name);
     }
 #endif
+
+    void clientsGoThroughTheProxy()
+    {
+        // A stand-in proxy that records the request line and answers itself.
+        QTcpServer proxy;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost));
+        QByteArray requestLine;
+        connect(&proxy, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = proxy.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&requestLine, socket] {
+                const QByteArray head = socket->readAll();
+                requestLine = head.left(head.indexOf("\r\n"));
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                socket->disconnectFromHost();
+            });
+        });
+        Scenario scenario{0, platform::ProxyValues{1, QStringLiteral("127.0.0.1:%1").arg(proxy.serverPort()), ""}};
+        useValues(scenario);
+        SystemProxyOverrides::install();
+        std::unique_ptr<QNetworkAccessManager> client(createHttpClient(nullptr));
+        setHttpClientFactory({});
+        HttpExchange ex;
+        ex.request = QNetworkRequest(QUrl(QStringLiteral("http://films.example/list?a=1")));
+        const HttpResponse response = velmora::waitFor(exchange(client.get(), ex));
+        QCOMPARE(response.status, 200);
+        QCOMPARE(requestLine, QByteArray("GET http://films.example/list?a=1 HTTP/1.1"));
+    }
 
     void unreachableProxyRetriesDirect_data()
     {
