@@ -4,24 +4,27 @@
 #include "core/hooks.h"
 #include "core/presence.h"
 #include "core/storage.h"
+#include "core/systemproxy.h"
+#include "core/tasks.h"
+#include "core/trustedroots.h"
+#include "core/updatehooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
-#include <QProcess>
 #include <QQuickWindow>
 
 namespace velmora::startup {
 
 void installHttpClientFactory()
 {
-    // Seam: the system proxy choice installs its factory here. Until then
-    // createHttpClient makes plain clients.
+    SystemProxyOverrides::install();
 }
 
 void trustBundledRoots()
 {
-    // Seam: the bundled roots ("assets/certs/cacert.pem") are added here.
+    // Its own failure is logged by the roots themselves.
+    velmora::waitFor(velmora::trustBundledRoots());
 }
 
 void initImageCache(const QString &)
@@ -92,10 +95,7 @@ QCoro::Task<> shutdownDownloads()
 
 QCoro::Task<> installUpdate(QString installerPath)
 {
-    const QStringList arguments{QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
-                                QStringLiteral("/NORESTART"), QStringLiteral("/UPDATE")};
-    if (!QProcess::startDetached(installerPath, arguments))
-        throw StateError(QStringLiteral("installer not started: ") + installerPath);
+    startInstaller(installerPath);
     auto closing = CloseHandler::instance().onWindowClose();
     co_await std::move(closing);
 }

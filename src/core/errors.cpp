@@ -65,6 +65,12 @@ HttpError::HttpError(int statusCode, QString message)
     setWhat(QStringLiteral("HttpError(%1, %2)").arg(statusCode_).arg(this->message()));
 }
 
+SignatureException::SignatureException(QString message)
+    : AppError(std::move(message))
+{
+    setWhat(QStringLiteral("SignatureException: ") + this->message());
+}
+
 QString describe(const std::exception_ptr &error)
 {
     try {

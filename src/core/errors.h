@@ -61,6 +61,28 @@ public:
     using AppError::AppError;
 };
 
+// A call with an argument it cannot work with ("invalid url", "unknown app").
+class ArgumentError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+// Data that is not in the expected form (a body that is not UTF-8 or JSON, bad base64).
+class FormatError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+// A downloaded update whose signature does not check out. Its text form is
+// "SignatureException: " followed by the message.
+class SignatureException : public AppError
+{
+public:
+    explicit SignatureException(QString message);
+};
+
 // The text of any caught failure, for the log.
 QString describe(const std::exception_ptr &error);
 // The stack trace remembered by the failure, or the empty text.

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QNetworkReply;
+
 namespace velmora {
 
 // How the process makes its HTTP clients. Start-up installs a factory that
@@ -13,5 +15,12 @@ using HttpClientFactory = std::function<QNetworkAccessManager *(QObject *parent)
 
 void setHttpClientFactory(HttpClientFactory factory);
 QNetworkAccessManager *createHttpClient(QObject *parent = nullptr);
+
+// Whether a failed reply may be sent again directly: the proxy could not be
+// reached, nothing was received, and the client's proxy choice for the URL
+// ends in a direct connection ("PROXY host:port; DIRECT").
+bool mayRetryDirect(QNetworkAccessManager *client, QNetworkReply *reply);
+// The client without proxy that stands beside the given one (made once, as its child).
+QNetworkAccessManager *directClientFor(QNetworkAccessManager *client);
 
 } // namespace velmora

@@ -241,13 +241,14 @@ void syncServerClock(double serverTime)
     serverClockOffset = qint64(std::round(serverTime - local));
 }
 
-QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange ex)
+namespace {
+
+QNetworkReply *startReply(QNetworkAccessManager *client, HttpExchange &ex)
 {
     QNetworkReply *reply = nullptr;
-    QHttpMultiPart *multipart = nullptr;
     if (ex.method == HttpMethod::Post) {
         if (const auto *form = std::get_if<FormBody>(&ex.body)) {
-            multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
             for (auto it = form->fields.begin(); it != form->fields.end(); ++it) {
                 QHttpPart part;
                 QString name = fromStd(it.key());
@@ -269,52 +270,71 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
     } else {
         reply = client->get(ex.request);
     }
-    // Deleted later, never inside one of its own signals.
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-    std::unique_ptr<QTimer, void (*)(QTimer *)> timer(new QTimer, [](QTimer *t) {
-        t->stop();
-        t->deleteLater();
-    });
-    timer->setSingleShot(true);
+    return reply;
+}
 
-    enum class Phase { Head, Body };
-    auto phase = std::make_shared<Phase>(Phase::Head);
-    auto expired = std::make_shared<bool>(false);
-    const auto limit = ex.timeout;
-    QObject::connect(timer.get(), &QTimer::timeout, reply, [reply, expired] {
-        *expired = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer.get(), [t = timer.get(), phase, limit] {
-        if (*phase == Phase::Head) {
-            *phase = Phase::Body;
-            t->start(limit);
+} // namespace
+
+QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange ex)
+{
+    // A proxy that cannot be reached is passed by once, when the client's
+    // proxy choice allows a direct connection.
+    for (int attempt = 0;; ++attempt) {
+        QNetworkReply *reply = startReply(client, ex);
+        // Deleted later, never inside one of its own signals.
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+            reply, [](QNetworkReply *r) { r->deleteLater(); });
+        std::unique_ptr<QTimer, void (*)(QTimer *)> timer(new QTimer, [](QTimer *t) {
+            t->stop();
+            t->deleteLater();
+        });
+        timer->setSingleShot(true);
+
+        enum class Phase { Head, Body };
+        auto phase = std::make_shared<Phase>(Phase::Head);
+        auto expired = std::make_shared<bool>(false);
+        const auto limit = ex.timeout;
+        const bool whole = ex.wholeLimit;
+        QObject::connect(timer.get(), &QTimer::timeout, reply, [reply, expired] {
+            *expired = true;
+            reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, timer.get(),
+                         [t = timer.get(), phase, limit, whole] {
+                             if (*phase == Phase::Head) {
+                                 *phase = Phase::Body;
+                                 if (!whole)
+                                     t->start(limit);
+                             }
+                         });
+        timer->start(limit);
+        if (!reply->isFinished())
+            co_await qCoro(reply, &QNetworkReply::finished);
+        timer->stop();
+
+        if (*expired) {
+            throw TimeoutError(QStringLiteral("No answer from %1 within %2 ms (%3)")
+                                   .arg(reply->url().toString(QUrl::RemoveQuery))
+                                   .arg(limit.count())
+                                   .arg(*phase == Phase::Head ? QStringLiteral("head") : QStringLiteral("body")));
         }
-    });
-    timer->start(limit);
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    timer->stop();
-
-    if (*expired) {
-        throw TimeoutError(QStringLiteral("No answer from %1 within %2 ms (%3)")
-                               .arg(reply->url().toString(QUrl::RemoveQuery))
-                               .arg(limit.count())
-                               .arg(*phase == Phase::Head ? QStringLiteral("head") : QStringLiteral("body")));
+        if (attempt == 0 && mayRetryDirect(client, reply)) {
+            client = directClientFor(client);
+            continue;
+        }
+        HttpResponse response;
+        response.url = reply->url();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            throw NetworkError(reply->errorString().isEmpty() ? QStringLiteral("Connection failed")
+                                                              : reply->errorString());
+        }
+        response.status = status.toInt();
+        response.body = reply->readAll();
+        for (const auto &pair : reply->rawHeaderPairs())
+            response.headers.append({pair.first, pair.second});
+        co_return response;
     }
-    HttpResponse response;
-    response.url = reply->url();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw NetworkError(reply->errorString().isEmpty() ? QStringLiteral("Connection failed")
-                                                          : reply->errorString());
-    }
-    response.status = status.toInt();
-    response.body = reply->readAll();
-    for (const auto &pair : reply->rawHeaderPairs())
-        response.headers.append({pair.first, pair.second});
-    co_return response;
 }
 
 QCoro::Task<Json> post(QString url, PostOptions options)

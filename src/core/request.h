@@ -81,8 +81,12 @@ struct HttpExchange
     HttpMethod method = HttpMethod::Get;
     RequestBody body;
     std::chrono::milliseconds timeout = defaultRequestTimeout;
+    // The limit covers head and body together instead of each in turn.
+    bool wholeLimit = false;
 };
 
+// Sends the exchange once more without proxy when the proxy cannot be reached
+// and the client's proxy choice ends in "DIRECT".
 QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange ex);
 
 // The one HTTP client of the request pipeline, made on first use.

@@ -276,7 +276,7 @@ void TestStartup::installerThatDoesNotStartKeepsTheAppRunning()
     bool failed = false;
     try {
         velmora::waitFor(startup::installUpdate(dir->filePath("missing-installer.exe")));
-    } catch (const StateError &) {
+    } catch (const AppError &) {
         failed = true;
     }
     QVERIFY(failed);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmora::platform {
+
+// Handing things over to other programs. None of these goes through a
+// command interpreter; every call reports success as a boolean and never
+// throws.
+
+// The open commands of the browsers the user chose for web links, as
+// registered ("\"C:\\...\\browser.exe\" --single-argument %1"), best first.
+// Duplicates may occur. Empty where the system registers none.
+QStringList registeredBrowserCommands();
+
+// Starts the executable with the argument list (each argument quoted as the
+// platform's rules require), without a console window; not waited for.
+bool startProcess(const QString &executable, const QStringList &arguments);
+
+// Starts the executable with a ready-made argument text (the part of a
+// registered command after the executable, with the URL in place), without a
+// console window; not waited for.
+bool startCommandLine(const QString &executable, const QString &argumentText);
+
+// The shell's "open" operation on a target (a URL or a path).
+bool shellOpen(const QString &target);
+
+// Shows a folder in the file manager; with a file, shows its folder with the
+// file selected.
+bool showInFileManager(const QString &folder, const QString &selectFile = {});
+
+// Whether a regular file exists at the path.
+bool fileExists(const QString &path);
+
+// An environment variable, absent when it is not set.
+std::optional<QString> environmentValue(const QString &name);
+
+} // namespace velmora::platform

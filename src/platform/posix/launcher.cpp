@@ -1,0 +1,54 @@
+#include "platform/launcher.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace velmora::platform {
+
+QStringList registeredBrowserCommands()
+{
+    // The desktop's default browser is reached through shellOpen.
+    return {};
+}
+
+bool startProcess(const QString &executable, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+bool startCommandLine(const QString &executable, const QString &argumentText)
+{
+    return startProcess(executable, QProcess::splitCommand(argumentText));
+}
+
+bool shellOpen(const QString &target)
+{
+    return startProcess(QStringLiteral("xdg-open"), {target});
+}
+
+bool showInFileManager(const QString &folder, const QString &selectFile)
+{
+    Q_UNUSED(selectFile);
+    return startProcess(QStringLiteral("xdg-open"), {folder});
+}
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+std::optional<QString> environmentValue(const QString &name)
+{
+    const QByteArray key = name.toLocal8Bit();
+    if (!qEnvironmentVariableIsSet(key.constData()))
+        return std::nullopt;
+    return qEnvironmentVariable(key.constData());
+}
+
+} // namespace velmora::platform

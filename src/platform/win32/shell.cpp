@@ -1,0 +1,69 @@
+#include "win32api.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace velmora::win32 {
+
+bool shellOpen(const std::wstring &target)
+{
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+namespace {
+
+std::wstring explorer()
+{
+    const auto root = environmentValue(L"SystemRoot");
+    return (root ? *root : std::wstring(L"C:\\Windows")) + L"\\explorer.exe";
+}
+
+bool hasQuote(const std::wstring &path)
+{
+    return path.find(L'"') != std::wstring::npos;
+}
+
+} // namespace
+
+bool openFolder(const std::wstring &folder)
+{
+    if (folder.empty() || hasQuote(folder))
+        return false;
+    return startCommandLine(explorer(), L"\"" + folder + L"\"");
+}
+
+bool revealFile(const std::wstring &file)
+{
+    if (file.empty() || hasQuote(file))
+        return false;
+    return startCommandLine(explorer(), L"/select,\"" + file + L"\"");
+}
+
+bool fileExists(const std::wstring &path)
+{
+    if (path.empty())
+        return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::wstring> environmentValue(const std::wstring &name)
+{
+    std::vector<wchar_t> buffer(256);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = GetEnvironmentVariableW(name.c_str(), buffer.data(), DWORD(buffer.size()));
+        if (n == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+                return std::nullopt;
+            return std::wstring();
+        }
+        if (n < buffer.size())
+            return std::wstring(buffer.data(), n);
+        buffer.resize(n);
+    }
+    return std::nullopt;
+}
+
+} // namespace velmora::win32

@@ -1,0 +1,66 @@
+// The Windows back-end of the hand-over to other programs, through the Win32 layer.
+#include "platform/launcher.h"
+
+#include "win32api.h"
+
+#include <QDir>
+
+namespace velmora::platform {
+
+namespace {
+
+std::vector<std::wstring> wide(const QStringList &list)
+{
+    std::vector<std::wstring> out;
+    out.reserve(size_t(list.size()));
+    for (const QString &s : list)
+        out.push_back(s.toStdWString());
+    return out;
+}
+
+} // namespace
+
+QStringList registeredBrowserCommands()
+{
+    QStringList out;
+    for (const std::wstring &command : win32::registeredBrowserCommands())
+        out << QString::fromStdWString(command);
+    return out;
+}
+
+bool startProcess(const QString &executable, const QStringList &arguments)
+{
+    return win32::startProcess(QDir::toNativeSeparators(executable).toStdWString(), wide(arguments));
+}
+
+bool startCommandLine(const QString &executable, const QString &argumentText)
+{
+    return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(), argumentText.toStdWString());
+}
+
+bool shellOpen(const QString &target)
+{
+    return win32::shellOpen(target.toStdWString());
+}
+
+bool showInFileManager(const QString &folder, const QString &selectFile)
+{
+    if (!selectFile.isEmpty())
+        return win32::revealFile(QDir::toNativeSeparators(selectFile).toStdWString());
+    return win32::openFolder(QDir::toNativeSeparators(folder).toStdWString());
+}
+
+bool fileExists(const QString &path)
+{
+    return win32::fileExists(path.toStdWString());
+}
+
+std::optional<QString> environmentValue(const QString &name)
+{
+    const auto value = win32::environmentValue(name.toStdWString());
+    if (!value)
+        return std::nullopt;
+    return QString::fromStdWString(*value);
+}
+
+} // namespace velmora::platform

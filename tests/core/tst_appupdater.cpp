@@ -1,0 +1,415 @@
+#include "core/appinfo.h"
+#include "core/applog.h"
+#include "core/appsettings.h"
+#include "core/appupdater.h"
+#include "core/hooks.h"
+#include "core/errors.h"
+#include "core/request.h"
+#include "core/tasks.h"
+#include "core/updatehooks.h"
+
+#include "signing.h"
+#include "support/fakeservice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+const QString feedPath = QStringLiteral("/wp-json/wp/v2/windows-update");
+
+QString readLog()
+{
+    QFile f(AppLog::filePath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<UpdateInfo>)
+Q_DECLARE_METATYPE(Json)
+
+class TestAppUpdater : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir logDir_;
+    std::unique_ptr<QTemporaryDir> temp_;
+    FakeService service_;
+    QByteArray installer_;
+    SigningKey key_;
+
+    std::optional<UpdateInfo> check() { return velmora::waitFor(AppUpdater::check(service_.url(feedPath))); }
+
+    UpdateInfo infoFor(const QString &path, const QString &signature, const QString &version = "2.0.0")
+    {
+        return UpdateInfo{version, service_.url(path), signature, std::nullopt};
+    }
+
+    // The folders the installers were written to.
+    QStringList installerFolders() const
+    {
+        return QDir(temp_->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppLog::init(logDir_.path());
+        setSigningKey(testKey);
+        service_.setSigningKey(testKey);
+        QVERIFY(service_.listen());
+        key_ = SigningKey::fixtureKey();
+        installer_.resize(200'000);
+        for (qsizetype i = 0; i < installer_.size(); ++i)
+            installer_[i] = char(i % 251);
+    }
+    void init()
+    {
+        service_.clearRoutes();
+        service_.clearRecords();
+        temp_ = std::make_unique<QTemporaryDir>();
+        AppUpdater::temporaryFolder = temp_->path();
+        onInstallUpdate = nullptr;
+        // The installer is no service request: it carries the user agent only.
+        service_.setCheckClientHeaders(!QByteArray(QTest::currentTestFunction()).contains("nstall")
+                                       && !QByteArray(QTest::currentTestFunction()).startsWith("download"));
+        appVersion = QStringLiteral("1.4.0");
+    }
+    void cleanup() { QVERIFY2(service_.problems().isEmpty(), qPrintable(service_.problems().join("; "))); }
+    void cleanupTestCase()
+    {
+        AppUpdater::temporaryFolder.clear();
+        setSigningKey(QByteArray());
+        AppLog::reset();
+    }
+
+    void parseUpdate_data()
+    {
+        QTest::addColumn<Json>("feed");
+        QTest::addColumn<std::optional<UpdateInfo>>("expected");
+        using U = std::optional<UpdateInfo>;
+        const Json entry = {{"url", "https://dl/e.exe"}, {"signature", "c2ln"}};
+        QTest::newRow("top level") << Json{{"version", "1.5"}, {"url", "https://dl/a.exe"}, {"signature", "c2ln"},
+                                           {"notes", "n"}}
+                                   << U(UpdateInfo{"1.5", "https://dl/a.exe", "c2ln", "n"});
+        QTest::newRow("leading v dropped, body as notes")
+            << Json{{"version", "v1.10"}, {"body", "b"}, {"platforms", {{"windows-x86_64", entry}}}}
+            << U(UpdateInfo{"1.10", "https://dl/e.exe", "c2ln", "b"});
+        QTest::newRow("capital V counts as 0") << Json{{"version", "V2.0"}, {"url", "u"}, {"signature", "s"}} << U();
+        QTest::newRow("same version") << Json{{"version", "1.4.0"}, {"url", "u"}, {"signature", "s"}} << U();
+        QTest::newRow("older") << Json{{"version", "1.3.9"}, {"url", "u"}, {"signature", "s"}} << U();
+        QTest::newRow("1.4 is not newer than 1.4.0") << Json{{"version", "1.4"}, {"url", "u"}, {"signature", "s"}}
+                                                     << U();
+        QTest::newRow("no version") << Json{{"url", "u"}, {"signature", "s"}} << U();
+        QTest::newRow("version not a text") << Json{{"version", Json::array()}, {"url", "u"}, {"signature", "s"}} << U();
+        QTest::newRow("entry without url does not fall back")
+            << Json{{"version", "2"}, {"url", "top"}, {"signature", "s"},
+                    {"platforms", {{"windows-x86_64", {{"signature", "s"}}}}}}
+            << U();
+        QTest::newRow("nsis entry when the first is not an object")
+            << Json{{"version", "2"}, {"platforms", {{"windows-x86_64", "x"}, {"windows-x86_64-nsis", entry}}}}
+            << U(UpdateInfo{"2", "https://dl/e.exe", "c2ln", std::nullopt});
+        QTest::newRow("platforms without entries: top level")
+            << Json{{"version", "2"}, {"url", "top"}, {"signature", "s"}, {"platforms", {{"linux", entry}}}}
+            << U(UpdateInfo{"2", "top", "s", std::nullopt});
+        QTest::newRow("notes never from the entry, blank notes fall back")
+            << Json{{"version", "2"}, {"notes", "  "}, {"body", "b"},
+                    {"platforms", {{"windows-x86_64", {{"url", "u"}, {"signature", "s"}, {"notes", "entry"}}}}}}
+            << U(UpdateInfo{"2", "u", "s", "b"});
+        QTest::newRow("blank signature") << Json{{"version", "2"}, {"url", "u"}, {"signature", " "}} << U();
+        QTest::newRow("number version") << Json{{"version", 2}, {"url", "u"}, {"signature", "s"}}
+                                        << U(UpdateInfo{"2", "u", "s", std::nullopt});
+    }
+    void parseUpdate()
+    {
+        QFETCH(Json, feed);
+        QFETCH(std::optional<UpdateInfo>, expected);
+        QCOMPARE(AppUpdater::parseUpdate(feed, QStringLiteral("1.4.0")), expected);
+    }
+
+    void feedRequest()
+    {
+        authToken = QStringLiteral("secret-token");
+        service_.routeJson(feedPath, Json{{"version", "2.0.0"}, {"url", "https://dl/a.exe"}, {"signature", "c2ln"}});
+        const auto info = check();
+        authToken.clear();
+        QVERIFY(info);
+        QCOMPARE(info->version, QStringLiteral("2.0.0"));
+        const FakeRequest *request = service_.lastRequest(feedPath);
+        QVERIFY(request);
+        QCOMPARE(request->method, QByteArray("GET"));
+        QCOMPARE(request->queryValue("platform"), QStringLiteral("windows"));
+        QVERIFY(request->hasQueryKey("_s"));
+        QVERIFY(request->header("authorization").isEmpty());
+        QCOMPARE(request->header("user-agent"), QByteArray("VelmoraDesktop/1.4.0"));
+    }
+
+    void feedAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("204") << 204 << QByteArray() << "none";
+        QTest::newRow("array") << 200 << QByteArray("[1,2]") << "none";
+        QTest::newRow("object without version") << 200 << QByteArray("{\"url\":\"u\"}") << "none";
+        QTest::newRow("bad json") << 200 << QByteArray("{not json") << "FormatError";
+        QTest::newRow("not UTF-8") << 200 << QByteArray("{\"version\":\"2\xff\"}") << "FormatError";
+        QTest::newRow("500") << 500 << QByteArray("{\"message\":\"down\"}") << "HttpError(500, HTTP 500)";
+        QTest::newRow("404") << 404 << QByteArray() << "HttpError(404, HTTP 404)";
+    }
+    void feedAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        service_.route(feedPath, [&](const FakeRequest &) {
+            FakeResponse r;
+            r.status = status;
+            r.body = body;
+            r.headers = {{"Content-Type", "application/json"}};
+            return r;
+        });
+        QString got;
+        try {
+            got = check() ? QStringLiteral("offer") : QStringLiteral("none");
+        } catch (const FormatError &) {
+            got = QStringLiteral("FormatError");
+        } catch (const HttpError &e) {
+            got = QString::fromStdString(e.what());
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void feedFollowsRedirects()
+    {
+        service_.route(feedPath, [](const FakeRequest &) {
+            return FakeResponse::redirect(302, "/moved/feed.json");
+        });
+        service_.routeJson(QStringLiteral("/moved/feed.json"),
+                           Json{{"version", "2.0.0"}, {"url", "https://dl/a.exe"}, {"signature", "c2ln"}});
+        QVERIFY(check());
+    }
+
+    void feedTimeLimitCoversTheBody()
+    {
+        const auto saved = AppUpdater::feedTimeout;
+        AppUpdater::feedTimeout = 300ms;
+        service_.route(feedPath, [](const FakeRequest &) {
+            FakeResponse r = FakeResponse::json(Json{{"version", "2.0.0"}, {"padding", std::string(64, 'x')}});
+            r.headDelay = 200ms;   // head in time...
+            r.chunkBytes = 8;      // ...but the body trickles past the whole limit
+            r.chunkDelay = 50ms;
+            return r;
+        });
+        QVERIFY_THROWS_EXCEPTION(TimeoutError, check());
+        AppUpdater::feedTimeout = saved;
+    }
+
+    void installVerifiesThenHandsOver()
+    {
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            FakeResponse r;
+            r.body = installer_;
+            r.chunkBytes = 50'000;
+            r.chunkDelay = 5ms;
+            return r;
+        });
+        const QString signature = makeSignature(installer_, key_, true, QStringLiteral("نسخه 2")).text();
+        QString handed;
+        QByteArray contentAtHandOver;
+        onInstallUpdate = [&](QString path) -> QCoro::Task<> {
+            handed = path;
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            contentAtHandOver = f.readAll();
+            co_return;
+        };
+        QList<QPair<qint64, std::optional<qint64>>> progress;
+        velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature),
+                                             [&](qint64 got, std::optional<qint64> total) {
+                                                 progress.append({got, total});
+                                             }));
+        QCOMPARE(QFileInfo(handed).fileName(), QStringLiteral("Velmora-update-2.0.0.exe"));
+        // A fresh folder of its own in the temporary folder, only for this user.
+        const QFileInfo folder(QFileInfo(handed).absolutePath());
+        QCOMPARE(folder.absoluteDir().absolutePath(), QDir(temp_->path()).absolutePath());
+        QVERIFY(folder.fileName().startsWith("Velmora-update-"));
+        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QVERIFY(contentAtHandOver == installer_);
+        QVERIFY(progress.size() >= 2);
+        QCOMPARE(progress.last().first, qint64(installer_.size()));
+        for (qsizetype i = 0; i < progress.size(); ++i) {
+            QCOMPARE(progress[i].second, std::optional<qint64>(installer_.size()));
+            if (i)
+                QVERIFY(progress[i].first > progress[i - 1].first);
+        }
+        QVERIFY(service_.lastRequest("/files/setup.exe")->header("authorization").isEmpty());
+        QCOMPARE(service_.lastRequest("/files/setup.exe")->header("user-agent"), QByteArray("VelmoraDesktop/1.4.0"));
+
+        // A second install never writes into the first one's folder.
+        velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
+        QCOMPARE(installerFolders().size(), 2);
+    }
+
+    void installerWithoutLength()
+    {
+        // A plain server that answers without a length and ends the body by closing.
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        connect(&plain, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = plain.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                socket->write(installer_);
+                socket->disconnectFromHost();
+            });
+        });
+        const QString signature = makeSignature(installer_, key_, true, "c").text();
+        onInstallUpdate = [](QString) -> QCoro::Task<> { co_return; };
+        QList<std::optional<qint64>> totals;
+        qint64 last = 0;
+        const UpdateInfo info{"2.0.0", QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(plain.serverPort()),
+                              signature, std::nullopt};
+        velmora::waitFor(AppUpdater::install(info, [&](qint64 got, std::optional<qint64> total) {
+            totals << total;
+            last = got;
+        }));
+        QVERIFY(!totals.isEmpty());
+        QCOMPARE(totals.first(), std::nullopt);
+        QCOMPARE(last, qint64(installer_.size()));
+    }
+
+    void rejectedInstallerIsDeleted_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another key") << makeSignature(installer_, SigningKey::random(), true, "c").text()
+                                     << "SignatureException: signed with another key";
+        QTest::newRow("another file") << makeSignature("other", key_, false, "c").text()
+                                      << "SignatureException: signature does not match the file";
+        QTest::newRow("garbage") << "***" << "SignatureException: bad signature encoding";
+    }
+    void rejectedInstallerIsDeleted()
+    {
+        QFETCH(QString, signature);
+        QFETCH(QString, message);
+        service_.route(QStringLiteral("/files/setup.exe"),
+                       [this](const FakeRequest &) { return FakeResponse{200, {}, installer_}; });
+        bool called = false;
+        onInstallUpdate = [&](QString) -> QCoro::Task<> {
+            called = true;
+            co_return;
+        };
+        try {
+            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
+            QFAIL("installed");
+        } catch (const SignatureException &e) {
+            QCOMPARE(QString::fromStdString(e.what()), message);
+        }
+        QVERIFY(!called);
+        QVERIFY(installerFolders().isEmpty());
+        QVERIFY(readLog().contains(QStringLiteral("update signature rejected: ") + message));
+    }
+
+    void noInstallerHook()
+    {
+        service_.route(QStringLiteral("/files/setup.exe"),
+                       [this](const FakeRequest &) { return FakeResponse{200, {}, installer_}; });
+        const QString signature = makeSignature(installer_, key_, false, "c").text();
+        try {
+            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
+            QFAIL("installed");
+        } catch (const StateError &e) {
+            QCOMPARE(e.message(), QStringLiteral("installer launcher not set"));
+        }
+        // The verified file stays.
+        const QStringList folders = installerFolders();
+        QCOMPARE(folders.size(), 1);
+        QVERIFY(QFile::exists(QDir(temp_->path()).filePath(folders[0] + "/Velmora-update-2.0.0.exe")));
+    }
+
+    void downloadFailures_data()
+    {
+        QTest::addColumn<FakeResponse>("response");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("404") << FakeResponse::empty(404) << "2.0.0" << "HttpError(404, HTTP 404)";
+        QTest::newRow("206 is not 200") << FakeResponse{206, {}, "x"} << "2.0.0" << "HttpError(206, HTTP 206)";
+        FakeResponse stalled{200, {{"Content-Length", "100000"}}, QByteArray(10, 'x')};
+        stalled.stallBody = true;
+        QTest::newRow("stalled body") << stalled << "2.0.0" << "TimeoutError";
+        QTest::newRow("version with a separator") << FakeResponse{200, {}, "x"} << "2.0/../../x" << "ArgumentError";
+        QTest::newRow("version with a colon") << FakeResponse{200, {}, "x"} << "C:2" << "ArgumentError";
+        QTest::newRow("empty version") << FakeResponse{200, {}, "x"} << "" << "ArgumentError";
+    }
+    void downloadFailures()
+    {
+        QFETCH(FakeResponse, response);
+        QFETCH(QString, version);
+        QFETCH(QString, expected);
+        const auto saved = AppUpdater::downloadStallTimeout;
+        AppUpdater::downloadStallTimeout = 300ms;
+        service_.route(QStringLiteral("/files/setup.exe"), [&](const FakeRequest &) { return response; });
+        onInstallUpdate = [](QString) -> QCoro::Task<> { co_return; };
+        QString got;
+        try {
+            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", "c2ln", version), {}));
+        } catch (const HttpError &e) {
+            got = QString::fromStdString(e.what());
+        } catch (const TimeoutError &) {
+            got = QStringLiteral("TimeoutError");
+        } catch (const ArgumentError &) {
+            got = QStringLiteral("ArgumentError");
+        }
+        AppUpdater::downloadStallTimeout = saved;
+        QCOMPARE(got, expected);
+        QVERIFY(installerFolders().isEmpty());
+        if (expected == u"ArgumentError")
+            QCOMPARE(service_.requestCount("/files/setup.exe"), 0);
+    }
+
+    void feedAddressFromRoutes_data()
+    {
+        QTest::addColumn<QStringList>("routes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("windows-update") << QStringList{"windows-update", "https://a/w", "app-setting", "https://a/s"}
+                                        << "https://a/w";
+        QTest::newRow("derived") << QStringList{"app-setting", "https://a/wp-json/wp/v2/app-setting"}
+                                 << "https://a/wp-json/wp/v2/windows-update";
+        QTest::newRow("settings route of another form") << QStringList{"app-setting", "https://a/settings"}
+                                                        << "https://a/settings";
+        QTest::newRow("neither") << QStringList{"post-single", "https://a/p"} << "absent";
+    }
+    void feedAddressFromRoutes()
+    {
+        QFETCH(QStringList, routes);
+        QFETCH(QString, expected);
+        RouteMap map;
+        for (qsizetype i = 0; i + 1 < routes.size(); i += 2)
+            map.insert(routes[i], routes[i + 1]);
+        QCOMPARE(updateEndpoint(map).value_or(QStringLiteral("absent")), expected);
+    }
+
+    void installerSwitchesAreFixed()
+    {
+        QCOMPARE(installerSwitches(), (QStringList{"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/UPDATE"}));
+    }
+};
+
+Q_DECLARE_METATYPE(FakeResponse)
+
+QTEST_GUILESS_MAIN(TestAppUpdater)
+#include "tst_appupdater.moc"

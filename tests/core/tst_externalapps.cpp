@@ -1,0 +1,282 @@
+#include "core/applog.h"
+#include "core/errors.h"
+#include "core/externalapps.h"
+#include "core/tasks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <set>
+
+using namespace velmora;
+
+namespace {
+
+// A machine as the services see it: registered commands, existing files,
+// environment, and a record of every start.
+struct FakeMachine
+{
+    QStringList commands;
+    std::set<QString> files;
+    std::map<QString, QString> env;
+    bool launchWorks = true;
+    bool shellWorks = true;
+    QStringList checked;                                // every existence test, in order
+    QList<QPair<QString, QString>> launched;            // executable, argument text
+    QList<QPair<QString, QStringList>> started;         // executable, argument list
+    QStringList opened;                                 // shell targets
+
+    void install()
+    {
+        ExternalSystem &s = externalSystem();
+        s.registeredCommands = [this] { return commands; };
+        s.fileExists = [this](const QString &p) {
+            checked << p;
+            return files.count(p) > 0;
+        };
+        s.environment = [this](const QString &n) -> std::optional<QString> {
+            auto it = env.find(n);
+            return it == env.end() ? std::nullopt : std::optional<QString>(it->second);
+        };
+        s.launchRaw = [this](const QString &e, const QString &a) {
+            launched.append({e, a});
+            return launchWorks;
+        };
+        s.startProcess = [this](const QString &e, const QStringList &a) {
+            started.append({e, a});
+            return true;
+        };
+        s.shellOpen = [this](const QString &t) {
+            opened << t;
+            return shellWorks;
+        };
+    }
+};
+
+using Split = std::optional<std::pair<QString, QString>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Split)
+
+class TestExternalApps : public QObject
+{
+    Q_OBJECT
+
+    FakeMachine machine_;
+    QTemporaryDir dir_;
+
+    bool open(const QString &target) { return velmora::waitFor(openExternal(target)); }
+
+    QString openInAppFailure(const QString &id, const QString &url)
+    {
+        try {
+            velmora::waitFor(openInApp(id, url));
+        } catch (const ArgumentError &e) {
+            return QStringLiteral("ArgumentError: ") + e.message();
+        } catch (const StateError &e) {
+            return QStringLiteral("StateError: ") + e.message();
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase() { AppLog::init(dir_.path()); }
+    void cleanupTestCase()
+    {
+        externalSystem() = platformExternalSystem();
+        AppLog::reset();
+    }
+    void init()
+    {
+        machine_ = FakeMachine();
+        machine_.install();
+    }
+
+    void splitCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Split>("expected");
+        QTest::newRow("quoted path, options, quoted %1")
+            << " \"C:\\Program Files\\B\\b.exe\" --single-argument -x \"%1\" "
+            << Split({"C:\\Program Files\\B\\b.exe", " --single-argument -x \"%1\""});
+        QTest::newRow("quoted, nothing after") << "\"C:\\b.exe\"" << Split({"C:\\b.exe", ""});
+        QTest::newRow("no closing quote") << "\"C:\\b.exe -- %1" << Split();
+        QTest::newRow("unquoted with blanks, split after .exe")
+            << "C:\\Program Files\\My Browser\\Browser.EXE -osint -url %1"
+            << Split({"C:\\Program Files\\My Browser\\Browser.EXE", " -osint -url %1"});
+        QTest::newRow("first .exe wins") << "C:\\a.exe\\b.exe %1" << Split({"C:\\a.exe", "\\b.exe %1"});
+        QTest::newRow("no .exe") << "C:\\browser.bat %1" << Split();
+    }
+    void splitCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(Split, expected);
+        QCOMPARE(velmora::splitCommand(command), expected);
+    }
+
+    void buildArgs_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("expected");
+        const QString url = QStringLiteral("https://x.org/a");
+        QTest::newRow("quoted placeholder") << " --single-argument \"%1\" "
+                                            << "--single-argument \"https://x.org/a\"";
+        QTest::newRow("every placeholder") << "%1 %1" << "https://x.org/a https://x.org/a";
+        QTest::newRow("no placeholder: appended") << "  -new-tab  " << "-new-tab https://x.org/a";
+        QTest::newRow("empty") << "" << "https://x.org/a";
+        QTest::newRow("other placeholders stay") << "-- \"%1\" %*" << "-- \"https://x.org/a\" %*";
+    }
+    void buildArgs()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, expected);
+        QCOMPARE(velmora::buildArgs(arguments, QStringLiteral("https://x.org/a")), expected);
+    }
+
+    void expandEnv()
+    {
+        machine_.env = {{"ProgramFiles", "C:\\Program Files"}, {"LOCALAPPDATA", "C:\\Users\\u\\AppData\\Local"}};
+        QCOMPARE(_expandEnv("%programfiles%\\B\\b.exe"), QStringLiteral("C:\\Program Files\\B\\b.exe"));
+        QCOMPARE(_expandEnv("%LocalAppData%\\x;%LOCALAPPDATA%\\y"),
+                 QStringLiteral("C:\\Users\\u\\AppData\\Local\\x;C:\\Users\\u\\AppData\\Local\\y"));
+        QCOMPARE(_expandEnv("%USERPROFILE%\\b.exe"), QStringLiteral("%USERPROFILE%\\b.exe"));
+        QCOMPARE(_expandEnv("%SystemRoot%\\b.exe"), QStringLiteral("%SystemRoot%\\b.exe"));
+    }
+
+    void registeredBrowser()
+    {
+        machine_.env = {{"ProgramFiles", "C:\\PF"}};
+        machine_.commands = {"\"%USERPROFILE%\\x.exe\" \"%1\"",            // other variable: skipped
+                             "\"%ProgramFiles%\\Missing\\m.exe\" \"%1\"",   // no such file: skipped
+                             "\"%PROGRAMFILES%\\B\\b.exe\" --single-argument \"%1\""};
+        machine_.files = {"C:\\PF\\B\\b.exe"};
+        QVERIFY(open("HTTPS://x.org/a b\"c"));
+        QCOMPARE(machine_.launched.size(), 1);
+        QCOMPARE(machine_.launched[0].first, QStringLiteral("C:\\PF\\B\\b.exe"));
+        QCOMPARE(machine_.launched[0].second, QStringLiteral("--single-argument \"HTTPS://x.org/a%20b%22c\""));
+        QVERIFY(machine_.opened.isEmpty());
+    }
+
+    void knownBrowsersInOrder()
+    {
+        machine_.env = {{"ProgramFiles", "C:\\PF"}, {"LOCALAPPDATA", "C:\\L"}};
+        machine_.files = {"C:\\L\\Google\\Chrome\\Application\\chrome.exe",
+                          "C:\\L\\Microsoft\\Edge\\Application\\msedge.exe"};
+        QCOMPARE(_knownBrowsers().size(), 8);
+        QCOMPARE(_knownBrowsers().first(), QStringLiteral("C:\\PF\\Google\\Chrome\\Application\\chrome.exe"));
+        QVERIFY(open(QStringLiteral("http://x.org/")));
+        QCOMPARE(machine_.launched,
+                 (QList<QPair<QString, QString>>{{"C:\\L\\Google\\Chrome\\Application\\chrome.exe", "http://x.org/"}}));
+    }
+
+    void shellWhenNoBrowserStarts()
+    {
+        machine_.env = {{"ProgramFiles", "C:\\PF"}};
+        machine_.commands = {"\"C:\\PF\\B\\b.exe\" \"%1\""};
+        machine_.files = {"C:\\PF\\B\\b.exe"};
+        machine_.launchWorks = false;
+        QVERIFY(open(QStringLiteral("https://x.org/a b")));
+        // The shell gets the escaped address too: it fills a browser's command line the same way.
+        QCOMPARE(machine_.opened, QStringList{"https://x.org/a%20b"});
+        machine_.shellWorks = false;
+        QVERIFY(!open(QStringLiteral("https://x.org/")));
+    }
+
+    void refusesEverythingButWebAddresses_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("file path") << "C:\\Windows\\System32\\calc.exe";
+        QTest::newRow("file url") << "file:///C:/Windows/System32/calc.exe";
+        QTest::newRow("network path") << "\\\\server\\share\\x.exe";
+        QTest::newRow("other scheme") << "tg://resolve?domain=x";
+        QTest::newRow("mail") << "mailto:a@b.org";
+        QTest::newRow("javascript") << "javascript:alert(1)";
+        QTest::newRow("tab in a web url") << "https://x.org/\tx";
+        QTest::newRow("line break in a web url") << "https://x.org/\n--flag";
+        QTest::newRow("scheme not at the start") << " https://x.org/";
+        QTest::newRow("empty") << "";
+    }
+    void refusesEverythingButWebAddresses()
+    {
+        QFETCH(QString, target);
+        machine_.commands = {"\"C:\\b.exe\" \"%1\""};
+        machine_.files = {"C:\\b.exe"};
+        QVERIFY(!open(target));
+        QVERIFY(machine_.launched.isEmpty());
+        QVERIFY(machine_.opened.isEmpty());
+        QFile log(AppLog::filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("openExternal refused a target that is not a web address"));
+    }
+
+    void knownAppsTable()
+    {
+        QCOMPARE(knownApps().size(), 6);
+        QStringList ids;
+        for (const KnownApp &app : knownApps())
+            ids << app.id;
+        QCOMPARE(ids, (QStringList{"vlc", "potplayer", "mpc-hc", "mpc-be", "kmplayer", "idm"}));
+        QCOMPARE(toString(knownApps().last().kind), QStringLiteral("AppKind.downloader"));
+        QCOMPARE(toString(knownApps().first().kind), QStringLiteral("AppKind.player"));
+    }
+
+    void findAppCandidateOrder()
+    {
+        machine_.env = {{"ProgramFiles", "C:\\PF"}, {"ProgramFiles(x86)", "C:\\PF86"}};
+        const KnownApp &km = knownApps()[4];
+        QCOMPARE(findApp(km), std::nullopt);
+        QCOMPARE(machine_.checked, (QStringList{
+                                       "C:\\KMPlayer\\KMPlayer.exe",
+                                       "C:\\PF\\KMPlayer 64X\\KMPlayer64.exe",
+                                       "C:\\PF\\KMPlayer\\KMPlayer.exe",
+                                       "C:\\PF\\The KMPlayer\\KMPlayer.exe",
+                                       "C:\\PF86\\KMPlayer 64X\\KMPlayer64.exe",
+                                       "C:\\PF86\\KMPlayer\\KMPlayer.exe",
+                                       "C:\\PF86\\The KMPlayer\\KMPlayer.exe",
+                                   }));
+        machine_.env["ProgramW6432"] = "C:\\W64";
+        machine_.files = {"C:\\W64\\KMPlayer\\KMPlayer.exe", "C:\\PF86\\KMPlayer 64X\\KMPlayer64.exe"};
+        QCOMPARE(findApp(km), std::optional<QString>("C:\\W64\\KMPlayer\\KMPlayer.exe"));
+        machine_.files.insert("C:\\KMPlayer\\KMPlayer.exe");
+        QCOMPARE(findApp(km), std::optional<QString>("C:\\KMPlayer\\KMPlayer.exe"));
+    }
+
+    void openInAppFailures_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("other scheme") << "vlc" << "ftp://x.org/a.mkv" << "ArgumentError: invalid url";
+        QTest::newRow("scheme in capitals") << "vlc" << "HTTPS://x.org/a.mkv" << "ArgumentError: invalid url";
+        QTest::newRow("unknown id") << "winamp" << "https://x.org/a.mkv" << "ArgumentError: unknown app";
+        QTest::newRow("not installed") << "vlc" << "https://x.org/a.mkv" << "StateError: app not installed";
+    }
+    void openInAppFailures()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, url);
+        QFETCH(QString, failure);
+        machine_.env = {{"ProgramFiles", "C:\\PF"}};
+        QCOMPARE(openInAppFailure(id, url), failure);
+        QVERIFY(machine_.started.isEmpty());
+    }
+
+    void openInAppStartsWithArguments()
+    {
+        machine_.env = {{"ProgramFiles", "C:\\PF"}};
+        machine_.files = {"C:\\PF\\Internet Download Manager\\IDMan.exe", "C:\\PF\\VideoLAN\\VLC\\vlc.exe"};
+        const QString url = QStringLiteral("https://x.org/a b\".mkv");
+        velmora::waitFor(openInApp(QStringLiteral("idm"), url));
+        velmora::waitFor(openInApp(QStringLiteral("vlc"), url));
+        QCOMPARE(machine_.started.size(), 2);
+        QCOMPARE(machine_.started[0].first, QStringLiteral("C:\\PF\\Internet Download Manager\\IDMan.exe"));
+        QCOMPARE(machine_.started[0].second, (QStringList{"/d", url}));
+        QCOMPARE(machine_.started[1].second, QStringList{url});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExternalApps)
+#include "tst_externalapps.moc"

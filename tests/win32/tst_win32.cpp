@@ -1,0 +1,420 @@
+// Tests of the Windows layer, run under wine in CI (and on Windows). Registry
+// fixtures live under HKCU\Software\VelmoraTest\<pid>, written by the tests
+// themselves, so parallel runs never meet.
+#include "win32api.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace velmora::win32;
+
+namespace {
+
+struct Failure
+{
+    std::string what;
+};
+struct Skipped
+{
+    std::string why;
+};
+
+int failedChecks = 0;
+
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::printf("    check failed at line %d: %s\n", __LINE__, #cond);                                         \
+            ++failedChecks;                                                                                            \
+        }                                                                                                              \
+    } while (0)
+#define REQUIRE(cond)                                                                                                  \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            throw Failure{std::string("line ") + std::to_string(__LINE__) + ": " + #cond};                             \
+    } while (0)
+
+std::wstring fixtureRoot()
+{
+    return L"Software\\VelmoraTest\\" + std::to_wstring(GetCurrentProcessId());
+}
+
+// A key of the fixture tree, made on first use and removed with the tree.
+HKEY fixtureKey(const std::wstring &sub)
+{
+    HKEY key = nullptr;
+    const std::wstring path = sub.empty() ? fixtureRoot() : fixtureRoot() + L"\\" + sub;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        throw Failure{"cannot create the fixture key"};
+    return key;
+}
+
+void setText(const std::wstring &sub, const wchar_t *name, const std::wstring &value, DWORD type = REG_SZ)
+{
+    HKEY key = fixtureKey(sub);
+    RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE *>(value.c_str()),
+                   DWORD((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void setRaw(const std::wstring &sub, const wchar_t *name, DWORD type, const void *data, DWORD size)
+{
+    HKEY key = fixtureKey(sub);
+    RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size);
+    RegCloseKey(key);
+}
+
+void removeFixtures()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, fixtureRoot().c_str());
+}
+
+std::wstring folderOfThisProgram()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path, n);
+    return p.substr(0, p.find_last_of(L"\\/"));
+}
+
+std::wstring probe()
+{
+    return folderOfThisProgram() + L"\\argsprobe.exe";
+}
+
+std::wstring tempFile(const std::wstring &name)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"velmora-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+}
+
+// The argument lines the probe wrote.
+std::vector<std::string> probeOutput(const std::wstring &file)
+{
+    std::ifstream in(file.c_str(), std::ios::binary);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        out.push_back(colon == std::string::npos ? line : line.substr(colon + 1));
+    }
+    return out;
+}
+
+bool waitForFile(const std::wstring &file, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (fileExists(file) && !probeOutput(file).empty())
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+const std::vector<std::wstring> trickyArguments = {
+    L"plain",
+    L"with blank",
+    L"",
+    L"tab\there",
+    L"quote\"inside",
+    L"\"quoted\"",
+    L"trailing\\",
+    L"trailing blank and backslash \\",
+    L"back\\\\\"slashes before quote",
+    L"C:\\Program Files\\x\\",
+    L"\\\\server\\share",
+    L"https://x.org/a b\"c?d=1&e=%20",
+    L"/d",
+    L"\u0641\u0627\u0631\u0633\u06cc \u06f1\u06f2",
+};
+
+// ---- tests ---------------------------------------------------------------------
+
+void quotingRoundTrip()
+{
+    const std::wstring exe = L"C:\\Program Files\\App\\prog.exe";
+    const std::wstring line = buildCommandLine(exe, trickyArguments);
+    int count = 0;
+    LPWSTR *args = CommandLineToArgvW(line.c_str(), &count);
+    REQUIRE(args);
+    REQUIRE(count == int(trickyArguments.size()) + 1);
+    CHECK(exe == args[0]);
+    for (size_t i = 0; i < trickyArguments.size(); ++i)
+        CHECK(trickyArguments[i] == args[i + 1]);
+    LocalFree(args);
+    CHECK(quoteArgument(L"simple") == L"simple");
+    CHECK(quoteArgument(L"") == L"\"\"");
+    CHECK(quoteArgument(L"a\\b c\\") == L"\"a\\b c\\\\\"");
+}
+
+void registryValueKinds()
+{
+    const DWORD dword = 42;
+    const std::uint64_t qword = 0x1122334455667788ULL;
+    const unsigned char binary[] = {1, 2, 3};
+    const wchar_t noNul[] = {L'a', L'b', L'c'};
+    setRaw(L"kinds", L"dword", REG_DWORD, &dword, sizeof dword);
+    setRaw(L"kinds", L"qword", REG_QWORD, &qword, sizeof qword);
+    setRaw(L"kinds", L"binary", REG_BINARY, binary, sizeof binary);
+    setRaw(L"kinds", L"nonul", REG_SZ, noNul, sizeof noNul);
+    setText(L"kinds", L"text", L"\u0645\u062a\u0646");
+    setText(L"kinds", L"expand", L"%SystemRoot%\\x", REG_EXPAND_SZ);
+    setText(L"kinds", L"", L"default value");
+    std::wstring longText(3000, L'x');
+    setText(L"kinds", L"long", longText);
+    const std::wstring key = fixtureRoot() + L"\\kinds";
+
+    auto v = readRegistryValue(Hive::CurrentUser, key, L"dword");
+    REQUIRE(v);
+    CHECK(v->kind == RegistryValue::Kind::Number && v->number == 42);
+    v = readRegistryValue(Hive::CurrentUser, key, L"qword");
+    REQUIRE(v);
+    CHECK(v->kind == RegistryValue::Kind::Number && v->number == qword);
+    v = readRegistryValue(Hive::CurrentUser, key, L"binary");
+    REQUIRE(v);
+    CHECK(v->kind == RegistryValue::Kind::Other);
+    CHECK(readRegistryText(Hive::CurrentUser, key, L"nonul") == std::optional<std::wstring>(L"abc"));
+    CHECK(readRegistryText(Hive::CurrentUser, key, L"text") == std::optional<std::wstring>(L"\u0645\u062a\u0646"));
+    CHECK(readRegistryText(Hive::CurrentUser, key, L"expand") == std::optional<std::wstring>(L"%SystemRoot%\\x"));
+    CHECK(readRegistryText(Hive::CurrentUser, key, L"") == std::optional<std::wstring>(L"default value"));
+    CHECK(readRegistryText(Hive::CurrentUser, key, L"long") == std::optional<std::wstring>(longText));
+    CHECK(!readRegistryText(Hive::CurrentUser, key, L"dword"));
+    CHECK(!readRegistryValue(Hive::CurrentUser, key, L"missing"));
+    CHECK(!readRegistryValue(Hive::CurrentUser, key + L"\\missing", L"text"));
+}
+
+void proxyValues()
+{
+    const DWORD one = 1;
+    setRaw(L"proxy", L"ProxyEnable", REG_DWORD, &one, sizeof one);
+    setText(L"proxy", L"ProxyServer", L"  http=a:1;https=b:2  ");
+    setText(L"proxy", L"ProxyOverride", L"<local>;*.corp");
+    auto values = readProxyValues(Hive::CurrentUser, fixtureRoot() + L"\\proxy");
+    REQUIRE(values);
+    CHECK(values->enable == 1);
+    CHECK(values->server == L"http=a:1;https=b:2");
+    CHECK(values->override == L"<local>;*.corp");
+
+    // Values of another kind read as 0 and empty.
+    setText(L"wrongkinds", L"ProxyEnable", L"1");
+    setRaw(L"wrongkinds", L"ProxyServer", REG_DWORD, &one, sizeof one);
+    values = readProxyValues(Hive::CurrentUser, fixtureRoot() + L"\\wrongkinds");
+    REQUIRE(values);
+    CHECK(values->enable == 0);
+    CHECK(values->server.empty());
+    CHECK(values->override.empty());
+
+    const std::uint64_t big = 1ULL << 40;
+    setRaw(L"qword", L"ProxyEnable", REG_QWORD, &big, sizeof big);
+    values = readProxyValues(Hive::CurrentUser, fixtureRoot() + L"\\qword");
+    REQUIRE(values);
+    CHECK(values->enable == big);
+
+    CHECK(!readProxyValues(Hive::CurrentUser, fixtureRoot() + L"\\absent"));
+    // The real key may or may not exist in a fresh prefix; reading it must not fail badly.
+    (void)readProxyValues();
+}
+
+void browserCommands()
+{
+    BrowserKeys keys;
+    keys.userChoice = {Hive::CurrentUser, fixtureRoot() + L"\\Assoc\\"};
+    keys.classes = {{Hive::CurrentUser, fixtureRoot() + L"\\UserClasses\\"},
+                    {Hive::CurrentUser, fixtureRoot() + L"\\MachineClasses\\"}};
+    CHECK(registeredBrowserCommands(keys).empty());
+
+    setText(L"Assoc\\https\\UserChoice", L"ProgId", L"TestBrowserHTML");
+    setText(L"Assoc\\http\\UserChoice", L"ProgId", L"MachineBrowserURL");
+    setText(L"UserClasses\\TestBrowserHTML\\shell\\open\\command", L"", L"\"C:\\user\\b.exe\" -- \"%1\"");
+    setText(L"MachineClasses\\TestBrowserHTML\\shell\\open\\command", L"", L"\"C:\\machine\\b.exe\" \"%1\"");
+    setText(L"MachineClasses\\MachineBrowserURL\\shell\\open\\command", L"", L"C:\\m\\m.exe %1");
+    setText(L"MachineClasses\\https\\shell\\open\\command", L"", L"\"C:\\https\\h.exe\" %1");
+    const std::vector<std::wstring> expected = {L"\"C:\\user\\b.exe\" -- \"%1\"", L"C:\\m\\m.exe %1",
+                                                L"\"C:\\https\\h.exe\" %1"};
+    CHECK(registeredBrowserCommands(keys) == expected);
+
+    // A ProgId whose class is nowhere is passed over.
+    setText(L"Assoc\\https\\UserChoice", L"ProgId", L"Gone");
+    CHECK(registeredBrowserCommands(keys).size() == 2);
+
+    // The system's own registration reads without failing (wine registers its own browser).
+    const auto system = registeredBrowserCommands();
+    std::printf("    system browser commands: %zu\n", system.size());
+}
+
+void machineIdentity()
+{
+    const auto id = machineGuid();
+    REQUIRE(id);
+    CHECK(id->size() == 36);
+    const auto version = windowsVersion();
+    REQUIRE(version);
+    CHECK(!version->buildNumber.empty());
+    CHECK(version->buildNumber.find_first_not_of(L"0123456789") == std::wstring::npos);
+    std::printf("    %s, build %s\n", narrow(version->productName).c_str(), narrow(version->buildNumber).c_str());
+}
+
+void processStart()
+{
+    REQUIRE(fileExists(probe()));
+    const std::wstring out = tempFile(L"args.txt");
+    DeleteFileW(out.c_str());
+    std::vector<std::wstring> args{out};
+    args.insert(args.end(), trickyArguments.begin(), trickyArguments.end());
+    const auto code = runAndWait(probe(), args, 20000);
+    REQUIRE(code);
+    CHECK(*code == 7);
+    const auto lines = probeOutput(out);
+    REQUIRE(lines.size() == trickyArguments.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        CHECK(lines[i] == narrow(trickyArguments[i]));
+
+    // Started and not waited for.
+    const std::wstring detached = tempFile(L"detached.txt");
+    DeleteFileW(detached.c_str());
+    CHECK(startProcess(probe(), {detached, L"one", L"two words"}));
+    REQUIRE(waitForFile(detached, 10000));
+    CHECK((probeOutput(detached) == std::vector<std::string>{"one", "two words"}));
+
+    // A ready argument text, as a registered browser command gives it.
+    const std::wstring raw = tempFile(L"raw.txt");
+    DeleteFileW(raw.c_str());
+    CHECK(startCommandLine(probe(), L"\"" + raw + L"\" --flag \"https://x.org/a%20b\""));
+    REQUIRE(waitForFile(raw, 10000));
+    CHECK((probeOutput(raw) == std::vector<std::string>{"--flag", "https://x.org/a%20b"}));
+
+    CHECK(!startProcess(folderOfThisProgram() + L"\\missing.exe", {}));
+    CHECK(!startProcess(L"", {}));
+    CHECK(!startCommandLine(L"C:\\a\" b.exe", L""));
+    DeleteFileW(out.c_str());
+    DeleteFileW(detached.c_str());
+    DeleteFileW(raw.c_str());
+}
+
+void shellAndFiles()
+{
+    CHECK(fileExists(probe()));
+    CHECK(!fileExists(folderOfThisProgram()));
+    CHECK(!fileExists(folderOfThisProgram() + L"\\missing.exe"));
+    CHECK(!fileExists(L""));
+
+    SetEnvironmentVariableW(L"VELMORA_TEST_VALUE", L"C:\\Program Files (x86)");
+    CHECK(environmentValue(L"VELMORA_TEST_VALUE") == std::optional<std::wstring>(L"C:\\Program Files (x86)"));
+    SetEnvironmentVariableW(L"VELMORA_TEST_VALUE", nullptr);
+    CHECK(!environmentValue(L"VELMORA_TEST_VALUE"));
+    std::wstring longValue(5000, L'v');
+    SetEnvironmentVariableW(L"VELMORA_TEST_LONG", longValue.c_str());
+    CHECK(environmentValue(L"VELMORA_TEST_LONG") == std::optional<std::wstring>(longValue));
+
+    // The shell opens a program file (the probe ends at once without arguments).
+    CHECK(shellOpen(probe()));
+    CHECK(!shellOpen(folderOfThisProgram() + L"\\missing-file.exe"));
+
+    // Explorer is started with the folder, or with the file selected.
+    CHECK(openFolder(folderOfThisProgram()));
+    CHECK(revealFile(probe()));
+    CHECK(!openFolder(L"C:\\a\"b"));
+    CHECK(!revealFile(L""));
+}
+
+void dataProtection()
+{
+    const std::string secret = std::string("token \xd8\xaa\xd9\x88\xda\xa9\xd9\x86 ") + std::string(1, '\0') + "end";
+    const auto sealed = protectForUser(secret);
+    if (!sealed)
+        throw Skipped{"CryptProtectData refused (not supported here)"};
+    CHECK(sealed->rfind(protectedTag, 0) == 0);
+    CHECK(sealed->find("token") == std::string::npos);
+    CHECK(unprotectForUser(*sealed) == std::optional<std::string>(secret));
+    CHECK(unprotectForUser(*protectForUser("")) == std::optional<std::string>(""));
+
+    std::string tampered = *sealed;
+    const size_t at = tampered.size() - 10;   // inside the signature at the end
+    tampered[at] = tampered[at] == 'A' ? 'B' : 'A';
+    CHECK(!unprotectForUser(tampered));
+    CHECK(!unprotectForUser(sealed->substr(std::strlen(protectedTag))));   // untagged
+    CHECK(!unprotectForUser(std::string(protectedTag) + "***"));
+    CHECK(!unprotectForUser(std::string(protectedTag)));
+}
+
+void base64()
+{
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff", 2), "AP8="}};
+    for (const auto &[plain, encoded] : table) {
+        CHECK(base64Encode(plain) == encoded);
+        CHECK(base64Decode(encoded) == std::optional<std::string>(plain));
+    }
+    CHECK(!base64Decode("Zg="));
+    CHECK(!base64Decode("Z=g="));
+    CHECK(!base64Decode("Zm9v\n"));
+}
+
+void windowIntegration()
+{
+    CHECK(!setTaskbarProgress(nullptr, ProgressState::Normal, 0.5));
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    REQUIRE(window);
+    const bool progress = setTaskbarProgress(window, ProgressState::Normal, 0.25)
+                          && setTaskbarProgress(window, ProgressState::None, 0);
+    std::printf("    taskbar progress: %s\n", progress ? "set" : "not available here");
+    DestroyWindow(window);
+
+    const bool shown = showNotification(L"\u0648\u0644\u0645\u0648\u0631\u0627", L"\u062f\u0627\u0646\u0644\u0648\u062f");
+    std::printf("    notification: %s\n", shown ? "shown" : "no notification area here");
+    // The folder picker is modal and needs a user; it is not run here.
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    const std::vector<std::pair<const char *, std::function<void()>>> tests = {
+        {"quotingRoundTrip", quotingRoundTrip},
+        {"registryValueKinds", registryValueKinds},
+        {"proxyValues", proxyValues},
+        {"browserCommands", browserCommands},
+        {"machineIdentity", machineIdentity},
+        {"processStart", processStart},
+        {"shellAndFiles", shellAndFiles},
+        {"dataProtection", dataProtection},
+        {"base64", base64},
+        {"windowIntegration", windowIntegration},
+    };
+    const std::string only = argc > 1 ? narrow(argv[1]) : std::string();
+    int failed = 0;
+    for (const auto &[name, run] : tests) {
+        if (!only.empty() && only != name)
+            continue;
+        const int before = failedChecks;
+        try {
+            run();
+            if (failedChecks == before) {
+                std::printf("PASS %s\n", name);
+            } else {
+                std::printf("FAIL %s\n", name);
+                ++failed;
+            }
+        } catch (const Failure &f) {
+            std::printf("FAIL %s: %s\n", name, f.what.c_str());
+            ++failed;
+        } catch (const Skipped &s) {
+            std::printf("SKIP %s: %s\n", name, s.why.c_str());
+        }
+        std::fflush(stdout);
+    }
+    removeFixtures();
+    std::printf("%d failed\n", failed);
+    return failed ? 1 : 0;
+}
