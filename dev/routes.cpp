@@ -1,5 +1,10 @@
 #include "routes.h"
 
+#include "support/sampleroutes.h"
+
+#include <map>
+#include <memory>
+
 namespace velmora::demo {
 
 using testing::FakeRequest;
@@ -161,6 +166,14 @@ Json appSettingsJson(const QString &base)
 
 void installRoutes(FakeService &service, const QString &base)
 {
+    // The lists, filters, watch list and inbox of the sample catalogue; the
+    // demo's own titles answer the post lists below. One catalogue per service,
+    // kept as long as the process runs (the service's handlers refer to it).
+    static std::map<FakeService *, std::unique_ptr<testing::SampleCatalogue>> catalogues;
+    auto &catalogue = catalogues[&service];
+    catalogue = std::make_unique<testing::SampleCatalogue>(service);
+    catalogue->mount();
+
     for (const QString &path : {QStringLiteral("/api"), QStringLiteral("/directory")})
         service.routeJson(path, directoryJson(base));
     service.routeJson(settingsPath, appSettingsJson(base));

@@ -7,6 +7,8 @@
 #include "core/presence.h"
 #include "core/storage.h"
 #include "core/tasks.h"
+#include "state/notificationsstore.h"
+#include "state/session.h"
 
 #include "routes.h"
 #include "support/fakeservice.h"
@@ -318,6 +320,13 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     QCOMPARE(session->userName(), QStringLiteral("کاربر نمایشی"));
     auto *message = view.rootObject()->findChild<QQuickItem *>("bootMessage");
     QTRY_COMPARE(message->property("text").toString(), QStringLiteral("خوش آمدید، کاربر نمایشی"));
+
+    // The signed-in user's inbox comes from the demo service too.
+    NotificationsStore inbox(session->link());
+    velmora::waitFor(inbox.refresh());
+    QVERIFY(inbox.loaded());
+    QVERIFY(!inbox.items().empty());
+    QVERIFY(inbox.unreadCount() > 0);
 
     // A second start does nothing once booted.
     velmora::waitFor(boot->run());
