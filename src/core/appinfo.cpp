@@ -6,6 +6,7 @@ namespace velmora {
 
 QString appVersion = QString::fromLatin1(settings::appVersion);
 QString authToken;
+QString apiBase;
 qint64 serverClockOffset = 0;
 
 QString userAgent()

@@ -1,0 +1,166 @@
+#include "core/quick/netimageprovider.h"
+
+#include "core/imagecache.h"
+#include "core/tasks.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMutex>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+class NetImageResponse;
+
+// What a load shares with its response, which the engine may delete from its
+// own thread once it has finished.
+struct Job
+{
+    QMutex mutex;
+    NetImageResponse *response = nullptr;
+    bool finished = false;
+    QImage image;
+    QString error;
+
+    void finish(QImage result, QString failure);
+};
+
+class NetImageResponse : public QQuickImageResponse
+{
+public:
+    explicit NetImageResponse(std::shared_ptr<Job> job) : job_(std::move(job))
+    {
+        QMutexLocker lock(&job_->mutex);
+        job_->response = this;
+    }
+
+    ~NetImageResponse() override
+    {
+        QMutexLocker lock(&job_->mutex);
+        job_->response = nullptr;
+    }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        QMutexLocker lock(&job_->mutex);
+        return QQuickTextureFactory::textureFactoryForImage(job_->image);
+    }
+
+    QString errorString() const override
+    {
+        QMutexLocker lock(&job_->mutex);
+        return job_->error;
+    }
+
+    void cancel() override { job_->finish({}, QStringLiteral("cancelled")); }
+
+    void emitFinished() { emit finished(); }
+
+private:
+    std::shared_ptr<Job> job_;
+};
+
+void Job::finish(QImage result, QString failure)
+{
+    QMutexLocker lock(&mutex);
+    if (finished)
+        return;
+    finished = true;
+    image = std::move(result);
+    error = std::move(failure);
+    if (response)
+        response->emitFinished();
+}
+
+QImage decode(const QByteArray &bytes, const QSize &requested, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.isValid())
+        reader.setScaledSize(decodeSizeFor(original, requested));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = QStringLiteral("cannot decode: ") + reader.errorString();
+        return {};
+    }
+    if (!original.isValid() && (requested.width() > 0 || requested.height() > 0)) {
+        const QSize target = decodeSizeFor(image.size(), requested);
+        if (target != image.size())
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
+QCoro::Task<> load(QString url, QSize requested, std::shared_ptr<Job> job)
+{
+    QByteArray bytes;
+    try {
+        auto pending = loadImageBytes(url);
+        bytes = co_await std::move(pending);
+    } catch (...) {
+        const QString error = describe(std::current_exception());
+        logImageFailure(url, error);
+        job->finish({}, error);
+        co_return;
+    }
+    QThreadPool::globalInstance()->start([url, requested, job, bytes = std::move(bytes)] {
+        {
+            QMutexLocker lock(&job->mutex);
+            if (job->finished)
+                return; // cancelled meanwhile
+        }
+        QString error;
+        QImage image = decode(bytes, requested, &error);
+        if (image.isNull())
+            logImageFailure(url, error);
+        job->finish(std::move(image), error);
+    });
+}
+
+} // namespace
+
+QSize decodeSizeFor(const QSize &original, const QSize &requested)
+{
+    if (original.isEmpty())
+        return original;
+    const int w = requested.width() > 0 ? requested.width() : 0;
+    const int h = requested.height() > 0 ? requested.height() : 0;
+    QSize target = original;
+    if (w > 0 && h > 0)
+        target = original.scaled(QSize(w, h), Qt::KeepAspectRatio);
+    else if (w > 0)
+        target = QSize(w, qMax(1, int(qint64(original.height()) * w / original.width())));
+    else if (h > 0)
+        target = QSize(qMax(1, int(qint64(original.width()) * h / original.height())), h);
+    if (target.width() > original.width() || target.height() > original.height())
+        return original;
+    return target;
+}
+
+QQuickImageResponse *NetImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    auto job = std::make_shared<Job>();
+    auto *response = new NetImageResponse(job);
+    const auto url = NetImage::urlOfId(id);
+    if (!url || url->isEmpty()) {
+        job->finish({}, QStringLiteral("not an image address: ") + id);
+        return response;
+    }
+    // The cache and its downloads live on the UI thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [u = *url, requestedSize, job] { spawn(load(u, requestedSize, job)); },
+        Qt::QueuedConnection);
+    return response;
+}
+
+} // namespace velmora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QQuickAsyncImageProvider>
+
+namespace velmora {
+
+// Serves "image://netimage/<id>" (see NetImage::source): the bytes come from
+// the image cache on the UI thread, and are decoded on the thread pool at
+// the size the view asks for. A failure is logged once per view as
+// "image <url> failed: <error>" and ends in the view's error state.
+class NetImageProvider : public QQuickAsyncImageProvider
+{
+public:
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+};
+
+// The size a picture of `original` is decoded at for a view that asks for
+// `requested`: a zero side follows the other keeping the aspect ratio, both
+// sides fit the picture inside, and a picture is never enlarged.
+QSize decodeSizeFor(const QSize &original, const QSize &requested);
+
+} // namespace velmora
