@@ -74,8 +74,10 @@ void Job::finish(QImage result, QString failure)
     finished = true;
     image = std::move(result);
     error = std::move(failure);
+    // Announced from the response's own thread, after the engine has had
+    // the chance to connect to it; dropped when the response is gone.
     if (response)
-        response->emitFinished();
+        QMetaObject::invokeMethod(response, &NetImageResponse::emitFinished, Qt::QueuedConnection);
 }
 
 QImage decode(const QByteArray &bytes, const QSize &requested, QString *error)
