@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -32,10 +33,29 @@ const QString NetImage::providerId = QStringLiteral("netimage");
 
 namespace {
 
+// The folder is set at start-up and read from the image loaders' threads too.
+QMutex &folderMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 std::optional<QString> &cacheFolder()
 {
     static std::optional<QString> folder;
     return folder;
+}
+
+std::optional<QString> currentFolder()
+{
+    QMutexLocker lock(&folderMutex());
+    return cacheFolder();
+}
+
+void setFolder(std::optional<QString> folder)
+{
+    QMutexLocker lock(&folderMutex());
+    cacheFolder() = std::move(folder);
 }
 
 QFuture<void> &runningPrune()
@@ -99,14 +119,6 @@ QFuture<T> offThread(std::function<T()> job)
     return future;
 }
 
-// The contents of a file, empty when it is missing or unreadable.
-QByteArray readWhole(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 // Writes the bytes to a temporary file beside the target and renames it over
 // the target, so that the file appears whole or not at all.
@@ -236,6 +248,17 @@ QCoro::Task<> runFetch(QString url, std::shared_ptr<Fetch> fetch)
 
 } // namespace
 
+QByteArray readCacheFile(const QString &url)
+{
+    const auto file = ImageDiskCache::fileFor(url);
+    if (!file)
+        return {};
+    QFile f(*file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
 ImageHttpError::ImageHttpError(int statusCode, QString url)
     : HttpError(statusCode, QStringLiteral("image %1").arg(statusCode)), url_(std::move(url))
 {
@@ -244,7 +267,7 @@ ImageHttpError::ImageHttpError(int statusCode, QString url)
 QCoro::Task<> ImageDiskCache::init(QString folder)
 {
     QDir().mkpath(folder);
-    cacheFolder() = folder;
+    setFolder(folder);
     const Limits l = limits;
     runningPrune() = offThread<bool>([folder, l] {
                          pruneFolder(folder, l.trimAbove, l.trimTo);
@@ -255,7 +278,7 @@ QCoro::Task<> ImageDiskCache::init(QString folder)
 
 std::optional<QString> ImageDiskCache::folder()
 {
-    return cacheFolder();
+    return currentFolder();
 }
 
 QString ImageDiskCache::nameFor(const QString &url)
@@ -268,7 +291,7 @@ QString ImageDiskCache::nameFor(const QString &url)
 
 std::optional<QString> ImageDiskCache::fileFor(const QString &url)
 {
-    const auto &folder = cacheFolder();
+    const auto folder = currentFolder();
     if (!folder)
         return std::nullopt;
     return QDir(*folder).filePath(nameFor(url));
@@ -291,7 +314,7 @@ QFuture<void> ImageDiskCache::pruning()
 
 QCoro::Task<> ImageDiskCache::clear()
 {
-    const auto folder = cacheFolder();
+    const auto folder = currentFolder();
     if (!folder)
         co_return;
     QFuture<bool> job = offThread<bool>([path = *folder] {
@@ -304,7 +327,7 @@ QCoro::Task<> ImageDiskCache::clear()
 void ImageDiskCache::reset()
 {
     runningPrune().waitForFinished();
-    cacheFolder().reset();
+    setFolder(std::nullopt);
     inflight().clear();
     delete clientSlot();
     clientSlot() = nullptr;
@@ -313,8 +336,8 @@ void ImageDiskCache::reset()
 
 QCoro::Task<QByteArray> loadImageBytes(QString url)
 {
-    if (const auto file = ImageDiskCache::fileFor(url)) {
-        QFuture<QByteArray> read = offThread<QByteArray>([path = *file] { return readWhole(path); });
+    if (ImageDiskCache::folder()) {
+        QFuture<QByteArray> read = offThread<QByteArray>([url] { return readCacheFile(url); });
         QByteArray cached = co_await read;
         if (!cached.isEmpty())
             co_return cached;

@@ -68,6 +68,10 @@ private:
 // written to the cache). Throws ImageHttpError, TimeoutError, NetworkError.
 QCoro::Task<QByteArray> loadImageBytes(QString url);
 
+// The contents of a URL's cache file; empty when there is no folder, no file,
+// or an empty or unreadable one. Blocking: for worker threads.
+QByteArray readCacheFile(const QString &url);
+
 // A site-relative URL written as "https:/path" resolved against the API base.
 QString normalizeImageUrl(const QString &url);
 

@@ -535,12 +535,20 @@ QList<Season> buildSeasons(const std::vector<LinkRowView> &rows)
     {
         Season season;
         qint64 order = 0;
-        QHash<QString, qsizetype> index; // "group||name" to the position in its group's list
+        // Per group, an episode name to its position in that group's list.
+        std::map<SubdubGroup, QHash<QString, qsizetype>> index;
     };
     std::vector<Building> seasons;
     QHash<QString, size_t> byKey;
+    std::optional<QString> lastName;
+    SeasonIdentity id;
+    bool haveLast = false;
     for (const LinkRowView &row : rows) {
-        const SeasonIdentity id = seasonOf(row.name);
+        if (!haveLast || lastName != row.name) {
+            id = seasonOf(row.name);
+            lastName = row.name;
+            haveLast = true;
+        }
         auto it = byKey.constFind(id.key);
         if (it == byKey.constEnd()) {
             Building b;
@@ -549,17 +557,18 @@ QList<Season> buildSeasons(const std::vector<LinkRowView> &rows)
             seasons.push_back(std::move(b));
             it = byKey.insert(id.key, seasons.size() - 1);
         }
+        if (row.links.empty())
+            continue;
         Building &b = seasons[it.value()];
         const SubdubGroup g = subdubGroupOf(row.subdub);
-        const QString prefix = valueName(g) + QStringLiteral("||");
+        QList<Episode> &list = b.season.episodes[g];
+        QHash<QString, qsizetype> &index = b.index[g];
         for (const LinkItemView &link : row.links) {
-            const QString name = link.name ? ecmaTrim(*link.name) : QString();
-            QList<Episode> &list = b.season.episodes[g];
-            const QString indexKey = prefix + name;
-            auto e = b.index.constFind(indexKey);
-            if (e == b.index.constEnd()) {
+            QString name = link.name ? ecmaTrim(*link.name) : QString();
+            auto e = index.constFind(name);
+            if (e == index.constEnd()) {
                 list.append(Episode{name, {}});
-                e = b.index.insert(indexKey, list.size() - 1);
+                e = index.insert(std::move(name), list.size() - 1);
             }
             list[e.value()].links.append(LinkEntry{link, rowQuality(row, link)});
         }

@@ -103,6 +103,20 @@ QImage decode(const QByteArray &bytes, const QSize &requested, QString *error)
     return image;
 }
 
+void decodeInto(const std::shared_ptr<Job> &job, const QString &url, const QByteArray &bytes, const QSize &requested)
+{
+    {
+        QMutexLocker lock(&job->mutex);
+        if (job->finished)
+            return; // cancelled meanwhile
+    }
+    QString error;
+    QImage image = decode(bytes, requested, &error);
+    if (image.isNull())
+        logImageFailure(url, error);
+    job->finish(std::move(image), error);
+}
+
 QCoro::Task<> load(QString url, QSize requested, std::shared_ptr<Job> job)
 {
     QByteArray bytes;
@@ -115,18 +129,8 @@ QCoro::Task<> load(QString url, QSize requested, std::shared_ptr<Job> job)
         job->finish({}, error);
         co_return;
     }
-    QThreadPool::globalInstance()->start([url, requested, job, bytes = std::move(bytes)] {
-        {
-            QMutexLocker lock(&job->mutex);
-            if (job->finished)
-                return; // cancelled meanwhile
-        }
-        QString error;
-        QImage image = decode(bytes, requested, &error);
-        if (image.isNull())
-            logImageFailure(url, error);
-        job->finish(std::move(image), error);
-    });
+    QThreadPool::globalInstance()->start(
+        [url, requested, job, bytes = std::move(bytes)] { decodeInto(job, url, bytes, requested); });
 }
 
 } // namespace
@@ -158,10 +162,19 @@ QQuickImageResponse *NetImageProvider::requestImageResponse(const QString &id, c
         job->finish({}, QStringLiteral("not an image address: ") + id);
         return response;
     }
-    // The cache and its downloads live on the UI thread.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [u = *url, requestedSize, job] { spawn(load(u, requestedSize, job)); },
-        Qt::QueuedConnection);
+    // A picture in the cache is read and decoded on the thread pool at once;
+    // otherwise the cache and its downloads, which live on the UI thread,
+    // take over.
+    QThreadPool::globalInstance()->start([u = *url, requestedSize, job] {
+        const QByteArray cached = readCacheFile(u);
+        if (cached.isEmpty()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [u, requestedSize, job] { spawn(load(u, requestedSize, job)); },
+                Qt::QueuedConnection);
+            return;
+        }
+        decodeInto(job, u, cached, requestedSize);
+    });
     return response;
 }
 
