@@ -21,6 +21,7 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <memory>
 
 using namespace velmora;
@@ -44,11 +45,21 @@ QByteArray poster()
     return bytes;
 }
 
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double lastCpu = 0;
+
 // Asks for every URL at once, as a grid of views does, and waits for all.
 double serveAll(NetImageProvider &provider, const QStringList &urls, int *failures)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu0 = cpuMs();
     std::vector<std::unique_ptr<QQuickImageResponse>> responses;
     responses.reserve(size_t(urls.size()));
     int finished = 0;
@@ -60,6 +71,7 @@ double serveAll(NetImageProvider &provider, const QStringList &urls, int *failur
     while (finished < urls.size())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    lastCpu = cpuMs() - cpu0;
     for (const auto &r : responses) {
         std::unique_ptr<QQuickTextureFactory> f(r->textureFactory());
         if (!f || f->image().width() != 128)
@@ -97,7 +109,7 @@ int main(int argc, char **argv)
     NetImageProvider provider;
     int failures = 0;
     const int rounds = quick ? 1 : 3;
-    double warm = 1e300, network = 1e300;
+    double warm = 1e300, network = 1e300, warmCpu = 1e300, networkCpu = 1e300;
     for (int round = 0; round < rounds; ++round) {
         // Fill the cache, then serve from it.
         ImageDiskCache::reset();
@@ -107,17 +119,19 @@ int main(int argc, char **argv)
         QThreadPool::globalInstance()->waitForDone(); // the cache files are written
         const int before = service.requestCount("/poster.jpg");
         warm = std::min(warm, serveAll(provider, urls, &failures));
+        warmCpu = std::min(warmCpu, lastCpu);
         if (service.requestCount("/poster.jpg") != before)
             ++failures;
 
         // No cache: every poster comes over the loopback connection again.
         ImageDiskCache::reset();
         network = std::min(network, serveAll(provider, urls, &failures));
+        networkCpu = std::min(networkCpu, lastCpu);
     }
     const double ratio = network / warm;
     std::printf("posters %lld, %lld bytes each\n", qlonglong(urls.size()), qlonglong(bytes.size()));
-    std::printf("warm cache: %.1f ms\n", warm);
-    std::printf("loopback fetch: %.1f ms\n", network);
+    std::printf("warm cache: %.1f ms (%.1f ms of processor time)\n", warm, warmCpu);
+    std::printf("loopback fetch: %.1f ms (%.1f ms of processor time)\n", network, networkCpu);
     std::printf("ratio %.1f\n", ratio);
     if (failures) {
         std::printf("FAIL: %d pictures were not served right\n", failures);
