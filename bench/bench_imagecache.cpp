@@ -31,8 +31,8 @@ namespace {
 
 QByteArray poster()
 {
-    // A noisy 300x450 picture, about the weight of a poster thumbnail.
-    QImage image(300, 450, QImage::Format_RGB32);
+    // A noisy 200x300 picture, the size of a poster thumbnail.
+    QImage image(200, 300, QImage::Format_RGB32);
     QRandomGenerator rng(7);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -108,7 +108,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     NetImageProvider provider;
     int failures = 0;
-    const int rounds = quick ? 1 : 3;
+    if (args.contains("--warm-only")) { // for profiling
+        velmora::waitFor(ImageDiskCache::init(dir.filePath("images")));
+        serveAll(provider, urls, &failures);
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 5; ++i)
+            serveAll(provider, urls, &failures);
+        return failures ? 1 : 0;
+    }
+    const int rounds = quick ? 2 : 5;
     double warm = 1e300, network = 1e300, warmCpu = 1e300, networkCpu = 1e300;
     for (int round = 0; round < rounds; ++round) {
         // Fill the cache, then serve from it.

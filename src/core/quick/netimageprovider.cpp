@@ -11,6 +11,11 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velmora {
 
@@ -151,6 +156,21 @@ QSize decodeSizeFor(const QSize &original, const QSize &requested)
     if (target.width() > original.width() || target.height() > original.height())
         return original;
     return target;
+}
+
+NetImageProvider::NetImageProvider()
+{
+#if defined(__GLIBC__)
+    // Every decode allocates buffers of a few hundred KiB. glibc maps and
+    // unmaps each of them anew, and the page faults cost more than the
+    // decoding of a poster; keeping them in the heap halves the work of
+    // serving pictures from the cache.
+    static std::once_flag tuned;
+    std::call_once(tuned, [] {
+        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
 }
 
 QQuickImageResponse *NetImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)

@@ -11,6 +11,9 @@ namespace velmora {
 class NetImageProvider : public QQuickAsyncImageProvider
 {
 public:
+    // The first provider also tunes the C allocator for decoding (see there).
+    NetImageProvider();
+
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 };
 
