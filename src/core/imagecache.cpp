@@ -10,14 +10,12 @@
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
