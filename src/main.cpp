@@ -4,11 +4,15 @@
 #include "app/windowrules.h"
 #include "core/appinfo.h"
 #include "core/applog.h"
+#include "core/imagecache.h"
+#include "core/native.h"
+#include "core/quick/coreqml.h"
 #include "core/storage.h"
 #include "core/tasks.h"
 
 #include <velmora/settings.h>
 
+#include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -18,6 +22,10 @@
 #include <QStandardPaths>
 
 #include <clocale>
+
+#ifndef Q_OS_WIN
+#include "platform/posix/posixnativechannel.h"
+#endif
 
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
@@ -40,6 +48,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QString::fromLatin1(settings::appVersion));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The runner's side of the native channel.
+#ifndef Q_OS_WIN
+    Native::setChannel(std::make_shared<platform::PosixNativeChannel>());
+#endif
 
     // 2. Every HTTP client made from here on uses the proxy choice.
     startup::installHttpClientFactory();
@@ -80,6 +92,8 @@ int main(int argc, char *argv[])
     CloseHandler::instance().watch(window);
 
     // 20. The root view, which boots against the service.
+    registerCoreQmlTypes();
+    installImageProvider(window->engine());
     window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
     if (window->status() == QQuickView::Error) {
         AppLog::write(QStringLiteral("root view not loaded"));

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/hooks.h"
+#include "core/imagecache.h"
 #include "core/presence.h"
 #include "core/storage.h"
 #include "core/systemproxy.h"
@@ -27,9 +28,9 @@ void trustBundledRoots()
     velmora::waitFor(velmora::trustBundledRoots());
 }
 
-void initImageCache(const QString &)
+void initImageCache(const QString &folder)
 {
-    // Seam: the image cache opens its folder here.
+    velmora::waitFor(ImageDiskCache::init(folder));
 }
 
 QString defaultDownloadFolder(const QString &downloads, const QString &support)

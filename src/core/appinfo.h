@@ -10,7 +10,8 @@ namespace velmora {
 extern QString appVersion;
 // The signed-in user's bearer token; empty when signed out.
 extern QString authToken;
-// The API base that the boot sequence found.
+// The API base found at boot; empty until then. Site-relative image URLs
+// are resolved against it.
 extern QString apiBase;
 // Seconds added to the local clock when signing requests.
 extern qint64 serverClockOffset;

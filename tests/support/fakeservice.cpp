@@ -521,6 +521,9 @@ void FakeService::onNewConnection()
         auto *c = new Connection(this);
         c->socket = socket;
         socket->setParent(c);
+        // As a real server does: the head and a body written after it must
+        // not wait for the client's delayed acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connections_.append(c);
         connect(socket, &QTcpSocket::readyRead, c, [this, c] { onReadyRead(c); });
         connect(socket, &QTcpSocket::disconnected, c, [this, c] {

@@ -1,0 +1,42 @@
+#include "core/quick/coreqml.h"
+
+#include "core/imagecache.h"
+#include "core/linkenums.h"
+#include "core/mediaactions.h"
+#include "core/quick/netimageprovider.h"
+#include "core/tasks.h"
+
+#include <QQmlEngine>
+
+namespace velmora {
+
+QUrl ImageCacheQml::source(const QString &url) const
+{
+    return url.isEmpty() ? QUrl() : NetImage{url}.source();
+}
+
+void ImageCacheQml::clear() const
+{
+    spawn(ImageDiskCache::clear());
+}
+
+void registerCoreQmlTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const char *uri = "Velmora.Core";
+    qmlRegisterSingletonInstance(uri, 1, 0, "MediaActions", MediaActions::instance());
+    static ImageCacheQml imageCache;
+    qmlRegisterSingletonInstance(uri, 1, 0, "ImageCache", &imageCache);
+    qmlRegisterUncreatableMetaObject(linkenums::staticMetaObject, uri, 1, 0, "Links",
+                                     QStringLiteral("Links holds enumerations only"));
+}
+
+void installImageProvider(QQmlEngine *engine)
+{
+    engine->addImageProvider(NetImage::providerId, new NetImageProvider);
+}
+
+} // namespace velmora

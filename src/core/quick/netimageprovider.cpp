@@ -1,0 +1,276 @@
+#include "core/quick/netimageprovider.h"
+
+#include "core/imagecache.h"
+#include "core/tasks.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+#include <QThreadPool>
+
+#include <list>
+#include <optional>
+
+#include <memory>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace velmora {
+
+namespace {
+
+class NetImageResponse;
+
+// What a load shares with its response, which the engine may delete from its
+// own thread once it has finished.
+struct Job
+{
+    QMutex mutex;
+    NetImageResponse *response = nullptr;
+    bool finished = false;
+    QImage image;
+    QString error;
+
+    void finish(QImage result, QString failure);
+};
+
+class NetImageResponse : public QQuickImageResponse
+{
+public:
+    explicit NetImageResponse(std::shared_ptr<Job> job) : job_(std::move(job))
+    {
+        QMutexLocker lock(&job_->mutex);
+        job_->response = this;
+    }
+
+    ~NetImageResponse() override
+    {
+        QMutexLocker lock(&job_->mutex);
+        job_->response = nullptr;
+    }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        QMutexLocker lock(&job_->mutex);
+        return QQuickTextureFactory::textureFactoryForImage(job_->image);
+    }
+
+    QString errorString() const override
+    {
+        QMutexLocker lock(&job_->mutex);
+        return job_->error;
+    }
+
+    void cancel() override { job_->finish({}, QStringLiteral("cancelled")); }
+
+    void emitFinished() { emit finished(); }
+
+private:
+    std::shared_ptr<Job> job_;
+};
+
+void Job::finish(QImage result, QString failure)
+{
+    QMutexLocker lock(&mutex);
+    if (finished)
+        return;
+    finished = true;
+    image = std::move(result);
+    error = std::move(failure);
+    // Announced from the response's own thread, after the engine has had
+    // the chance to connect to it; dropped when the response is gone.
+    if (response)
+        QMetaObject::invokeMethod(response, &NetImageResponse::emitFinished, Qt::QueuedConnection);
+}
+
+// Pictures already decoded at a view's size, the most recently used last.
+// Views ask again for a poster at the same size whenever rows scroll back in;
+// those are served without reading or decoding anything.
+class DecodedPictures
+{
+public:
+    static DecodedPictures &instance()
+    {
+        static DecodedPictures pictures;
+        return pictures;
+    }
+
+    static QString keyOf(const QString &url, const QSize &requested)
+    {
+        return QStringLiteral("%1x%2 ").arg(requested.width()).arg(requested.height()) + url;
+    }
+
+    std::optional<QImage> find(const QString &key)
+    {
+        QMutexLocker lock(&mutex_);
+        const auto it = index_.find(key);
+        if (it == index_.end())
+            return std::nullopt;
+        order_.splice(order_.end(), order_, it.value());
+        return order_.back().second;
+    }
+
+    void insert(const QString &key, const QImage &image)
+    {
+        const qint64 size = image.sizeInBytes();
+        QMutexLocker lock(&mutex_);
+        if (size > NetImageProvider::decodedBudget || index_.contains(key))
+            return;
+        order_.emplace_back(key, image);
+        index_.insert(key, std::prev(order_.end()));
+        bytes_ += size;
+        while (bytes_ > NetImageProvider::decodedBudget && !order_.empty()) {
+            bytes_ -= order_.front().second.sizeInBytes();
+            index_.remove(order_.front().first);
+            order_.pop_front();
+        }
+    }
+
+    void clear()
+    {
+        QMutexLocker lock(&mutex_);
+        order_.clear();
+        index_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    QMutex mutex_;
+    std::list<std::pair<QString, QImage>> order_;
+    QHash<QString, std::list<std::pair<QString, QImage>>::iterator> index_;
+    qint64 bytes_ = 0;
+};
+
+QImage decode(const QByteArray &bytes, const QSize &requested, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.isValid())
+        reader.setScaledSize(decodeSizeFor(original, requested));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = QStringLiteral("cannot decode: ") + reader.errorString();
+        return {};
+    }
+    if (!original.isValid() && (requested.width() > 0 || requested.height() > 0)) {
+        const QSize target = decodeSizeFor(image.size(), requested);
+        if (target != image.size())
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
+void decodeInto(const std::shared_ptr<Job> &job, const QString &url, const QByteArray &bytes, const QSize &requested)
+{
+    {
+        QMutexLocker lock(&job->mutex);
+        if (job->finished)
+            return; // cancelled meanwhile
+    }
+    QString error;
+    QImage image = decode(bytes, requested, &error);
+    if (image.isNull())
+        logImageFailure(url, error);
+    else
+        DecodedPictures::instance().insert(DecodedPictures::keyOf(url, requested), image);
+    job->finish(std::move(image), error);
+}
+
+QCoro::Task<> load(QString url, QSize requested, std::shared_ptr<Job> job)
+{
+    QByteArray bytes;
+    try {
+        auto pending = loadImageBytes(url);
+        bytes = co_await std::move(pending);
+    } catch (...) {
+        const QString error = describe(std::current_exception());
+        logImageFailure(url, error);
+        job->finish({}, error);
+        co_return;
+    }
+    QThreadPool::globalInstance()->start(
+        [url, requested, job, bytes = std::move(bytes)] { decodeInto(job, url, bytes, requested); });
+}
+
+} // namespace
+
+QSize decodeSizeFor(const QSize &original, const QSize &requested)
+{
+    if (original.isEmpty())
+        return original;
+    const int w = requested.width() > 0 ? requested.width() : 0;
+    const int h = requested.height() > 0 ? requested.height() : 0;
+    QSize target = original;
+    if (w > 0 && h > 0)
+        target = original.scaled(QSize(w, h), Qt::KeepAspectRatio);
+    else if (w > 0)
+        target = QSize(w, qMax(1, int(qint64(original.height()) * w / original.width())));
+    else if (h > 0)
+        target = QSize(qMax(1, int(qint64(original.width()) * h / original.height())), h);
+    if (target.width() > original.width() || target.height() > original.height())
+        return original;
+    return target;
+}
+
+qint64 NetImageProvider::decodedBudget = 128 * 1024 * 1024;
+
+void NetImageProvider::clearDecoded()
+{
+    DecodedPictures::instance().clear();
+}
+
+NetImageProvider::NetImageProvider()
+{
+#if defined(__GLIBC__)
+    // Every decode allocates buffers of a few hundred KiB. glibc maps and
+    // unmaps each of them anew, and the page faults cost more than the
+    // decoding of a poster; keeping them in the heap halves the work of
+    // serving pictures from the cache.
+    static std::once_flag tuned;
+    std::call_once(tuned, [] {
+        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
+QQuickImageResponse *NetImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    auto job = std::make_shared<Job>();
+    auto *response = new NetImageResponse(job);
+    const auto url = NetImage::urlOfId(id);
+    if (!url || url->isEmpty()) {
+        job->finish({}, QStringLiteral("not an image address: ") + id);
+        return response;
+    }
+    if (auto decoded = DecodedPictures::instance().find(DecodedPictures::keyOf(*url, requestedSize))) {
+        job->finish(std::move(*decoded), {});
+        return response;
+    }
+    // A picture in the cache is read and decoded on the thread pool at once;
+    // otherwise the cache and its downloads, which live on the UI thread,
+    // take over.
+    QThreadPool::globalInstance()->start([u = *url, requestedSize, job] {
+        const QByteArray cached = readCacheFile(u);
+        if (cached.isEmpty()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [u, requestedSize, job] { spawn(load(u, requestedSize, job)); },
+                Qt::QueuedConnection);
+            return;
+        }
+        decodeInto(job, u, cached, requestedSize);
+    });
+    return response;
+}
+
+} // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QQuickAsyncImageProvider>
+
+namespace velmora {
+
+// Serves "image://netimage/<id>" (see NetImage::source): the bytes come from
+// the image cache on the UI thread, and are decoded on the thread pool at
+// the size the view asks for. A failure is logged once per view as
+// "image <url> failed: <error>" and ends in the view's error state.
+class NetImageProvider : public QQuickAsyncImageProvider
+{
+public:
+    // The first provider also tunes the C allocator for decoding (see there).
+    NetImageProvider();
+
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+    // Pictures decoded at a view's size are kept in memory up to this many
+    // bytes (least recently used first out) and served again at once.
+    static qint64 decodedBudget;
+    static void clearDecoded();
+};
+
+// The size a picture of `original` is decoded at for a view that asks for
+// `requested`: a zero side follows the other keeping the aspect ratio, both
+// sides fit the picture inside, and a picture is never enlarged.
+QSize decodeSizeFor(const QSize &original, const QSize &requested);
+
+} // namespace velmora

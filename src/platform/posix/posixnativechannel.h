@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/nativechannel.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace velmora::platform {
+
+// The channel's back-end on free desktops: notices through
+// org.freedesktop.Notifications, the file shown through
+// org.freedesktop.FileManager1 (else the folder opened with xdg-open), the
+// folder picker of the desktop portal. Taskbar progress does nothing here.
+// Without a session bus the D-Bus parts fail (the picker answers a failure
+// that the client reads as a cancel) and reveal falls back to xdg-open.
+class PosixNativeChannel : public QObject, public NativeChannel
+{
+    Q_OBJECT
+
+public:
+    // Starts a program with an argument list (never through a shell); true
+    // when it started.
+    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+
+    explicit PosixNativeChannel(QObject *parent = nullptr);
+    PosixNativeChannel(QDBusConnection bus, Launcher launcher, QObject *parent = nullptr);
+
+    void invoke(const std::string &method, const NativeValue &argument, NativeReply reply) override;
+
+private:
+    void notify(const NativeValue &argument, NativeReply reply);
+    void reveal(const NativeValue &argument, NativeReply reply);
+    void pickFolder(const NativeValue &argument, NativeReply reply);
+    bool openFolder(const QString &folder);
+
+    QDBusConnection bus_;
+    Launcher launcher_;
+    int requests_ = 0;
+};
+
+} // namespace velmora::platform

@@ -1,0 +1,377 @@
+#include "core/appinfo.h"
+#include "core/imagecache.h"
+#include "core/tasks.h"
+#include "support/fakeservice.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        return false;
+    if (modified.isValid())
+        return f.setFileTime(modified, QFileDevice::FileModificationTime);
+    return true;
+}
+
+FakeResponse picture(const QByteArray &bytes)
+{
+    FakeResponse r;
+    r.headers = {{"Content-Type", "image/jpeg"}};
+    r.body = bytes;
+    return r;
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+class TestImageCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nameFor_data();
+    void nameFor();
+    void normalizeImageUrl_data();
+    void normalizeImageUrl();
+    void withoutFolderNothingIsStored();
+    void concurrentLoadsShareOneFetch();
+    void cachedFileIsServedAndEmptyFileIsMissing();
+    void failedFetchIsNotCached_data();
+    void failedFetchIsNotCached();
+    void wholeAnswerHasOneTimeLimit();
+    void relativeUrlIsFetchedFromTheApiBase();
+    void trimByAgeAndSize_data();
+    void trimByAgeAndSize();
+    void trimNeverLeavesTheFolder();
+    void initCreatesAndTrims();
+    void clearKeepsWhatLinksPointAt();
+
+private:
+    QTemporaryDir root_;
+    QString folder_;
+    FakeService service_;
+};
+
+void TestImageCache::init()
+{
+    ImageDiskCache::reset();
+    apiBase.clear();
+    static int made = 0;
+    folder_ = root_.filePath(QStringLiteral("images%1").arg(++made));
+    service_.clearRoutes();
+    service_.clearRecords();
+    service_.setCheckClientHeaders(false); // images carry only the user agent
+    if (!service_.port())
+        QVERIFY(service_.listen());
+}
+
+void TestImageCache::cleanup()
+{
+    QVERIFY(service_.problems().isEmpty());
+    ImageDiskCache::reset();
+    apiBase.clear();
+}
+
+void TestImageCache::nameFor_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ascii") << "https://cdn.example/a.jpg" << "951c0bad93dd1fd168a94d7e0dbbfcd3124bce84";
+    // U+0641 modulo 256 is 0x41, "A".
+    QTest::newRow("one persian letter") << "\u0641" << "6dcd4ce23d88e2ee9568ba546c007c63d9131c1b";
+    QTest::newRow("persian path") << "https://cdn.example/فیلم.jpg" << "96ffc44d3237108e1369fcbcd92bf16096b3c592";
+}
+
+void TestImageCache::nameFor()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    QCOMPARE(ImageDiskCache::nameFor(url), name);
+    QVERIFY(!ImageDiskCache::fileFor(url));
+    velmora::waitFor(ImageDiskCache::init(folder_));
+    QCOMPARE(ImageDiskCache::fileFor(url), std::optional<QString>(QDir(folder_).filePath(name)));
+}
+
+void TestImageCache::normalizeImageUrl_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("fetched");
+    QTest::newRow("https single slash") << "https://api.example//" << "https:/img/a.jpg" << "https://api.example/img/a.jpg";
+    QTest::newRow("http single slash") << "https://api.example" << "http:/img/a.jpg" << "https://api.example/img/a.jpg";
+    QTest::newRow("no api base") << "" << "https:/img/a.jpg" << "https:/img/a.jpg";
+    QTest::newRow("full url") << "https://api.example" << "https://cdn/a.jpg" << "https://cdn/a.jpg";
+    QTest::newRow("upper case scheme") << "https://api.example" << "HTTPS:/a.jpg" << "HTTPS:/a.jpg";
+    QTest::newRow("other scheme") << "https://api.example" << "ftp:/a.jpg" << "ftp:/a.jpg";
+}
+
+void TestImageCache::normalizeImageUrl()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, url);
+    QFETCH(QString, fetched);
+    apiBase = base;
+    QCOMPARE(velmora::normalizeImageUrl(url), fetched);
+}
+
+void TestImageCache::withoutFolderNothingIsStored()
+{
+    service_.route("/a.jpg", [](const FakeRequest &) { return picture("JPEG"); });
+    authToken = "secret";
+    QCOMPARE(velmora::waitFor(loadImageBytes(service_.url("/a.jpg"))), QByteArray("JPEG"));
+    QCOMPARE(velmora::waitFor(loadImageBytes(service_.url("/a.jpg"))), QByteArray("JPEG"));
+    authToken.clear();
+    QCOMPARE(service_.requestCount("/a.jpg"), 2);
+    const FakeRequest *r = service_.lastRequest("/a.jpg");
+    QCOMPARE(r->method, QByteArray("GET"));
+    QCOMPARE(r->header("User-Agent"), userAgent().toUtf8());
+    QVERIFY(r->header("Authorization").isEmpty());
+    QVERIFY(!r->hasQueryKey("_s"));
+}
+
+void TestImageCache::concurrentLoadsShareOneFetch()
+{
+    velmora::waitFor(ImageDiskCache::init(folder_));
+    service_.route("/p.jpg", [](const FakeRequest &) {
+        FakeResponse r = picture("POSTER");
+        r.headDelay = 50ms;
+        return r;
+    });
+    const QString url = service_.url("/p.jpg");
+    QList<QByteArray> got;
+    auto load = [&]() -> QCoro::Task<> {
+        auto t = loadImageBytes(url);
+        QByteArray bytes = co_await std::move(t);
+        got << bytes;
+    };
+    auto a = load();
+    auto b = load();
+    auto c = load();
+    QTRY_COMPARE(got.size(), 3);
+    QCOMPARE(got, (QList<QByteArray>{"POSTER", "POSTER", "POSTER"}));
+    QCOMPARE(service_.requestCount("/p.jpg"), 1);
+    const QString file = *ImageDiskCache::fileFor(url);
+    QTRY_COMPARE(readFile(file), QByteArray("POSTER"));
+    QCOMPARE(namesIn(folder_), QStringList{QFileInfo(file).fileName()}); // no temporary left
+}
+
+void TestImageCache::cachedFileIsServedAndEmptyFileIsMissing()
+{
+    velmora::waitFor(ImageDiskCache::init(folder_));
+    service_.route("/c.jpg", [](const FakeRequest &) { return picture("FRESH"); });
+    const QString url = service_.url("/c.jpg");
+    const QString file = *ImageDiskCache::fileFor(url);
+
+    QVERIFY(writeFile(file, "STORED"));
+    QCOMPARE(velmora::waitFor(loadImageBytes(url)), QByteArray("STORED"));
+    QCOMPARE(service_.requestCount("/c.jpg"), 0);
+
+    QVERIFY(writeFile(file, ""));
+    QCOMPARE(velmora::waitFor(loadImageBytes(url)), QByteArray("FRESH"));
+    QCOMPARE(service_.requestCount("/c.jpg"), 1);
+    QTRY_COMPARE(readFile(file), QByteArray("FRESH"));
+}
+
+void TestImageCache::failedFetchIsNotCached_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("404") << 404 << QByteArray("not here") << "image 404";
+    QTest::newRow("500") << 500 << QByteArray() << "image 500";
+    QTest::newRow("200 empty") << 200 << QByteArray() << "image 200";
+    QTest::newRow("204") << 204 << QByteArray() << "image 204";
+}
+
+void TestImageCache::failedFetchIsNotCached()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    velmora::waitFor(ImageDiskCache::init(folder_));
+    service_.route("/x.jpg", [=](const FakeRequest &) {
+        FakeResponse r = picture(body);
+        r.status = status;
+        return r;
+    });
+    const QString url = service_.url("/x.jpg");
+    int failures = 0;
+    auto load = [&]() -> QCoro::Task<> {
+        try {
+            auto t = loadImageBytes(url);
+            co_await std::move(t);
+        } catch (const ImageHttpError &e) {
+            if (e.statusCode() == status && e.message() == message && e.url() == url)
+                ++failures;
+        }
+    };
+    auto a = load();
+    auto b = load();
+    QTRY_COMPARE(failures, 2);
+    QCOMPARE(service_.requestCount("/x.jpg"), 1);
+    QTest::qWait(20); // a stray write would land by now
+    QVERIFY(namesIn(folder_).isEmpty());
+
+    // Nothing is remembered: the next view asks again.
+    auto c = load();
+    QTRY_COMPARE(failures, 3);
+    QCOMPARE(service_.requestCount("/x.jpg"), 2);
+}
+
+void TestImageCache::wholeAnswerHasOneTimeLimit()
+{
+    ImageDiskCache::limits.fetchTimeout = 300ms;
+    // Every piece comes well within the limit; the whole answer does not.
+    service_.route("/slow.jpg", [](const FakeRequest &) {
+        FakeResponse r = picture(QByteArray(40, 'x'));
+        r.headDelay = 150ms;
+        r.chunkBytes = 10;
+        r.chunkDelay = 100ms;
+        return r;
+    });
+    service_.route("/stall.jpg", [](const FakeRequest &) {
+        FakeResponse r = picture("x");
+        r.stallHead = true;
+        return r;
+    });
+    QVERIFY_THROWS_EXCEPTION(TimeoutError, velmora::waitFor(loadImageBytes(service_.url("/slow.jpg"))));
+    QVERIFY_THROWS_EXCEPTION(TimeoutError, velmora::waitFor(loadImageBytes(service_.url("/stall.jpg"))));
+    QVERIFY_THROWS_EXCEPTION(NetworkError, velmora::waitFor(loadImageBytes("http://127.0.0.1:1/none.jpg")));
+}
+
+void TestImageCache::relativeUrlIsFetchedFromTheApiBase()
+{
+    apiBase = service_.url("/");
+    service_.route("/img/a.jpg", [](const FakeRequest &) { return FakeResponse::empty(404); });
+    try {
+        velmora::waitFor(loadImageBytes("https:/img/a.jpg"));
+        QFAIL("no failure");
+    } catch (const ImageHttpError &e) {
+        QCOMPARE(e.url(), QStringLiteral("https:/img/a.jpg"));
+    }
+    QCOMPARE(service_.requestCount("/img/a.jpg"), 1);
+}
+
+void TestImageCache::trimByAgeAndSize_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QStringList>("left");
+    // Files of 100 bytes, f00 the oldest; trimmed above 1000 down to 800.
+    QTest::newRow("exactly at the limit") << 10 << QStringList{"f00", "f01", "f02", "f03", "f04", "f05", "f06", "f07", "f08", "f09"};
+    QTest::newRow("just over") << 11 << QStringList{"f03", "f04", "f05", "f06", "f07", "f08", "f09", "f10"};
+    QTest::newRow("far over") << 15 << QStringList{"f07", "f08", "f09", "f10", "f11", "f12", "f13", "f14"};
+}
+
+void TestImageCache::trimByAgeAndSize()
+{
+    QFETCH(int, files);
+    QFETCH(QStringList, left);
+    ImageDiskCache::limits.trimAbove = 1000;
+    ImageDiskCache::limits.trimTo = 800;
+    QVERIFY(QDir().mkpath(folder_));
+    const QDateTime start = QDateTime::currentDateTime().addDays(-30);
+    // Written newest first, so that names and not creation order give the age.
+    for (int i = files - 1; i >= 0; --i) {
+        QVERIFY(writeFile(QDir(folder_).filePath(QStringLiteral("f%1").arg(i, 2, 10, QChar(u'0'))),
+                          QByteArray(100, 'x'), start.addSecs(i * 60)));
+    }
+    velmora::waitFor(ImageDiskCache::prune(folder_));
+    QCOMPARE(namesIn(folder_), left);
+}
+
+void TestImageCache::trimNeverLeavesTheFolder()
+{
+    ImageDiskCache::limits.trimAbove = 1000;
+    ImageDiskCache::limits.trimTo = 800;
+    const QString outside = root_.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QDir().mkpath(folder_ + "/sub"));
+    const QDateTime old = QDateTime::currentDateTime().addYears(-5);
+    // A large, old file outside, reached by a link; an old file in a sub-folder.
+    QVERIFY(writeFile(outside + "/big", QByteArray(5000, 'x'), old));
+    QVERIFY(QFile::link(outside + "/big", folder_ + "/link"));
+    QVERIFY(QFile::link(outside, folder_ + "/dirlink"));
+    QVERIFY(writeFile(folder_ + "/sub/deep", QByteArray(5000, 'x'), old));
+    for (int i = 0; i < 9; ++i)
+        QVERIFY(writeFile(QDir(folder_).filePath(QStringLiteral("f%1").arg(i)), QByteArray(100, 'x'), old.addSecs(60 + i)));
+
+    // 900 bytes of files of its own: the links and the sub-folder do not count.
+    velmora::waitFor(ImageDiskCache::prune(folder_));
+    QCOMPARE(namesIn(folder_).size(), 12);
+    QCOMPARE(readFile(outside + "/big").size(), 5000);
+    QCOMPARE(readFile(folder_ + "/sub/deep").size(), 5000);
+
+    QVERIFY(writeFile(folder_ + "/f9", QByteArray(200, 'x'), QDateTime::currentDateTime()));
+    velmora::waitFor(ImageDiskCache::prune(folder_));
+    QVERIFY(namesIn(folder_).contains("link"));
+    QVERIFY(namesIn(folder_).contains("sub"));
+    QCOMPARE(readFile(outside + "/big").size(), 5000);
+    QCOMPARE(readFile(folder_ + "/sub/deep").size(), 5000);
+    QCOMPARE(namesIn(folder_).size(), 13 - 3); // f9 came, the three oldest of f0..f8 went
+}
+
+void TestImageCache::initCreatesAndTrims()
+{
+    ImageDiskCache::limits.trimAbove = 300;
+    ImageDiskCache::limits.trimTo = 200;
+    QVERIFY(QDir().mkpath(folder_));
+    const QDateTime t = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(writeFile(QDir(folder_).filePath(QStringLiteral("f%1").arg(i)), QByteArray(100, 'x'), t.addSecs(i)));
+    velmora::waitFor(ImageDiskCache::init(folder_));
+    ImageDiskCache::pruning().waitForFinished();
+    QCOMPARE(namesIn(folder_), (QStringList{"f2", "f3"}));
+
+    const QString fresh = folder_ + "/new/images";
+    velmora::waitFor(ImageDiskCache::init(fresh));
+    QVERIFY(QFileInfo(fresh).isDir());
+}
+
+void TestImageCache::clearKeepsWhatLinksPointAt()
+{
+    const QString outside = root_.filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkpath(outside + "/inner"));
+    QVERIFY(writeFile(outside + "/inner/file", "keep"));
+    velmora::waitFor(ImageDiskCache::clear()); // no folder yet: nothing happens
+    velmora::waitFor(ImageDiskCache::init(folder_));
+    QVERIFY(QDir().mkpath(folder_ + "/sub/deeper"));
+    QVERIFY(writeFile(folder_ + "/sub/deeper/x", "x"));
+    QVERIFY(writeFile(folder_ + "/.hidden", "x"));
+    QVERIFY(writeFile(folder_ + "/abc", "x"));
+    QVERIFY(QFile::link(outside, folder_ + "/dirlink"));
+    QVERIFY(QFile::link(outside + "/inner/file", folder_ + "/filelink"));
+    QVERIFY(QFile::link(outside, folder_ + "/sub/innerlink"));
+
+    velmora::waitFor(ImageDiskCache::clear());
+    QVERIFY(namesIn(folder_).isEmpty());
+    QVERIFY(QFileInfo(folder_).isDir());
+    QCOMPARE(readFile(outside + "/inner/file"), QByteArray("keep"));
+}
+
+QTEST_GUILESS_MAIN(TestImageCache)
+#include "tst_imagecache.moc"

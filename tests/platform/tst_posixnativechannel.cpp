@@ -1,0 +1,111 @@
+#include "platform/posix/posixnativechannel.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora::platform;
+
+class TestPosixNativeChannel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void methodsWithoutBus();
+    void revealOpensTheFolderWithAnArgumentList_data();
+    void revealOpensTheFolderWithAnArgumentList();
+
+private:
+    NativeResult run(const std::string &method, const NativeValue &argument);
+    QList<QStringList> launched_;
+    bool launchResult_ = true;
+    std::unique_ptr<PosixNativeChannel> channel_;
+};
+
+void TestPosixNativeChannel::init()
+{
+    launched_.clear();
+    launchResult_ = true;
+    // A bus address that leads nowhere: the D-Bus parts see no session bus.
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/velmora-bus"), QStringLiteral("none"));
+    QVERIFY(!none.isConnected());
+    channel_ = std::make_unique<PosixNativeChannel>(none, [this](const QString &program, const QStringList &args) {
+        launched_.append(QStringList{program} + args);
+        return launchResult_;
+    });
+}
+
+NativeResult TestPosixNativeChannel::run(const std::string &method, const NativeValue &argument)
+{
+    std::optional<NativeResult> result;
+    channel_->invoke(method, argument, [&](NativeResult r) { result = std::move(r); });
+    [&] { QTRY_VERIFY(result.has_value()); }();
+    return result.value_or(NativeResult::failure("no reply"));
+}
+
+void TestPosixNativeChannel::methodsWithoutBus()
+{
+    NativeResult r = run("vibrate", NativeValue::null());
+    QVERIFY(!r.ok);
+    QVERIFY(QString::fromStdString(r.error).contains("no implementation"));
+
+    r = run("setProgress", NativeValue::of(std::int64_t(40)));
+    QVERIFY(r.ok);
+    QCOMPARE(r.value.type, NativeValue::Type::Null);
+
+    r = run("notify", NativeValue::of(std::vector<std::pair<std::string, NativeValue>>{
+                          {"title", NativeValue::of(std::string("t"))}, {"body", NativeValue::of(std::string("b"))}}));
+    QVERIFY(!r.ok);
+
+    r = run("pickFolder", NativeValue::of(std::string("/tmp")));
+    QVERIFY(!r.ok);
+    QVERIFY(QString::fromStdString(r.error).startsWith("no folder picker"));
+    QVERIFY(launched_.isEmpty());
+}
+
+void TestPosixNativeChannel::revealOpensTheFolderWithAnArgumentList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("launches");
+    QTest::newRow("plain") << "film.mkv" << true;
+    QTest::newRow("shell characters") << "a; rm -rf ~ $(x) `y`.mkv" << true;
+    QTest::newRow("leading dash") << "--help" << true;
+    QTest::newRow("missing") << "" << false;
+}
+
+void TestPosixNativeChannel::revealOpensTheFolderWithAnArgumentList()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, launches);
+    QTemporaryDir dir;
+    QString path = dir.filePath("missing.mkv");
+    if (!name.isEmpty()) {
+        path = dir.filePath(name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    NativeResult r = run("reveal", NativeValue::of(path.toStdString()));
+    QVERIFY(r.ok);
+    QCOMPARE(r.value.type, NativeValue::Type::Bool);
+    QCOMPARE(r.value.boolean, launches);
+    if (launches) {
+        QCOMPARE(launched_.size(), 1);
+        QCOMPARE(launched_[0], (QStringList{"xdg-open", QDir(dir.path()).absolutePath()}));
+        // An opener that fails to start answers false.
+        launchResult_ = false;
+        r = run("reveal", NativeValue::of(path.toStdString()));
+        QVERIFY(r.ok && !r.value.boolean);
+    } else {
+        QVERIFY(launched_.isEmpty());
+    }
+    // A path of the wrong type is no file.
+    r = run("reveal", NativeValue::of(true));
+    QVERIFY(r.ok && !r.value.boolean);
+}
+
+QTEST_GUILESS_MAIN(TestPosixNativeChannel)
+#include "tst_posixnativechannel.moc"
