@@ -23,7 +23,10 @@
 
 #include <clocale>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "platform/win32/nativechannel_win32.h"
+#include <QPointer>
+#else
 #include "platform/posix/posixnativechannel.h"
 #endif
 
@@ -35,6 +38,10 @@ using namespace velmora;
 namespace {
 // The size the window is made with, before the minimum-size rule applies.
 constexpr QSize initialWindowSize{1280, 760};
+#ifdef Q_OS_WIN
+// The window whose taskbar button shows progress and owns the folder picker.
+QPointer<QWindow> mainWindow;
+#endif
 } // namespace
 
 int main(int argc, char *argv[])
@@ -49,7 +56,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The runner's side of the native channel.
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    Native::setChannel(std::make_shared<win32::Win32NativeChannel>(
+        [] { return mainWindow ? reinterpret_cast<void *>(mainWindow->winId()) : nullptr; }));
+#else
     Native::setChannel(std::make_shared<platform::PosixNativeChannel>());
 #endif
 
@@ -80,6 +90,9 @@ int main(int argc, char *argv[])
 
     // 13. The window, made hidden; its engine serves the root view later.
     auto *window = new QQuickView();
+#ifdef Q_OS_WIN
+    mainWindow = window;
+#endif
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     window->resize(initialWindowSize);

@@ -1,6 +1,7 @@
 // Tests of the Windows layer, run under wine in CI (and on Windows). Registry
 // fixtures live under HKCU\Software\VelmoraTest\<pid>, written by the tests
 // themselves, so parallel runs never meet.
+#include "nativechannel_win32.h"
 #include "win32api.h"
 
 #include <windows.h>
@@ -378,6 +379,32 @@ void windowIntegration()
 
 } // namespace
 
+void nativeChannel()
+{
+    using velmora::platform::NativeResult;
+    using velmora::platform::NativeValue;
+    Win32NativeChannel channel([] { return static_cast<void *>(nullptr); });
+    auto call = [&](const std::string &method, const NativeValue &argument) {
+        int replies = 0;
+        NativeResult result;
+        channel.invoke(method, argument, [&](NativeResult r) {
+            ++replies;
+            result = std::move(r);
+        });
+        CHECK(replies == 1); // exactly once, before invoke returns
+        return result;
+    };
+    const NativeResult unknown = call("vibrate", NativeValue::null());
+    CHECK(!unknown.ok);
+    CHECK(unknown.error.find("vibrate") != std::string::npos);
+    CHECK(!call("setProgress", NativeValue::of(std::string("50"))).ok);  // wrong argument type
+    CHECK(!call("setProgress", NativeValue::of(std::int64_t(50))).ok);   // no main window yet
+    CHECK(!call("notify", NativeValue::of(std::int64_t(1))).ok);
+    CHECK(!call("reveal", NativeValue::of(std::string())).ok);
+    const NativeResult missing = call("reveal", NativeValue::of(std::string("C:\\no\\such\\file.mkv")));
+    CHECK(missing.ok && missing.value.type == NativeValue::Type::Bool && !missing.value.boolean);
+}
+
 int wmain(int argc, wchar_t **argv)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> tests = {
@@ -391,6 +418,7 @@ int wmain(int argc, wchar_t **argv)
         {"dataProtection", dataProtection},
         {"base64", base64},
         {"windowIntegration", windowIntegration},
+        {"nativeChannel", nativeChannel},
     };
     const std::string only = argc > 1 ? narrow(argv[1]) : std::string();
     int failed = 0;
