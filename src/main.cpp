@@ -6,6 +6,10 @@
 #include "core/applog.h"
 #include "core/storage.h"
 #include "core/tasks.h"
+#include "shell/framehittest.h"
+#include "state/prefs.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 
 #include <velmora/settings.h>
 
@@ -14,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickView>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -21,6 +26,9 @@
 
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
 
 using namespace velmora;
 
@@ -40,6 +48,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QString::fromLatin1(settings::appVersion));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     // 2. Every HTTP client made from here on uses the proxy choice.
     startup::installHttpClientFactory();
@@ -66,13 +75,19 @@ int main(int argc, char *argv[])
     startup::createPlayerController();
     startup::fillPlayHooks();
 
+    // The fonts and the stored theme, in force before the first frame.
+    registerFonts();
+    Theme::instance()->apply(Prefs::instance()->theme() == AppTheme::Dark);
+    const startup::StartOptions options = startup::startOptions();
+
     // 13. The window, made hidden; its engine serves the root view later.
     auto *window = new QQuickView();
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
-    window->resize(initialWindowSize);
+    window->resize(options.size.value_or(initialWindowSize));
     // 14.-16.
     prepareWindow(window, storedTheme());
+    installFrameHitTest(window);
     // 17. Visible in its background colour before the root view's first frame.
     showWindow(window);
     // 18., 19. From now on a close request only starts the shutdown.
@@ -86,6 +101,7 @@ int main(int argc, char *argv[])
         delete window;
         return 1;
     }
+    startup::applyStartOptions(window, options);
     AppBoot::instance()->start();
     return app.exec();
 }
