@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora.Ui
 import Velmora.Shell
 
 // The shell's keyboard and mouse bindings around its content. The focus
