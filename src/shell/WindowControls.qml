@@ -10,7 +10,8 @@ Row {
     id: controls
 
     property appColors colors: Theme.colors
-    readonly property Window window: Window.window
+    // The QQuickView of the application is a QWindow but not a QML Window.
+    readonly property var window: Window.window
     readonly property bool maximized: window !== null && window.visibility === Window.Maximized
 
     LayoutMirroring.enabled: false

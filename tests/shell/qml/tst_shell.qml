@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Window
 import Velmora.Ui
 import Velmora.State
 import Velmora.Shell
@@ -179,6 +180,27 @@ Item {
             ShellContext.activeDownloads = 0
             verify(!large.visible && !small.visible)
             verify(!find(shell, "rail:/watchlist").badge)
+        }
+
+        function test_maximizeFollowsTheWindow() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            const win = shell.Window.window
+            const maximize = find(shell, "maximizeButton")
+            const drag = find(shell, "dragStart")
+            verify(win)
+            compare(maximize.icon, Icons.Square)
+            mouseDoubleClickSequence(drag, drag.width / 2, drag.height / 2)
+            tryCompare(win, "visibility", Window.Maximized)
+            compare(maximize.icon, Icons.Copy)
+            // Maximized, the window may be smaller than the scene.
+            maximize.tap()
+            tryVerify(() => win.visibility !== Window.Maximized)
+            compare(maximize.icon, Icons.Square)
+            // A change made by other means shows too.
+            win.showMaximized()
+            tryCompare(maximize, "icon", Icons.Copy)
+            win.showNormal()
+            tryCompare(maximize, "icon", Icons.Square)
         }
 
         function test_captionButtonHover() {
