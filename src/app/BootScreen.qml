@@ -104,7 +104,9 @@ Rectangle {
                     text: screen.message
                     textFormat: Text.PlainText
                     font.pixelSize: 13
-                    lineHeight: 1.7
+                    // 1.7 times the font size, not the font's line spacing.
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(13 * 1.7)
                     color: Theme.colors.textMuted
                 }
                 Btn {
