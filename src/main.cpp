@@ -9,6 +9,10 @@
 #include "core/quick/coreqml.h"
 #include "core/storage.h"
 #include "core/tasks.h"
+#include "shell/framehittest.h"
+#include "state/prefs.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 
 #include <velmora/settings.h>
 
@@ -18,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickView>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -32,6 +37,9 @@
 
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
 
 using namespace velmora;
 
@@ -55,6 +63,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QString::fromLatin1(settings::appVersion));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     // The runner's side of the native channel.
 #ifdef Q_OS_WIN
     Native::setChannel(std::make_shared<win32::Win32NativeChannel>(
@@ -88,6 +97,11 @@ int main(int argc, char *argv[])
     startup::createPlayerController();
     startup::fillPlayHooks();
 
+    // The fonts and the stored theme, in force before the first frame.
+    registerFonts();
+    Theme::instance()->apply(Prefs::instance()->theme() == AppTheme::Dark);
+    const startup::StartOptions options = startup::startOptions();
+
     // 13. The window, made hidden; its engine serves the root view later.
     auto *window = new QQuickView();
 #ifdef Q_OS_WIN
@@ -95,9 +109,10 @@ int main(int argc, char *argv[])
 #endif
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
-    window->resize(initialWindowSize);
+    window->resize(options.size.value_or(initialWindowSize));
     // 14.-16.
     prepareWindow(window, storedTheme());
+    installFrameHitTest(window);
     // 17. Visible in its background colour before the root view's first frame.
     showWindow(window);
     // 18., 19. From now on a close request only starts the shutdown.
@@ -113,6 +128,7 @@ int main(int argc, char *argv[])
         delete window;
         return 1;
     }
+    startup::applyStartOptions(window, options);
     AppBoot::instance()->start();
     return app.exec();
 }

@@ -5,9 +5,13 @@
 #include "core/request.h"
 #include "core/tasks.h"
 
+#include <QDesktopServices>
 #include <QJSEngine>
+#include <QUrl>
 
 namespace velmora {
+
+const QString unexpectedErrorText = QStringLiteral("خطای غیرمنتظره رخ داد");
 
 AppBoot *AppBoot::instance()
 {
@@ -36,9 +40,10 @@ QCoro::Task<> AppBoot::run()
     title_.clear();
     message_.clear();
     url_.clear();
+    updateEndpoint_.clear();
     emit changed();
     try {
-        auto booting = bootstrap();
+        auto booting = boot_ ? boot_() : bootstrap();
         BootResult result = co_await std::move(booting);
         session_ = new Session(std::move(result), this);
         phase_ = Phase::Ready;
@@ -47,15 +52,49 @@ QCoro::Task<> AppBoot::run()
         title_ = e.title();
         message_ = e.message();
         url_ = e.url().value_or(QString());
+        updateEndpoint_ = e.updateEndpoint().value_or(QString());
     } catch (const BootError &e) {
         phase_ = Phase::Failed;
         message_ = e.message();
     } catch (...) {
         AppLog::uncaught(std::current_exception());
         phase_ = Phase::Failed;
-        message_ = defaultErrorText;
+        message_ = unexpectedErrorText;
     }
     running_ = false;
+    emit changed();
+}
+
+bool AppBoot::openSite(const QString &url)
+{
+    const QUrl target(url, QUrl::StrictMode);
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        AppLog::write(QStringLiteral("site page refused: ") + url);
+        return false;
+    }
+    return QDesktopServices::openUrl(target);
+}
+
+void AppBoot::showRequiredUpdate()
+{
+    // Seam: the update dialog opens here (required, with updateEndpoint_ as
+    // its feed, url_ as the site's page and title_ as its title).
+    AppLog::write(QStringLiteral("required update: the update dialog is not available yet"));
+    if (!url_.isEmpty())
+        openSite(url_);
+}
+
+void AppBoot::reset()
+{
+    delete session_.data();
+    session_ = nullptr;
+    phase_ = Phase::Booting;
+    running_ = false;
+    title_.clear();
+    message_.clear();
+    url_.clear();
+    updateEndpoint_.clear();
     emit changed();
 }
 

@@ -7,10 +7,15 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class QQmlEngine;
 class QJSEngine;
 
 namespace velmora {
+
+// The boot screen's text for a failure that is not a BootError.
+extern const QString unexpectedErrorText;
 
 // Runs the boot sequence for the root view and holds its outcome: the
 // session once booted, else the text of the failure or the blocked notice.
@@ -23,6 +28,7 @@ class AppBoot : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString url READ url NOTIFY changed)
+    Q_PROPERTY(QString updateEndpoint READ updateEndpoint NOTIFY changed)
     Q_PROPERTY(velmora::Session *session READ session NOTIFY changed)
 
 public:
@@ -36,12 +42,26 @@ public:
     QString title() const { return title_; }
     QString message() const { return message_; }
     QString url() const { return url_; }
+    QString updateEndpoint() const { return updateEndpoint_; }
     Session *session() const { return session_; }
 
     // Boots (again, after a failure); does nothing while booting or once booted.
     Q_INVOKABLE void start();
     // The same, awaitable.
     QCoro::Task<> run();
+
+    // Opens the site's page in the browser (http and https only).
+    Q_INVOKABLE bool openSite(const QString &url);
+    // The required update over the blocked screen. Seam: until the update
+    // dialog exists this opens the site's page when there is one. Closing
+    // that dialog returns to the blocked screen; nothing is unblocked.
+    Q_INVOKABLE void showRequiredUpdate();
+
+    // What a boot attempt runs; bootstrap unless a test puts another in.
+    using BootFunction = std::function<QCoro::Task<BootResult>()>;
+    void setBootFunction(BootFunction boot) { boot_ = std::move(boot); }
+    // Back to the state before the first boot (tests).
+    void reset();
 
 signals:
     void changed();
@@ -51,7 +71,8 @@ private:
 
     Phase phase_ = Phase::Booting;
     bool running_ = false;
-    QString title_, message_, url_;
+    QString title_, message_, url_, updateEndpoint_;
+    BootFunction boot_;
     QPointer<Session> session_;
 };
 

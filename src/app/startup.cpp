@@ -136,3 +136,96 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
 }
 
 } // namespace velmora::startup
+
+#include "app/appboot.h"
+#include "core/applog.h"
+#include "core/tasks.h"
+#include "ui/approuter.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace velmora::startup {
+
+std::chrono::milliseconds ScreenshotTiming::settle{1500};
+std::chrono::milliseconds ScreenshotTiming::deadline{30000};
+
+std::optional<QSize> parseWindowSize(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{3,5})x(\\d{3,5})$"));
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int w = match.captured(1).toInt();
+    const int h = match.captured(2).toInt();
+    if (w < 100 || h < 100 || w > 10000 || h > 10000)
+        return std::nullopt;
+    return QSize(w, h);
+}
+
+StartOptions startOptions()
+{
+    StartOptions options;
+    options.size = parseWindowSize(qEnvironmentVariable("VELMORA_START_SIZE"));
+    options.location = qEnvironmentVariable("VELMORA_START_LOCATION");
+    options.screenshot = qEnvironmentVariable("VELMORA_SCREENSHOT");
+    return options;
+}
+
+namespace {
+
+void grabInto(QPointer<QQuickWindow> window, const QString &path)
+{
+    if (!window)
+        return;
+    const QImage image = window->grabWindow();
+    if (image.isNull() || !image.save(path, "PNG"))
+        AppLog::write(QStringLiteral("screenshot not written: ") + path);
+    else
+        AppLog::write(QStringLiteral("screenshot written: ") + path);
+    spawn(CloseHandler::instance().onWindowClose());
+}
+
+} // namespace
+
+void applyStartOptions(QQuickWindow *window, const StartOptions &options)
+{
+    if (options.location.isEmpty() && options.screenshot.isEmpty())
+        return;
+    QPointer<QQuickWindow> w(window);
+    auto *boot = AppBoot::instance();
+    auto done = std::make_shared<bool>(false);
+    auto settled = [w, options, done] {
+        if (*done)
+            return;
+        *done = true;
+        if (!options.location.isEmpty() && AppBoot::instance()->phase() == AppBoot::Phase::Ready) {
+            if (auto *router = RouterScope::instance()->router())
+                router->push(options.location);
+        }
+        if (!options.screenshot.isEmpty())
+            QTimer::singleShot(ScreenshotTiming::settle, w, [w, path = options.screenshot] { grabInto(w, path); });
+    };
+    auto check = [settled] {
+        const auto phase = AppBoot::instance()->phase();
+        if (phase == AppBoot::Phase::Booting)
+            return;
+        // The main view starts the router while it is being made.
+        QTimer::singleShot(0, settled);
+    };
+    QObject::connect(boot, &AppBoot::changed, window, check);
+    QObject::connect(RouterScope::instance(), &RouterScope::routerChanged, window, check);
+    check();
+    if (!options.screenshot.isEmpty()) {
+        QTimer::singleShot(ScreenshotTiming::deadline, window, [w, options, done] {
+            if (*done)
+                return;
+            *done = true;
+            AppLog::write(QStringLiteral("screenshot taken before the boot settled"));
+            grabInto(w, options.screenshot);
+        });
+    }
+}
+
+} // namespace velmora::startup

@@ -4,7 +4,11 @@
 #include "core/appsettings.h"
 
 #include <QCoroTask>
+#include <QSize>
 #include <QString>
+
+#include <chrono>
+#include <optional>
 
 #include <vector>
 
@@ -59,5 +63,38 @@ QCoro::Task<> installUpdate(QString installerPath);
 // downloads down, report presence "closed", write the store, destroy the
 // window and end the event loop.
 std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window);
+
+} // namespace velmora::startup
+
+namespace velmora::startup {
+
+// Options read from the environment by start-up only, for screenshots and
+// demonstrations:
+//   VELMORA_START_SIZE      the window's size, "WIDTHxHEIGHT";
+//   VELMORA_START_LOCATION  a location opened once the shell is shown;
+//   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
+//                           boot has settled (and the location is open), and
+//                           the application then closes.
+struct StartOptions
+{
+    std::optional<QSize> size;
+    QString location;
+    QString screenshot;
+};
+StartOptions startOptions();
+// A size of the form "1280x800" (each side 100 to 10000), else nothing.
+std::optional<QSize> parseWindowSize(const QString &text);
+
+struct ScreenshotTiming
+{
+    // From the settled boot (and the opened location) to the grab: fades,
+    // images and fonts come in meanwhile.
+    static std::chrono::milliseconds settle;   // 1500 ms
+    // The grab happens by then whatever the boot is doing.
+    static std::chrono::milliseconds deadline; // 30 s
+};
+
+// Opens the location and takes the screenshot as the options ask.
+void applyStartOptions(QQuickWindow *window, const StartOptions &options);
 
 } // namespace velmora::startup

@@ -312,14 +312,19 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     QTRY_COMPARE(service.requestCount("/wp-json/velmora/v1/user-status"), 1);
     QVERIFY(storage->hasKey("apiService"));
 
-    auto *title = view.rootObject()->findChild<QQuickItem *>("bootTitle");
-    QVERIFY(title);
-    QTRY_COMPARE(title->property("text").toString(), QStringLiteral("ولمورا"));
+    // The boot screen gave way to the shell, with the service's name.
+    QTRY_VERIFY(view.rootObject()->findChild<QQuickItem *>("appShell"));
+    QVERIFY(!view.rootObject()->findChild<QQuickItem *>("bootScreen"));
+    auto *name = view.rootObject()->findChild<QQuickItem *>("homeName");
+    QVERIFY(name);
+    QTRY_COMPARE(name->property("text").toString(), QStringLiteral("ولمورا"));
+    auto *account = view.rootObject()->findChild<QQuickItem *>("accountLabel");
+    QVERIFY(account);
+    QCOMPARE(account->property("text").toString(), QStringLiteral("ورود"));
 
     QVERIFY(velmora::waitFor(session->signIn(demo::demoToken)));
     QCOMPARE(session->userName(), QStringLiteral("کاربر نمایشی"));
-    auto *message = view.rootObject()->findChild<QQuickItem *>("bootMessage");
-    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("خوش آمدید، کاربر نمایشی"));
+    QTRY_COMPARE(account->property("text").toString(), QStringLiteral("کاربر نمایشی"));
 
     // The signed-in user's inbox comes from the demo service too.
     NotificationsStore inbox(session->link());

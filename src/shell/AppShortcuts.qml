@@ -1,0 +1,57 @@
+import QtQuick
+import Velmora.Ui
+import Velmora.Shell
+
+// The shell's keyboard and mouse bindings around its content. The focus
+// holder takes the focus when the shell is shown, so the keys work while no
+// field has focus; keys that a focused field lets through reach it too.
+// Ctrl+K focuses the search field, Alt+Left and the browser-back key pop the
+// router, the mouse's back button alone pops it; modifiers match exactly.
+FocusScope {
+    id: shortcuts
+
+    default property alias content: holder.data
+    property Item searchNode: null
+
+    function back() {
+        if (RouterContext.router)
+            RouterContext.router.pop()
+    }
+
+    focus: true
+    Component.onCompleted: holder.forceActiveFocus()
+
+    Item {
+        id: holder
+        objectName: "shortcutHolder"
+        anchors.fill: parent
+        focus: true
+
+        Keys.onPressed: (event) => {
+            switch (ShellRules.keyAction(event.key, event.modifiers)) {
+            case ShellRules.FocusSearch:
+                if (shortcuts.searchNode)
+                    shortcuts.searchNode.forceActiveFocus()
+                event.accepted = true
+                break
+            case ShellRules.Back:
+                shortcuts.back()
+                event.accepted = true
+                break
+            default:
+                event.accepted = false
+            }
+        }
+    }
+
+    MouseArea {
+        objectName: "backButtonListener"
+        anchors.fill: parent
+        z: 1
+        acceptedButtons: Qt.BackButton
+        onPressed: (event) => {
+            if (ShellRules.isBackButton(event.buttons))
+                shortcuts.back()
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "state/notificationsstore.h"
+#include "state/session.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velmora {
+
+// What the main view provides to the shell after boot: the session, the
+// notification inbox made from it, and the router (through RouterScope).
+// It also holds what the shell shows of the account and the optional update,
+// and the active-download count of the rail's badge.
+class ShellContext : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(velmora::Session *session READ session NOTIFY sessionChanged)
+    Q_PROPERTY(velmora::NotificationsStore *notifications READ notifications NOTIFY sessionChanged)
+    Q_PROPERTY(QString accountLabel READ accountLabel NOTIFY accountChanged)
+    Q_PROPERTY(bool accountVip READ accountVip NOTIFY accountChanged)
+    Q_PROPERTY(bool freeMode READ freeMode NOTIFY sessionChanged)
+    Q_PROPERTY(QString appNameFa READ appNameFa NOTIFY sessionChanged)
+    Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY sessionChanged)
+    Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY sessionChanged)
+    Q_PROPERTY(QString updateTooltip READ updateTooltip NOTIFY sessionChanged)
+    Q_PROPERTY(int activeDownloads READ activeDownloads WRITE setActiveDownloads NOTIFY activeDownloadsChanged)
+
+public:
+    static ShellContext *instance();
+    static ShellContext *create(QQmlEngine *, QJSEngine *);
+
+    // Provides the session, makes its inbox and starts the router. Once.
+    Q_INVOKABLE void start(velmora::Session *session);
+    // Drops the inbox and the router (the main view is going).
+    Q_INVOKABLE void stop();
+
+    Session *session() const { return session_; }
+    NotificationsStore *notifications() const { return notifications_; }
+    QString accountLabel() const;
+    bool accountVip() const;
+    bool freeMode() const;
+    QString appNameFa() const;
+    bool hasUpdate() const;
+    QString updateVersion() const;
+    QString updateTooltip() const;
+
+    // Queued plus downloading items. Until the download manager publishes
+    // its count this stays 0; whoever owns the count sets it here.
+    int activeDownloads() const { return activeDownloads_; }
+    void setActiveDownloads(int count);
+
+    // The update pill's tap: the update dialog is not built yet.
+    Q_INVOKABLE void showUpdate();
+
+signals:
+    void sessionChanged();
+    void accountChanged();
+    void activeDownloadsChanged();
+
+private:
+    explicit ShellContext(QObject *parent = nullptr) : QObject(parent) {}
+
+    QPointer<Session> session_;
+    QPointer<NotificationsStore> notifications_;
+    int activeDownloads_ = 0;
+};
+
+} // namespace velmora
