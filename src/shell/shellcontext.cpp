@@ -1,12 +1,19 @@
 #include "shell/shellcontext.h"
 
 #include "core/applog.h"
+#include "core/mediaactions.h"
 #include "shell/shellrules.h"
 #include "ui/approuter.h"
 
 #include <QJSEngine>
 
 namespace velmora {
+
+ShellContext::ShellContext(QObject *parent) : QObject(parent)
+{
+    connect(MediaActions::instance(), &MediaActions::activeDownloadsChanged, this,
+            &ShellContext::activeDownloadsChanged);
+}
 
 ShellContext *ShellContext::instance()
 {
@@ -94,12 +101,14 @@ QString ShellContext::updateTooltip() const
     return offer ? velmora::updateTooltip(*offer) : QString();
 }
 
+int ShellContext::activeDownloads() const
+{
+    return MediaActions::instance()->activeDownloads();
+}
+
 void ShellContext::setActiveDownloads(int count)
 {
-    if (count == activeDownloads_)
-        return;
-    activeDownloads_ = count;
-    emit activeDownloadsChanged();
+    MediaActions::setActiveDownloads(count);
 }
 
 void ShellContext::showUpdate()

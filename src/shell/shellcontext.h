@@ -51,9 +51,9 @@ public:
     QString updateVersion() const;
     QString updateTooltip() const;
 
-    // Queued plus downloading items. Until the download manager publishes
-    // its count this stays 0; whoever owns the count sets it here.
-    int activeDownloads() const { return activeDownloads_; }
+    // Queued plus downloading items: MediaActions' count, which the
+    // download manager keeps.
+    int activeDownloads() const;
     void setActiveDownloads(int count);
 
     // The update pill's tap: the update dialog is not built yet.
@@ -65,11 +65,10 @@ signals:
     void activeDownloadsChanged();
 
 private:
-    explicit ShellContext(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ShellContext(QObject *parent = nullptr);
 
     QPointer<Session> session_;
     QPointer<NotificationsStore> notifications_;
-    int activeDownloads_ = 0;
 };
 
 } // namespace velmora
