@@ -22,7 +22,7 @@ using namespace velmora;
 
 namespace {
 
-std::vector<LinkRowView> largeSeries()
+std::vector<LinkRow> largeSeries()
 {
     const QStringList qualities = {"480p", "720p", "720p x265", "1080p", "1080p x265", "4K"};
     const QStringList groups = {"دوبله فارسی", "زیرنویس چسبیده", ""};
@@ -46,9 +46,9 @@ std::vector<LinkRowView> largeSeries()
             }
         }
     }
-    std::vector<LinkRowView> out;
+    std::vector<LinkRow> out;
     for (const auto &r : rows)
-        out.push_back(LinkRowView::fromJson(r));
+        out.push_back(LinkRow::fromJson(r));
     return out;
 }
 
@@ -145,7 +145,7 @@ QString trimmed(const QString &s)
     return t;
 }
 
-QString quality(const LinkRowView &row, const LinkItemView &link)
+QString quality(const LinkRow &row, const LinkItem &link)
 {
     if (row.quality)
         return *row.quality;
@@ -166,12 +166,12 @@ int sectionRank(SubdubGroup g)
     return g == SubdubGroup::dubbed ? 0 : g == SubdubGroup::subtitled ? 1 : 2;
 }
 
-QList<SectionSeason> sections(const std::vector<LinkRowView> &rows)
+QList<SectionSeason> sections(const std::vector<LinkRow> &rows)
 {
     QList<SectionSeason> seasons;
     QList<qint64> orders;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const LinkRowView &row = rows[i];
+        const LinkRow &row = rows[i];
         if (row.links.empty())
             continue;
         const SeasonIdentity id = season(row.name);
@@ -190,7 +190,7 @@ QList<SectionSeason> sections(const std::vector<LinkRowView> &rows)
         section.group = group(row.subdub);
         section.subdub = row.subdub.value_or(QString());
         section.size = row.mediumSize.value_or(QString());
-        for (const LinkItemView &link : row.links)
+        for (const LinkItem &link : row.links)
             section.links.append({link, link.name ? trimmed(*link.name) : QString(), quality(row, link)});
         std::stable_sort(section.links.begin(), section.links.end(), [](const SectionEntry &a, const SectionEntry &b) {
             return firstNumber(a.name).value_or(0) < firstNumber(b.name).value_or(0);
@@ -258,7 +258,7 @@ int main(int argc, char **argv)
     const double minRatio = option("--min-ratio", 0);
     const double maxMs = option("--max-ms", 0);
 
-    const std::vector<LinkRowView> rows = largeSeries();
+    const std::vector<LinkRow> rows = largeSeries();
     size_t links = 0;
     for (const auto &r : rows)
         links += r.links.size();

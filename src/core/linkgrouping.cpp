@@ -123,7 +123,7 @@ QString normaliseSpaces(const QString &text)
 
 // The fallback quality of a link: its screenshot text without the first
 // "Encoder" and then the first ":", trimmed.
-std::optional<QString> fallbackQuality(const LinkItemView &link)
+std::optional<QString> fallbackQuality(const LinkItem &link)
 {
     if (!link.screenshot)
         return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<QString> fallbackQuality(const LinkItemView &link)
     return ecmaTrim(s);
 }
 
-QString rowQuality(const LinkRowView &row, const LinkItemView &link)
+QString rowQuality(const LinkRow &row, const LinkItem &link)
 {
     if (row.quality)
         return *row.quality;
@@ -181,18 +181,6 @@ int sectionGroupRank(SubdubGroup g)
     case SubdubGroup::original: return 2;
     }
     return 2;
-}
-
-std::optional<QString> optionalText(const Json &value)
-{
-    return nonEmpty(value);
-}
-
-std::optional<bool> optionalFlag(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    return boolean(value);
 }
 
 // A stored text: absent when missing or null; false in `ok` for another type.
@@ -249,45 +237,14 @@ const QString &subdubLabel(SubdubGroup group)
     return subdubLabels().at(group);
 }
 
-LinkItemView LinkItemView::fromJson(const Json &o)
+std::vector<LinkRow> linkRowsOf(const Json &detail)
 {
-    LinkItemView v;
-    v.name = optionalText(field(o, "name"));
-    v.link = optionalText(field(o, "link"));
-    v.subtitleLink = optionalText(field(o, "subtitleLink"));
-    v.playLink = optionalText(field(o, "playLink"));
-    v.playSubtitleLink = optionalText(field(o, "playSubtitleLink"));
-    v.screenshot = optionalText(field(o, "screenshot"));
-    v.filesize = optionalText(field(o, "filesize"));
-    v.hasAccess = optionalFlag(field(o, "hasAccess"));
-    v.hasAccessPlay = optionalFlag(field(o, "hasAccessPlay"));
-    v.isLogin = optionalFlag(field(o, "isLogin"));
-    v.isLoginPlay = optionalFlag(field(o, "isLoginPlay"));
-    return v;
-}
-
-LinkRowView LinkRowView::fromJson(const Json &o)
-{
-    LinkRowView r;
-    r.name = optionalText(field(o, "name"));
-    r.quality = optionalText(field(o, "quality"));
-    r.subdub = optionalText(field(o, "subdub"));
-    r.mediumSize = optionalText(field(o, "medium_size"));
-    const auto links = objList(field(o, "links"));
-    r.links.reserve(links.size());
-    for (const Json *l : links)
-        r.links.push_back(LinkItemView::fromJson(*l));
-    return r;
-}
-
-std::vector<LinkRowView> linkRowsOf(const Json &detail)
-{
-    std::vector<LinkRowView> rows;
+    std::vector<LinkRow> rows;
     if (const Json *links = obj(field(detail, "Links"))) {
         const auto list = objList(field(*links, "linkRow"));
         rows.reserve(list.size());
         for (const Json *r : list)
-            rows.push_back(LinkRowView::fromJson(*r));
+            rows.push_back(LinkRow::fromJson(*r));
     }
     return rows;
 }
@@ -382,7 +339,7 @@ SubdubGroup subdubGroupOf(const std::optional<QString> &text)
     return SubdubGroup::original;
 }
 
-QString encoderOf(const LinkItemView &link)
+QString encoderOf(const LinkItem &link)
 {
     if (!link.screenshot)
         return QString();
@@ -449,12 +406,12 @@ SeasonIdentity seasonOf(const std::optional<QString> &name)
     return id;
 }
 
-QList<MovieGroup> buildMovieGroups(const std::vector<LinkRowView> &rows)
+QList<MovieGroup> buildMovieGroups(const std::vector<LinkRow> &rows)
 {
     static const QString originalKey = QStringLiteral("original");
     QList<MovieGroup> groups;
     QHash<QString, qsizetype> byKey;
-    for (const LinkRowView &row : rows) {
+    for (const LinkRow &row : rows) {
         const QString &key = row.subdub ? *row.subdub : originalKey;
         auto it = byKey.constFind(key);
         if (it == byKey.constEnd()) {
@@ -465,14 +422,14 @@ QList<MovieGroup> buildMovieGroups(const std::vector<LinkRowView> &rows)
             it = byKey.insert(key, groups.size() - 1);
         }
         MovieGroup &g = groups[it.value()];
-        for (const LinkItemView &link : row.links)
+        for (const LinkItem &link : row.links)
             g.links.append(LinkEntry{link, link.name ? *link.name : rowQuality(row, link)});
     }
     stableSortBy(groups, [](const MovieGroup &g) { return int(g.group); });
     return groups;
 }
 
-QList<SectionSeason> buildSeasonSections(const std::vector<LinkRowView> &rows)
+QList<SectionSeason> buildSeasonSections(const std::vector<LinkRow> &rows)
 {
     QList<SectionSeason> seasons;
     std::vector<qint64> orders;
@@ -482,7 +439,7 @@ QList<SectionSeason> buildSeasonSections(const std::vector<LinkRowView> &rows)
     SeasonIdentity lastId;
     bool haveLast = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const LinkRowView &row = rows[i];
+        const LinkRow &row = rows[i];
         if (row.links.empty())
             continue;
         if (!haveLast || lastName != row.name) {
@@ -503,7 +460,7 @@ QList<SectionSeason> buildSeasonSections(const std::vector<LinkRowView> &rows)
         section.subdub = row.subdub.value_or(QString());
         section.size = row.mediumSize.value_or(QString());
         section.links.reserve(qsizetype(row.links.size()));
-        for (const LinkItemView &link : row.links) {
+        for (const LinkItem &link : row.links) {
             section.links.append(SectionEntry{link, link.name ? ecmaTrim(*link.name) : QString(),
                                               rowQuality(row, link)});
         }
@@ -529,7 +486,7 @@ QList<SectionSeason> buildSeasonSections(const std::vector<LinkRowView> &rows)
     return sorted;
 }
 
-QList<Season> buildSeasons(const std::vector<LinkRowView> &rows)
+QList<Season> buildSeasons(const std::vector<LinkRow> &rows)
 {
     struct Building
     {
@@ -543,7 +500,7 @@ QList<Season> buildSeasons(const std::vector<LinkRowView> &rows)
     std::optional<QString> lastName;
     SeasonIdentity id;
     bool haveLast = false;
-    for (const LinkRowView &row : rows) {
+    for (const LinkRow &row : rows) {
         if (!haveLast || lastName != row.name) {
             id = seasonOf(row.name);
             lastName = row.name;
@@ -563,7 +520,7 @@ QList<Season> buildSeasons(const std::vector<LinkRowView> &rows)
         const SubdubGroup g = subdubGroupOf(row.subdub);
         QList<Episode> &list = b.season.episodes[g];
         QHash<QString, qsizetype> &index = b.index[g];
-        for (const LinkItemView &link : row.links) {
+        for (const LinkItem &link : row.links) {
             QString name = link.name ? ecmaTrim(*link.name) : QString();
             auto e = index.constFind(name);
             if (e == index.constEnd()) {
@@ -585,7 +542,7 @@ QList<Season> buildSeasons(const std::vector<LinkRowView> &rows)
     return out;
 }
 
-std::optional<LinkItemView> findLinkByLocator(bool isSerial, const std::vector<LinkRowView> &rows,
+std::optional<LinkItem> findLinkByLocator(bool isSerial, const std::vector<LinkRow> &rows,
                                               const LinkLocator &locator)
 {
     QList<LinkEntry> entries;
@@ -623,7 +580,7 @@ std::optional<LinkItemView> findLinkByLocator(bool isSerial, const std::vector<L
     return entries.front().link;
 }
 
-std::optional<LinkItemView> findLinkByLocator(const Json &detail, const LinkLocator &locator)
+std::optional<LinkItem> findLinkByLocator(const Json &detail, const LinkLocator &locator)
 {
     return findLinkByLocator(isSerialPost(detail), linkRowsOf(detail), locator);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/models.h"
 #include "core/linkenums.h"
 
 #include <QList>
@@ -23,39 +24,8 @@ std::optional<SubdubGroup> subdubGroupNamed(QStringView name);
 const std::map<SubdubGroup, QString> &subdubLabels();
 const QString &subdubLabel(SubdubGroup group);
 
-// The fields of one link of a row that the grouping and the links panel read,
-// filled from the service's JSON with the lenient readers. The content models
-// give the same fields; these views keep the grouping independent of them.
-struct LinkItemView
-{
-    std::optional<QString> name;
-    std::optional<QString> link;
-    std::optional<QString> subtitleLink;
-    std::optional<QString> playLink;
-    std::optional<QString> playSubtitleLink;
-    std::optional<QString> screenshot;
-    std::optional<QString> filesize;
-    std::optional<bool> hasAccess;
-    std::optional<bool> hasAccessPlay;
-    std::optional<bool> isLogin;
-    std::optional<bool> isLoginPlay;
-
-    static LinkItemView fromJson(const Json &object);
-};
-
-struct LinkRowView
-{
-    std::optional<QString> name;
-    std::optional<QString> quality;
-    std::optional<QString> subdub;
-    std::optional<QString> mediumSize;
-    std::vector<LinkItemView> links;
-
-    static LinkRowView fromJson(const Json &object);
-};
-
 // The link rows of a post detail ("Links", then "linkRow").
-std::vector<LinkRowView> linkRowsOf(const Json &detail);
+std::vector<LinkRow> linkRowsOf(const Json &detail);
 // Whether a post detail is a series ("postType" exactly "serial").
 bool isSerialPost(const Json &detail);
 
@@ -79,14 +49,14 @@ struct LinkLocator
 // A film or episode entry: the link and its quality (never absent).
 struct LinkEntry
 {
-    LinkItemView link;
+    LinkItem link;
     QString quality;
 };
 
 // A section entry: the link, its trimmed name and its quality.
 struct SectionEntry
 {
-    LinkItemView link;
+    LinkItem link;
     QString name;
     QString quality;
 };
@@ -144,20 +114,20 @@ std::optional<qint64> firstNumber(QStringView text);
 
 SubdubGroup subdubGroupOf(const std::optional<QString> &text);
 // The screenshot text without its "Encoder:" label, or the empty text.
-QString encoderOf(const LinkItemView &link);
+QString encoderOf(const LinkItem &link);
 // The picture height a quality text names, or 0.
 int resolutionOf(const QString &quality);
 std::optional<qint64> seasonNumber(const QString &normalisedName);
 SeasonIdentity seasonOf(const std::optional<QString> &name);
 
-QList<MovieGroup> buildMovieGroups(const std::vector<LinkRowView> &rows);
-QList<SectionSeason> buildSeasonSections(const std::vector<LinkRowView> &rows);
-QList<Season> buildSeasons(const std::vector<LinkRowView> &rows);
+QList<MovieGroup> buildMovieGroups(const std::vector<LinkRow> &rows);
+QList<SectionSeason> buildSeasonSections(const std::vector<LinkRow> &rows);
+QList<Season> buildSeasons(const std::vector<LinkRow> &rows);
 
 // The current link that a locator names, or null when it is gone.
-std::optional<LinkItemView> findLinkByLocator(bool isSerial, const std::vector<LinkRowView> &rows,
+std::optional<LinkItem> findLinkByLocator(bool isSerial, const std::vector<LinkRow> &rows,
                                               const LinkLocator &locator);
 // The same over a post detail's JSON.
-std::optional<LinkItemView> findLinkByLocator(const Json &detail, const LinkLocator &locator);
+std::optional<LinkItem> findLinkByLocator(const Json &detail, const LinkLocator &locator);
 
 } // namespace velmora

@@ -14,11 +14,11 @@ std::optional<QString> opt(const QString &s) { return s == absent ? std::nullopt
 constexpr qint64 unnumbered = qint64(1) << 30;
 
 // Rows from compact JSON: [{"name":…, "quality":…, "subdub":…, "links":[{"name":…}]}].
-std::vector<LinkRowView> rowsOf(const char *json)
+std::vector<LinkRow> rowsOf(const char *json)
 {
-    std::vector<LinkRowView> rows;
+    std::vector<LinkRow> rows;
     for (const auto &r : Json::parse(json))
-        rows.push_back(LinkRowView::fromJson(r));
+        rows.push_back(LinkRow::fromJson(r));
     return rows;
 }
 
@@ -38,11 +38,11 @@ Json row(const QString &name, const QString &quality, const QString &subdub, con
     return r;
 }
 
-std::vector<LinkRowView> rowsOf(const QList<Json> &list)
+std::vector<LinkRow> rowsOf(const QList<Json> &list)
 {
-    std::vector<LinkRowView> rows;
+    std::vector<LinkRow> rows;
     for (const Json &r : list)
-        rows.push_back(LinkRowView::fromJson(r));
+        rows.push_back(LinkRow::fromJson(r));
     return rows;
 }
 
@@ -201,7 +201,7 @@ void TestLinkGrouping::resolutionOf()
 
 void TestLinkGrouping::encoderAndFallbackQuality()
 {
-    LinkItemView link;
+    LinkItem link;
     QCOMPARE(encoderOf(link), QString());
     link.screenshot = QStringLiteral("ENCODER : Pahe");
     QCOMPARE(encoderOf(link), QStringLiteral("Pahe"));
@@ -420,7 +420,7 @@ void TestLinkGrouping::locatorOfWrongShapeIsAbsent()
 
 void TestLinkGrouping::linkItemFlags()
 {
-    const auto item = LinkItemView::fromJson(
+    const auto item = LinkItem::fromJson(
         Json::parse(R"({"name":"","hasAccess":null,"hasAccessPlay":0,"isLogin":"1","link":"u"})"));
     QVERIFY(!item.name);
     QVERIFY(!item.hasAccess);
