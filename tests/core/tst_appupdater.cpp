@@ -10,6 +10,7 @@
 
 #include "signing.h"
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+using velmora::testing::testKey;
 const QString feedPath = QStringLiteral("/wp-json/wp/v2/windows-update");
 
 QString readLog()

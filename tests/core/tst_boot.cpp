@@ -7,6 +7,7 @@
 
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+using velmora::testing::testKey;
 const char *settingsPath = "/wp-json/wp/v2/app-setting";
 
 enum class DirectoryAnswer { Good, Empty, HalfPair, Object, ServerError, Stalled, InsecurePair };

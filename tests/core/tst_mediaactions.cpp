@@ -4,6 +4,7 @@
 #include "core/native.h"
 #include "core/tasks.h"
 #include "platform/fake/recordingnativechannel.h"
+#include "support/testutil.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -16,18 +17,7 @@ using platform::NativeValue;
 
 namespace {
 
-QStringList logLines(const QString &containing)
-{
-    QFile f(AppLog::filePath());
-    QStringList out;
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.contains(containing))
-            out << line;
-    }
-    return out;
-}
+using velmora::testing::logLines;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/quick/netimageprovider.h"
 #include "core/tasks.h"
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -43,18 +44,7 @@ FakeResponse picture(const QByteArray &bytes)
     return r;
 }
 
-QStringList logLines(const QString &containing)
-{
-    QFile f(AppLog::filePath());
-    QStringList out;
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.contains(containing))
-            out << line;
-    }
-    return out;
-}
+using velmora::testing::logLines;
 
 struct Served
 {

@@ -8,6 +8,7 @@
 #include "core/tasks.h"
 
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 #include "support/sampleroutes.h"
 
 #include <QAbstractItemModelTester>
@@ -22,7 +23,7 @@ using velmora::testing::SampleCatalogue;
 
 namespace {
 
-const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+using velmora::testing::testKey;
 
 Json postsAnswer(int count, int total)
 {

@@ -7,6 +7,7 @@
 
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 
 #include <velmora/settings.h>
 
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+using velmora::testing::testKey;
 const QString statusPath = QStringLiteral("/wp-json/v1/user-status");
 
 QString fingerprintOf(const QString &id)

@@ -4,6 +4,7 @@
 #include "core/tasks.h"
 
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+using velmora::testing::testKey;
 
 Json runPost(const QString &url, PostOptions options = {})
 {

@@ -4,6 +4,7 @@
 #include "state/notificationsstore.h"
 
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 #include "support/sampleroutes.h"
 
 #include <QAbstractItemModelTester>
@@ -18,7 +19,7 @@ using velmora::testing::SampleCatalogue;
 
 namespace {
 
-const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+using velmora::testing::testKey;
 
 } // namespace
 

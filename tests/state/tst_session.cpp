@@ -8,6 +8,7 @@
 
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
+#include "support/testutil.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@ using velmora::testing::FakeService;
 using namespace std::chrono_literals;
 
 namespace {
-const QByteArray testKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+using velmora::testing::testKey;
 const QString statusPath = QStringLiteral("/wp-json/v1/user-status");
 const QString userPath = QStringLiteral("/wp-json/v1/userinfo");
 } // namespace
