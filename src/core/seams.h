@@ -47,11 +47,4 @@ extern QPointer<SessionLink> sessionLink;
 // authVersion of the process-wide link, 0 while there is none.
 int currentAuthVersion();
 
-// A choice of a picker: a label and its value.
-struct ChoiceItem
-{
-    QString label;
-    QString value;
-};
-
 } // namespace velmora

@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-const QList<ChoiceItem> movieTypeChoices{
+const QList<OptionItem> movieTypeChoices{
     {QStringLiteral("همه"), QString()},
     {QStringLiteral("فیلم"), QStringLiteral("movie")},
     {QStringLiteral("سریال"), QStringLiteral("series")},
@@ -135,8 +135,8 @@ SearchQuery SearchQuery::fromParams(const QMap<QString, QString> &params)
     const auto value = [&](const char *key) { return params.value(QLatin1String(key)); };
     q.s = ecmaTrim(params.contains(QStringLiteral("s")) ? value("s") : value("q"));
     const QString type = value("movieType");
-    for (const ChoiceItem &choice : movieTypeChoices)
-        if (choice.value == type)
+    for (const OptionItem &choice : movieTypeChoices)
+        if (choice.value().toString() == type)
             q.movieType = type;
     q.subOrDub = wholeNumber(value("subOrDub")).value_or(0);
     q.sort = wholeNumber(value("sort")).value_or(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/optionitem.h"
+
 #include "core/querycodec.h"
 #include "core/seams.h"
 
@@ -14,7 +16,7 @@ namespace velmora {
 
 // The movie-type choices of the search panels, in order; fromParams accepts
 // only their values.
-extern const QList<ChoiceItem> movieTypeChoices;
+extern const QList<OptionItem> movieTypeChoices;
 
 // The value of one filter by its parameter name: a choice or a list of ids.
 using FilterValue = std::variant<qint64, QList<qint64>>;

@@ -1,47 +1,24 @@
 #pragma once
 
+#include "core/optionitem.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 
-// One choice of a selector: the label shown and the value chosen (an integer
-// for SelectBox and OptionList; any value with equality for Segmented).
-class OptionItem
+// OptionItem is a value type of QML under the name "optionItem".
+struct OptionItemForeign
 {
     Q_GADGET
+    QML_FOREIGN(velmora::OptionItem)
     QML_VALUE_TYPE(optionItem)
-    Q_PROPERTY(QString label READ label CONSTANT)
-    Q_PROPERTY(QVariant value READ value CONSTANT)
-
-public:
-    OptionItem() = default;
-    OptionItem(QString label, QVariant value)
-        : label_(std::move(label))
-        , value_(std::move(value))
-    {
-    }
-
-    QString label() const { return label_; }
-    QVariant value() const { return value_; }
-
-    // An OptionItem, or a QML object or map with "label" and "value".
-    static OptionItem from(const QVariant &item);
-
-    friend bool operator==(const OptionItem &a, const OptionItem &b)
-    {
-        return a.label_ == b.label_ && a.value_ == b.value_;
-    }
-
-private:
-    QString label_;
-    QVariant value_;
 };
 
-QVariantList toVariantList(const QList<OptionItem> &items);
 
 // The rules of OptionList: which options its filter shows, which rows are
 // ticked, and what a click on a row reports. Value 0 is the first row (all,

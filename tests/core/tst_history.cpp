@@ -379,8 +379,8 @@ void TestHistory::filterValues()
     QVERIFY(q.copyWith({.imdbRate = 7}).imdbRate == 7);
     QCOMPARE(q.copyWith({.imdbRate = 7}).s, QStringLiteral("x"));
     QCOMPARE(movieTypeChoices.size(), 4);
-    QCOMPARE(movieTypeChoices[0].label, QStringLiteral("همه"));
-    QVERIFY(movieTypeChoices[0].value.isEmpty());
+    QCOMPARE(movieTypeChoices[0].label(), QStringLiteral("همه"));
+    QVERIFY(movieTypeChoices[0].value().toString().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

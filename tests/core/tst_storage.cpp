@@ -134,14 +134,16 @@ void TestStorage::burstOfChangesWritesOnce()
     QSignalSpy writes(store.get(), &Storage::written);
     QElapsedTimer clock;
     clock.start();
+    qint64 lastChange = 0;
     for (int i = 0; i < 10; ++i) {
-        store->set("n", i);
         QTest::qWait(5);
+        store->set("n", i);
+        lastChange = clock.elapsed();
     }
-    const qint64 lastChange = clock.elapsed();
     QVERIFY(store->isDirty());
     QVERIFY(writes.wait(2000));
     const qint64 writtenAt = clock.elapsed();
+    // The delay counts from the last change (a coarse timer may fire 5 % early).
     QVERIFY2(writtenAt - lastChange >= 55, qPrintable(QString::number(writtenAt - lastChange)));
     QTest::qWait(150);
     QCOMPARE(writes.count(), 1);
