@@ -104,18 +104,6 @@ QHash<QString, std::shared_ptr<Fetch>> &inflight()
     return map;
 }
 
-template <class T>
-QFuture<T> offThread(std::function<T()> job)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, job = std::move(job)] {
-        promise->addResult(job());
-        promise->finish();
-    });
-    return future;
-}
 
 
 // Writes the bytes to a temporary file beside the target and renames it over

@@ -1,13 +1,12 @@
 #include "core/storage.h"
+#include "core/tasks.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 #include <QSaveFile>
-#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -19,28 +18,6 @@ QPointer<Storage> storage;
 namespace {
 
 const QString fileName = QStringLiteral("storage.json");
-
-// Runs a blocking job on the thread pool; the future holds its error text
-// (empty on success).
-QFuture<QString> runOffThread(std::function<void()> job)
-{
-    auto promise = std::make_shared<QPromise<QString>>();
-    QFuture<QString> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, job = std::move(job)] {
-        QString error;
-        try {
-            job();
-        } catch (const std::exception &e) {
-            error = QString::fromStdString(e.what());
-            if (error.isEmpty())
-                error = QStringLiteral("write failed");
-        }
-        promise->addResult(error);
-        promise->finish();
-    });
-    return future;
-}
 
 } // namespace
 
@@ -226,7 +203,15 @@ QCoro::Task<> Storage::flush()
     writing_ = true;
     // The job is made before the co_await: g++ 12 destroys captured
     // temporaries of a co_await expression twice.
-    QFuture<QString> job = runOffThread([path = path_, bytes] { writeFileAtomically(path, bytes); });
+    QFuture<QString> job = offThread<QString>([path = path_, bytes]() -> QString {
+        try {
+            writeFileAtomically(path, bytes);
+            return {};
+        } catch (const std::exception &e) {
+            const QString error = QString::fromStdString(e.what());
+            return error.isEmpty() ? QStringLiteral("write failed") : error;
+        }
+    });
     const QString error = co_await job;
     if (!self)
         co_return;

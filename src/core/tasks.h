@@ -4,8 +4,13 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -22,6 +27,21 @@ void spawn(QCoro::Task<T> task)
             AppLog::uncaught(std::current_exception());
         }
     }(std::move(task));
+}
+
+// Runs a blocking job on the thread pool; the future holds its result. The
+// job must not throw.
+template <class T>
+QFuture<T> offThread(std::function<T()> job)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, job = std::move(job)] {
+        promise->addResult(job());
+        promise->finish();
+    });
+    return future;
 }
 
 // Runs a nested event loop until the task ends and gives its result, or

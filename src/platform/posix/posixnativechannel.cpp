@@ -1,5 +1,7 @@
 #include "platform/posix/posixnativechannel.h"
 
+#include "platform/launcher.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -18,11 +19,6 @@ namespace {
 QString textOf(const NativeValue *v)
 {
     return v && v->type == NativeValue::Type::Text ? QString::fromStdString(v->text) : QString();
-}
-
-bool startDetached(const QString &program, const QStringList &arguments)
-{
-    return QProcess::startDetached(program, arguments);
 }
 
 // Waits for the portal's answer to one request.
@@ -67,7 +63,7 @@ private:
 } // namespace
 
 PosixNativeChannel::PosixNativeChannel(QObject *parent)
-    : PosixNativeChannel(QDBusConnection::sessionBus(), startDetached, parent)
+    : PosixNativeChannel(QDBusConnection::sessionBus(), startProcess, parent)
 {
 }
 
