@@ -3,10 +3,10 @@
 #include "core/appinfo.h"
 #include "core/applog.h"
 #include "core/httpclient.h"
+#include "core/request.h"
 #include "core/tasks.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,10 +15,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPromise>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -182,34 +180,17 @@ void clearFolder(const QString &folder)
 
 QCoro::Task<QByteArray> download(QString url)
 {
-    QNetworkRequest request{QUrl(normalizeImageUrl(url))};
-    request.setRawHeader("User-Agent", userAgent().toUtf8());
-    QNetworkReply *reply = imageClient()->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    HttpExchange ex;
+    ex.request = QNetworkRequest(QUrl(normalizeImageUrl(url)));
+    ex.request.setRawHeader("User-Agent", userAgent().toUtf8());
     // One limit for the whole answer, head and body together.
-    auto expired = std::make_shared<bool>(false);
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, expired] {
-        *expired = true;
-        reply->abort();
-    });
-    const auto limit = ImageDiskCache::limits.fetchTimeout;
-    timer.start(limit);
-    if (!reply->isFinished()) {
-        auto finished = qCoro(reply, &QNetworkReply::finished);
-        co_await std::move(finished);
-    }
-    timer.stop();
-    if (*expired)
-        throw TimeoutError(QStringLiteral("No image from %1 within %2 ms").arg(url).arg(limit.count()));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw NetworkError(reply->errorString().isEmpty() ? QStringLiteral("Connection failed") : reply->errorString());
-    const QByteArray body = reply->readAll();
-    if (status.toInt() != 200 || body.isEmpty())
-        throw ImageHttpError(status.toInt(), url);
-    co_return body;
+    ex.timeout = ImageDiskCache::limits.fetchTimeout;
+    ex.wholeLimit = true;
+    auto pending = exchange(imageClient(), std::move(ex));
+    const HttpResponse response = co_await std::move(pending);
+    if (response.status != 200 || response.body.isEmpty())
+        throw ImageHttpError(response.status, url);
+    co_return response.body;
 }
 
 // Runs one download, hands its result to every waiter and stores the bytes.
