@@ -5,9 +5,9 @@
 //
 //   bench_imagecache [--quick] [--min-ratio R]   exits 1 below R.
 
-#include "core/imagecache.h"
+#include "core/net/imagecache.h"
 #include "core/quick/netimageprovider.h"
-#include "core/tasks.h"
+#include "core/base/tasks.h"
 #include "support/fakeservice.h"
 
 #include <QBuffer>

@@ -6,8 +6,8 @@
 //   bench_linkgrouping [--quick] [--min-ratio R] [--max-ms M]
 // exits 1 when the ratio is below R or one grouping takes M ms or more.
 
-#include "core/coercion.h"
-#include "core/linkgrouping.h"
+#include "core/json/coercion.h"
+#include "core/links/linkgrouping.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

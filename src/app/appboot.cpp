@@ -1,9 +1,9 @@
 #include "app/appboot.h"
 
-#include "core/applog.h"
-#include "core/boot.h"
-#include "core/request.h"
-#include "core/tasks.h"
+#include "core/base/applog.h"
+#include "core/boot/boot.h"
+#include "core/net/request.h"
+#include "core/base/tasks.h"
 
 #include <QDesktopServices>
 #include <QJSEngine>

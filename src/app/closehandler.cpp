@@ -1,8 +1,8 @@
 #include "app/closehandler.h"
 
-#include "core/applog.h"
-#include "core/errors.h"
-#include "core/tasks.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
+#include "core/base/tasks.h"
 
 #include <QCloseEvent>
 

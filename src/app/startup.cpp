@@ -1,14 +1,14 @@
 #include "app/startup.h"
 
-#include "core/errors.h"
-#include "core/hooks.h"
-#include "core/imagecache.h"
-#include "core/presence.h"
-#include "core/storage.h"
-#include "core/systemproxy.h"
-#include "core/tasks.h"
-#include "core/trustedroots.h"
-#include "core/updatehooks.h"
+#include "core/base/errors.h"
+#include "core/base/hooks.h"
+#include "core/net/imagecache.h"
+#include "core/system/presence.h"
+#include "core/store/storage.h"
+#include "core/net/systemproxy.h"
+#include "core/base/tasks.h"
+#include "core/net/trustedroots.h"
+#include "core/update/updatehooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,8 +138,8 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
 } // namespace velmora::startup
 
 #include "app/appboot.h"
-#include "core/applog.h"
-#include "core/tasks.h"
+#include "core/base/applog.h"
+#include "core/base/tasks.h"
 #include "ui/approuter.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/closehandler.h"
-#include "core/appsettings.h"
+#include "core/boot/appsettings.h"
 
 #include <QCoroTask>
 #include <QSize>

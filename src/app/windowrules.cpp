@@ -1,6 +1,6 @@
 #include "app/windowrules.h"
 
-#include "core/storage.h"
+#include "core/store/storage.h"
 
 #include <QQuickWindow>
 

@@ -1,7 +1,7 @@
 #include "shell/shellcontext.h"
 
-#include "core/applog.h"
-#include "core/mediaactions.h"
+#include "core/base/applog.h"
+#include "core/links/mediaactions.h"
 #include "shell/shellrules.h"
 #include "ui/approuter.h"
 

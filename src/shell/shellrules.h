@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/appsettings.h"
-#include "core/models.h"
+#include "core/boot/appsettings.h"
+#include "core/json/models.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "state/notificationsstore.h"
 
-#include "core/coercion.h"
-#include "core/request.h"
-#include "core/tasks.h"
+#include "core/json/coercion.h"
+#include "core/net/request.h"
+#include "core/base/tasks.h"
 
 namespace velmora {
 

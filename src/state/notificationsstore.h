@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json.h"
-#include "core/seams.h"
+#include "core/base/json.h"
+#include "core/boot/seams.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

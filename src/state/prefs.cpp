@@ -1,7 +1,7 @@
 #include "state/prefs.h"
 
-#include "core/coercion.h"
-#include "core/storage.h"
+#include "core/json/coercion.h"
+#include "core/store/storage.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>

@@ -1,8 +1,8 @@
 #include "state/session.h"
 
-#include "core/appinfo.h"
-#include "core/presence.h"
-#include "core/tokenstore.h"
+#include "core/base/appinfo.h"
+#include "core/system/presence.h"
+#include "core/store/tokenstore.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/appsettings.h"
-#include "core/boot.h"
-#include "core/models.h"
-#include "core/seams.h"
+#include "core/boot/appsettings.h"
+#include "core/boot/boot.h"
+#include "core/json/models.h"
+#include "core/boot/seams.h"
 
 #include <QCoroTask>
 #include <QObject>

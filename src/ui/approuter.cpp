@@ -1,7 +1,7 @@
 #include "ui/approuter.h"
 
-#include "core/applog.h"
-#include "core/errors.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
 #include "ui/location.h"
 
 #include <QJSEngine>

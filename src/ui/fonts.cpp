@@ -1,6 +1,6 @@
 #include "ui/fonts.h"
 
-#include "core/applog.h"
+#include "core/base/applog.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "ui/location.h"
 
-#include "core/coercion.h"
-#include "core/querycodec.h"
+#include "core/json/coercion.h"
+#include "core/net/querycodec.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "ui/optionitem.h"
 
-#include "core/coercion.h"
+#include "core/json/coercion.h"
 
 #include <QJSValue>
 

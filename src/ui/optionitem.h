@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/optionitem.h"
+#include "core/json/optionitem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "core/coercion.h"
+#include "core/json/coercion.h"
 
 #include <QTest>
 

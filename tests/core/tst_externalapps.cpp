@@ -1,7 +1,7 @@
-#include "core/applog.h"
-#include "core/errors.h"
-#include "core/externalapps.h"
-#include "core/tasks.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
+#include "core/system/externalapps.h"
+#include "core/base/tasks.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "core/searchquery.h"
-#include "core/storage.h"
-#include "core/tasks.h"
-#include "core/watchhistory.h"
+#include "core/query/searchquery.h"
+#include "core/store/storage.h"
+#include "core/base/tasks.h"
+#include "core/query/watchhistory.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "core/appinfo.h"
-#include "core/imagecache.h"
-#include "core/tasks.h"
+#include "core/base/appinfo.h"
+#include "core/net/imagecache.h"
+#include "core/base/tasks.h"
 #include "support/fakeservice.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "core/linkgrouping.h"
+#include "core/links/linkgrouping.h"
 
 #include <QTest>
 

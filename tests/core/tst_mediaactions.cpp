@@ -1,8 +1,8 @@
-#include "core/applog.h"
-#include "core/errors.h"
-#include "core/mediaactions.h"
-#include "core/native.h"
-#include "core/tasks.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
+#include "core/links/mediaactions.h"
+#include "core/system/native.h"
+#include "core/base/tasks.h"
 #include "platform/fake/recordingnativechannel.h"
 #include "support/testutil.h"
 

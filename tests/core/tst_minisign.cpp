@@ -1,6 +1,6 @@
-#include "core/errors.h"
-#include "core/minisign.h"
-#include "core/tasks.h"
+#include "core/base/errors.h"
+#include "core/update/minisign.h"
+#include "core/base/tasks.h"
 
 #include "signing.h"
 

@@ -1,5 +1,5 @@
-#include "core/appsettings.h"
-#include "core/models.h"
+#include "core/boot/appsettings.h"
+#include "core/json/models.h"
 
 #include <QTest>
 

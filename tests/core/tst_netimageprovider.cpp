@@ -1,9 +1,9 @@
-#include "core/applog.h"
-#include "core/imagecache.h"
+#include "core/base/applog.h"
+#include "core/net/imagecache.h"
 #include "core/quick/coreqml.h"
-#include "core/mediaactions.h"
+#include "core/links/mediaactions.h"
 #include "core/quick/netimageprovider.h"
-#include "core/tasks.h"
+#include "core/base/tasks.h"
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 

@@ -1,6 +1,6 @@
-#include "core/errors.h"
-#include "core/pagedlist.h"
-#include "core/tasks.h"
+#include "core/base/errors.h"
+#include "core/query/pagedlist.h"
+#include "core/base/tasks.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>

@@ -1,8 +1,8 @@
-#include "core/applog.h"
-#include "core/errors.h"
-#include "core/querybuilder.h"
-#include "core/querycache.h"
-#include "core/tasks.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
+#include "core/query/querybuilder.h"
+#include "core/query/querycache.h"
+#include "core/base/tasks.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>

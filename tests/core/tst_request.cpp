@@ -1,7 +1,7 @@
-#include "core/appinfo.h"
-#include "core/errors.h"
-#include "core/request.h"
-#include "core/tasks.h"
+#include "core/base/appinfo.h"
+#include "core/base/errors.h"
+#include "core/net/request.h"
+#include "core/base/tasks.h"
 
 #include "support/fakeservice.h"
 #include "support/testutil.h"

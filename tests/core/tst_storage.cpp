@@ -1,7 +1,7 @@
-#include "core/applog.h"
-#include "core/errors.h"
-#include "core/storage.h"
-#include "core/tasks.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
+#include "core/store/storage.h"
+#include "core/base/tasks.h"
 
 #include <QCoroTask>
 #include <QDir>

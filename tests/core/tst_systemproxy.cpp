@@ -1,8 +1,8 @@
-#include "core/errors.h"
-#include "core/httpclient.h"
-#include "core/request.h"
-#include "core/systemproxy.h"
-#include "core/tasks.h"
+#include "core/base/errors.h"
+#include "core/net/httpclient.h"
+#include "core/net/request.h"
+#include "core/net/systemproxy.h"
+#include "core/base/tasks.h"
 
 #include "support/fakeservice.h"
 

@@ -1,8 +1,8 @@
-#include "core/applog.h"
-#include "core/errors.h"
-#include "core/request.h"
-#include "core/tasks.h"
-#include "core/trustedroots.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
+#include "core/net/request.h"
+#include "core/base/tasks.h"
+#include "core/net/trustedroots.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

@@ -1,5 +1,5 @@
-#include "core/storage.h"
-#include "core/tasks.h"
+#include "core/store/storage.h"
+#include "core/base/tasks.h"
 #include "ui/fonts.h"
 
 #include <QQmlEngine>

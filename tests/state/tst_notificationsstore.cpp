@@ -1,6 +1,6 @@
-#include "core/appinfo.h"
-#include "core/request.h"
-#include "core/tasks.h"
+#include "core/base/appinfo.h"
+#include "core/net/request.h"
+#include "core/base/tasks.h"
 #include "state/notificationsstore.h"
 
 #include "support/fakeservice.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 
-#include "core/applog.h"
+#include "core/base/applog.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "core/applog.h"
-#include "core/errors.h"
+#include "core/base/applog.h"
+#include "core/base/errors.h"
 #include "ui/approuter.h"
 
 #include <QFile>

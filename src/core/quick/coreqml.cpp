@@ -1,10 +1,10 @@
 #include "core/quick/coreqml.h"
 
-#include "core/imagecache.h"
-#include "core/linkenums.h"
-#include "core/mediaactions.h"
+#include "core/net/imagecache.h"
+#include "core/links/linkenums.h"
+#include "core/links/mediaactions.h"
 #include "core/quick/netimageprovider.h"
-#include "core/tasks.h"
+#include "core/base/tasks.h"
 
 #include <QQmlEngine>
 

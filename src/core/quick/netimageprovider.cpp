@@ -1,7 +1,7 @@
 #include "core/quick/netimageprovider.h"
 
-#include "core/imagecache.h"
-#include "core/tasks.h"
+#include "core/net/imagecache.h"
+#include "core/base/tasks.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

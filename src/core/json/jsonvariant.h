@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/base/json.h"
+
+#include <QVariant>
+
+namespace velmora {
+
+// JSON as QML sees it: objects as QVariantMap (key order is lost there),
+// lists as QVariantList, numbers as qint64 or double, null as an invalid
+// QVariant. Only for the QML edge.
+QVariant jsonToVariant(const Json &value);
+
+} // namespace velmora

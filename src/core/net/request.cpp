@@ -1,0 +1,282 @@
+#include "core/net/request.h"
+
+#include "core/base/appinfo.h"
+#include "core/json/coercion.h"
+#include "core/net/httpclient.h"
+
+#include <velmora/settings.h>
+
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QHttpMultiPart>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace velmora {
+
+std::function<qint64()> nowMillis = [] { return QDateTime::currentMSecsSinceEpoch(); };
+
+QString randomHex()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+
+namespace {
+
+QByteArray &signingKey()
+{
+    static QByteArray key = QByteArray(settings::signingKey);
+    return key;
+}
+
+// Keyed once and reused for every signature.
+QMessageAuthenticationCode &hmac()
+{
+    static QMessageAuthenticationCode code(QCryptographicHash::Sha256, signingKey());
+    return code;
+}
+
+bool isParseable(const QString &url)
+{
+    return QUrl(url, QUrl::StrictMode).isValid();
+}
+
+// Origin of a URL for the token rule: scheme, host and effective port.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto port = [](const QUrl &u) { return u.port(u.scheme() == u"https" ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QNetworkRequest serviceRequest(const QUrl &url, bool withToken)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setRawHeader("Accept", "application/json");
+    if (withToken && !authToken.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + authToken.toUtf8());
+    return request;
+}
+
+// Follows at most five redirects by hand; the target is requested unchanged.
+QCoro::Task<HttpResponse> send(const QUrl &first, const PostOptions &options)
+{
+    QUrl url = first;
+    bool asPost = true;
+    bool tokenAllowed = options.auth;
+    int redirects = 0;
+    for (;;) {
+        HttpExchange ex;
+        // The bearer token never leaves the origin the request was made for.
+        if (!sameOrigin(url, first))
+            tokenAllowed = false;
+        ex.request = serviceRequest(url, tokenAllowed);
+        ex.method = asPost ? HttpMethod::Post : HttpMethod::Get;
+        if (asPost)
+            ex.body = options.body;
+        ex.timeout = options.timeout;
+        auto pending = exchange(requestClient(), std::move(ex));
+        HttpResponse response = co_await std::move(pending);
+        const QByteArray location = response.header("location");
+        if (isRedirect(response.status) && !location.isEmpty() && redirects < 5) {
+            url = url.resolved(QUrl::fromEncoded(location));
+            ++redirects;
+            if (response.status != 307 && response.status != 308)
+                asPost = false;
+            continue;
+        }
+        co_return response;
+    }
+}
+
+Json decodeLenient(const HttpResponse &response)
+{
+    Json value = parseJsonLenient(response.body);
+    return value.is_discarded() ? Json() : value;
+}
+
+QString serverMessage(const HttpResponse &response)
+{
+    const Json decoded = decodeLenient(response);
+    QString message;
+    if (decoded.is_object()) {
+        const Json &m = field(decoded, "message");
+        if (m.is_string())
+            message = fromStd(m.get_ref<const std::string &>());
+    }
+    static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
+    message = ecmaTrim(message.remove(tags));
+    if (message.isEmpty())
+        message = QStringLiteral("HTTP %1").arg(response.status);
+    return message;
+}
+
+bool matches(const Json &value, Expect expect)
+{
+    switch (expect) {
+    case Expect::Object: return value.is_object();
+    case Expect::List: return value.is_array();
+    case Expect::Any: return true;
+    }
+    return false;
+}
+
+QUrl prepareUrl(const QString &url)
+{
+    const QUrl prepared(signUrl(withPlatform(url)), QUrl::TolerantMode);
+    if (prepared.host().isEmpty())
+        throw NetworkError(QStringLiteral("No host specified in URI ") + url);
+    if (!prepared.isValid())
+        throw NetworkError(QStringLiteral("Invalid URL: ") + url);
+    return prepared;
+}
+
+} // namespace
+
+QNetworkAccessManager *requestClient()
+{
+    static QPointer<QNetworkAccessManager> client;
+    if (!client)
+        client = createHttpClient(nullptr);
+    return client;
+}
+
+bool signingEnabled()
+{
+    return !signingKey().isEmpty();
+}
+
+void setSigningKey(const QByteArray &key)
+{
+    signingKey() = key;
+    hmac().setKey(key);
+}
+
+QString signatureOf(const QString &platform, const QString &route, const QString &time, const QString &nonce)
+{
+    QMessageAuthenticationCode &code = hmac();
+    code.reset();
+    code.addData((platform + u'|' + route + u'|' + time + u'|' + nonce).toUtf8());
+    return QString::fromLatin1(code.result().toHex());
+}
+
+QString withQuery(const QString &url, const QueryItems &values)
+{
+    UrlParts parts = splitUrl(url);
+    QueryItems items = parseQuery(parts.query);
+    for (const auto &[key, value] : values)
+        setQueryValue(items, key, value);
+    parts.query = encodeQuery(items);
+    return parts.join();
+}
+
+QString withPlatform(const QString &url)
+{
+    if (!isParseable(url))
+        return url;
+    return withQuery(url, {{QStringLiteral("platform"), QStringLiteral("windows")}});
+}
+
+QString signUrl(const QString &url)
+{
+    if (!signingEnabled() || !isParseable(url))
+        return url;
+    const QString path = QUrl(url).path(QUrl::FullyEncoded);
+    const qsizetype at = path.indexOf(u"/wp-json/");
+    if (at < 0)
+        return url;
+    QString route = QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(at + 8).toUtf8()));
+    while (route.endsWith(u'/'))
+        route.chop(1);
+
+    const UrlParts parts = splitUrl(url);
+    QString platform = queryValue(parseQuery(parts.query), QStringLiteral("platform"));
+    if (platform.isEmpty())
+        platform = QStringLiteral("android");
+    const QString time = QString::number(nowMillis() / 1000 + serverClockOffset);
+    const QString nonce = randomHex();
+    return withQuery(url, {{QStringLiteral("_t"), time},
+                           {QStringLiteral("_n"), nonce},
+                           {QStringLiteral("_s"), signatureOf(platform, route, time, nonce)}});
+}
+
+void syncServerClock(double serverTime)
+{
+    const double local = double(nowMillis()) / 1000.0;
+    serverClockOffset = qint64(std::round(serverTime - local));
+}
+
+QCoro::Task<Json> post(QString url, PostOptions options)
+{
+    const QUrl first = prepareUrl(url);
+    auto pending = send(first, options);
+    HttpResponse response = co_await std::move(pending);
+    if (response.status == 403) {
+        const Json decoded = decodeLenient(response);
+        const Json &data = field(decoded, "data");
+        const Json &serverTime = field(data, "server_time");
+        if (field(decoded, "code") == "velmora_bad_signature" && data.is_object() && serverTime.is_number()) {
+            syncServerClock(serverTime.get<double>());
+            const QUrl again = prepareUrl(url);
+            auto resend = send(again, options);
+            response = co_await std::move(resend);
+        }
+    }
+    if (response.status < 200 || response.status > 299)
+        throw HttpError(response.status, serverMessage(response));
+    const Json value = parseJsonLenient(response.body);
+    if (value.is_discarded())
+        throw HttpError(response.status, QStringLiteral("HTTP %1: invalid json").arg(response.status));
+    if (!matches(value, options.expect))
+        throw HttpError(response.status, QStringLiteral("HTTP %1: unexpected response").arg(response.status));
+    co_return value;
+}
+
+QCoro::Task<Json> postForm(QString url, Json fields, Expect expect)
+{
+    PostOptions options;
+    options.body = FormBody{std::move(fields)};
+    options.expect = expect;
+    auto pending = post(std::move(url), std::move(options));
+    co_return co_await std::move(pending);
+}
+
+QString errorMessage(const std::exception &error, const QString &fallback)
+{
+    if (const auto *http = dynamic_cast<const HttpError *>(&error)) {
+        if (!http->message().isEmpty() && !http->message().startsWith(u"HTTP "))
+            return http->message();
+    }
+    return fallback;
+}
+
+QString errorMessage(const std::exception_ptr &error, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return errorMessage(e, fallback);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,138 @@
+#include "core/query/pagedlist.h"
+
+#include "core/json/coercion.h"
+#include "core/json/jsonvariant.h"
+#include "core/base/tasks.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+PagedList::PagedList(FetchPage fetchPage, QObject *parent)
+    : QAbstractListModel(parent), fetchPage_(std::move(fetchPage))
+{
+}
+
+QCoro::Task<> PagedList::loadMore()
+{
+    if (loading_ || !hasMore_)
+        co_return;
+    loading_ = true;
+    error_ = nullptr;
+    emit changed();
+    const int generation = generation_;
+    const int next = page_ + 1;
+
+    QPointer<PagedList> self(this);
+    std::optional<PageResult> result;
+    std::exception_ptr failure;
+    try {
+        auto task = fetchPage_(next);
+        result = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || self->generation_ != generation)
+        co_return;
+
+    if (result) {
+        self->page_ = next;
+        if (!result->items.empty()) {
+            const int first = int(self->items_.size());
+            self->beginInsertRows({}, first, first + int(result->items.size()) - 1);
+            for (Json &item : result->items)
+                self->items_.push_back(std::move(item));
+            self->endInsertRows();
+        }
+        if (result->total)
+            self->total_ = result->total;
+        self->hasMore_ = result->hasMore;
+    } else {
+        self->error_ = failure;
+    }
+    self->loading_ = false;
+    emit self->changed();
+}
+
+QCoro::Task<> PagedList::reset()
+{
+    ++generation_;
+    if (!items_.empty()) {
+        beginRemoveRows({}, 0, int(items_.size()) - 1);
+        items_.clear();
+        endRemoveRows();
+    }
+    total_.reset();
+    hasMore_ = true;
+    error_ = nullptr;
+    loading_ = false;
+    page_ = 0;
+    emit changed();
+    auto task = loadMore();
+    co_await std::move(task);
+}
+
+void PagedList::removeWhere(const std::function<bool(const Json &)> &test)
+{
+    std::vector<bool> hit(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i)
+        hit[i] = test(items_[i]);
+    qint64 removed = 0;
+    // Contiguous runs from the end, so the rows before stay where they are.
+    for (int row = int(items_.size()) - 1; row >= 0; --row) {
+        if (!hit[size_t(row)])
+            continue;
+        int first = row;
+        while (first > 0 && hit[size_t(first - 1)])
+            --first;
+        beginRemoveRows({}, first, row);
+        items_.erase(items_.begin() + first, items_.begin() + row + 1);
+        endRemoveRows();
+        removed += row - first + 1;
+        row = first;
+    }
+    if (total_)
+        *total_ -= removed;
+    emit changed();
+}
+
+void PagedList::requestMore()
+{
+    spawn(loadMore());
+}
+
+void PagedList::requestReset()
+{
+    spawn(reset());
+}
+
+int PagedList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(items_.size());
+}
+
+QVariant PagedList::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Json &item = items_[size_t(index.row())];
+    switch (role) {
+    case ItemRole:
+        return jsonToVariant(item);
+    case ItemIdRole: {
+        auto id = integer(field(item, "ID"));
+        if (!id)
+            id = integer(field(item, "id"));
+        return id ? QVariant(*id) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PagedList::roleNames() const
+{
+    return {{ItemRole, "item"}, {ItemIdRole, "itemId"}};
+}
+
+} // namespace velmora

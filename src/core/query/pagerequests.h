@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/base/json.h"
+#include "core/query/pagedlist.h"
+#include "core/query/querybuilder.h"
+#include "core/boot/seams.h"
+
+#include <QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// The requests several pages share. Post lists are lists of the posts' raw
+// JSON objects, which the Post model wraps.
+
+// One page of a post list: page 2 and later carry "page" in the query.
+QCoro::Task<PageResult> fetchPostsPage(QString url, int page, qint64 loaded);
+// A paged post list over fetchPostsPage; it requests nothing by itself.
+PagedList *postsPager(const QString &url, QObject *parent = nullptr);
+
+// The posts of a list URL; their objects are also kept in the store under
+// "cache:" and the URL, so the next start can show them at once.
+QCoro::Task<Json> fetchCachedPosts(QString url);
+// The post objects kept for the URL; absent when nothing (or no list) is kept.
+std::optional<Json> diskCachedPosts(const QString &url);
+QString cachedPostsKey(const QString &url);
+// How the home page shows a post list: the key above, fetchCachedPosts, an
+// age limit of 60 s, and the stored copy while nothing is cached.
+QueryBuilder::Description cachedPostsQuery(const QString &url);
+inline constexpr std::chrono::seconds postShelfMaxAge{60};
+
+QCoro::Task<std::vector<Collection>> fetchCollections(QString url);
+
+// The terms of a taxonomy through the query cache ("terms:<loader>:<tax>").
+QCoro::Task<std::vector<Term>> fetchTerms(QString loaderUrl, QString tax);
+// The cached terms of any age; never fetches.
+std::optional<std::vector<Term>> cachedTerms(const QString &loaderUrl, const QString &tax);
+QString termsKey(const QString &loaderUrl, const QString &tax);
+
+// Adds the title to the watch list or removes it. A refused toggle fails with
+// HttpError 400 and the server's message; a missing route fails before any
+// request.
+QCoro::Task<> toggleWatchlist(RouteMap routes, qint64 postId);
+
+// The in-app location of a term's browse page.
+QString browseLink(const QString &tax, qint64 id, const QString &title, bool asParam = false);
+// Whether a score is worth showing.
+bool hasScore(const std::optional<QString> &score);
+
+} // namespace velmora

@@ -1,0 +1,224 @@
+#include "core/store/storage.h"
+#include "core/base/tasks.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace velmora {
+
+std::chrono::milliseconds Storage::writeDelay{300};
+QPointer<Storage> storage;
+
+namespace {
+
+const QString fileName = QStringLiteral("storage.json");
+
+} // namespace
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    // QSaveFile writes a uniquely named temporary file beside the target,
+    // syncs it and renames it over the target, so two writes never share a
+    // temporary file and a crash leaves either the old or the new content.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+Storage::Storage(QString path, Json values, QObject *parent)
+    : QObject(parent), path_(std::move(path)), values_(std::move(values))
+{
+}
+
+QCoro::Task<Storage *> Storage::open(const QString &folder, QObject *parent)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(("cannot create folder " + folder).toStdString());
+    const QString path = QDir(folder).filePath(fileName);
+    Json values = Json::object();
+    QFile file(path);
+    if (file.exists()) {
+        bool good = false;
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            const bool readOk = file.error() == QFileDevice::NoError;
+            file.close();
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                bytes.remove(0, 3);
+            if (readOk) {
+                Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+                if (parsed.is_object()) {
+                    values = std::move(parsed);
+                    good = true;
+                }
+            }
+        }
+        if (!good) {
+            // Keep what could not be read beside the store instead of letting
+            // the next write replace it.
+            const QString bad = path + QStringLiteral(".bad");
+            QFile::remove(bad);
+            QFile::rename(path, bad);
+        }
+    }
+    co_return new Storage(path, std::move(values), parent);
+}
+
+const Json *Storage::find(const QString &key) const
+{
+    const auto it = values_.find(toStd(key));
+    return it == values_.end() ? nullptr : &*it;
+}
+
+bool Storage::hasKey(const QString &key) const
+{
+    return find(key) != nullptr;
+}
+
+QString Storage::getString(const QString &key, const QString &fallback) const
+{
+    const Json *v = find(key);
+    return v && v->is_string() ? fromStd(v->get_ref<const std::string &>()) : fallback;
+}
+
+qint64 Storage::getInt(const QString &key, qint64 fallback) const
+{
+    const Json *v = find(key);
+    if (v && v->is_number_integer()) {
+        if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            return fallback;
+        return v->get<qint64>();
+    }
+    return fallback;
+}
+
+double Storage::getDouble(const QString &key, double fallback) const
+{
+    const Json *v = find(key);
+    return v && v->is_number() ? v->get<double>() : fallback;
+}
+
+bool Storage::getBool(const QString &key, bool fallback) const
+{
+    const Json *v = find(key);
+    return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+Json Storage::getList(const QString &key, const Json &fallback) const
+{
+    const Json *v = find(key);
+    return v && v->is_array() ? *v : fallback;
+}
+
+Json Storage::getObject(const QString &key, const Json &fallback) const
+{
+    const Json *v = find(key);
+    return v && v->is_object() ? *v : fallback;
+}
+
+Json Storage::getValue(const QString &key) const
+{
+    const Json *v = find(key);
+    return v ? *v : Json();
+}
+
+void Storage::set(const QString &key, Json value)
+{
+    values_[toStd(key)] = std::move(value);
+    scheduleFlush();
+}
+
+void Storage::remove(const QString &key)
+{
+    const auto it = values_.find(toStd(key));
+    if (it == values_.end())
+        return;
+    const bool wasNull = it->is_null();
+    values_.erase(it);
+    if (!wasNull)
+        scheduleFlush();
+}
+
+void Storage::removeWhere(const std::function<bool(const QString &)> &test)
+{
+    const auto before = values_.size();
+    for (auto it = values_.begin(); it != values_.end();) {
+        if (test(fromStd(it.key())))
+            it = values_.erase(it);
+        else
+            ++it;
+    }
+    if (values_.size() != before)
+        scheduleFlush();
+}
+
+void Storage::scheduleFlush()
+{
+    dirty_ = true;
+    if (!timer_) {
+        timer_ = new QTimer(this);
+        timer_->setSingleShot(true);
+        connect(timer_, &QTimer::timeout, this, [this] { spawnFlush(); });
+    }
+    timer_->start(writeDelay);
+}
+
+void Storage::spawnFlush()
+{
+    [](QPointer<Storage> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->flush();
+    }(this);
+}
+
+QCoro::Task<> Storage::flush()
+{
+    if (timer_)
+        timer_->stop();
+    QPointer<Storage> self(this);
+    // One write at a time: wait for the one under way, then write what is
+    // newest, so the file never ends with older content.
+    while (writing_) {
+        co_await qCoro(this, &Storage::written);
+        if (!self)
+            co_return;
+    }
+    if (!dirty_)
+        co_return;
+    dirty_ = false;
+    const QByteArray bytes = dumpJson(values_);
+    writing_ = true;
+    // The job is made before the co_await: g++ 12 destroys captured
+    // temporaries of a co_await expression twice.
+    QFuture<QString> job = offThread<QString>([path = path_, bytes]() -> QString {
+        try {
+            writeFileAtomically(path, bytes);
+            return {};
+        } catch (const std::exception &e) {
+            const QString error = QString::fromStdString(e.what());
+            return error.isEmpty() ? QStringLiteral("write failed") : error;
+        }
+    });
+    const QString error = co_await job;
+    if (!self)
+        co_return;
+    writing_ = false;
+    if (!error.isEmpty())
+        dirty_ = true; // kept for the next change or the final flush
+    emit written();
+}
+
+} // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/base/json.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <limits>
+#include <optional>
+
+namespace velmora {
+
+// The client's small persistent state: one JSON object kept whole in memory
+// and written to "storage.json" a moment after each change.
+class Storage : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long after the last change the file is written; tests shrink it.
+    static std::chrono::milliseconds writeDelay;
+
+    // Creates the folder and reads "storage.json" in it. A file that cannot
+    // be read or parsed opens as an empty store; it is first kept beside the
+    // store as "storage.json.bad" so the next write does not destroy it.
+    static QCoro::Task<Storage *> open(const QString &folder, QObject *parent = nullptr);
+
+    QString filePath() const { return path_; }
+    const Json &values() const { return values_; }
+    bool isDirty() const { return dirty_; }
+    bool hasKey(const QString &key) const;
+
+    // The stored value when it has the expected type, else the fallback. An
+    // integer read finds only whole numbers (a stored 5.0 is a number).
+    QString getString(const QString &key, const QString &fallback = {}) const;
+    qint64 getInt(const QString &key, qint64 fallback = 0) const;
+    double getDouble(const QString &key, double fallback = 0) const;
+    bool getBool(const QString &key, bool fallback = false) const;
+    Json getList(const QString &key, const Json &fallback = Json::array()) const;
+    Json getObject(const QString &key, const Json &fallback = Json::object()) const;
+    // Any stored value; null when absent.
+    Json getValue(const QString &key) const;
+
+    void set(const QString &key, Json value);
+    void remove(const QString &key);
+    void removeWhere(const std::function<bool(const QString &key)> &test);
+
+    // Writes now when there are unsaved changes. Writes run one after the
+    // other, so the file always ends with the newest content.
+    QCoro::Task<> flush();
+
+signals:
+    void written();
+
+private:
+    Storage(QString path, Json values, QObject *parent);
+    void scheduleFlush();
+    const Json *find(const QString &key) const;
+    void spawnFlush();
+
+    QString path_;
+    Json values_;
+    bool dirty_ = false;
+    QTimer *timer_ = nullptr;
+    bool writing_ = false;
+};
+
+// The process-wide store, set once by start-up.
+extern QPointer<Storage> storage;
+
+// Writes bytes to a file atomically: a temporary file beside it, owner-only,
+// flushed to disk, then renamed over the target. Throws std::runtime_error
+// on failure.
+void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+} // namespace velmora

@@ -1,0 +1,246 @@
+#include "core/update/appupdater.h"
+
+#include "core/boot/appsettings.h"
+#include "core/base/hooks.h"
+
+#include "core/base/appinfo.h"
+#include "core/base/applog.h"
+#include "core/json/coercion.h"
+#include "core/base/errors.h"
+#include "core/net/httpclient.h"
+#include "core/update/minisign.h"
+#include "core/net/request.h"
+#include "core/update/updatehooks.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace velmora {
+
+std::chrono::milliseconds AppUpdater::feedTimeout{20'000};
+std::chrono::milliseconds AppUpdater::downloadStallTimeout{60'000};
+QString AppUpdater::temporaryFolder;
+
+namespace {
+
+QNetworkRequest getRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    return request;
+}
+
+// One attempt at the download into the open file. Returns the failed reply's
+// verdict on a direct retry; throws for every other failure.
+struct DownloadOutcome
+{
+    bool retryDirect = false;
+};
+
+QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, const QUrl &url, QFile &file,
+                                          const AppUpdater::Progress &onProgress)
+{
+    QNetworkReply *reply = client->get(getRequest(url));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
+        r->abort();
+        r->deleteLater();
+    });
+    QTimer stall;
+    stall.setSingleShot(true);
+    bool stalled = false;
+    bool writeFailed = false;
+    qint64 received = 0;
+    std::optional<qint64> total;
+    int status = 0;
+
+    QObject::connect(&stall, &QTimer::timeout, reply, [&] {
+        stalled = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        stall.start(AppUpdater::downloadStallTimeout);
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        total = length.isValid() && length.toLongLong() >= 1 ? std::optional<qint64>(length.toLongLong())
+                                                             : std::nullopt;
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        stall.start(AppUpdater::downloadStallTimeout);
+        // Only the body of a 200 answer is written; the final status decides.
+        if (status != 200) {
+            reply->readAll();
+            return;
+        }
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        if (file.write(chunk) != chunk.size()) {
+            writeFailed = true;
+            reply->abort();
+            return;
+        }
+        received += chunk.size();
+        if (onProgress)
+            onProgress(received, total);
+    });
+    stall.start(AppUpdater::downloadStallTimeout);
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    stall.stop();
+
+    if (stalled)
+        throw TimeoutError(QStringLiteral("No data from %1 for %2 ms")
+                               .arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
+                               .arg(AppUpdater::downloadStallTimeout.count()));
+    if (writeFailed)
+        throw AppError(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    const QVariant finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (finalStatus.isValid() && finalStatus.toInt() != 200)
+        throw HttpError(finalStatus.toInt(), QStringLiteral("HTTP %1").arg(finalStatus.toInt()));
+    if (reply->error() != QNetworkReply::NoError) {
+        if (received == 0 && mayRetryDirect(client, reply))
+            co_return DownloadOutcome{true};
+        throw NetworkError(reply->errorString());
+    }
+    co_return DownloadOutcome{};
+}
+
+} // namespace
+
+bool AppUpdater::_usableInFileName(const QString &version)
+{
+    if (version.isEmpty() || version.endsWith(u'.') || version.endsWith(u' '))
+        return false;
+    for (const QChar c : version) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return false;
+        if (QStringView(u"\\/:*?\"<>|").contains(c))
+            return false;
+    }
+    return true;
+}
+
+std::optional<UpdateInfo> AppUpdater::parseUpdate(const Json &json, const QString &current)
+{
+    std::optional<QString> version = text(field(json, "version"));
+    if (!version)
+        return std::nullopt;
+    if (version->startsWith(u'v'))
+        version->remove(0, 1);
+    if (!isVersionGreater(*version, current))
+        return std::nullopt;
+    const Json &platforms = field(json, "platforms");
+    const Json *entry = obj(field(platforms, "windows-x86_64"));
+    if (!entry)
+        entry = obj(field(platforms, "windows-x86_64-nsis"));
+    if (!entry)
+        entry = &json;
+    const std::optional<QString> url = text(field(*entry, "url"));
+    const std::optional<QString> signature = text(field(*entry, "signature"));
+    if (!url || !signature)
+        return std::nullopt;
+    std::optional<QString> notes = text(field(json, "notes"));
+    if (!notes)
+        notes = text(field(json, "body"));
+    return UpdateInfo{*version, *url, *signature, notes};
+}
+
+QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
+{
+    const QUrl url(signUrl(withPlatform(endpoint)), QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw NetworkError(QStringLiteral("Invalid URL: ") + endpoint);
+    HttpExchange ex;
+    ex.request = getRequest(url);
+    ex.request.setRawHeader("Accept", "application/json");
+    ex.method = HttpMethod::Get;
+    ex.timeout = feedTimeout;
+    ex.wholeLimit = true;
+    auto pending = exchange(requestClient(), std::move(ex));
+    const HttpResponse response = co_await std::move(pending);
+    if (response.status == 204)
+        co_return std::nullopt;
+    if (response.status != 200)
+        throw HttpError(response.status, QStringLiteral("HTTP %1").arg(response.status));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString body = decoder.decode(response.body);
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("update feed is not UTF-8"));
+    const Json value = Json::parse(body.toStdString(), nullptr, false);
+    if (value.is_discarded())
+        throw FormatError(QStringLiteral("update feed is not JSON"));
+    if (!value.is_object())
+        co_return std::nullopt;
+    co_return parseUpdate(value, appVersion);
+}
+
+QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
+{
+    if (!_usableInFileName(info.version))
+        throw ArgumentError(QStringLiteral("version cannot be part of a file name: ") + info.version);
+
+    // A fresh folder only this user can enter, so that nobody can place or
+    // swap the file between the check and the start.
+    const QString base = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
+    auto folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/Velmora-update-XXXXXX"));
+    if (!folder->isValid())
+        throw AppError(QStringLiteral("cannot make a folder in %1: %2").arg(base, folder->errorString()));
+    const QString path =
+        QDir::toNativeSeparators(folder->filePath(QStringLiteral("Velmora-update-") + info.version + ".exe"));
+
+    std::exception_ptr failure;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw AppError(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
+        QPointer<QNetworkAccessManager> client = createHttpClient(nullptr);
+        try {
+            auto first = downloadInto(client, QUrl(info.url), file, onProgress);
+            const DownloadOutcome outcome = co_await std::move(first);
+            if (outcome.retryDirect) {
+                auto again = downloadInto(directClientFor(client), QUrl(info.url), file, onProgress);
+                co_await std::move(again);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        file.close();
+        if (client) {
+            client->clearConnectionCache();
+            client->deleteLater();
+        }
+        if (!failure && file.error() != QFileDevice::NoError)
+            failure = std::make_exception_ptr(
+                AppError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())));
+    }
+    if (failure)
+        std::rethrow_exception(failure);   // the folder and the partial file go with it
+
+    try {
+        auto verified = verifyMinisign(path, info.signature);
+        co_await std::move(verified);
+    } catch (const std::exception &e) {
+        AppLog::write(QStringLiteral("update signature rejected: ") + QString::fromStdString(e.what()));
+        throw;   // the folder and the rejected file go with it
+    }
+
+    // The verified file stays for the installer.
+    folder->setAutoRemove(false);
+    if (!onInstallUpdate)
+        throw StateError(QStringLiteral("installer launcher not set"));
+    auto launched = onInstallUpdate(path);
+    co_await std::move(launched);
+}
+
+} // namespace velmora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/base/json.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+// An offered update.
+struct UpdateInfo
+{
+    QString version;                 // without a leading "v"
+    QString url;                     // the installer
+    QString signature;               // base64 of the installer's minisign signature file
+    std::optional<QString> notes;
+    bool operator==(const UpdateInfo &) const = default;
+};
+
+// The self-update: the feed, the installer download, its signature check and
+// the hand-over to the installer hook. A holder of statics without state.
+class AppUpdater
+{
+public:
+    AppUpdater() = delete;
+
+    // Time limits (tests shrink them): the whole feed request, and the
+    // longest wait for data while the installer downloads.
+    static std::chrono::milliseconds feedTimeout;
+    static std::chrono::milliseconds downloadStallTimeout;
+
+    // The newer version the feed offers, or absent. Throws HttpError "HTTP "
+    // and the status for an answer other than 200 and 204, TimeoutError,
+    // FormatError for a body that is not UTF-8 or JSON, NetworkError.
+    static QCoro::Task<std::optional<UpdateInfo>> check(QString endpoint);
+    static std::optional<UpdateInfo> parseUpdate(const Json &json, const QString &current);
+
+    using Progress = std::function<void(qint64 received, std::optional<qint64> total)>;
+    // Downloads the installer into a fresh folder of the temporary folder,
+    // verifies it and hands it to onInstallUpdate. A rejected file is deleted
+    // and the failure logged as "update signature rejected: ".
+    static QCoro::Task<> install(UpdateInfo info, Progress onProgress);
+
+    // Where the installers go (tests point it elsewhere; empty: the system's temporary folder).
+    static QString temporaryFolder;
+    // Whether a version text can be part of a Windows file name.
+    static bool _usableInFileName(const QString &version);
+};
+
+// The update feed's address from the server's route map: "windows-update",
+
+} // namespace velmora
