@@ -6,7 +6,6 @@
 #include "core/base/applog.h"
 #include "core/net/imagecache.h"
 #include "core/system/native.h"
-#include "core/quick/coreqml.h"
 #include "core/store/storage.h"
 #include "core/base/tasks.h"
 #include "platform/nativechannel.h"
@@ -30,6 +29,7 @@
 
 #include <clocale>
 
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
@@ -107,8 +107,6 @@ int main(int argc, char *argv[])
     CloseHandler::instance().watch(window);
 
     // 20. The root view, which boots against the service.
-    registerCoreQmlTypes();
-    installImageProvider(window->engine());
     window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
     if (window->status() == QQuickView::Error) {
         AppLog::write(QStringLiteral("root view not loaded"));
