@@ -6,9 +6,9 @@
 #include "core/base/applog.h"
 #include "core/net/imagecache.h"
 #include "core/system/native.h"
-#include "core/quick/coreqml.h"
 #include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "platform/nativechannel.h"
 #include "shell/framehittest.h"
 #include "state/prefs.h"
 #include "ui/fonts.h"
@@ -19,6 +19,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickView>
@@ -28,13 +29,7 @@
 
 #include <clocale>
 
-#ifdef Q_OS_WIN
-#include "platform/win32/nativechannel_win32.h"
-#include <QPointer>
-#else
-#include "platform/posix/posixnativechannel.h"
-#endif
-
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
@@ -46,10 +41,8 @@ using namespace velmora;
 namespace {
 // The size the window is made with, before the minimum-size rule applies.
 constexpr QSize initialWindowSize{1280, 760};
-#ifdef Q_OS_WIN
 // The window whose taskbar button shows progress and owns the folder picker.
 QPointer<QWindow> mainWindow;
-#endif
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,12 +58,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // The runner's side of the native channel.
-#ifdef Q_OS_WIN
-    Native::setChannel(std::make_shared<win32::Win32NativeChannel>(
+    Native::setChannel(platform::makeNativeChannel(
         [] { return mainWindow ? reinterpret_cast<void *>(mainWindow->winId()) : nullptr; }));
-#else
-    Native::setChannel(std::make_shared<platform::PosixNativeChannel>());
-#endif
 
     // 2. Every HTTP client made from here on uses the proxy choice.
     startup::installHttpClientFactory();
@@ -104,9 +93,7 @@ int main(int argc, char *argv[])
 
     // 13. The window, made hidden; its engine serves the root view later.
     auto *window = new QQuickView();
-#ifdef Q_OS_WIN
     mainWindow = window;
-#endif
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     window->resize(options.size.value_or(initialWindowSize));
@@ -120,8 +107,6 @@ int main(int argc, char *argv[])
     CloseHandler::instance().watch(window);
 
     // 20. The root view, which boots against the service.
-    registerCoreQmlTypes();
-    installImageProvider(window->engine());
     window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
     if (window->status() == QQuickView::Error) {
         AppLog::write(QStringLiteral("root view not loaded"));

@@ -19,9 +19,9 @@ Loader {
             message: AppBoot.message
             url: AppBoot.url
             updateEndpoint: AppBoot.updateEndpoint
-            onRetry: function () { AppBoot.start() }
-            onInstall: function () { AppBoot.showRequiredUpdate() }
-            onOpenSite: function () { AppBoot.openSite(AppBoot.url) }
+            onRetry: AppBoot.start()
+            onInstall: AppBoot.showRequiredUpdate()
+            onOpenSite: AppBoot.openSite(AppBoot.url)
         }
     }
 

@@ -16,9 +16,10 @@ Rectangle {
     property string message: ""
     property string url: ""
     property string updateEndpoint: ""
-    property var onRetry: null
-    property var onInstall: null
-    property var onOpenSite: null
+    // The buttons of the failure and blocked panels.
+    signal retry()
+    signal install()
+    signal openSite()
 
     readonly property bool failed: phase === AppBoot.Failed
     readonly property bool blocked: phase === AppBoot.Blocked
@@ -114,21 +115,21 @@ Rectangle {
                     visible: screen.failed
                     anchors.horizontalCenter: parent.horizontalCenter
                     label: "تلاش مجدد"
-                    action: screen.onRetry
+                    action: function () { screen.retry() }
                 }
                 Btn {
                     objectName: "installButton"
                     visible: screen.blocked && screen.updateEndpoint !== ""
                     anchors.horizontalCenter: parent.horizontalCenter
                     label: "نصب نسخه جدید"
-                    action: screen.onInstall
+                    action: function () { screen.install() }
                 }
                 Btn {
                     objectName: "siteButton"
                     visible: screen.blocked && screen.updateEndpoint === "" && screen.url !== ""
                     anchors.horizontalCenter: parent.horizontalCenter
                     label: "دریافت نسخه جدید"
-                    action: screen.onOpenSite
+                    action: function () { screen.openSite() }
                 }
             }
         }

@@ -28,6 +28,9 @@ Item {
         anchors.fill: parent
     }
 
+    // Draws the dialogs that page states wait for.
+    DialogHost {}
+
     ToastOverlay {
         anchors.fill: parent
     }

@@ -1,159 +1,221 @@
 #include "pages/routetable.h"
 
+#include "core/query/searchquery.h"
 #include "ui/location.h"
 
-#include <QHash>
+#include <QFile>
 #include <QJSEngine>
+#include <QQmlEngineExtensionPlugin>
+
+// The page groups' QML modules (src/pages/<group>/), which every program that
+// links the route table links too; imported here once, so that the pages the
+// table finds in them load in any engine.
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_ListsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_ReelsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_TitlePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_AccountPlugin)
 
 namespace velmora {
 
 namespace {
 
-const QHash<QString, QString> &titles()
-{
-    static const QHash<QString, QString> map{
-        {QStringLiteral("/"), QStringLiteral("خانه")},
-        {QStringLiteral("/movies"), QStringLiteral("فیلم")},
-        {QStringLiteral("/series"), QStringLiteral("سریال")},
-        {QStringLiteral("/browse"), QStringLiteral("مرور")},
-        {QStringLiteral("/title"), QStringLiteral("جزئیات")},
-        {QStringLiteral("/search"), QStringLiteral("جستجو")},
-        {QStringLiteral("/categories"), QStringLiteral("دستهبندی")},
-        {QStringLiteral("/collections"), QStringLiteral("کالکشنها")},
-        {QStringLiteral("/auth"), QStringLiteral("ورود")},
-        {QStringLiteral("/profile"), QStringLiteral("داشبورد")},
-        {QStringLiteral("/vip"), QStringLiteral("اشتراک ویژه")},
-        {QStringLiteral("/watchlist"), QStringLiteral("ذخیرهها")},
-        {QStringLiteral("/notifications"), QStringLiteral("اعلانها")},
-        {QStringLiteral("/tickets"), QStringLiteral("تیکتها")},
-        {QStringLiteral("/requests"), QStringLiteral("درخواستها")},
-        {QStringLiteral("/downloads"), QStringLiteral("دانلودها")},
-        {QStringLiteral("/lists"), QStringLiteral("لیستهای عمومی")},
-        {QStringLiteral("/reels"), QStringLiteral("ریلز")},
-        {QStringLiteral("/settings"), QStringLiteral("تنظیمات")},
-    };
-    return map;
-}
+const QString browsePageName = QStringLiteral("BrowsePage");
 
-PageRoute browsePage(const QString &title, const QString &cat, const QString &key)
+PageRoute browsePage(const QString &title, const QVariantMap &params, bool showFilters, const QString &key)
 {
-    return {QStringLiteral("BrowsePage"),
+    return {browsePageName,
             {{QStringLiteral("title"), title},
-             {QStringLiteral("params"), QVariantMap{{QStringLiteral("cat"), cat}}},
-             {QStringLiteral("showFilters"), true}},
+             {QStringLiteral("params"), params},
+             {QStringLiteral("showFilters"), showFilters}},
             key};
 }
 
-// The browse page of one taxonomy term.
-PageRoute browseTermPage(const QMap<QString, QString> &params)
+// "/movies" and "/series": one constant browse page each.
+std::function<PageRoute(const RouteMatch &)> catalogue(const QString &title, const QString &cat, const QString &key)
 {
-    const QString tax = params.value(QStringLiteral("tax"), QStringLiteral("category"));
-    const QString id = params.value(QStringLiteral("id"));
+    return [=](const RouteMatch &) {
+        return browsePage(title, {{QStringLiteral("cat"), cat}}, true, key);
+    };
+}
+
+// "/browse": the browse page of one taxonomy term.
+PageRoute browseTermPage(const RouteMatch &m)
+{
+    const QString tax = m.params.value(QStringLiteral("tax"), QStringLiteral("category"));
+    const QString id = m.params.value(QStringLiteral("id"));
     QVariantMap grid;
-    if (params.value(QStringLiteral("as")) == QLatin1String("param"))
+    if (m.params.value(QStringLiteral("as")) == QLatin1String("param"))
         grid.insert(tax, id);
     else
         grid = {{QStringLiteral("id"), id}, {QStringLiteral("tax"), tax}};
-    return {QStringLiteral("BrowsePage"),
-            {{QStringLiteral("title"), params.value(QStringLiteral("title"))},
-             {QStringLiteral("params"), grid},
-             {QStringLiteral("showFilters"), false}},
-            QStringLiteral("browse:") + tax + QLatin1Char(':') + id};
+    return browsePage(m.params.value(QStringLiteral("title")), grid, false,
+                      QStringLiteral("browse:") + tax + QLatin1Char(':') + id);
 }
 
-QVariantMap toVariant(const QMap<QString, QString> &params)
+// "/search": the recent searches while the query holds nothing, else the
+// browse page of the search, keyed by its normalised location so that two
+// locations meaning the same search share one page.
+PageRoute searchPage(const RouteMatch &m)
 {
-    QVariantMap map;
-    for (auto it = params.begin(); it != params.end(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
+    const SearchQuery query = SearchQuery::fromParams(m.params);
+    if (!query.hasQuery())
+        return {QStringLiteral("SearchHistoryPage"), {}, {}};
+    QVariantMap params;
+    for (const auto &[key, value] : query.toParams())
+        params.insert(key, value);
+    const QString title = query.s.isEmpty() ? QStringLiteral("جستجوی پیشرفته") : QStringLiteral("جستجو: ") + query.s;
+    return browsePage(title, params, false, QStringLiteral("search:") + query.toLocation());
 }
 
-PageRoute plain(const char *page)
+bool flag(const RouteMatch &m, const char *name)
 {
-    return {QString::fromLatin1(page), {}, {}};
+    return m.params.value(QLatin1String(name)) == QLatin1String("1");
+}
+
+const QList<RouteRow> rows = {
+    {QStringLiteral("/"), QStringLiteral("HomePage"), pagemodules::home, QStringLiteral("خانه"), {}},
+    {QStringLiteral("/movies"), browsePageName, pagemodules::browse, QStringLiteral("فیلم"),
+     catalogue(QStringLiteral("فیلم ها"), QStringLiteral("27"), QStringLiteral("movies"))},
+    {QStringLiteral("/series"), browsePageName, pagemodules::browse, QStringLiteral("سریال"),
+     catalogue(QStringLiteral("سریال ها"), QStringLiteral("28"), QStringLiteral("series"))},
+    {QStringLiteral("/browse"), browsePageName, pagemodules::browse, QStringLiteral("مرور"), browseTermPage},
+    {QStringLiteral("/search"), browsePageName, pagemodules::browse, QStringLiteral("جستجو"), searchPage},
+    {QStringLiteral("/categories"), QStringLiteral("CategoriesPage"), pagemodules::browse, QStringLiteral("دستهبندی"), {}},
+    {QStringLiteral("/collections"), QStringLiteral("CollectionsPage"), pagemodules::browse, QStringLiteral("کالکشنها"), {}},
+    {QStringLiteral("/watchlist"), QStringLiteral("WatchlistPage"), pagemodules::browse, QStringLiteral("ذخیرهها"), {}},
+    {QStringLiteral("/title/{number}"), QStringLiteral("TitlePage"), pagemodules::title, QStringLiteral("جزئیات"),
+     [](const RouteMatch &m) {
+         return PageRoute{QStringLiteral("TitlePage"),
+                          {{QStringLiteral("postId"), *m.number}, {QStringLiteral("resume"), flag(m, "resume")}},
+                          QStringLiteral("title:") + QString::number(*m.number)};
+     }},
+    {QStringLiteral("/auth"), QStringLiteral("AuthPage"), pagemodules::auth, QStringLiteral("ورود"), {}},
+    {QStringLiteral("/profile"), QStringLiteral("ProfilePage"), pagemodules::account, QStringLiteral("داشبورد"), {}},
+    {QStringLiteral("/vip"), QStringLiteral("VipPage"), pagemodules::account, QStringLiteral("اشتراک ویژه"), {}},
+    {QStringLiteral("/notifications"), QStringLiteral("NotificationsPage"), pagemodules::account,
+     QStringLiteral("اعلانها"), {}},
+    {QStringLiteral("/tickets/{id}"), QStringLiteral("TicketPage"), pagemodules::account, QStringLiteral("تیکتها"),
+     [](const RouteMatch &m) {
+         return PageRoute{QStringLiteral("TicketPage"), {{QStringLiteral("id"), *m.id}}, QStringLiteral("ticket:") + *m.id};
+     }},
+    {QStringLiteral("/tickets"), QStringLiteral("TicketsPage"), pagemodules::account, QStringLiteral("تیکتها"),
+     [](const RouteMatch &m) {
+         return PageRoute{QStringLiteral("TicketsPage"), {{QStringLiteral("create"), flag(m, "create")}}, {}};
+     }},
+    {QStringLiteral("/requests"), QStringLiteral("RequestsPage"), pagemodules::account, QStringLiteral("درخواستها"),
+     [](const RouteMatch &m) {
+         return PageRoute{QStringLiteral("RequestsPage"), {{QStringLiteral("create"), flag(m, "create")}}, {}};
+     }},
+    {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), pagemodules::account, QStringLiteral("تنظیمات"), {}},
+    {QStringLiteral("/reels"), QStringLiteral("ReelsPage"), pagemodules::reels, QStringLiteral("ریلز"), {}},
+    {QStringLiteral("/downloads"), QStringLiteral("DownloadsPage"), pagemodules::downloads, QStringLiteral("دانلودها"), {}},
+    {QStringLiteral("/lists/{number}"), QStringLiteral("ListViewPage"), pagemodules::lists,
+     QStringLiteral("لیستهای عمومی"),
+     [](const RouteMatch &m) {
+         return PageRoute{QStringLiteral("ListViewPage"),
+                          {{QStringLiteral("listId"), *m.number}},
+                          QStringLiteral("list:") + QString::number(*m.number)};
+     }},
+    {QStringLiteral("/lists"), QStringLiteral("ListsPage"), pagemodules::lists, QStringLiteral("لیستهای عمومی"), {}},
+};
+
+// The location key of a pattern and what it asks of the id.
+struct Pattern
+{
+    QString key;
+    enum class Id { Any, Present, Number } id = Id::Any;
+};
+
+Pattern patternOf(const QString &pattern)
+{
+    if (pattern.endsWith(QLatin1String("/{number}")))
+        return {pattern.chopped(9), Pattern::Id::Number};
+    if (pattern.endsWith(QLatin1String("/{id}")))
+        return {pattern.chopped(5), Pattern::Id::Present};
+    return {pattern, Pattern::Id::Any};
+}
+
+bool matches(const RouteRow &row, const RouteMatch &m)
+{
+    const Pattern p = patternOf(row.pattern);
+    if (p.key != m.key)
+        return false;
+    switch (p.id) {
+    case Pattern::Id::Any: return true;
+    case Pattern::Id::Present: return m.id.has_value();
+    case Pattern::Id::Number: return m.number.has_value();
+    }
+    return false;
+}
+
+RouteMatch matchOf(const QUrl &location)
+{
+    RouteMatch m;
+    m.location = location;
+    m.key = locationKey(location);
+    m.id = locationId(location);
+    m.number = m.id ? parseWholeNumber(*m.id) : std::nullopt;
+    m.params = locationParams(location);
+    return m;
+}
+
+const RouteRow &homeRow()
+{
+    return rows.front();
+}
+
+struct Resolved
+{
+    PageRoute route;
+    const RouteRow *row = nullptr;  // null for the placeholder page
+};
+
+Resolved resolve(const QUrl &location)
+{
+    const RouteMatch m = matchOf(location);
+    for (const RouteRow &row : rows) {
+        if (!matches(row, m))
+            continue;
+        PageRoute route = row.build ? row.build(m) : PageRoute{row.page, {}, {}};
+        return {std::move(route), &row};
+    }
+    // A known key whose id did not fit ("/title/abc"): the placeholder page.
+    const QString title = placeholderTitle(m.key);
+    if (!title.isNull())
+        return {{QString::fromLatin1(placeholderPageName),
+                 {{QStringLiteral("title"), title}, {QStringLiteral("location"), location.toString()}},
+                 {}},
+                nullptr};
+    return {{homeRow().page, {}, {}}, &homeRow()};
+}
+
+QVariantMap placeholderProperties(const QString &title, const QUrl &location)
+{
+    return {{QStringLiteral("title"), title}, {QStringLiteral("location"), location.toString()}};
 }
 
 } // namespace
 
+const QList<RouteRow> &routeTable()
+{
+    return rows;
+}
+
 QString placeholderTitle(const QString &key)
 {
-    return titles().value(key);
+    for (const RouteRow &row : rows) {
+        if (patternOf(row.pattern).key == key)
+            return row.title;
+    }
+    return {};
 }
 
 PageRoute routeFor(const QUrl &location)
 {
-    const QString key = locationKey(location);
-    const std::optional<QString> id = locationId(location);
-    const QMap<QString, QString> params = locationParams(location);
-    const auto number = [&]() -> std::optional<qint64> {
-        return id ? parseWholeNumber(*id) : std::nullopt;
-    };
-
-    if (key == QLatin1String("/"))
-        return plain("HomePage");
-    if (key == QLatin1String("/movies"))
-        return browsePage(QStringLiteral("فیلم ها"), QStringLiteral("27"), QStringLiteral("movies"));
-    if (key == QLatin1String("/series"))
-        return browsePage(QStringLiteral("سریال ها"), QStringLiteral("28"), QStringLiteral("series"));
-    if (key == QLatin1String("/browse"))
-        return browseTermPage(params);
-    if (key == QLatin1String("/search"))
-        // The search page reads its filters from these parameters.
-        return {QStringLiteral("SearchPage"), {{QStringLiteral("params"), toVariant(params)}}, {}};
-    if (key == QLatin1String("/categories"))
-        return plain("CategoriesPage");
-    if (key == QLatin1String("/collections"))
-        return plain("CollectionsPage");
-    if (key == QLatin1String("/watchlist"))
-        return plain("WatchlistPage");
-    if (key == QLatin1String("/title")) {
-        if (const auto postId = number()) {
-            return {QStringLiteral("TitlePage"),
-                    {{QStringLiteral("postId"), *postId},
-                     {QStringLiteral("resume"), params.value(QStringLiteral("resume")) == QLatin1String("1")}},
-                    QStringLiteral("title:") + QString::number(*postId)};
-        }
-    }
-    if (key == QLatin1String("/auth"))
-        return plain("AuthPage");
-    if (key == QLatin1String("/profile"))
-        return plain("ProfilePage");
-    if (key == QLatin1String("/vip"))
-        return plain("VipPage");
-    if (key == QLatin1String("/notifications"))
-        return plain("NotificationsPage");
-    if (key == QLatin1String("/tickets")) {
-        if (id)
-            return {QStringLiteral("TicketPage"), {{QStringLiteral("id"), *id}}, QStringLiteral("ticket:") + *id};
-        return {QStringLiteral("TicketsPage"),
-                {{QStringLiteral("create"), params.value(QStringLiteral("create")) == QLatin1String("1")}},
-                {}};
-    }
-    if (key == QLatin1String("/requests"))
-        return {QStringLiteral("RequestsPage"),
-                {{QStringLiteral("create"), params.value(QStringLiteral("create")) == QLatin1String("1")}},
-                {}};
-    if (key == QLatin1String("/settings"))
-        return plain("SettingsPage");
-    if (key == QLatin1String("/reels"))
-        return plain("ReelsPage");
-    if (key == QLatin1String("/downloads"))
-        return plain("DownloadsPage");
-    if (key == QLatin1String("/lists")) {
-        if (const auto listId = number())
-            return {QStringLiteral("ListViewPage"),
-                    {{QStringLiteral("listId"), *listId}},
-                    QStringLiteral("list:") + QString::number(*listId)};
-        return plain("ListsPage");
-    }
-
-    const QString title = placeholderTitle(key);
-    if (!title.isNull())
-        return {QString::fromLatin1(placeholderPageName),
-                {{QStringLiteral("title"), title}, {QStringLiteral("location"), location.toString()}},
-                {}};
-    return plain("HomePage");
+    return resolve(location).route;
 }
 
 RouteTable::RouteTable(QObject *parent)
@@ -168,28 +230,30 @@ RouteTable *RouteTable::create(QQmlEngine *, QJSEngine *)
     return table;
 }
 
-QUrl RouteTable::pageSource(const QString &page)
+QUrl RouteTable::pageSource(const QString &module, const QString &page)
 {
-    // Pages join the table here as they are built.
-    static const QHash<QString, QUrl> sources{
-        {QString::fromLatin1(placeholderPageName), QUrl(QStringLiteral("qrc:/Velmora/Pages/PlaceholderPage.qml"))},
-    };
-    return sources.value(page);
+    // qt_add_qml_module places a module's files under its URI's path.
+    const QString path = QLatin1Char('/') + QString(module).replace(QLatin1Char('.'), QLatin1Char('/'))
+        + QLatin1Char('/') + page + QStringLiteral(".qml");
+    if (!QFile::exists(QLatin1Char(':') + path))
+        return {};
+    return QUrl(QStringLiteral("qrc:") + path);
 }
 
 QVariantMap RouteTable::buildPage(const QUrl &location) const
 {
-    const PageRoute route = routeFor(location);
-    QUrl source = pageSource(route.page);
+    const Resolved resolved = resolve(location);
+    const PageRoute &route = resolved.route;
+    const QUrl placeholder(QStringLiteral("qrc:/Velmora/Pages/PlaceholderPage.qml"));
+    QUrl source = placeholder;
     QVariantMap properties = route.args;
-    if (source.isEmpty()) {
-        // Not built yet: the placeholder page with the title of its key.
-        source = pageSource(QString::fromLatin1(placeholderPageName));
-        const QString titleKey = route.page == QLatin1String("HomePage") ? QStringLiteral("/") : locationKey(location);
-        properties = {
-            {QStringLiteral("title"), placeholderTitle(titleKey)},
-            {QStringLiteral("location"), location.toString()},
-        };
+    if (resolved.row) {
+        source = pageSource(resolved.row->module, route.page);
+        if (source.isEmpty()) {
+            // Not built yet: the placeholder page with the title of its row.
+            source = placeholder;
+            properties = placeholderProperties(resolved.row->title, location);
+        }
     }
     return {
         {QStringLiteral("page"), route.page},

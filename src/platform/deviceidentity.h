@@ -21,7 +21,7 @@ public:
     virtual std::optional<QString> systemName() const = 0;
 };
 
-// The back-end of this build (posix or win32).
+// The back-end of this build.
 std::unique_ptr<DeviceIdentity> makeDeviceIdentity();
 
 } // namespace velmora::platform

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,5 +99,12 @@ public:
     virtual ~NativeChannel() = default;
     virtual void invoke(const std::string &method, const NativeValue &argument, NativeReply reply) = 0;
 };
+
+// The main window's native handle (an HWND on Windows), asked at every call
+// that needs one; null before the window exists.
+using WindowHandle = std::function<void *()>;
+
+// The back-end of this build. Start-up installs it (Native::setChannel).
+std::unique_ptr<NativeChannel> makeNativeChannel(WindowHandle mainWindow);
 
 } // namespace velmora::platform

@@ -3,42 +3,70 @@
 namespace velmora::platform {
 
 namespace {
-std::unique_ptr<DeviceIdentity> &identitySlot()
+
+// One instance of an interface, made by its factory on first use.
+template<typename Interface, std::unique_ptr<Interface> (*make)()>
+struct Slot
 {
-    static std::unique_ptr<DeviceIdentity> slot;
-    return slot;
-}
-std::unique_ptr<SecretProtector> &protectorSlot()
-{
-    static std::unique_ptr<SecretProtector> slot;
-    return slot;
-}
+    static std::unique_ptr<Interface> &held()
+    {
+        static std::unique_ptr<Interface> instance;
+        return instance;
+    }
+    static Interface &get()
+    {
+        auto &instance = held();
+        if (!instance)
+            instance = make();
+        return *instance;
+    }
+};
+
+using IdentitySlot = Slot<DeviceIdentity, makeDeviceIdentity>;
+using ProtectorSlot = Slot<SecretProtector, makeSecretProtector>;
+using ProxySlot = Slot<ProxySettings, makeProxySettings>;
+using LauncherSlot = Slot<Launcher, makeLauncher>;
+
 } // namespace
 
 DeviceIdentity &deviceIdentity()
 {
-    auto &slot = identitySlot();
-    if (!slot)
-        slot = makeDeviceIdentity();
-    return *slot;
+    return IdentitySlot::get();
 }
 
 SecretProtector &secretProtector()
 {
-    auto &slot = protectorSlot();
-    if (!slot)
-        slot = makeSecretProtector();
-    return *slot;
+    return ProtectorSlot::get();
+}
+
+ProxySettings &proxySettings()
+{
+    return ProxySlot::get();
+}
+
+Launcher &launcher()
+{
+    return LauncherSlot::get();
 }
 
 void setDeviceIdentity(std::unique_ptr<DeviceIdentity> identity)
 {
-    identitySlot() = std::move(identity);
+    IdentitySlot::held() = std::move(identity);
 }
 
 void setSecretProtector(std::unique_ptr<SecretProtector> protector)
 {
-    protectorSlot() = std::move(protector);
+    ProtectorSlot::held() = std::move(protector);
+}
+
+void setProxySettings(std::unique_ptr<ProxySettings> settings)
+{
+    ProxySlot::held() = std::move(settings);
+}
+
+void setLauncher(std::unique_ptr<Launcher> launcher)
+{
+    LauncherSlot::held() = std::move(launcher);
 }
 
 } // namespace velmora::platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velmora::platform {
@@ -18,10 +19,19 @@ struct ProxyValues
     QString override;
 };
 
-// Reads the current values; absent when they cannot be read at all.
+// Where the proxy settings are kept.
 // Windows: the current user's Internet Settings in the registry.
 // Elsewhere: the proxy environment variables (http_proxy, https_proxy,
 // no_proxy, in lower or upper case).
-std::optional<ProxyValues> readProxyValues();
+class ProxySettings
+{
+public:
+    virtual ~ProxySettings() = default;
+    // Reads the current values; absent when they cannot be read at all.
+    virtual std::optional<ProxyValues> read() const = 0;
+};
+
+// The back-end of this build.
+std::unique_ptr<ProxySettings> makeProxySettings();
 
 } // namespace velmora::platform

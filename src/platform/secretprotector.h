@@ -23,6 +23,7 @@ public:
     virtual std::optional<QString> unprotect(const QString &stored) const = 0;
 };
 
+// The back-end of this build.
 std::unique_ptr<SecretProtector> makeSecretProtector();
 
 } // namespace velmora::platform

@@ -7,7 +7,8 @@ HoverBox {
 
     property string label: ""
     property bool vip: false
-    property var onTap: null
+    // A completed click.
+    signal tap()
     readonly property color gold: "#F5C518"
 
     height: 32
@@ -17,7 +18,7 @@ HoverBox {
     borderColor: vip ? Qt.rgba(gold.r, gold.g, gold.b, 0.5) : colors.borderStrong
     fg: vip ? gold : colors.text
     activeFg: fg
-    action: onTap
+    action: function () { chip.tap() }
 
     Row {
         spacing: 6

@@ -35,7 +35,6 @@ AppShortcuts {
                     objectName: "navRail"
                     Layout.fillHeight: true
                     Layout.preferredWidth: rail.railWidth
-                    activeDownloads: ShellContext.activeDownloads
                 }
 
                 // Square at the bottom and end edges: the rounded frame runs

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Velmora.Core
 import Velmora.Ui
 import Velmora.State
 import Velmora.Shell
@@ -8,7 +10,8 @@ import Velmora.Shell
 Item {
     id: rail
 
-    property int activeDownloads: 0
+    // Queued plus downloading items, which the download manager counts.
+    readonly property int activeDownloads: MediaActions.activeDownloads
     readonly property bool expanded: Prefs.railOpen
     readonly property var entries: ShellRules.railEntries(ShellContext.freeMode)
     property real railWidth: expanded ? 216 : 64

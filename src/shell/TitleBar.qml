@@ -187,7 +187,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 label: ShellContext.accountLabel
                 vip: ShellContext.accountVip
-                onTap: function () {
+                onTap: {
                     const session = ShellContext.session
                     RouterContext.go(session && session.isLoggedIn ? "/profile" : "/auth")
                 }

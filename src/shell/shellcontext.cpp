@@ -1,7 +1,6 @@
 #include "shell/shellcontext.h"
 
 #include "core/base/applog.h"
-#include "core/links/mediaactions.h"
 #include "shell/shellrules.h"
 #include "ui/approuter.h"
 
@@ -11,8 +10,6 @@ namespace velmora {
 
 ShellContext::ShellContext(QObject *parent) : QObject(parent)
 {
-    connect(MediaActions::instance(), &MediaActions::activeDownloadsChanged, this,
-            &ShellContext::activeDownloadsChanged);
 }
 
 ShellContext *ShellContext::instance()
@@ -99,16 +96,6 @@ QString ShellContext::updateTooltip() const
         return {};
     const auto offer = optionalUpdate(session_->settings());
     return offer ? velmora::updateTooltip(*offer) : QString();
-}
-
-int ShellContext::activeDownloads() const
-{
-    return MediaActions::instance()->activeDownloads();
-}
-
-void ShellContext::setActiveDownloads(int count)
-{
-    MediaActions::setActiveDownloads(count);
 }
 
 void ShellContext::showUpdate()

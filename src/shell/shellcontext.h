@@ -14,8 +14,7 @@ namespace velmora {
 
 // What the main view provides to the shell after boot: the session, the
 // notification inbox made from it, and the router (through RouterScope).
-// It also holds what the shell shows of the account and the optional update,
-// and the active-download count of the rail's badge.
+// It also holds what the shell shows of the account and the optional update.
 class ShellContext : public QObject
 {
     Q_OBJECT
@@ -30,7 +29,6 @@ class ShellContext : public QObject
     Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY sessionChanged)
     Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY sessionChanged)
     Q_PROPERTY(QString updateTooltip READ updateTooltip NOTIFY sessionChanged)
-    Q_PROPERTY(int activeDownloads READ activeDownloads WRITE setActiveDownloads NOTIFY activeDownloadsChanged)
 
 public:
     static ShellContext *instance();
@@ -51,18 +49,12 @@ public:
     QString updateVersion() const;
     QString updateTooltip() const;
 
-    // Queued plus downloading items: MediaActions' count, which the
-    // download manager keeps.
-    int activeDownloads() const;
-    void setActiveDownloads(int count);
-
     // The update pill's tap: the update dialog is not built yet.
     Q_INVOKABLE void showUpdate();
 
 signals:
     void sessionChanged();
     void accountChanged();
-    void activeDownloadsChanged();
 
 private:
     explicit ShellContext(QObject *parent = nullptr);

@@ -82,7 +82,23 @@ Item {
                 Loader {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    sourceComponent: dialog.header ? dialog.header : titleText
+                    active: dialog.header !== null
+                    visible: active
+                    sourceComponent: dialog.header
+                }
+                // The title, unless a custom header takes its place. Kept in
+                // the row while empty, so the row keeps its height.
+                Text {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    visible: dialog.header === null
+                    text: dialog.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 17
+                    font.bold: true
+                    lineHeight: 1.6
+                    color: Theme.colors.text
+                    wrapMode: Text.Wrap
                 }
                 IconBtn {
                     objectName: "dialogClose"
@@ -116,20 +132,6 @@ Item {
                 // The end edge: left once mirrored.
                 Layout.alignment: Qt.AlignRight
                 spacing: 10
-            }
-        },
-
-        Component {
-            id: titleText
-            Text {
-                visible: dialog.title !== ""
-                text: dialog.title
-                textFormat: Text.PlainText
-                font.pixelSize: 17
-                font.bold: true
-                lineHeight: 1.6
-                color: Theme.colors.text
-                wrapMode: Text.Wrap
             }
         }
     ]

@@ -44,7 +44,7 @@ Item {
         radius: 8
         color: btn.fill
         border.width: btn.primary ? 0 : 1
-        border.color: colors.borderStrong
+        border.color: btn.colors.borderStrong
     }
 
     Row {
@@ -87,6 +87,10 @@ Item {
         // A disabled button still takes its clicks, and ignores them.
         acceptedButtons: Qt.LeftButton
         cursorShape: btn.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: if (btn.interactive) btn.action()
+        onClicked: {
+            const action = btn.action
+            if (btn.interactive)
+                action()
+        }
     }
 }

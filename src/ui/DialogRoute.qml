@@ -32,8 +32,9 @@ T.Popup {
         done(undefined)
     }
     function handleEscape() {
-        if (dialog && typeof dialog.handleEscape === "function") {
-            dialog.handleEscape()
+        const handler = dialog as EscHandler
+        if (handler) {
+            handler.handleEscape()
             return
         }
         if (dismissible)
@@ -63,17 +64,12 @@ T.Popup {
     background: null
 
     contentItem: FocusScope {
-        id: scope
         focus: true
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
         Keys.onEscapePressed: route.handleEscape()
-
-        Item {
-            id: holder
-            anchors.fill: parent
-            transform: Translate { y: (1 - route.opacity) * 0.02 * holder.height }
-        }
+        // The dialog's view, made below; it rises into place as it fades in.
+        transform: Translate { y: (1 - route.opacity) * 0.02 * route.height }
     }
 
     enter: Transition {
@@ -86,7 +82,7 @@ T.Popup {
     Component.onCompleted: {
         if (!component)
             return
-        const item = component.createObject(holder, properties)
+        const item = component.createObject(route.contentItem, properties)
         if (!item) {
             console.warn("dialog content could not be made: " + component.errorString())
             return

@@ -20,8 +20,9 @@ Item {
     onRouteChanged: if (card && "route" in card) card.route = route
 
     function handleEscape() {
-        if (typeof escapeAction === "function")
-            escapeAction()
+        const action = escapeAction
+        if (typeof action === "function")
+            action()
         return true
     }
 }

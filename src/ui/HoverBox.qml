@@ -84,7 +84,10 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton
             cursorShape: Qt.PointingHandCursor
-            onClicked: box.action()
+            onClicked: {
+                const action = box.action
+                action()
+            }
         },
 
         HoverHandler {

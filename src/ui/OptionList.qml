@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Velmora.Ui
 
 // A list of choices for a dialog: one choice or several, a first row that
@@ -30,7 +29,7 @@ ColumnLayout {
         multi: list.multi
         options: list.options
         selected: list.selected
-        query: filterLoader.item ? filterLoader.item.text : ""
+        query: filterLoader.item ? (filterLoader.item as TextBox).text : ""
     }
 
     Loader {
@@ -50,7 +49,7 @@ ColumnLayout {
         implicitHeight: 14
     }
 
-    ListView {
+    OptionRows {
         id: rows
         objectName: "optionRows"
         Layout.fillWidth: true
@@ -58,31 +57,11 @@ ColumnLayout {
         Layout.preferredHeight: contentHeight
         Layout.maximumHeight: contentHeight
         implicitHeight: contentHeight
-        clip: true
-        interactive: contentHeight > height
-        boundsBehavior: Flickable.StopAtBounds
-        T.ScrollBar.vertical: AppScrollBar {}
-        model: {
-            const items = choices.shown.map(o => ({ label: o.label, value: Number(o.value) }))
-            return choices.showsAllRow ? [{ label: list.allLabel, value: 0 }].concat(items) : items
-        }
-        delegate: OptionRow {
-            required property var modelData
-            width: ListView.view.width
-            label: modelData.label
-            multi: list.multi
-            ticked: { choices.selected; return choices.isTicked(modelData.value) }
-            action: function () { list.changed(choices.choose(modelData.value)) }
-        }
-        footer: Item {
-            width: ListView.view.width
-            height: list.loading ? 34 + 32 : 0
-            visible: list.loading
-            Spinner {
-                anchors.centerIn: parent
-                size: 34
-            }
-        }
+        choices: choices
+        multi: list.multi
+        loading: list.loading
+        allLabel: list.allLabel
+        onChosen: function (choice) { list.changed(choice) }
     }
 
     Item {

@@ -18,8 +18,9 @@ Rectangle {
     property int maxLines: 1
     property int inputMethodHints: Qt.ImhNone
     readonly property bool multiLine: maxLines > 1
-    // The text input or text edit inside.
-    readonly property Item editor: editorLoader.item ? (multiLine ? editorLoader.item.input : editorLoader.item) : null
+    // The text input or text edit inside: both are made, and the one the
+    // line count asks for is shown.
+    readonly property Item editor: multiLine ? multiInput : singleInput
     readonly property bool focused: editor ? editor.activeFocus : false
 
     // After every edit, with the new text.
@@ -34,7 +35,7 @@ Rectangle {
 
     implicitWidth: 240
     implicitHeight: multiLine ? Math.min(Math.max(metrics.height * 3, multiEditorHeight), metrics.height * maxLines) + 20 : 40
-    readonly property real multiEditorHeight: multiLine && editor ? editor.contentHeight : 0
+    readonly property real multiEditorHeight: multiLine ? multiInput.contentHeight : 0
     color: fill
     radius: 8
     border.width: 1
@@ -84,17 +85,12 @@ Rectangle {
             elide: Text.ElideLeft
         }
 
-        Loader {
-            id: editorLoader
-            anchors.fill: parent
-            sourceComponent: box.multiLine ? multiEditor : singleEditor
-        }
-    }
-
-    Component {
-        id: singleEditor
         TextInput {
-            objectName: "textBoxInput"
+            id: singleInput
+            objectName: box.multiLine ? "" : "textBoxInput"
+            anchors.fill: parent
+            visible: !box.multiLine
+            enabled: visible
             text: box.text
             verticalAlignment: TextInput.AlignVCenter
             LayoutMirroring.enabled: false
@@ -109,20 +105,19 @@ Rectangle {
             passwordCharacter: "•"
             inputMethodHints: box.inputMethodHints
             cursorDelegate: cursor
-            onTextChanged: if (box.text !== text) box.text = text
+            // Only the shown editor writes the box's text back.
+            onTextChanged: if (!box.multiLine && box.text !== text) box.text = text
             onTextEdited: box.edited(text)
             onAccepted: box.submitted(text)
-            Component.onCompleted: if (box.autofocus) forceActiveFocus()
         }
-    }
 
-    Component {
-        id: multiEditor
         Flickable {
             id: flick
-            readonly property Item input: edit
+            anchors.fill: parent
+            visible: box.multiLine
+            enabled: visible
             contentWidth: width
-            contentHeight: edit.implicitHeight
+            contentHeight: multiInput.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             function ensureVisible(r) {
@@ -132,8 +127,8 @@ Rectangle {
                     contentY = r.y + r.height - height
             }
             TextEdit {
-                id: edit
-                objectName: "textBoxInput"
+                id: multiInput
+                objectName: box.multiLine ? "textBoxInput" : ""
                 width: flick.width
                 topPadding: 10
                 bottomPadding: 10
@@ -150,26 +145,28 @@ Rectangle {
                 inputMethodHints: box.inputMethodHints
                 cursorDelegate: cursor
                 onTextChanged: {
-                    if (box.text !== text) {
+                    if (box.multiLine && box.text !== text) {
                         box.text = text
                         box.edited(text)
                     }
                 }
                 onCursorRectangleChanged: flick.ensureVisible(cursorRectangle)
-                Component.onCompleted: if (box.autofocus) forceActiveFocus()
             }
         }
     }
 
+    Component.onCompleted: if (autofocus) forceFocus()
+
     Component {
         id: cursor
         Rectangle {
+            id: caret
             width: 1.5
             color: Theme.orange
             visible: parent.activeFocus
             SequentialAnimation on opacity {
                 loops: Animation.Infinite
-                running: parent.activeFocus
+                running: caret.visible
                 PropertyAction { value: 1 }
                 PauseAnimation { duration: 500 }
                 PropertyAction { value: 0 }

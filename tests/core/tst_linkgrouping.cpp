@@ -1,4 +1,5 @@
 #include "core/links/linkgrouping.h"
+#include "support/fixtures.h"
 
 #include <QTest>
 
@@ -274,14 +275,7 @@ void TestLinkGrouping::episodeOrder()
 
 void TestLinkGrouping::movieGroups()
 {
-    const auto rows = rowsOf(R"([
-        {"subdub":"زبان اصلی","quality":"1080p","links":[{"link":"a"}]},
-        {"subdub":"دوبله فارسی","quality":"720p","links":[{"link":"b"}]},
-        {"quality":"480p","links":[{"link":"c"}]},
-        {"subdub":"دوبله فارسی","name":"ignored later","quality":"1080p","links":[{"link":"d"}]},
-        {"subdub":"دوبله","name":"نسخه سینمایی","links":[]},
-        {"subdub":"زیرنویس","links":[{"link":"e"}]}
-    ])");
+    const auto rows = linkRowsOf(testing::fixture("post-single-movie"));
     const auto groups = buildMovieGroups(rows);
     QStringList shown;
     for (const auto &g : groups) {
@@ -359,10 +353,7 @@ void TestLinkGrouping::findLinkByLocator()
 
 void TestLinkGrouping::findFilmLink()
 {
-    const Json detail = Json::parse(R"({"postType":"movie","Links":{"linkRow":[
-        {"subdub":"دوبله","quality":"720p","links":[{"link":"d720"}]},
-        {"subdub":"دوبله","quality":"1080p","links":[{"link":"d1080"}]},
-        {"quality":"480p","links":[{"link":"o480"}]}]}})");
+    const Json detail = testing::fixture("post-single-film");
     auto find = [&](SubdubGroup g, const QString &q) {
         const auto link = velmora::findLinkByLocator(detail, LinkLocator{std::nullopt, g, std::nullopt, q});
         return show(link ? link->link : std::nullopt);

@@ -3,7 +3,7 @@
 #include "core/links/mediaactions.h"
 #include "core/system/native.h"
 #include "core/base/tasks.h"
-#include "platform/fake/recordingnativechannel.h"
+#include "support/recordingnativechannel.h"
 #include "support/testutil.h"
 
 #include <QFile>
@@ -48,13 +48,13 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    std::shared_ptr<platform::RecordingNativeChannel> channel_;
+    std::shared_ptr<testing::RecordingNativeChannel> channel_;
 };
 
 void TestMediaActions::init()
 {
     AppLog::init(dir_.path());
-    channel_ = std::make_shared<platform::RecordingNativeChannel>();
+    channel_ = std::make_shared<testing::RecordingNativeChannel>();
     Native::setChannel(channel_);
 }
 

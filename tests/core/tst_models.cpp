@@ -1,5 +1,6 @@
 #include "core/boot/appsettings.h"
 #include "core/json/models.h"
+#include "support/fixtures.h"
 
 #include <QTest>
 
@@ -81,11 +82,7 @@ void TestModels::postFields()
 
 void TestModels::detailShapes()
 {
-    const PostDetail detail = PostDetail::fromJson(refOf(R"({)"
-R"(        "ID": 201, "postType": "serial", "genre": [{"term_id": "15", "name": "معمایی"}, 3, {"name": "x"}],)"
-R"(        "year": {"a": {"term_id": 2020, "name": "2020"}}, "in_watchlist": true, "inWatchList": "1",)"
-R"(        "Links": {"linkRow": {"0": {"name": "فصل 1", "links": [{"name": "قسمت 1"}, {"name": "قسمت 2"}]}, "1": 5}},)"
-R"(        "agents": "none"})"));
+    const PostDetail detail = PostDetail::fromJson(makeRef(testing::fixture("post-single")));
     QVERIFY(detail.isSerial());
     QVERIFY(detail.inWatchList());
     // A summary and a detail spell and shape these differently.
@@ -135,8 +132,7 @@ void TestModels::linkFlags()
 
 void TestModels::userAndVip()
 {
-    const UserInfo user = UserInfo::fromJson(refOf(R"({"ID":"42","isLogin":1,"display_name":"کاربر",)"
-R"(        "vipInfo":{"expire":"1404/12/29","expire_percent":"64.5"},"tickets_count":"3","requests_count":null})"));
+    const UserInfo user = UserInfo::fromJson(makeRef(testing::fixture("userinfo")));
     QVERIFY(user.isLogin());
     QCOMPARE(user.id(), 42);
     QCOMPARE(orNull(user.displayName()), QStringLiteral("کاربر"));
@@ -155,12 +151,7 @@ R"(        "vipInfo":{"expire":"1404/12/29","expire_percent":"64.5"},"tickets_co
 
 void TestModels::comments()
 {
-    const CommentsResponse page = CommentsResponse::fromJson(Json::parse(R"({)"
-R"(        "comments": [)"
-R"(            {"comment_ID": 17, "comment_author": "مریم", "spoile": "1", "votes": {"like": "4", "dislike": 1},)"
-R"(             "replies": [{"comment_ID": "18", "votes": [1, 2], "replyTo": "مریم"}]},)"
-R"(            {"comment_ID": 19}],)"
-R"(        "total": "2", "has_more": 0})"));
+    const CommentsResponse page = CommentsResponse::fromJson(testing::fixture("post-comments"));
     QCOMPARE(page.comments.size(), size_t(2));
     const Comment &first = page.comments[0];
     QCOMPARE(first.id, QStringLiteral("17"));
@@ -201,7 +192,7 @@ void TestModels::deepAnswersAreRefused()
 
 void TestModels::records()
 {
-    const JsonRef page = refOf(R"({"page_title":"x","posts":{"b":{"ID":2},"a":{"ID":1},"c":3},"found_posts":"12"})");
+    const JsonRef page = makeRef(testing::fixture("posts-list"));
     const PostsResponse posts = PostsResponse::fromJson(page);
     QCOMPARE(posts.posts.size(), size_t(2));
     QCOMPARE(posts.posts[0].id(), 2);  // the object's key order
@@ -226,11 +217,7 @@ void TestModels::records()
 
 void TestModels::settings()
 {
-    const AppSettings s = AppSettings::fromJson(refOf(R"({)"
-R"(        "appName": "Velmora", "appNameFa": "", "platform": "windows", "tempDown": "0", "freeMode": 1,)"
-R"(        "announcement": {"enabled": true, "id": 5, "displayCount": "3", "title": "سلام"},)"
-R"(        "homePostsList": [{"component": "slider", "term_id": "27"}, "x", {"component": 5}],)"
-R"(        "appRouts": {"userinfo": "http://h/u"}})"));
+    const AppSettings s = AppSettings::fromJson(makeRef(testing::fixture("app-setting")));
     QCOMPARE(s.appName, QStringLiteral("Velmora"));
     QVERIFY(!s.appNameFa);
     QVERIFY(!s.tempDown);

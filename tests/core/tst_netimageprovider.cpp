@@ -1,7 +1,7 @@
 #include "core/base/applog.h"
 #include "core/net/imagecache.h"
-#include "core/quick/coreqml.h"
 #include "core/links/mediaactions.h"
+#include "core/query/querybuilder.h"
 #include "core/quick/netimageprovider.h"
 #include "core/base/tasks.h"
 #include "support/fakeservice.h"
@@ -13,12 +13,15 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -91,7 +94,6 @@ void TestNetImageProvider::initTestCase()
 {
     QVERIFY(service_.listen());
     service_.setCheckClientHeaders(false);
-    registerCoreQmlTypes();
 }
 
 void TestNetImageProvider::init()
@@ -227,7 +229,7 @@ void TestNetImageProvider::qmlImageLoadsThroughTheCache()
     velmora::waitFor(ImageDiskCache::init(dir_.filePath("images")));
     service_.route("/q.png", [](const FakeRequest &) { return picture(png(40, 60)); });
     QQmlEngine engine;
-    installImageProvider(&engine);
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData(QByteArray(R"(
         import QtQuick
@@ -239,6 +241,8 @@ void TestNetImageProvider::qmlImageLoadsThroughTheCache()
             asynchronous: true
             property int closed: MediaActions.playerClosed
             property int mode: Links.download
+            property int shown: QueryBuilder.AsyncData
+            property PagedList list: null
         })"),
                       QUrl());
     std::unique_ptr<QObject> image(component.createWithInitialProperties({{"url", service_.url("/q.png")}}));
@@ -247,6 +251,7 @@ void TestNetImageProvider::qmlImageLoadsThroughTheCache()
     QCOMPARE(image->property("implicitWidth").toInt(), 20);
     QCOMPARE(image->property("implicitHeight").toInt(), 30);
     QCOMPARE(image->property("mode").toInt(), int(LinkMode::download));
+    QCOMPARE(image->property("shown").toInt(), int(QueryBuilder::AsyncData));
     const int before = image->property("closed").toInt();
     MediaActions::notePlayerClosed();
     QCOMPARE(image->property("closed").toInt(), before + 1);

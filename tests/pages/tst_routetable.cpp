@@ -1,6 +1,7 @@
 #include "pages/routetable.h"
 #include "ui/location.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace velmora;
@@ -15,6 +16,8 @@ private slots:
     void wholeNumbers_data();
     void wholeNumbers();
     void placeholderProperties();
+    void builtPagesComeFromTheirModule();
+    void everyRowIsWellFormed();
 };
 
 Q_DECLARE_METATYPE(PageRoute)
@@ -56,10 +59,20 @@ void TestRouteTable::routes_data()
     QTest::newRow("browse without anything") << "/browse"
         << page("BrowsePage", map({{"title", ""}, {"params", map({{"id", ""}, {"tax", "category"}})}, {"showFilters", false}}),
                 "browse:category:");
+    const auto search = [](const char *title, QVariantMap params, const char *key) {
+        return PageRoute{"BrowsePage", map({{"title", title}, {"params", params}, {"showFilters", false}}),
+                         QString::fromUtf8(key)};
+    };
     QTest::newRow("search") << "/search?s=a+b&sort=1"
-        << page("SearchPage", map({{"params", map({{"s", "a b"}, {"sort", "1"}})}}));
-    QTest::newRow("search in persian") << "/search?s=درام"
-        << page("SearchPage", map({{"params", map({{"s", "درام"}})}}));
+        << search("جستجو: a b", map({{"s", "a b"}, {"sort", "1"}}), "search:/search?s=a+b&sort=1");
+    QTest::newRow("search keyed by its normal form") << "/search?sort=1&s=+a+b+"
+        << search("جستجو: a b", map({{"s", "a b"}, {"sort", "1"}}), "search:/search?s=a+b&sort=1");
+    QTest::newRow("search text under q") << "/search?q=درام"
+        << search("جستجو: درام", map({{"s", "درام"}}), "search:/search?s=%D8%AF%D8%B1%D8%A7%D9%85");
+    QTest::newRow("search filters without text") << "/search?genre=3,5&sort=2&page=4"
+        << search("جستجوی پیشرفته", map({{"sort", "2"}, {"genre", "3,5"}}), "search:/search?sort=2&genre=3%2C5");
+    QTest::newRow("search without a query") << "/search" << page("SearchHistoryPage");
+    QTest::newRow("search of blanks") << "/search?s=+++&sort=0" << page("SearchHistoryPage");
     QTest::newRow("title resume") << "/title/42?resume=1"
         << page("TitlePage", map({{"postId", qint64(42)}, {"resume", true}}), "title:42");
     QTest::newRow("title resume=true") << "/title/42?resume=true"
@@ -145,6 +158,37 @@ void TestRouteTable::placeholderProperties()
 
     built = table->buildPage(QUrl(QStringLiteral("/nowhere")));
     QCOMPARE(built.value("properties").toMap(), map({{"title", "خانه"}, {"location", "/nowhere"}}));
+
+    built = table->buildPage(QUrl(QStringLiteral("/search")));
+    QCOMPARE(built.value("page").toString(), QStringLiteral("SearchHistoryPage"));
+    QCOMPARE(built.value("properties").toMap(), map({{"title", "جستجو"}, {"location", "/search"}}));
+}
+
+void TestRouteTable::builtPagesComeFromTheirModule()
+{
+    // This test carries a reels page in the reels module's place.
+    const QVariantMap built = RouteTable::create(nullptr, nullptr)->buildPage(QUrl(QStringLiteral("/reels?x=1")));
+    QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/Reels/ReelsPage.qml")));
+    QCOMPARE(built.value("properties").toMap(), QVariantMap());
+    QCOMPARE(RouteTable::pageSource(pagemodules::reels, "ReelsPage"), built.value("source").toUrl());
+    QVERIFY(RouteTable::pageSource(pagemodules::reels, "OtherPage").isEmpty());
+    QVERIFY(RouteTable::pageSource(pagemodules::title, "ReelsPage").isEmpty());
+}
+
+void TestRouteTable::everyRowIsWellFormed()
+{
+    QSet<QString> keys;
+    for (const RouteRow &row : routeTable()) {
+        QVERIFY2(row.pattern.startsWith('/'), qPrintable(row.pattern));
+        QVERIFY2(row.page.endsWith("Page"), qPrintable(row.page));
+        QVERIFY2(row.module.startsWith("Velmora."), qPrintable(row.module));
+        QVERIFY2(!row.title.isEmpty(), qPrintable(row.pattern));
+        const QString key = row.pattern.section('/', 0, 1);
+        // Rows of one location key share its title.
+        QCOMPARE(placeholderTitle(key.isEmpty() ? "/" : key), row.title);
+        keys.insert(key.isEmpty() ? "/" : key);
+    }
+    QCOMPARE(keys.size(), 19);
 }
 
 QTEST_GUILESS_MAIN(TestRouteTable)

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -14,6 +15,7 @@ private slots:
     void deviceIdentity();
     void secretsStayUsable();
     void fakesReplaceTheBackEnds();
+    void proxyFromTheEnvironment();
 };
 
 void TestPlatform::deviceIdentity()
@@ -49,6 +51,51 @@ void TestPlatform::fakesReplaceTheBackEnds()
     QCOMPARE(platform::deviceIdentity().machineId(), QStringLiteral("fixed"));
     platform::setDeviceIdentity(nullptr);
     QVERIFY(platform::deviceIdentity().machineId() != QStringLiteral("fixed"));
+
+    struct NoProxy : platform::ProxySettings
+    {
+        std::optional<platform::ProxyValues> read() const override { return std::nullopt; }
+    };
+    platform::setProxySettings(std::make_unique<NoProxy>());
+    QVERIFY(!platform::proxySettings().read());
+    platform::setProxySettings(nullptr);
+    QVERIFY(platform::proxySettings().read());
+
+    struct NoFiles : platform::Launcher
+    {
+        QStringList registeredBrowserCommands() const override { return {}; }
+        bool startProcess(const QString &, const QStringList &) const override { return false; }
+        bool startCommandLine(const QString &, const QString &) const override { return false; }
+        bool shellOpen(const QString &) const override { return false; }
+        bool showInFileManager(const QString &, const QString &) const override { return false; }
+        bool fileExists(const QString &) const override { return false; }
+        std::optional<QString> environmentValue(const QString &) const override { return std::nullopt; }
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+    platform::setLauncher(std::make_unique<NoFiles>());
+    QVERIFY(!platform::launcher().fileExists(self));
+    platform::setLauncher(nullptr);
+    QVERIFY(platform::launcher().fileExists(self));
+}
+
+void TestPlatform::proxyFromTheEnvironment()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows reads the registry");
+#else
+    const auto settings = platform::makeProxySettings();
+    qputenv("http_proxy", "http://p:3128/");
+    qputenv("HTTPS_PROXY", "s:8443");
+    qputenv("no_proxy", ".corp.example");
+    const auto values = settings->read();
+    qunsetenv("http_proxy");
+    qunsetenv("HTTPS_PROXY");
+    qunsetenv("no_proxy");
+    QVERIFY(values);
+    QCOMPARE(values->enable, 1);
+    QCOMPARE(values->server, QStringLiteral("http=http://p:3128/;https=s:8443"));
+    QCOMPARE(values->override, QStringLiteral("corp.example;*.corp.example"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -1,4 +1,4 @@
-#include "platform/posix/posixnativechannel.h"
+#include "platform/posix/nativechannel.h"
 
 #include <QDBusConnection>
 #include <QDir>

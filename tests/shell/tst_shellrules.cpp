@@ -237,12 +237,6 @@ void TestShellRules::contextProvidesInboxAndRouter()
     QCOMPARE(account.count(), 1);
     QCOMPARE(context->accountLabel(), QStringLiteral("ورود"));
 
-    QSignalSpy downloads(context, &ShellContext::activeDownloadsChanged);
-    context->setActiveDownloads(3);
-    context->setActiveDownloads(3);
-    QCOMPARE(downloads.count(), 1);
-    context->setActiveDownloads(0);
-
     context->stop();
     QCOMPARE(context->session(), nullptr);
     QCOMPARE(context->notifications(), nullptr);

@@ -6,6 +6,7 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_TestingPlugin)
 
 class Setup : public QObject
 {

@@ -1,7 +1,7 @@
 // Tests of the Windows layer, run under wine in CI (and on Windows). Registry
 // fixtures live under HKCU\Software\VelmoraTest\<pid>, written by the tests
 // themselves, so parallel runs never meet.
-#include "nativechannel_win32.h"
+#include "nativechannel.h"
 #include "win32api.h"
 
 #include <windows.h>

@@ -2,6 +2,8 @@
 
 #include "core/net/httpclient.h"
 
+#include "platform/platform.h"
+
 #include <QDateTime>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -13,7 +15,7 @@ namespace {
 
 SystemProxy::Source &source()
 {
-    static SystemProxy::Source s = [] { return platform::readProxyValues(); };
+    static SystemProxy::Source s = [] { return platform::proxySettings().read(); };
     return s;
 }
 
@@ -83,7 +85,7 @@ void SystemProxy::setClock(std::function<qint64()> c)
 void SystemProxy::reset()
 {
     QMutexLocker lock(&readMutex());
-    source() = [] { return platform::readProxyValues(); };
+    source() = [] { return platform::proxySettings().read(); };
     clock() = [] { return QDateTime::currentMSecsSinceEpoch(); };
     cached().reset();
     _readAt = 0;

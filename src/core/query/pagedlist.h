@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QCoroTask>
-#include <QtQml/qqmlregistration.h>
 
 #include <exception>
 #include <functional>
@@ -28,8 +27,6 @@ struct PageResult
 class PagedList : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the page that owns the list")
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(QVariant total READ totalValue NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -23,8 +22,6 @@ namespace velmora {
 class QueryBuilder : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the page that owns the query")
     Q_PROPERTY(QString queryKey READ queryKey NOTIFY descriptionChanged)
     Q_PROPERTY(Async state READ state NOTIFY stateChanged)
     Q_PROPERTY(QVariant data READ data NOTIFY stateChanged)

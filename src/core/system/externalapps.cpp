@@ -3,7 +3,7 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
 
-#include "platform/launcher.h"
+#include "platform/platform.h"
 
 #include <QRegularExpression>
 
@@ -39,12 +39,12 @@ const QList<KnownApp> &knownApps()
 ExternalSystem platformExternalSystem()
 {
     return ExternalSystem{
-        [] { return platform::registeredBrowserCommands(); },
-        [](const QString &path) { return platform::fileExists(path); },
-        [](const QString &name) { return platform::environmentValue(name); },
-        [](const QString &exe, const QString &args) { return platform::startCommandLine(exe, args); },
-        [](const QString &exe, const QStringList &args) { return platform::startProcess(exe, args); },
-        [](const QString &target) { return platform::shellOpen(target); },
+        [] { return platform::launcher().registeredBrowserCommands(); },
+        [](const QString &path) { return platform::launcher().fileExists(path); },
+        [](const QString &name) { return platform::launcher().environmentValue(name); },
+        [](const QString &exe, const QString &args) { return platform::launcher().startCommandLine(exe, args); },
+        [](const QString &exe, const QStringList &args) { return platform::launcher().startProcess(exe, args); },
+        [](const QString &target) { return platform::launcher().shellOpen(target); },
     };
 }
 

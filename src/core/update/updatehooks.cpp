@@ -2,7 +2,7 @@
 
 #include "core/base/errors.h"
 
-#include "platform/launcher.h"
+#include "platform/platform.h"
 
 namespace velmora {
 
@@ -15,7 +15,7 @@ const QStringList &installerSwitches()
 
 void startInstaller(const QString &installerPath)
 {
-    if (!platform::startProcess(installerPath, installerSwitches()))
+    if (!platform::launcher().startProcess(installerPath, installerSwitches()))
         throw AppError(QStringLiteral("cannot start the installer ") + installerPath);
 }
 

@@ -5,50 +5,63 @@
 
 namespace velmora::platform {
 
-QStringList registeredBrowserCommands()
-{
-    // The desktop's default browser is reached through shellOpen.
-    return {};
-}
+namespace {
 
-bool startProcess(const QString &executable, const QStringList &arguments)
+class PosixLauncher final : public Launcher
 {
-    QProcess process;
-    process.setProgram(executable);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
-}
+public:
+    QStringList registeredBrowserCommands() const override
+    {
+        // The desktop's default browser is reached through shellOpen.
+        return {};
+    }
 
-bool startCommandLine(const QString &executable, const QString &argumentText)
-{
-    return startProcess(executable, QProcess::splitCommand(argumentText));
-}
+    bool startProcess(const QString &executable, const QStringList &arguments) const override
+    {
+        QProcess process;
+        process.setProgram(executable);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
+    }
 
-bool shellOpen(const QString &target)
-{
-    return startProcess(QStringLiteral("xdg-open"), {target});
-}
+    bool startCommandLine(const QString &executable, const QString &argumentText) const override
+    {
+        return startProcess(executable, QProcess::splitCommand(argumentText));
+    }
 
-bool showInFileManager(const QString &folder, const QString &selectFile)
-{
-    Q_UNUSED(selectFile);
-    return startProcess(QStringLiteral("xdg-open"), {folder});
-}
+    bool shellOpen(const QString &target) const override
+    {
+        return startProcess(QStringLiteral("xdg-open"), {target});
+    }
 
-bool fileExists(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
+    bool showInFileManager(const QString &folder, const QString &selectFile) const override
+    {
+        Q_UNUSED(selectFile);
+        return startProcess(QStringLiteral("xdg-open"), {folder});
+    }
 
-std::optional<QString> environmentValue(const QString &name)
+    bool fileExists(const QString &path) const override
+    {
+        return !path.isEmpty() && QFileInfo(path).isFile();
+    }
+
+    std::optional<QString> environmentValue(const QString &name) const override
+    {
+        const QByteArray key = name.toLocal8Bit();
+        if (!qEnvironmentVariableIsSet(key.constData()))
+            return std::nullopt;
+        return qEnvironmentVariable(key.constData());
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Launcher> makeLauncher()
 {
-    const QByteArray key = name.toLocal8Bit();
-    if (!qEnvironmentVariableIsSet(key.constData()))
-        return std::nullopt;
-    return qEnvironmentVariable(key.constData());
+    return std::make_unique<PosixLauncher>();
 }
 
 } // namespace velmora::platform

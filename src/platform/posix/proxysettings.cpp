@@ -36,24 +36,33 @@ QString bypassList(const QString &noProxy)
     return out.join(u';');
 }
 
+class PosixProxySettings final : public ProxySettings
+{
+public:
+    std::optional<ProxyValues> read() const override
+    {
+        const QString http = variable("http_proxy", "HTTP_PROXY");
+        const QString https = variable("https_proxy", "HTTPS_PROXY");
+        ProxyValues values;
+        if (http.isEmpty() && https.isEmpty())
+            return values;
+        QStringList server;
+        if (!http.isEmpty())
+            server << QStringLiteral("http=") + http;
+        if (!https.isEmpty())
+            server << QStringLiteral("https=") + https;
+        values.enable = 1;
+        values.server = server.join(u';');
+        values.override = bypassList(variable("no_proxy", "NO_PROXY"));
+        return values;
+    }
+};
+
 } // namespace
 
-std::optional<ProxyValues> readProxyValues()
+std::unique_ptr<ProxySettings> makeProxySettings()
 {
-    const QString http = variable("http_proxy", "HTTP_PROXY");
-    const QString https = variable("https_proxy", "HTTPS_PROXY");
-    ProxyValues values;
-    if (http.isEmpty() && https.isEmpty())
-        return values;
-    QStringList server;
-    if (!http.isEmpty())
-        server << QStringLiteral("http=") + http;
-    if (!https.isEmpty())
-        server << QStringLiteral("https=") + https;
-    values.enable = 1;
-    values.server = server.join(u';');
-    values.override = bypassList(variable("no_proxy", "NO_PROXY"));
-    return values;
+    return std::make_unique<PosixProxySettings>();
 }
 
 } // namespace velmora::platform

@@ -18,49 +18,58 @@ std::vector<std::wstring> wide(const QStringList &list)
     return out;
 }
 
+class WindowsLauncher final : public Launcher
+{
+public:
+    QStringList registeredBrowserCommands() const override
+    {
+        QStringList out;
+        for (const std::wstring &command : win32::registeredBrowserCommands())
+            out << QString::fromStdWString(command);
+        return out;
+    }
+
+    bool startProcess(const QString &executable, const QStringList &arguments) const override
+    {
+        return win32::startProcess(QDir::toNativeSeparators(executable).toStdWString(), wide(arguments));
+    }
+
+    bool startCommandLine(const QString &executable, const QString &argumentText) const override
+    {
+        return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(), argumentText.toStdWString());
+    }
+
+    bool shellOpen(const QString &target) const override
+    {
+        return win32::shellOpen(target.toStdWString());
+    }
+
+    bool showInFileManager(const QString &folder, const QString &selectFile) const override
+    {
+        if (!selectFile.isEmpty())
+            return win32::revealFile(QDir::toNativeSeparators(selectFile).toStdWString());
+        return win32::openFolder(QDir::toNativeSeparators(folder).toStdWString());
+    }
+
+    bool fileExists(const QString &path) const override
+    {
+        return win32::fileExists(path.toStdWString());
+    }
+
+    std::optional<QString> environmentValue(const QString &name) const override
+    {
+        const auto value = win32::environmentValue(name.toStdWString());
+        if (!value)
+            return std::nullopt;
+        return QString::fromStdWString(*value);
+    }
+};
+
 } // namespace
 
-QStringList registeredBrowserCommands()
+std::unique_ptr<Launcher> makeLauncher()
 {
-    QStringList out;
-    for (const std::wstring &command : win32::registeredBrowserCommands())
-        out << QString::fromStdWString(command);
-    return out;
-}
-
-bool startProcess(const QString &executable, const QStringList &arguments)
-{
-    return win32::startProcess(QDir::toNativeSeparators(executable).toStdWString(), wide(arguments));
-}
-
-bool startCommandLine(const QString &executable, const QString &argumentText)
-{
-    return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(), argumentText.toStdWString());
-}
-
-bool shellOpen(const QString &target)
-{
-    return win32::shellOpen(target.toStdWString());
-}
-
-bool showInFileManager(const QString &folder, const QString &selectFile)
-{
-    if (!selectFile.isEmpty())
-        return win32::revealFile(QDir::toNativeSeparators(selectFile).toStdWString());
-    return win32::openFolder(QDir::toNativeSeparators(folder).toStdWString());
-}
-
-bool fileExists(const QString &path)
-{
-    return win32::fileExists(path.toStdWString());
-}
-
-std::optional<QString> environmentValue(const QString &name)
-{
-    const auto value = win32::environmentValue(name.toStdWString());
-    if (!value)
-        return std::nullopt;
-    return QString::fromStdWString(*value);
+    return std::make_unique<WindowsLauncher>();
 }
 
 } // namespace velmora::platform

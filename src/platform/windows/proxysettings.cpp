@@ -6,16 +6,29 @@
 
 namespace velmora::platform {
 
-std::optional<ProxyValues> readProxyValues()
+namespace {
+
+class WindowsProxySettings final : public ProxySettings
 {
-    const auto values = win32::readProxyValues();
-    if (!values)
-        return std::nullopt;
-    ProxyValues out;
-    out.enable = qint64(values->enable);
-    out.server = QString::fromStdWString(values->server);
-    out.override = QString::fromStdWString(values->override);
-    return out;
+public:
+    std::optional<ProxyValues> read() const override
+    {
+        const auto values = win32::readProxyValues();
+        if (!values)
+            return std::nullopt;
+        ProxyValues out;
+        out.enable = qint64(values->enable);
+        out.server = QString::fromStdWString(values->server);
+        out.override = QString::fromStdWString(values->override);
+        return out;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ProxySettings> makeProxySettings()
+{
+    return std::make_unique<WindowsProxySettings>();
 }
 
 } // namespace velmora::platform

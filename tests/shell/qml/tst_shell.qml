@@ -4,6 +4,7 @@ import QtQuick.Window
 import Velmora.Ui
 import Velmora.State
 import Velmora.Shell
+import Velmora.Testing
 
 Item {
     id: scene
@@ -37,7 +38,7 @@ Item {
 
         function init() {
             router = RouterContext.start()
-            ShellContext.activeDownloads = 0
+            TestHooks.setActiveDownloads(0)
             if (!Prefs.railOpen)
                 Prefs.toggleRail()
         }
@@ -168,7 +169,7 @@ Item {
             const large = find(item, "railBadgeLarge")
             const small = find(item, "railBadgeSmall")
             verify(!large.visible && !small.visible)
-            ShellContext.activeDownloads = 3
+            TestHooks.setActiveDownloads(3)
             verify(large.visible)
             verify(!small.visible)
             compare(large.text, "3")
@@ -177,7 +178,7 @@ Item {
             verify(small.visible)
             compare(small.text, "3")
             tryCompare(find(shell, "navRail"), "width", 64)
-            ShellContext.activeDownloads = 0
+            TestHooks.setActiveDownloads(0)
             verify(!large.visible && !small.visible)
             verify(!find(shell, "rail:/watchlist").badge)
         }

@@ -25,7 +25,11 @@ Item {
                 implicitHeight: contentHeight
                 clip: true
                 model: 60
-                delegate: Text { text: "ردیف " + index; height: 30 }
+                delegate: Text {
+                    required property int index
+                    text: "ردیف " + index
+                    height: 30
+                }
             }
         }
     }

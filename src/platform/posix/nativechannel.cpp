@@ -1,6 +1,6 @@
-#include "platform/posix/posixnativechannel.h"
+#include "platform/posix/nativechannel.h"
 
-#include "platform/launcher.h"
+#include "platform/platform.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -63,12 +63,17 @@ private:
 } // namespace
 
 PosixNativeChannel::PosixNativeChannel(QObject *parent)
-    : PosixNativeChannel(QDBusConnection::sessionBus(), startProcess, parent)
+    : PosixNativeChannel(
+          QDBusConnection::sessionBus(),
+          [](const QString &program, const QStringList &arguments) {
+              return launcher().startProcess(program, arguments);
+          },
+          parent)
 {
 }
 
-PosixNativeChannel::PosixNativeChannel(QDBusConnection bus, Launcher launcher, QObject *parent)
-    : QObject(parent), bus_(std::move(bus)), launcher_(std::move(launcher))
+PosixNativeChannel::PosixNativeChannel(QDBusConnection bus, StartProgram startProgram, QObject *parent)
+    : QObject(parent), bus_(std::move(bus)), startProgram_(std::move(startProgram))
 {
 }
 
@@ -110,7 +115,7 @@ void PosixNativeChannel::notify(const NativeValue &argument, NativeReply reply)
 bool PosixNativeChannel::openFolder(const QString &folder)
 {
     // An absolute path never reads as an option of the opener.
-    return launcher_(QStringLiteral("xdg-open"), {QDir(folder).absolutePath()});
+    return startProgram_(QStringLiteral("xdg-open"), {QDir(folder).absolutePath()});
 }
 
 void PosixNativeChannel::reveal(const NativeValue &argument, NativeReply reply)
@@ -175,6 +180,12 @@ void PosixNativeChannel::pickFolder(const NativeValue &argument, NativeReply rep
     });
 }
 
+std::unique_ptr<NativeChannel> makeNativeChannel(WindowHandle)
+{
+    // The desktop places its notices and pickers itself; no window is needed.
+    return std::make_unique<PosixNativeChannel>();
+}
+
 } // namespace velmora::platform
 
-#include "posixnativechannel.moc"
+#include "nativechannel.moc"

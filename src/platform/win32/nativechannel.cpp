@@ -1,4 +1,4 @@
-#include "nativechannel_win32.h"
+#include "nativechannel.h"
 
 #include "win32api.h"
 

@@ -1,6 +1,6 @@
-#include "platform/fake/recordingnativechannel.h"
+#include "support/recordingnativechannel.h"
 
-namespace velmora::platform {
+namespace velmora::testing {
 
 void RecordingNativeChannel::invoke(const std::string &method, const NativeValue &argument, NativeReply reply)
 {
@@ -28,4 +28,4 @@ bool RecordingNativeChannel::release(const std::string &method, NativeResult res
     return true;
 }
 
-} // namespace velmora::platform
+} // namespace velmora::testing

@@ -23,10 +23,10 @@ class PosixNativeChannel : public QObject, public NativeChannel
 public:
     // Starts a program with an argument list (never through a shell); true
     // when it started.
-    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    using StartProgram = std::function<bool(const QString &program, const QStringList &arguments)>;
 
     explicit PosixNativeChannel(QObject *parent = nullptr);
-    PosixNativeChannel(QDBusConnection bus, Launcher launcher, QObject *parent = nullptr);
+    PosixNativeChannel(QDBusConnection bus, StartProgram startProgram, QObject *parent = nullptr);
 
     void invoke(const std::string &method, const NativeValue &argument, NativeReply reply) override;
 
@@ -37,7 +37,7 @@ private:
     bool openFolder(const QString &folder);
 
     QDBusConnection bus_;
-    Launcher launcher_;
+    StartProgram startProgram_;
     int requests_ = 0;
 };
 

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
-namespace velmora::platform {
+namespace velmora::testing {
 
 // A channel for tests: it records every call and answers from a script.
 // A method without a scripted answer replies "not implemented"; a method
 // marked deferred keeps its reply until `release` is called.
-class RecordingNativeChannel : public NativeChannel
+class RecordingNativeChannel : public platform::NativeChannel
 {
 public:
+    using NativeReply = platform::NativeReply;
+    using NativeResult = platform::NativeResult;
+    using NativeValue = platform::NativeValue;
+
     struct Call
     {
         std::string method;
@@ -40,4 +44,4 @@ private:
     std::set<std::string> dropped_;
 };
 
-} // namespace velmora::platform
+} // namespace velmora::testing

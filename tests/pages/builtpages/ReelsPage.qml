@@ -1,0 +1,6 @@
+import QtQuick
+
+// A page that stands in for a built one in the route table's tests.
+Item {
+    objectName: "builtReelsPage"
+}
