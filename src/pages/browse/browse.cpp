@@ -111,14 +111,7 @@ std::vector<Category> readCategories(const Json &answer)
 
 QString categoryTitle(const QString &name)
 {
-    static const QString prefix = QStringLiteral("دانلود");
-    if (!name.startsWith(prefix))
-        return name;
-    qsizetype end = prefix.size();
-    while (end < name.size() && isEcmaSpace(name.at(end).unicode()))
-        ++end;
-    // The word alone, without blanks after it, stays.
-    return end == prefix.size() ? name : name.mid(end);
+    return withoutDownloadWord(name);
 }
 
 QCoro::Task<PageResult> fetchCollectionsPage(QString url, int page)
