@@ -156,4 +156,15 @@ AuthResponse AuthResponse::fromJson(const Json &json)
     return r;
 }
 
+QString withoutDownloadWord(const QString &name)
+{
+    static const QString word = QStringLiteral("دانلود");
+    if (!name.startsWith(word))
+        return name;
+    qsizetype end = word.size();
+    while (end < name.size() && isEcmaSpace(name.at(end).unicode()))
+        ++end;
+    return end == word.size() ? name : name.mid(end);
+}
+
 } // namespace velmora

@@ -253,4 +253,8 @@ std::vector<T> JsonWrapper::listOf(std::string_view key) const
     return out;
 }
 
+// A title or category name without a leading "دانلود" and the blanks after
+// it (the word alone, or glued to the next one, stays).
+QString withoutDownloadWord(const QString &name);
+
 } // namespace velmora
