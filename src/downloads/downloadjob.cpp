@@ -103,8 +103,10 @@ void Exchange::onMetaData()
     if (!code.isValid())
         return;
     const int value = code.toInt();
-    // The head of a redirect that is being followed is not the answer.
-    if (value >= 300 && value < 400 && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+    // The head of a redirect is not the answer: the client follows it (or
+    // ends the request with an error when it may not).
+    const bool redirect = value == 301 || value == 302 || value == 303 || value == 307 || value == 308;
+    if (redirect && !reply->rawHeader("Location").isEmpty() && !reply->isFinished())
         return;
     status = value;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
