@@ -90,7 +90,8 @@ Exchange::~Exchange()
 {
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
+        if (!reply->isFinished())
+            reply->abort();
         reply->deleteLater();
     }
 }
@@ -149,7 +150,8 @@ void Exchange::stop()
     timer.stop();
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
+        if (!reply->isFinished())
+            reply->abort();
     }
     head->open();
     end->open();
