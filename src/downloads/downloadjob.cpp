@@ -176,7 +176,7 @@ const QString fileChanged = QStringLiteral("فایل روی سرور عوض شد
 
 // Each connection has its own client, so a job's segments never wait for
 // each other in one client's pool of six connections per host.
-constexpr qint64 readBufferSize = 2 << 20;
+constexpr qint64 readBufferSize = 128 * 1024;
 
 // An answer that does not fit the requested bytes. It fails the run at once;
 // the bytes are never written anywhere.
@@ -472,18 +472,25 @@ void DownloadJob::readBody(Exchange &ex, int index, bool final)
             ex.blocked = false;
             ex.armIdle();
         }
-        const QByteArray chunk = reply->read(readBufferSize);
-        if (chunk.isEmpty())
+        QByteArray chunk = part_->takeBuffer();
+        const qint64 got = reply->read(chunk.data(), chunk.size());
+        if (got <= 0) {
+            part_->giveBack(std::move(chunk));
             return;
-        ex.received += chunk.size();
-        const Segment &seg = item_->segments[index];
-        const qint64 missing = seg.end < 0 ? chunk.size() : seg.end - seg.start - counters_[index] + 1;
-        const qint64 take = std::min<qint64>(missing, chunk.size());
-        if (take > 0) {
-            part_->write(index, seg.start + counters_[index], take == chunk.size() ? chunk : chunk.first(take));
-            counters_[index] += take;
         }
-        if (take < chunk.size()) {
+        chunk.resize(got);
+        ex.received += got;
+        const Segment &seg = item_->segments[index];
+        const qint64 missing = seg.end < 0 ? got : seg.end - seg.start - counters_[index] + 1;
+        const qint64 take = std::min<qint64>(missing, got);
+        if (take > 0) {
+            const qint64 at = seg.start + counters_[index];
+            counters_[index] += take;
+            if (take < got)
+                chunk.resize(take);
+            part_->write(index, at, std::move(chunk));
+        }
+        if (take < got) {
             // The segment has all its bytes; the rest of the body is dropped.
             ex.cutShort = true;
             ex.stop();

@@ -24,8 +24,8 @@
 
 namespace velmora {
 
-qint64 PartFile::highWater = 32 << 20;
-qint64 PartFile::lowWater = 8 << 20;
+qint64 PartFile::highWater = 8 << 20;
+qint64 PartFile::lowWater = 2 << 20;
 
 namespace {
 
@@ -86,6 +86,7 @@ struct PartFile::State
 
     mutable QMutex mutex;
     std::deque<Op> ops;     // under mutex
+    std::vector<QByteArray> spare; // under mutex: written buffers to read into again
     bool running = false;   // under mutex: a drain task is on the pool
     qint64 queued = 0;      // under mutex
     bool wantDrained = false;
@@ -99,12 +100,37 @@ struct PartFile::State
             written[size_t(i)] = done[i];
     }
 
+    // Starts the disk writing every few MiB instead of leaving it all to the
+    // final sync, so the disk works while the network does.
+    qint64 unsynced = 0;
+    void writeBehind(qint64 bytes)
+    {
+#if defined(Q_OS_LINUX)
+        unsynced += bytes;
+        if (unsynced >= 8 << 20) {
+            unsynced = 0;
+            ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
+#else
+        Q_UNUSED(bytes);
+#endif
+    }
+
     QList<qint64> counts() const
     {
         QList<qint64> out;
         for (const auto &w : written)
             out.append(w.load());
         return out;
+    }
+
+    // Keeps a buffer for another read (under mutex), as many as the queue can hold.
+    void recycle(QByteArray bytes)
+    {
+        if (bytes.capacity() >= PartFile::bufferSize && !bytes.isDetached())
+            return;
+        if (bytes.capacity() >= PartFile::bufferSize && qsizetype(spare.size()) < highWater / PartFile::bufferSize + 8)
+            spare.push_back(std::move(bytes));
     }
 
     // Runs on the UI thread once the event loop gets to it.
@@ -152,6 +178,7 @@ struct PartFile::State
                     error = file.errorString();
                 } else {
                     written[size_t(op.segment)] += op.bytes.size();
+                    writeBehind(op.bytes.size());
                 }
                 break;
             case Op::Checkpoint:
@@ -169,6 +196,7 @@ struct PartFile::State
 
             lock.relock();
             queued -= op.bytes.size();
+            recycle(std::move(op.bytes));
             bool notifyDrained = false;
             if (wantDrained && queued <= lowWater) {
                 wantDrained = false;
@@ -248,6 +276,29 @@ QCoro::Task<> PartFile::open()
     const QString error = co_await job;
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
+}
+
+QByteArray PartFile::takeBuffer()
+{
+    QByteArray buffer;
+    {
+        QMutexLocker lock(&state_->mutex);
+        if (!state_->spare.empty()) {
+            buffer = std::move(state_->spare.back());
+            state_->spare.pop_back();
+        }
+    }
+    if (buffer.capacity() < bufferSize)
+        buffer = QByteArray(bufferSize, Qt::Uninitialized);
+    else
+        buffer.resize(bufferSize);
+    return buffer;
+}
+
+void PartFile::giveBack(QByteArray buffer)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->recycle(std::move(buffer));
 }
 
 void PartFile::write(int segment, qint64 offset, QByteArray bytes)

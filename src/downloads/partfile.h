@@ -40,6 +40,12 @@ public:
     // is missing). Throws std::runtime_error with the system's text.
     QCoro::Task<> open();
 
+    // A buffer of bufferSize bytes to read into, from the file's own pool:
+    // written buffers come back to it, so a transfer of any length keeps
+    // reusing the same few blocks of memory.
+    static constexpr qsizetype bufferSize = 256 * 1024;
+    QByteArray takeBuffer();
+    void giveBack(QByteArray buffer);
     void write(int segment, qint64 offset, QByteArray bytes);
     qint64 queuedBytes() const;
     // Whether the queue is past highWater; `drained` follows once it is low.
