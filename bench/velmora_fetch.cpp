@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
         parser.isSet(support) ? QDir(parser.value(support)).absolutePath() : QDir(folder).filePath(QStringLiteral(".velmora-fetch"));
     AppLog::init(supportFolder);
 
-    DownloadManager manager;
+    DownloadManager manager(nullptr);
     QElapsedTimer clock;
     clock.start();
     try {

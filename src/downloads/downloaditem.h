@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
@@ -82,6 +83,7 @@ Json toJson(const Segment &segment);
 struct DownloadSettings
 {
     Q_GADGET
+    QML_VALUE_TYPE(downloadSettings)
     Q_PROPERTY(QString folder MEMBER folder)
     Q_PROPERTY(int maxActive MEMBER maxActive)
     Q_PROPERTY(int connections MEMBER connections)

@@ -41,7 +41,9 @@ class DownloadManager : public QObject
     Q_PROPERTY(velmora::DownloadSettings settings READ settings NOTIFY settingsChanged)
 
 public:
-    explicit DownloadManager(QObject *parent = nullptr);
+    // No default argument: Qt 6.4 would make the QML singleton with a default
+    // constructor rather than through create().
+    explicit DownloadManager(QObject *parent);
     ~DownloadManager() override;
 
     // The one manager of the process, made on first use; QML's singleton.

@@ -6,6 +6,7 @@
 
 #include "downloads/downloadjob.h"
 
+#include "support/fakeservice.h"
 #include "support/testutil.h"
 
 #include <QElapsedTimer>
@@ -49,6 +50,7 @@ private slots:
     void finalFileReplaced();
     void subtitle_data();
     void subtitle();
+    void behindTheContentService();
 
 private:
     DownloadManager *start(int connections = 4, int maxActive = 2);
@@ -61,7 +63,7 @@ private:
 
 DownloadManager *TestDownloadJob::start(int connections, int maxActive)
 {
-    manager_ = new DownloadManager;
+    manager_ = new DownloadManager(nullptr);
     velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
     velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), maxActive, connections, true}));
     return manager_;
@@ -443,6 +445,26 @@ void TestDownloadJob::subtitle()
         QVERIFY(!QFileInfo::exists(QDir(fx_.folder()).filePath("Film.srt")));
     }
     QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 1000));
+}
+
+void TestDownloadJob::behindTheContentService()
+{
+    // The demo service answers its routes and streams files on one port.
+    FakeService service;
+    QVERIFY(service.listen());
+    service.routeJson("/api", Json::array());
+    service.handOff("/files/", [this](QTcpSocket *socket, const QByteArray &received) { fx_.server->adopt(socket, received); });
+    const qint64 size = 17 << 20;
+    fx_.serve("/files/a.mkv", size);
+    start(4);
+    velmora::waitFor(manager_->add(DownloadFixture::request("a", service.url("/files/a.mkv"))));
+    waitEnded("a");
+    const auto item = manager_->item("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QCOMPARE(item->segments.size(), 4);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+    QCOMPARE(service.requestCount("/files/a.mkv"), 0);
+    QCOMPARE(fx_.server->requestCount("/files/a.mkv"), 5);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadJob)

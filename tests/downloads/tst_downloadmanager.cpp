@@ -9,9 +9,14 @@
 #include "support/testutil.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -49,6 +54,7 @@ private slots:
     void badgeAndModel();
     void failedSaveLogged();
     void showAndOpenFolder();
+    void seenFromQml();
 
 private:
     DownloadManager *start(int maxActive = 2, int connections = 4);
@@ -61,7 +67,7 @@ private:
 
 DownloadManager *TestDownloadManager::start(int maxActive, int connections)
 {
-    manager_ = new DownloadManager;
+    manager_ = new DownloadManager(nullptr);
     velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
     if (maxActive != manager_->settings().maxActive || connections != manager_->settings().connections)
         velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), maxActive, connections, true}));
@@ -509,6 +515,38 @@ void TestDownloadManager::showAndOpenFolder()
     finished.close();
     velmora::waitFor(manager_->showInFolder("a"));
     QCOMPARE(fx_.calls("reveal"), (QStringList{item->filePath + ".part", item->filePath}));
+}
+
+void TestDownloadManager::seenFromQml()
+{
+    // QML reaches the one manager as a singleton, with its list and settings.
+    manager_ = DownloadManager::instance();
+    velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQml
+import Velmora.Downloads
+QtObject {
+    property int rows: DownloadManager.items.count
+    property int running: DownloadManager.items.runningCount
+    property int connections: DownloadManager.settings.connections
+    property string folder: DownloadManager.settings.folder
+    property bool downloading: DownloadListModel.Downloading === 1
+    property QtObject mgr: DownloadManager
+})",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("mgr").value<QObject *>(), manager_);
+    QCOMPARE(object->property("rows").toInt(), 0);
+    QCOMPARE(object->property("connections").toInt(), 4);
+    QVERIFY(object->property("downloading").toBool());
+    velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), 2, 8, true}));
+    QCOMPARE(object->property("connections").toInt(), 8);
+    QCOMPARE(object->property("folder").toString(), fx_.folder());
+    velmora::waitFor(manager_->shutdown());
+    manager_ = nullptr; // the process-wide one stays
 }
 
 #endif // Q_MOC_RUN

@@ -164,6 +164,11 @@ void FileServer::addRedirect(const QString &from, const QString &to, int status)
     redirects_[from] = {to, status};
 }
 
+void FileServer::setResolver(std::function<std::optional<ServedFile>(const QString &path)> resolver)
+{
+    resolver_ = std::move(resolver);
+}
+
 int FileServer::requestCount(const QString &path) const
 {
     int n = 0;
@@ -309,7 +314,11 @@ void FileServer::respond(Connection *c, const SeenRequest &request)
         sendHead(c, r->second.second, {{"Location", location}, {"Content-Length", "0"}}, c->closeAfter);
         return;
     }
-    const auto found = files_.find(request.path);
+    auto found = files_.find(request.path);
+    if (found == files_.end() && resolver_) {
+        if (std::optional<ServedFile> made = resolver_(request.path))
+            found = files_.emplace(request.path, std::move(*made)).first;
+    }
     if (found == files_.end()) {
         sendHead(c, 404, {{"Content-Length", "0"}}, c->closeAfter);
         return;

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 class QTcpSocket;
 
@@ -64,6 +66,8 @@ public:
     void addFile(const QString &path, ServedFile file);
     ServedFile &file(const QString &path);
     void addRedirect(const QString &from, const QString &to, int status = 302);
+    // Makes up the file for a path that was not added (absent: 404).
+    void setResolver(std::function<std::optional<ServedFile>(const QString &path)> resolver);
     // Takes over a connection whose bytes so far are `received`.
     void adopt(QTcpSocket *socket, const QByteArray &received);
 
@@ -94,6 +98,7 @@ private:
 
     QTcpServer server_;
     std::map<QString, ServedFile> files_;
+    std::function<std::optional<ServedFile>(const QString &)> resolver_;
     std::map<QString, int> served_;                   // requests per path
     std::map<QString, int> drops_;
     std::map<QString, int> stalls_;
