@@ -727,6 +727,9 @@ QCoro::Task<> DownloadJob::run()
     const int connections = std::clamp(manager_ ? manager_->settings().connections : 4, 1, 16);
     if (!downloadnames::isDownloadUrl(item_->url))
         throw DownloadException(noConnection + QStringLiteral("not an http or https address"));
+    // A damaged list entry without a full path never writes anywhere else.
+    if (item_->filePath.isEmpty() || QDir::isRelativePath(item_->filePath))
+        throw DownloadException(folderFailed + QStringLiteral("the download has no file path"));
     const QString partPath = item_->partPath();
     const QString folder = QFileInfo(partPath).absolutePath();
     if (!QDir().mkpath(folder))
