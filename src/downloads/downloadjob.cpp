@@ -14,6 +14,7 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -22,7 +23,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace velmora {
 
@@ -194,6 +204,23 @@ public:
 private:
     QString detail_;
 };
+
+// Renames a file over another in one step (a file at the target is
+// replaced, never first deleted); the system's text on failure.
+QString replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return QStringLiteral("error %1").arg(GetLastError());
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+}
 
 QString failureText(const std::exception &e)
 {
@@ -795,13 +822,7 @@ QCoro::Task<> DownloadJob::run()
     if (item_->total == 0)
         item_->total = item_->downloaded;
     const QString finalPath = item_->filePath;
-    QFuture<QString> renaming = offThread<QString>([partPath, finalPath]() -> QString {
-        std::error_code error;
-        // Replaces a file at the final path in one step.
-        std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
-                                std::filesystem::path(finalPath.toStdU16String()), error);
-        return error ? QString::fromLocal8Bit(error.message()) : QString();
-    });
+    QFuture<QString> renaming = offThread<QString>([partPath, finalPath] { return replaceFile(partPath, finalPath); });
     const QString renameError = co_await renaming;
     if (!renameError.isEmpty())
         throw DownloadException(renameFailed + renameError);

@@ -236,8 +236,9 @@ void TestDownloadManager::addRules()
 
 void TestDownloadManager::newestFirst()
 {
+    // The first two run long enough for the other three to be added meanwhile.
     for (const char *name : {"/a", "/b", "/c", "/d", "/e"})
-        fx_.serve(name, 200000).bytesPerSecond = 1 << 20;
+        fx_.serve(name, 200000).bytesPerSecond = name[1] <= 'b' ? 100000 : 0;
     start(2);
     QStringList started;
     connect(fx_.server.get(), &FileServer::requestReceived, this, [&](const QString &path) {
@@ -399,7 +400,12 @@ void TestDownloadManager::noticesAndTaskbar()
     AddDownload r = DownloadFixture::request("a", fx_.server->url("/a.mp4"));
     r.label = QStringLiteral("قسمت ۲");
     velmora::waitFor(manager_->add(r));
+    // While it runs, the ticks give a smoothed speed; it is 0 once the job ends.
+    const auto item = manager_->item("a");
+    QTRY_VERIFY(item->speed > 0);
+    QVERIFY(item->speed < 20 << 20);
     waitEnded("a");
+    QCOMPARE(item->speed, 0);
     QCOMPARE(fx_.calls("notify"), QStringList{QStringLiteral("title=دانلود تمام شد;body=فیلم a · قسمت ۲;")});
     const QStringList progress = fx_.calls("setProgress");
     QVERIFY2(progress.size() >= 3, qPrintable(progress.join(u' ')));
