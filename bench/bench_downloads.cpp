@@ -141,7 +141,7 @@ int main(int argc, char *argv[])
     const bool keep = app.arguments().contains(QStringLiteral("--keep"));
     // nginx lets each connection have one second's worth at once, so the
     // files are several seconds' worth.
-    const Sizes sizes = quick ? Sizes{16 * MiB, 4 * MiB, 64 * MiB, 64 * MiB, 1 * MiB, 10}
+    const Sizes sizes = quick ? Sizes{16 * MiB, 4 * MiB, 64 * MiB, 96 * MiB, 1 * MiB, 10}
                               : Sizes{64 * MiB, 2 * MiB, 1024 * MiB, 128 * MiB, 1 * MiB, 25};
 
     QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"));

@@ -34,7 +34,7 @@ void TestDownloadKill::killedAndRestarted()
     ServedFile file;
     file.size = size;
     file.seed = 11;
-    file.bytesPerSecond = 3 << 20;
+    file.bytesPerSecond = 1 << 20;
     server.addFile("/film.mkv", file);
     const QStringList args{"--connections", "4", "--support", dir.filePath("support"), "--tick", "20", "--save-every", "40",
                            server.url("/film.mkv"), dir.filePath("out")};
