@@ -226,6 +226,9 @@ void DownloadManager::setUrl(const QString &id, const QString &url, const std::o
 
 QCoro::Task<> DownloadManager::setSettings(DownloadSettings settings)
 {
+    // A blank folder keeps the current one, as a blank stored folder gives the default.
+    if (settings.folder.trimmed().isEmpty())
+        settings.folder = settings_.folder;
     settings_ = settings.clamped();
     emit settingsChanged();
     notifyChanged();
@@ -355,7 +358,7 @@ void DownloadManager::openDownloadFolder()
 void DownloadManager::changeSettings(const QString &folder, int maxActive, int connections, bool notify)
 {
     DownloadSettings s;
-    s.folder = folder.trimmed().isEmpty() ? settings_.folder : folder;
+    s.folder = folder;
     s.maxActive = maxActive;
     s.connections = connections;
     s.notify = notify;

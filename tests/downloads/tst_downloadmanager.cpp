@@ -415,7 +415,8 @@ void TestDownloadManager::noticesAndTaskbar()
         QVERIFY(progress[i] != progress[i - 1]);
 
     // Without notices nothing is shown; the taskbar is cleared at shutdown.
-    velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), 2, 4, false}));
+    velmora::waitFor(manager_->setSettings(DownloadSettings{"  ", 2, 4, false}));
+    QCOMPARE(manager_->settings().folder, fx_.folder());
     fx_.serve("/b.mp4", 1000);
     velmora::waitFor(manager_->add(DownloadFixture::request("b", fx_.server->url("/b.mp4"))));
     waitEnded("b");
