@@ -332,11 +332,10 @@ QNetworkAccessManager *DownloadJob::client(int index)
 
 void DownloadJob::closeClients()
 {
+    // Deleting a client drops its connections.
     for (auto &c : clients_) {
-        if (c) {
-            c->clearConnectionCache();
+        if (c)
             c->deleteLater();
-        }
     }
     clients_.clear();
 }
