@@ -467,7 +467,9 @@ void DownloadManager::schedule()
         }
     }
     for (const auto &it : starting) {
-        auto *job = new DownloadJob(this, it, this);
+        // Not a child: a job is deleted only once its run has ended, even
+        // when the manager goes first.
+        auto *job = new DownloadJob(this, it, nullptr);
         jobs_.insert(it->id, job);
         it->status = DownloadStatus::Downloading;
         it->error.reset();
@@ -489,6 +491,8 @@ QCoro::Task<> DownloadManager::runJob(DownloadJob *job)
     }
     if (self && guard)
         finish(job, failure);
+    else if (guard)
+        job->deleteLater();
 }
 
 void DownloadManager::finish(DownloadJob *job, std::exception_ptr failure)

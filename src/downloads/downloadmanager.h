@@ -82,6 +82,7 @@ public:
     DownloadListModel *model() const { return model_; }
     QString storePath() const { return store_; }
     bool hasJob(const QString &id) const { return jobs_.contains(id); }
+    int jobCount() const { return int(jobs_.size()); }
     bool isClosing() const { return closing_; }
 
     // For QML: the same operations, started without waiting.

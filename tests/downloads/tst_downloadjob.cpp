@@ -24,8 +24,10 @@ private slots:
     void init() { fx_.setUp(); }
     void cleanup()
     {
-        if (manager_)
+        if (manager_) {
             velmora::waitFor(manager_->shutdown());
+            QTRY_COMPARE(manager_->jobCount(), 0);
+        }
         delete manager_;
         manager_ = nullptr;
         fx_.tearDown();

@@ -29,8 +29,10 @@ private slots:
     void init() { fx_.setUp(); }
     void cleanup()
     {
-        if (manager_)
+        if (manager_) {
             velmora::waitFor(manager_->shutdown());
+            QTRY_COMPARE(manager_->jobCount(), 0);
+        }
         delete manager_;
         manager_ = nullptr;
         downloadnames::caseInsensitive = false;
@@ -343,6 +345,7 @@ void TestDownloadManager::resumeAfterShutdown()
     velmora::waitFor(manager_->add(DownloadFixture::request("two", fx_.server->url("/two.mkv"), "Two")));
     QTRY_VERIFY(manager_->item("big")->downloaded > (4 << 20) && manager_->item("two")->downloaded > 100000);
     velmora::waitFor(manager_->shutdown());
+    QTRY_COMPARE(manager_->jobCount(), 0);
     delete manager_;
     manager_ = nullptr;
 
