@@ -136,7 +136,10 @@ struct PartFile::State
     // Runs on the UI thread once the event loop gets to it.
     void post(std::function<void(PartFile *)> what, const std::shared_ptr<State> &self)
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, what = std::move(what)] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return; // the application is ending: nobody listens any more
+        QMetaObject::invokeMethod(app, [self, what = std::move(what)] {
             if (PartFile *p = self->owner.data())
                 what(p);
         }, Qt::QueuedConnection);
