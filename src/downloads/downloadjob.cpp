@@ -462,7 +462,11 @@ void DownloadJob::checkAnswer(const Exchange &ex, int index, qint64 offset) cons
     using Kind = AnswerMismatch::Kind;
     const qint64 total = item_->total;
     const auto range = parseContentRange(ex.contentRange);
+    const bool onlyFromStart = index == 0 && offset == 0 && item_->segments.size() == 1;
     if (item_->resumable) {
+        // A whole answer is the file itself when it is asked for from its first byte.
+        if (ex.status == 200 && onlyFromStart && (!ex.contentLength || *ex.contentLength == total))
+            return;
         if (ex.status != 206)
             throw AnswerMismatch(Kind::RangesRefused, QStringLiteral("status %1 to a range request").arg(ex.status));
         if (range && range->total && *range->total != total)
@@ -473,7 +477,7 @@ void DownloadJob::checkAnswer(const Exchange &ex, int index, qint64 offset) cons
         return;
     }
     // Without ranges the one segment is always fetched from its first byte.
-    if (index != 0 || offset != 0 || item_->segments.size() != 1)
+    if (!onlyFromStart)
         throw AnswerMismatch(Kind::WrongRange, QStringLiteral("a whole answer for offset %1").arg(offset));
     if (ex.status == 206 && (!range || range->first != 0))
         throw AnswerMismatch(Kind::WrongRange, QStringLiteral("Content-Range \"%1\" for a whole answer")

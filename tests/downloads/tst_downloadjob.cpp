@@ -44,6 +44,7 @@ private slots:
     void pauseDuringProbe();
     void wrongRangeFailsWithoutWriting();
     void rangesRefusedReplansOnResume();
+    void wholeAnswerForTheOnlySegment();
     void changedFileIsPlannedAgain();
     void shortBodyAsksForTheRest();
     void shortBodyWithoutRanges();
@@ -314,6 +315,18 @@ void TestDownloadJob::rangesRefusedReplansOnResume()
     QCOMPARE(item->status, DownloadStatus::Completed);
     QVERIFY(!item->resumable);
     QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+}
+
+void TestDownloadJob::wholeAnswerForTheOnlySegment()
+{
+    // A 200 to the range of a file's one segment from its first byte is the file.
+    fx_.serve("/f.mp4", 300000).ignoreRangesAfter = 1;
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 300000));
+    QCOMPARE(fx_.server->requestCount("/f.mp4"), 2);
 }
 
 void TestDownloadJob::changedFileIsPlannedAgain()
