@@ -101,7 +101,7 @@ Json linkItem(const QString &base, const QString &name, const QString &file)
 {
     return Json{
         {"name", s(name)},
-        {"link", s(base + QStringLiteral("/media/") + file)},
+        {"link", s(base + QStringLiteral("/files/") + file)},
         {"subtitleLink", s(base + QStringLiteral("/media/") + file + QStringLiteral(".srt"))},
         {"playLink", s(base + QStringLiteral("/media/") + file)},
         {"playSubtitleLink", s(base + QStringLiteral("/media/") + file + QStringLiteral(".srt"))},

@@ -1,6 +1,7 @@
 // The demo content service: the fake service with a small sample catalogue,
 // on loopback, so the client runs here without an outside service.
 
+#include "downloadfiles.h"
 #include "routes.h"
 
 #include <velmora/settings.h>
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
     }
     const QString base = service.url();
     demo::installRoutes(service, base);
+    testing::FileServer files;
+    demo::installDownloadFiles(service, files);
     std::fprintf(stderr, "velmora-demo-service: listening on %s\n", qPrintable(base));
 
     // Report what the checks found, and keep the records from growing.

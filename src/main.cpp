@@ -35,6 +35,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
 
 using namespace velmora;
 

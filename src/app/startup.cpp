@@ -9,6 +9,7 @@
 #include "core/base/tasks.h"
 #include "core/net/trustedroots.h"
 #include "core/update/updatehooks.h"
+#include "downloads/downloadmanager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,15 +39,20 @@ QString defaultDownloadFolder(const QString &downloads, const QString &support)
     return QDir(downloads.isEmpty() ? support : downloads).filePath(QStringLiteral("Velmora"));
 }
 
-void initDownloadManager(const QString &, const QString &)
+void initDownloadManager(const QString &support, const QString &downloadFolder)
 {
-    // Seam: the download manager starts here.
+    velmora::waitFor(DownloadManager::instance()->init(support, downloadFolder));
 }
 
 void fillAddDownloadsHook()
 {
-    // Seam: MediaActions::onAddDownloads is filled here, once MediaActions
-    // and the download manager exist.
+    MediaActions::onAddDownloads = [](QList<AddDownload> requests) -> QCoro::Task<> {
+        // In order, each add finished before the next; a failure reaches the caller.
+        for (const AddDownload &request : requests) {
+            auto adding = DownloadManager::instance()->add(request);
+            co_await std::move(adding);
+        }
+    };
 }
 
 void fillSettingsHooks()
@@ -91,7 +97,8 @@ QCoro::Task<> closePlayer()
 
 QCoro::Task<> shutdownDownloads()
 {
-    co_return;
+    auto stopping = DownloadManager::instance()->shutdown();
+    co_await std::move(stopping);
 }
 
 QCoro::Task<> installUpdate(QString installerPath)

@@ -7,6 +7,8 @@
 #include "core/system/presence.h"
 #include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/links/mediaactions.h"
+#include "downloads/downloadmanager.h"
 #include "state/notificationsstore.h"
 #include "state/session.h"
 
@@ -23,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +87,7 @@ private slots:
     void background_data();
     void background();
     void downloadFolder();
+    void addDownloadsHookAddsInOrder();
     void windowIsPrepared();
     void updateDialogFromTheSettingsPage();
     void twoCloseRequestsRunOneShutdown();
@@ -162,6 +166,39 @@ void TestStartup::downloadFolder()
              QStringLiteral("/home/u/Downloads/Velmora"));
     QCOMPARE(startup::defaultDownloadFolder(QString(), "/home/u/.local/share/Velmora"),
              QStringLiteral("/home/u/.local/share/Velmora/Velmora"));
+}
+
+void TestStartup::addDownloadsHookAddsInOrder()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/f.mp4").arg(silent.serverPort());
+    startup::initDownloadManager(dir->filePath("support"), dir->filePath("files"));
+    startup::fillAddDownloadsHook();
+    QVERIFY(MediaActions::onAddDownloads);
+    QList<AddDownload> batch;
+    for (const char *id : {"a", "b", "c", "bad"}) {
+        AddDownload r;
+        r.id = id;
+        r.url = r.id == u"bad" ? QStringLiteral("ftp://x/f.mp4") : url;
+        r.fileName = "Film";
+        batch << r;
+    }
+    // The failing fourth reaches the caller; the three before it were added, in order.
+    bool failed = false;
+    try {
+        velmora::waitFor(MediaActions::onAddDownloads(batch));
+    } catch (const ArgumentError &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QStringList order;
+    for (const auto &item : DownloadManager::instance()->items())
+        order << item->id + u' ' + item->fileName;
+    QCOMPARE(order, (QStringList{"c Film (3).mp4", "b Film (2).mp4", "a Film.mp4"}));
+    velmora::waitFor(startup::shutdownDownloads());
+    QVERIFY(QFile::exists(dir->filePath("support/downloads.json")));
+    MediaActions::onAddDownloads = nullptr;
 }
 
 void TestStartup::updateDialogFromTheSettingsPage()

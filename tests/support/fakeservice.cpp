@@ -438,6 +438,11 @@ void FakeService::route(const QString &path, FakeHandler handler)
     routes_[path] = std::move(handler);
 }
 
+void FakeService::handOff(const QString &prefix, Handoff handoff)
+{
+    handoffs_[prefix] = std::move(handoff);
+}
+
 void FakeService::routeJson(const QString &path, const Json &value, int status)
 {
     route(path, [value, status](const FakeRequest &) { return FakeResponse::json(value, status); });
@@ -632,6 +637,25 @@ void FakeService::onReadyRead(Connection *c)
     if (c->broken) {
         c->buffer.clear();
         return;
+    }
+    // A connection whose next request another server answers leaves here whole.
+    if (!handoffs_.empty() && !c->busy && c->pending.empty()) {
+        const qsizetype lineEnd = c->buffer.indexOf("\r\n");
+        const QList<QByteArray> line = c->buffer.first(lineEnd < 0 ? 0 : lineEnd).split(' ');
+        const QString path = line.size() == 3 ? decodeText(splitTarget(line[1]), false) : QString();
+        for (const auto &[prefix, handoff] : handoffs_) {
+            if (path.isEmpty() || !path.startsWith(prefix))
+                continue;
+            QTcpSocket *socket = c->socket;
+            QObject::disconnect(socket, nullptr, c, nullptr);
+            socket->setParent(nullptr);
+            c->dead = true;
+            connections_.removeOne(c);
+            const QByteArray received = c->buffer;
+            c->deleteLater();
+            handoff(socket, received);
+            return;
+        }
     }
 
     for (;;) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,10 @@ public:
 
     // Answers requests to an exact path (the query is not part of the match).
     void route(const QString &path, FakeHandler handler);
+    // Hands a connection whose next request's path begins with the prefix to
+    // another server (a streaming one), with the bytes received so far.
+    using Handoff = std::function<void(QTcpSocket *socket, const QByteArray &received)>;
+    void handOff(const QString &prefix, Handoff handoff);
     void routeJson(const QString &path, const Json &value, int status = 200);
     void clearRoutes();
 
@@ -121,6 +126,7 @@ private:
 
     QTcpServer server_;
     std::map<QString, FakeHandler> routes_;
+    std::map<QString, Handoff> handoffs_;
     QList<FakeRequest> requests_;
     QStringList problems_;
     QByteArray key_;

@@ -1,0 +1,296 @@
+#include "downloads/downloaditem.h"
+
+#include "core/json/coercion.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmora {
+
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds DownloadTiming::tick{500};
+std::chrono::milliseconds DownloadTiming::saveEvery{5000};
+std::chrono::milliseconds DownloadTiming::saveDelay{300};
+std::chrono::milliseconds DownloadTiming::removeDelay{800};
+std::chrono::milliseconds DownloadTiming::connectTimeout{20000};
+std::chrono::milliseconds DownloadTiming::headTimeout{30000};
+std::chrono::milliseconds DownloadTiming::idleTimeout{30000};
+std::chrono::milliseconds DownloadTiming::backoffUnit{1000};
+std::chrono::milliseconds DownloadTiming::subtitleTimeout{60000};
+
+void DownloadTiming::reset()
+{
+    tick = 500ms;
+    saveEvery = 5000ms;
+    saveDelay = 300ms;
+    removeDelay = 800ms;
+    connectTimeout = 20000ms;
+    headTimeout = 30000ms;
+    idleTimeout = 30000ms;
+    backoffUnit = 1000ms;
+    subtitleTimeout = 60000ms;
+}
+
+namespace {
+
+const QString statusNames[] = {
+    QStringLiteral("queued"), QStringLiteral("downloading"), QStringLiteral("paused"),
+    QStringLiteral("completed"), QStringLiteral("failed"),
+};
+
+Json optionalText(const std::optional<QString> &value)
+{
+    return value ? Json(toStd(*value)) : Json();
+}
+
+} // namespace
+
+QString valueName(DownloadStatus status)
+{
+    return statusNames[int(status)];
+}
+
+QString toString(DownloadStatus status)
+{
+    return QStringLiteral("DownloadStatus.") + valueName(status);
+}
+
+std::optional<DownloadStatus> statusNamed(const QString &name)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (statusNames[i] == name)
+            return DownloadStatus(i);
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+
+Segment segmentFromJson(const Json &object)
+{
+    Segment s;
+    s.start = integer(field(object, "start")).value_or(0);
+    s.done = integer(field(object, "done")).value_or(0);
+    const Json &end = field(object, "end");
+    const std::optional<double> endNumber = number(end);
+    if (end.is_null() || !endNumber || *endNumber >= 9e18)
+        s.end = -1;
+    else
+        s.end = integer(end).value_or(-1);
+    return s;
+}
+
+Json toJson(const Segment &segment)
+{
+    return Json{{"start", segment.start}, {"end", segment.end}, {"done", segment.done}};
+}
+
+Json DownloadItem::toJson() const
+{
+    Json segmentList = Json::array();
+    for (const Segment &s : segments)
+        segmentList.push_back(velmora::toJson(s));
+    Json out = Json::object();
+    out["id"] = toStd(id);
+    out["url"] = toStd(url);
+    out["subtitleUrl"] = optionalText(subtitleUrl);
+    out["subtitlePath"] = optionalText(subtitlePath);
+    out["fileName"] = toStd(fileName);
+    out["filePath"] = toStd(filePath);
+    out["title"] = toStd(title);
+    out["label"] = optionalText(label);
+    out["thumbnail"] = optionalText(thumbnail);
+    out["postId"] = postId;
+    out["meta"] = meta.is_object() ? meta : Json::object();
+    out["total"] = total;
+    out["downloaded"] = downloaded;
+    out["status"] = toStd(valueName(status));
+    out["error"] = optionalText(error);
+    out["resumable"] = resumable;
+    out["segments"] = std::move(segmentList);
+    out["createdAt"] = createdAt;
+    return out;
+}
+
+DownloadItem DownloadItem::fromJson(const Json &o)
+{
+    DownloadItem item;
+    item.id = str(field(o, "id")).value_or(QString());
+    item.url = str(field(o, "url")).value_or(QString());
+    item.subtitleUrl = text(field(o, "subtitleUrl"));
+    item.subtitlePath = text(field(o, "subtitlePath"));
+    item.fileName = str(field(o, "fileName")).value_or(QString());
+    item.filePath = str(field(o, "filePath")).value_or(QString());
+    item.title = str(field(o, "title")).value_or(QString());
+    item.label = text(field(o, "label"));
+    item.thumbnail = text(field(o, "thumbnail"));
+    item.postId = integer(field(o, "postId")).value_or(0);
+    if (const Json *meta = obj(field(o, "meta")))
+        item.meta = *meta;
+    item.total = integer(field(o, "total")).value_or(0);
+    item.downloaded = integer(field(o, "downloaded")).value_or(0);
+    const std::optional<QString> status = str(field(o, "status"));
+    item.status = (status ? statusNamed(*status) : std::nullopt).value_or(DownloadStatus::Paused);
+    item.error = text(field(o, "error"));
+    item.resumable = boolean(field(o, "resumable"));
+    for (const Json *segment : objList(field(o, "segments")))
+        item.segments.append(segmentFromJson(*segment));
+    item.createdAt = integer(field(o, "createdAt")).value_or(0);
+    return item;
+}
+
+// ---------------------------------------------------------------------------
+
+DownloadSettings DownloadSettings::clamped() const
+{
+    DownloadSettings s = *this;
+    s.maxActive = std::clamp(maxActive, 1, 5);
+    s.connections = std::clamp(connections, 1, 16);
+    return s;
+}
+
+Json DownloadSettings::toJson() const
+{
+    return Json{{"folder", toStd(folder)}, {"maxActive", maxActive}, {"connections", connections}, {"notify", notify}};
+}
+
+DownloadSettings DownloadSettings::fromJson(const Json &o, const QString &defaultFolder)
+{
+    DownloadSettings s;
+    s.folder = text(field(o, "folder")).value_or(defaultFolder);
+    // Read through a wide integer first so that huge stored values clamp
+    // rather than wrap.
+    s.maxActive = int(std::clamp<qint64>(integer(field(o, "maxActive")).value_or(2), 1, 5));
+    s.connections = int(std::clamp<qint64>(integer(field(o, "connections")).value_or(4), 1, 16));
+    const Json &notify = field(o, "notify");
+    s.notify = notify.is_null() ? true : boolean(notify);
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+
+const QString DownloadException::expired = QStringLiteral("expired");
+
+DownloadException::DownloadException(QString message)
+    : AppError(std::move(message))
+{
+    setWhat(QStringLiteral("DownloadException: ") + this->message());
+}
+
+// ---------------------------------------------------------------------------
+
+namespace downloadnames {
+
+#ifdef Q_OS_WIN
+bool caseInsensitive = true;
+#else
+bool caseInsensitive = false;
+#endif
+
+namespace {
+
+// Room left for " (999)", "." and a five-letter extension and ".part" within
+// the 255 units of a Windows name.
+constexpr qsizetype maxBaseLength = 150;
+
+bool isForbidden(QChar c)
+{
+    return c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c);
+}
+
+void chopTrailingDotsAndBlanks(QString &s)
+{
+    while (!s.isEmpty() && (s.back() == u'.' || isEcmaSpace(s.back().unicode())))
+        s.chop(1);
+}
+
+bool isReservedDeviceName(QString stem)
+{
+    while (!stem.isEmpty() && stem.back() == u' ')
+        stem.chop(1);
+    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(stem, Qt::CaseInsensitive))
+        return true;
+    if (stem.size() != 4)
+        return false;
+    const QString head = stem.left(3).toUpper();
+    if (head != u"COM" && head != u"LPT")
+        return false;
+    const QChar n = stem.at(3);
+    return (n >= u'0' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
+}
+
+} // namespace
+
+QString sanitizeFileName(const QString &name)
+{
+    QString s;
+    s.reserve(name.size());
+    for (const QChar c : name)
+        s.append(isForbidden(c) ? QChar(u'_') : c);
+    s = ecmaTrim(s);
+    chopTrailingDotsAndBlanks(s);
+    if (s.size() > maxBaseLength) {
+        qsizetype cut = maxBaseLength;
+        if (s.at(cut - 1).isHighSurrogate())
+            --cut;
+        s.truncate(cut);
+        chopTrailingDotsAndBlanks(s);
+    }
+    if (s.isEmpty())
+        return QStringLiteral("download");
+    // "con.mp4" opens the console on Windows, whatever follows the dot.
+    if (isReservedDeviceName(s.section(u'.', 0, 0)))
+        s.prepend(u'_');
+    return s;
+}
+
+std::optional<QString> usableExtensionOf(const QString &url)
+{
+    qsizetype cut = url.size();
+    for (const QChar mark : {QChar(u'?'), QChar(u'#')}) {
+        const qsizetype at = url.indexOf(mark);
+        if (at >= 0 && at < cut)
+            cut = at;
+    }
+    const QStringView path = QStringView(url).first(cut);
+    const QStringView piece = path.sliced(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = piece.lastIndexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    const QStringView ext = piece.sliced(dot + 1);
+    if (ext.isEmpty() || ext.size() > 5)
+        return std::nullopt;
+    for (const QChar c : ext) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
+            return std::nullopt;
+    }
+    return ext.toString().toLower();
+}
+
+QString extensionOf(const QString &url)
+{
+    return usableExtensionOf(url).value_or(QStringLiteral("mp4"));
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return a.compare(b, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+}
+
+bool isDownloadUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+} // namespace downloadnames
+
+} // namespace velmora

@@ -1,0 +1,892 @@
+#include "downloads/downloadjob.h"
+
+#include "downloads/downloadjob_p.h"
+#include "downloads/downloadmanager.h"
+#include "downloads/partfile.h"
+
+#include "core/base/appinfo.h"
+#include "core/base/errors.h"
+#include "core/net/httpclient.h"
+#include "core/net/request.h"
+#include "core/store/storage.h"
+#include "core/base/tasks.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+namespace velmora {
+
+namespace downloadjob {
+
+void Gate::open()
+{
+    if (open_)
+        return;
+    open_ = true;
+    QMetaObject::invokeMethod(this, [this] { emit opened(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> wait(std::shared_ptr<Gate> gate)
+{
+    if (!gate->isOpen())
+        co_await qCoro(gate.get(), &Gate::opened);
+}
+
+Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c)
+    : reply(r), client(c)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [this] {
+        switch (phase) {
+        case Phase::Connecting:
+            timedOut = QStringLiteral("no connection within %1 ms").arg(DownloadTiming::connectTimeout.count());
+            break;
+        case Phase::Waiting:
+            timedOut = QStringLiteral("no answer within %1 ms").arg(DownloadTiming::headTimeout.count());
+            break;
+        default:
+            timedOut = QStringLiteral("no data for %1 ms").arg(DownloadTiming::idleTimeout.count());
+            break;
+        }
+        if (reply)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        if (phase == Phase::Connecting) {
+            phase = Phase::Waiting;
+            timer.start(DownloadTiming::headTimeout);
+        }
+    });
+    connect(reply, &QNetworkReply::redirected, this, [this] {
+        phase = Phase::Connecting;
+        timer.start(DownloadTiming::connectTimeout);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::onMetaData);
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        if (phase != Phase::Body)
+            onMetaData();
+        if (phase != Phase::Body)
+            return;
+        if (!blocked)
+            timer.start(DownloadTiming::idleTimeout);
+        if (onData)
+            onData(false);
+    });
+    connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
+    timer.start(DownloadTiming::connectTimeout);
+}
+
+Exchange::~Exchange()
+{
+    if (reply) {
+        disconnect(reply, nullptr, this, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void Exchange::onMetaData()
+{
+    if (!reply || phase == Phase::Body || phase == Phase::Done)
+        return;
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid())
+        return;
+    const int value = code.toInt();
+    // The head of a redirect is not the answer: the client follows it (or
+    // ends the request with an error when it may not).
+    const bool redirect = value == 301 || value == 302 || value == 303 || value == 307 || value == 308;
+    if (redirect && !reply->rawHeader("Location").isEmpty() && !reply->isFinished())
+        return;
+    status = value;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        contentLength = length.toLongLong();
+    contentRange = reply->rawHeader("Content-Range");
+    phase = Phase::Body;
+    armIdle();
+    head->open();
+}
+
+void Exchange::armIdle()
+{
+    if (phase == Phase::Body && !blocked)
+        timer.start(DownloadTiming::idleTimeout);
+    else if (phase == Phase::Body)
+        timer.stop();
+}
+
+void Exchange::onFinished()
+{
+    if (phase == Phase::Done)
+        return;
+    onMetaData();
+    phase = Phase::Done;
+    timer.stop();
+    if (!cutShort && reply && reply->error() != QNetworkReply::NoError) {
+        errored = true;
+        errorText = timedOut ? *timedOut : reply->errorString();
+    }
+    head->open();
+    end->open();
+}
+
+void Exchange::stop()
+{
+    if (phase == Phase::Done)
+        return;
+    phase = Phase::Done;
+    timer.stop();
+    if (reply) {
+        disconnect(reply, nullptr, this, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+    }
+    head->open();
+    end->open();
+}
+
+} // namespace downloadjob
+
+using downloadjob::Exchange;
+using downloadjob::Gate;
+
+namespace {
+
+const QString folderFailed = QStringLiteral("پوشه دانلود ساخته نشد: ");
+const QString noConnection = QStringLiteral("اتصال برقرار نشد: ");
+const QString noSpace = QStringLiteral("فضای کافی روی دیسک نیست یا فایل ساخته نشد: ");
+const QString openFailed = QStringLiteral("فایل باز نشد: ");
+const QString writeFailed = QStringLiteral("خطا در نوشتن فایل: ");
+const QString broken = QStringLiteral("دانلود قطع شد: ");
+const QString renameFailed = QStringLiteral("فایل نهایی ساخته نشد: ");
+const QString wrongPart = QStringLiteral("سرور بخش خواسته شده از فایل را نفرستاد");
+const QString fileChanged = QStringLiteral("فایل روی سرور عوض شد");
+
+// Each connection has its own client, so a job's segments never wait for
+// each other in one client's pool of six connections per host.
+constexpr qint64 readBufferSize = 128 * 1024;
+
+// An answer that does not fit the requested bytes. It fails the run at once;
+// the bytes are never written anywhere.
+class AnswerMismatch : public DownloadException
+{
+public:
+    enum class Kind { WrongRange, RangesRefused, TotalChanged };
+    AnswerMismatch(Kind k, QString detail)
+        : DownloadException(k == Kind::TotalChanged ? fileChanged : wrongPart), kind(k), detail_(std::move(detail))
+    {
+        setWhat(QStringLiteral("DownloadException: ") + message() + QStringLiteral(" (") + detail_ + u')');
+    }
+    Kind kind;
+
+private:
+    QString detail_;
+};
+
+// Renames a file over another in one step (a file at the target is
+// replaced, never first deleted); the system's text on failure.
+QString replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return QStringLiteral("error %1").arg(GetLastError());
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+}
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+std::optional<qint64> wholeNumber(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+QString httpErrorMessage(int status)
+{
+    if (status == 401 || status == 403 || status == 404 || status == 410)
+        return DownloadException::expired;
+    return QStringLiteral("خطای سرور (%1)").arg(status);
+}
+
+std::optional<ContentRange> parseContentRange(const QByteArray &value)
+{
+    const QByteArray v = value.trimmed();
+    if (!v.startsWith("bytes "))
+        return std::nullopt;
+    const QByteArray rest = v.sliced(6).trimmed();
+    const qsizetype dash = rest.indexOf('-');
+    const qsizetype slash = rest.indexOf('/');
+    if (dash <= 0 || slash <= dash)
+        return std::nullopt;
+    const auto first = wholeNumber(QByteArrayView(rest).first(dash));
+    const auto last = wholeNumber(QByteArrayView(rest).sliced(dash + 1, slash - dash - 1));
+    const QByteArrayView totalText = QByteArrayView(rest).sliced(slash + 1);
+    if (!first || !last || *last < *first)
+        return std::nullopt;
+    ContentRange range{*first, *last, std::nullopt};
+    if (totalText != "*") {
+        range.total = wholeNumber(totalText);
+        if (!range.total || *range.total <= *last)
+            return std::nullopt;
+    }
+    return range;
+}
+
+// ---------------------------------------------------------------------------
+
+DownloadJob::DownloadJob(DownloadManager *manager, std::shared_ptr<DownloadItem> item, QObject *parent)
+    : QObject(parent), manager_(manager), item_(std::move(item))
+{
+}
+
+DownloadJob::~DownloadJob()
+{
+    stopAll();
+}
+
+QList<Segment> DownloadJob::plan(qint64 total, bool ranges, int connections)
+{
+    if (total <= 0)
+        return {Segment{0, -1, 0}};
+    const qint64 count = ranges && total >= splitThreshold ? std::clamp(connections, 1, 16) : 1;
+    const qint64 size = (total + count - 1) / count;
+    QList<Segment> out;
+    for (qint64 start = 0; start < total; start += size)
+        out.append(Segment{start, std::min(start + size, total) - 1, 0});
+    return out;
+}
+
+bool DownloadJob::needsPlan() const
+{
+    if (item_->segments.isEmpty() || !item_->resumable || item_->total <= 0)
+        return true;
+    // A stored plan must cover the file from its first byte to its last, in
+    // order, with counts inside each range; anything else is planned anew
+    // rather than trusted with offsets.
+    qint64 next = 0;
+    for (const Segment &s : item_->segments) {
+        if (s.start != next || s.end < s.start || s.done < 0 || s.done > s.end - s.start + 1)
+            return true;
+        next = s.end + 1;
+    }
+    if (next != item_->total)
+        return true;
+    return !QFileInfo(item_->partPath()).isFile();
+}
+
+QNetworkAccessManager *DownloadJob::client(int index)
+{
+    if (size_t(index) >= clients_.size())
+        clients_.resize(size_t(index) + 1);
+    if (!clients_[size_t(index)]) {
+        QNetworkAccessManager *c = createHttpClient(this);
+        c->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        c->setAutoDeleteReplies(false);
+        clients_[size_t(index)] = c;
+    }
+    return clients_[size_t(index)];
+}
+
+void DownloadJob::closeClients()
+{
+    // Deleting a client drops its connections.
+    for (auto &c : clients_) {
+        if (c)
+            c->deleteLater();
+    }
+    clients_.clear();
+}
+
+void DownloadJob::stopAll()
+{
+    for (const auto &weak : exchanges_) {
+        if (const auto ex = weak.lock())
+            ex->stop();
+    }
+    exchanges_.clear();
+    for (const auto &weak : waiters_) {
+        if (const auto gate = weak.lock())
+            gate->open();
+    }
+    waiters_.clear();
+    closeClients();
+}
+
+void DownloadJob::cancel()
+{
+    cancelled_ = true;
+    stopAll();
+}
+
+void DownloadJob::syncSegments()
+{
+    if (counters_.size() != item_->segments.size() || durable_.size() != counters_.size())
+        return;
+    qint64 sum = 0;
+    for (qsizetype i = 0; i < counters_.size(); ++i) {
+        item_->segments[i].done = durable_[i];
+        sum += counters_[i];
+    }
+    item_->downloaded = sum;
+}
+
+QCoro::Task<> DownloadJob::checkpoint()
+{
+    if (!part_)
+        co_return;
+    QPointer<DownloadJob> self(this);
+    auto syncing = part_->checkpoint();
+    const QList<qint64> counts = co_await std::move(syncing);
+    if (self && counts.size() == durable_.size())
+        durable_ = counts;
+}
+
+std::shared_ptr<Exchange> DownloadJob::startExchange(QNetworkAccessManager *c, const QUrl &url, const QByteArray &range)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    // Bodies are written byte for byte: no compression, and HTTP/1.1 so that
+    // every segment has a connection of its own.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(10);
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    QNetworkReply *reply = c->get(request);
+    reply->setReadBufferSize(readBufferSize);
+    auto ex = std::make_shared<Exchange>(reply, c);
+    exchanges_.erase(std::remove_if(exchanges_.begin(), exchanges_.end(), [](const auto &w) { return w.expired(); }),
+                     exchanges_.end());
+    exchanges_.push_back(ex);
+    return ex;
+}
+
+QCoro::Task<std::shared_ptr<Exchange>> DownloadJob::get(int clientIndex, QUrl url, QByteArray range)
+{
+    QNetworkAccessManager *c = client(clientIndex);
+    std::shared_ptr<Exchange> ex = startExchange(c, url, range);
+    auto head = ex->head;
+    co_await wait(head);
+    // A proxy that cannot be reached is passed by once, when the proxy choice
+    // allows a direct connection.
+    if (!stopped() && !ex->hasHead() && ex->reply && !ex->timedOut && mayRetryDirect(c, ex->reply)) {
+        ex = startExchange(directClientFor(c), url, range);
+        auto again = ex->head;
+        co_await wait(again);
+    }
+    co_return ex;
+}
+
+QCoro::Task<> DownloadJob::sleep(std::chrono::milliseconds wait)
+{
+    auto gate = std::make_shared<Gate>();
+    waiters_.erase(std::remove_if(waiters_.begin(), waiters_.end(), [](const auto &w) { return w.expired(); }),
+                   waiters_.end());
+    waiters_.push_back(gate);
+    QTimer::singleShot(wait, gate.get(), [g = gate.get()] { g->open(); });
+    co_await downloadjob::wait(gate);
+}
+
+// ---------------------------------------------------------------------------
+
+QCoro::Task<DownloadJob::Probe> DownloadJob::probe()
+{
+    auto getting = get(0, QUrl(item_->url), QByteArrayLiteral("bytes=0-0"));
+    std::shared_ptr<Exchange> ex = co_await std::move(getting);
+    if (cancelled_)
+        throw Cancelled();
+    if (!ex->hasHead())
+        throw DownloadException(noConnection + (ex->timedOut ? *ex->timedOut : ex->errorText));
+    // The body is never read.
+    ex->stop();
+    Probe result;
+    if (ex->status == 206) {
+        const qsizetype slash = ex->contentRange.lastIndexOf('/');
+        const auto total = slash < 0 ? std::nullopt : wholeNumber(QByteArrayView(ex->contentRange).sliced(slash + 1).trimmed());
+        result.total = total.value_or(0);
+        result.ranges = result.total > 0;
+    } else if (ex->status < 200 || ex->status > 299) {
+        throw DownloadException(httpErrorMessage(ex->status));
+    } else {
+        result.total = ex->contentLength && *ex->contentLength > 0 ? *ex->contentLength : 0;
+    }
+    co_return result;
+}
+
+void DownloadJob::checkAnswer(const Exchange &ex, int index, qint64 offset) const
+{
+    using Kind = AnswerMismatch::Kind;
+    const qint64 total = item_->total;
+    const auto range = parseContentRange(ex.contentRange);
+    const bool onlyFromStart = index == 0 && offset == 0 && item_->segments.size() == 1;
+    if (item_->resumable) {
+        // A whole answer is the file itself when it is asked for from its first byte.
+        if (ex.status == 200 && onlyFromStart && (!ex.contentLength || *ex.contentLength == total))
+            return;
+        if (ex.status != 206)
+            throw AnswerMismatch(Kind::RangesRefused, QStringLiteral("status %1 to a range request").arg(ex.status));
+        if (range && range->total && *range->total != total)
+            throw AnswerMismatch(Kind::TotalChanged, QStringLiteral("total %1, expected %2").arg(*range->total).arg(total));
+        if (!range || !range->total || range->first != offset)
+            throw AnswerMismatch(Kind::WrongRange, QStringLiteral("Content-Range \"%1\" for offset %2")
+                                                       .arg(QString::fromLatin1(ex.contentRange)).arg(offset));
+        return;
+    }
+    // Without ranges the one segment is always fetched from its first byte.
+    if (!onlyFromStart)
+        throw AnswerMismatch(Kind::WrongRange, QStringLiteral("a whole answer for offset %1").arg(offset));
+    if (ex.status == 206 && (!range || range->first != 0))
+        throw AnswerMismatch(Kind::WrongRange, QStringLiteral("Content-Range \"%1\" for a whole answer")
+                                                   .arg(QString::fromLatin1(ex.contentRange)));
+    const std::optional<qint64> length = ex.status == 206 && range ? range->total : ex.contentLength;
+    if (total > 0 && length && *length != total)
+        throw AnswerMismatch(Kind::TotalChanged, QStringLiteral("length %1, expected %2").arg(*length).arg(total));
+}
+
+void DownloadJob::readBody(Exchange &ex, int index, bool final)
+{
+    QNetworkReply *reply = ex.reply;
+    if (!reply || ex.cutShort)
+        return;
+    for (;;) {
+        if (!final && part_->congested()) {
+            ex.blocked = true;
+            ex.armIdle();
+            return;
+        }
+        if (ex.blocked) {
+            ex.blocked = false;
+            ex.armIdle();
+        }
+        QByteArray chunk = part_->takeBuffer();
+        const qint64 got = reply->read(chunk.data(), chunk.size());
+        if (got <= 0) {
+            part_->giveBack(std::move(chunk));
+            return;
+        }
+        chunk.resize(got);
+        ex.received += got;
+        const Segment &seg = item_->segments[index];
+        const qint64 missing = seg.end < 0 ? got : seg.end - seg.start - counters_[index] + 1;
+        const qint64 take = std::min<qint64>(missing, got);
+        if (take > 0) {
+            const qint64 at = seg.start + counters_[index];
+            counters_[index] += take;
+            if (take < got)
+                chunk.resize(take);
+            part_->write(index, at, std::move(chunk));
+        }
+        if (take < got) {
+            // The segment has all its bytes; the rest of the body is dropped.
+            ex.cutShort = true;
+            ex.stop();
+            return;
+        }
+    }
+}
+
+void DownloadJob::pumpAll()
+{
+    for (const auto &weak : exchanges_) {
+        const auto ex = weak.lock();
+        if (ex && ex->blocked && ex->onData)
+            ex->onData(false);
+    }
+}
+
+QCoro::Task<> DownloadJob::fetchSegment(int index)
+{
+    int failures = 0;
+    QString lastFailure;
+    for (;;) {
+        if (stopped())
+            throw Cancelled();
+        const Segment seg = item_->segments[index];
+        const qint64 offset = seg.start + counters_[index];
+        if (seg.end >= 0 && offset > seg.end)
+            co_return;
+        QByteArray range;
+        if (item_->resumable)
+            range = "bytes=" + QByteArray::number(offset) + '-' + QByteArray::number(seg.end);
+
+        bool done = false;
+        bool counted = false;
+        std::shared_ptr<Exchange> ex;
+        try {
+            auto getting = get(index, QUrl(item_->url), range);
+            ex = co_await std::move(getting);
+            if (stopped())
+                throw Cancelled();
+            if (!ex->hasHead())
+                throw NetworkError(ex->timedOut ? *ex->timedOut : ex->errorText);
+            if (ex->status < 200 || ex->status > 299) {
+                ex->stop();
+                throw DownloadException(httpErrorMessage(ex->status));
+            }
+            checkAnswer(*ex, index, offset);
+        } catch (const Cancelled &) {
+            throw;
+        } catch (const AnswerMismatch &) {
+            if (ex)
+                ex->stop();
+            throw;
+        } catch (const DownloadException &e) {
+            if (e.message() == DownloadException::expired || !item_->resumable)
+                throw;
+            counted = true;
+            lastFailure = e.message();
+        } catch (const std::exception &e) {
+            if (stopped())
+                throw Cancelled();
+            if (!item_->resumable)
+                throw DownloadException(broken + failureText(e));
+            counted = true;
+            lastFailure = failureText(e);
+        }
+
+        if (!counted) {
+            Exchange *raw = ex.get();
+            ex->onData = [this, raw, index](bool final) { readBody(*raw, index, final); };
+            readBody(*ex, index, false);
+            auto ended = ex->end;
+            co_await wait(ended);
+            if (stopped())
+                throw Cancelled();
+            ex->onData = nullptr;
+            if (!ex->errored && !ex->cutShort) {
+                // What is left in the answer's buffer, whatever the queue holds.
+                readBody(*ex, index, true);
+                if (!ex->cutShort && ex->contentLength && ex->received < *ex->contentLength) {
+                    ex->errored = true;
+                    ex->errorText = QStringLiteral("the answer ended after %1 of %2 bytes")
+                                        .arg(ex->received)
+                                        .arg(*ex->contentLength);
+                }
+            }
+            const Segment now = item_->segments[index];
+            if (ex->errored) {
+                if (!item_->resumable)
+                    throw DownloadException(broken + ex->errorText);
+                counted = true;
+                lastFailure = ex->errorText;
+            } else if (now.end < 0 || now.start + counters_[index] > now.end) {
+                done = true;
+            } else if (!item_->resumable) {
+                throw DownloadException(broken + QStringLiteral("the answer ended early"));
+            }
+        }
+        ex.reset();
+        if (done)
+            co_return;
+        if (counted && ++failures > 5)
+            throw DownloadException(broken + lastFailure);
+        // A body that ended short is asked again for the missing bytes
+        // without counting; counted failures wait 2, 4, 8, 16, 16 units.
+        auto waiting = sleep(DownloadTiming::backoffUnit * (1 << std::min(failures, 4)));
+        co_await std::move(waiting);
+    }
+}
+
+void DownloadJob::recordFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Cancelled &) {
+    } catch (...) {
+        if (!firstFailure_)
+            firstFailure_ = failure;
+    }
+    stopping_ = true;
+    stopAll();
+}
+
+QCoro::Task<> DownloadJob::runSegment(int index, std::shared_ptr<Gate> allDone)
+{
+    QPointer<DownloadJob> self(this);
+    std::exception_ptr failure;
+    try {
+        auto fetching = fetchSegment(index);
+        co_await std::move(fetching);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        recordFailure(failure);
+    if (--running_ == 0)
+        allDone->open();
+}
+
+void DownloadJob::onTick()
+{
+    qint64 sum = 0;
+    for (const qint64 c : counters_)
+        sum += c;
+    const qint64 elapsed = std::max<qint64>(1, previousTick_.restart());
+    const qint64 increase = std::max<qint64>(0, sum - previousSum_);
+    const double instant = double(increase) * 1000.0 / double(elapsed);
+    speed_ = speed_ == 0 ? instant : 0.7 * speed_ + 0.3 * instant;
+    previousSum_ = sum;
+    syncSegments();
+    item_->speed = std::llround(speed_);
+    if (manager_)
+        manager_->onProgress();
+    if (lastSave_.elapsed() >= DownloadTiming::saveEvery.count() && !saving_) {
+        lastSave_.restart();
+        spawn(saveProgress());
+    }
+}
+
+QCoro::Task<> DownloadJob::saveProgress()
+{
+    QPointer<DownloadJob> self(this);
+    saving_ = true;
+    auto syncing = checkpoint();
+    co_await std::move(syncing);
+    if (!self)
+        co_return;
+    saving_ = false;
+    syncSegments();
+    if (manager_) {
+        auto saving = manager_->save();
+        co_await std::move(saving);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+QCoro::Task<> DownloadJob::transfer()
+{
+    const QString partPath = item_->partPath();
+    QList<qint64> done;
+    for (const Segment &s : item_->segments)
+        done.append(s.done);
+
+    part_ = std::make_unique<PartFile>(partPath, done);
+    try {
+        auto opening = part_->open();
+        co_await std::move(opening);
+    } catch (const std::exception &e) {
+        part_.reset();
+        throw DownloadException(openFailed + failureText(e));
+    }
+    connect(part_.get(), &PartFile::writeFailed, this, [this](const QString &message) {
+        recordFailure(std::make_exception_ptr(DownloadException(writeFailed + message)));
+    });
+    connect(part_.get(), &PartFile::drained, this, &DownloadJob::pumpAll);
+
+    counters_ = done;
+    durable_ = done;
+    previousSum_ = 0;
+    for (const qint64 c : counters_)
+        previousSum_ += c;
+    previousTick_.start();
+    lastSave_.start();
+    speed_ = 0;
+    firstFailure_ = nullptr;
+
+    tick_ = new QTimer(this);
+    connect(tick_, &QTimer::timeout, this, &DownloadJob::onTick);
+    tick_->start(DownloadTiming::tick);
+
+    auto allDone = std::make_shared<Gate>();
+    running_ = int(item_->segments.size());
+    for (int i = 0; i < item_->segments.size(); ++i)
+        runSegment(i, allDone);
+    co_await wait(allDone);
+
+    delete tick_;
+    tick_ = nullptr;
+    auto closing = part_->close();
+    const QList<qint64> written = co_await std::move(closing);
+    if (written.size() == durable_.size())
+        durable_ = written;
+    part_.reset();
+    syncSegments();
+    closeClients();
+}
+
+QCoro::Task<> DownloadJob::run()
+{
+    QPointer<DownloadJob> self(this);
+    const int connections = std::clamp(manager_ ? manager_->settings().connections : 4, 1, 16);
+    if (!downloadnames::isDownloadUrl(item_->url))
+        throw DownloadException(noConnection + QStringLiteral("not an http or https address"));
+    // A damaged list entry without a full path never writes anywhere else.
+    if (item_->filePath.isEmpty() || QDir::isRelativePath(item_->filePath))
+        throw DownloadException(folderFailed + QStringLiteral("the download has no file path"));
+    const QString partPath = item_->partPath();
+    const QString folder = QFileInfo(partPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DownloadException(folderFailed + QStringLiteral("cannot create ") + QDir::toNativeSeparators(folder));
+
+    for (int replans = 0;; ++replans) {
+        if (needsPlan()) {
+            auto probing = probe();
+            const Probe found = co_await std::move(probing);
+            if (cancelled_)
+                throw Cancelled();
+            const QList<Segment> segments = plan(found.total, found.ranges, connections);
+            try {
+                auto creating = PartFile::create(partPath, found.total);
+                co_await std::move(creating);
+            } catch (const std::exception &e) {
+                throw DownloadException(noSpace + failureText(e));
+            }
+            item_->total = found.total;
+            item_->resumable = found.ranges;
+            item_->segments = segments;
+            item_->downloaded = 0;
+            counters_.clear();
+            durable_.clear();
+            if (manager_) {
+                auto saving = manager_->save();
+                co_await std::move(saving);
+            }
+        }
+        if (cancelled_)
+            throw Cancelled();
+
+        stopping_ = false;
+        auto transferring = transfer();
+        co_await std::move(transferring);
+
+        if (firstFailure_) {
+            std::exception_ptr failure = firstFailure_;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const AnswerMismatch &mismatch) {
+                // The answers no longer fit the plan: the bytes on disk are
+                // not to be continued with another request.
+                if (mismatch.kind != AnswerMismatch::Kind::WrongRange) {
+                    item_->segments.clear();
+                    item_->downloaded = 0;
+                    if (mismatch.kind == AnswerMismatch::Kind::TotalChanged && replans == 0 && !cancelled_)
+                        continue;
+                }
+            } catch (...) {
+            }
+            std::rethrow_exception(failure);
+        }
+        if (cancelled_)
+            throw Cancelled();
+        for (const Segment &s : item_->segments) {
+            if (!s.complete())
+                throw Cancelled();
+        }
+        break;
+    }
+
+    if (item_->total == 0)
+        item_->total = item_->downloaded;
+    const QString finalPath = item_->filePath;
+    QFuture<QString> renaming = offThread<QString>([partPath, finalPath] { return replaceFile(partPath, finalPath); });
+    const QString renameError = co_await renaming;
+    if (!renameError.isEmpty())
+        throw DownloadException(renameFailed + renameError);
+    if (!self)
+        co_return;
+    auto subtitle = fetchSubtitle();
+    co_await std::move(subtitle);
+}
+
+QString DownloadJob::subtitlePathFor(const QString &filePath, const QString &subtitleUrl)
+{
+    const QFileInfo info(filePath);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = QDir(info.path()).filePath(dot > 0 ? name.first(dot) : name);
+    const QString ext = downloadnames::usableExtensionOf(subtitleUrl).value_or(QStringLiteral("srt"));
+    QString path = stem + u'.' + ext;
+    if (downloadnames::samePath(path, filePath))
+        path = stem + QStringLiteral(".srt");
+    if (downloadnames::samePath(path, filePath))
+        path = stem + QStringLiteral(".sub.srt");
+    return path;
+}
+
+QCoro::Task<> DownloadJob::fetchSubtitle()
+{
+    if (!item_->subtitleUrl || !downloadnames::isDownloadUrl(*item_->subtitleUrl))
+        co_return;
+    QPointer<DownloadJob> self(this);
+    const QString url = *item_->subtitleUrl;
+    QPointer<QNetworkAccessManager> c = createHttpClient(this);
+    try {
+        HttpExchange ex;
+        ex.request = QNetworkRequest(QUrl(url));
+        ex.request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+        ex.request.setRawHeader("Accept-Encoding", "identity");
+        ex.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        ex.timeout = DownloadTiming::subtitleTimeout;
+        ex.wholeLimit = true;
+        auto exchanging = exchange(c, ex);
+        const HttpResponse response = co_await std::move(exchanging);
+        if (self && response.status == 200) {
+            const QString path = subtitlePathFor(item_->filePath, url);
+            const QByteArray body = response.body;
+            QFuture<QString> writing = offThread<QString>([path, body]() -> QString {
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+                    return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
+                return {};
+            });
+            const QString error = co_await writing;
+            if (self && error.isEmpty())
+                item_->subtitlePath = path;
+        }
+    } catch (...) {
+        // The subtitle is simply missing; the download still counts.
+    }
+    if (c) {
+        c->clearConnectionCache();
+        c->deleteLater();
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,563 @@
+#include "downloads/downloadmanager.h"
+
+#include "downloads/downloadjob.h"
+#include "downloads/downloadlistmodel.h"
+
+#include "core/base/applog.h"
+#include "core/base/errors.h"
+#include "core/system/native.h"
+#include "core/store/storage.h"
+#include "core/base/tasks.h"
+#include "platform/launcher.h"
+#include "platform/platform.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJSEngine>
+
+namespace velmora {
+
+namespace {
+
+const QString storeName = QStringLiteral("downloads.json");
+
+void deleteQuietly(const QString &path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+bool isCancelled(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Cancelled &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString failureMessage(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DownloadException &e) {
+        return e.message();
+    } catch (...) {
+        return describe(failure);
+    }
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(QObject *parent)
+    : QObject(parent), folderOpener([](const QString &folder) { return platform::launcher().showInFileManager(folder); })
+{
+    model_ = new DownloadListModel(this, this);
+}
+
+DownloadManager::~DownloadManager()
+{
+    for (DownloadJob *job : std::as_const(jobs_))
+        job->cancel();
+}
+
+DownloadManager *DownloadManager::instance()
+{
+    static QPointer<DownloadManager> manager;
+    if (!manager)
+        manager = new DownloadManager(QCoreApplication::instance());
+    return manager;
+}
+
+DownloadManager *DownloadManager::create(QQmlEngine *, QJSEngine *)
+{
+    DownloadManager *manager = instance();
+    QJSEngine::setObjectOwnership(manager, QJSEngine::CppOwnership);
+    return manager;
+}
+
+// ---------------------------------------------------------------------------
+
+QCoro::Task<> DownloadManager::init(QString supportFolder, QString defaultFolder)
+{
+    QDir().mkpath(supportFolder);
+    store_ = QDir(supportFolder).filePath(storeName);
+    Json content = Json::object();
+    QFile file(store_);
+    if (file.exists()) {
+        QString problem;
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem = file.errorString();
+        } else {
+            QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                problem = file.errorString();
+            file.close();
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                bytes.remove(0, 3);
+            if (problem.isEmpty()) {
+                Json parsed = parseJsonLenient(bytes);
+                if (parsed.is_discarded())
+                    problem = QStringLiteral("not JSON");
+                else if (!parsed.is_object())
+                    problem = QStringLiteral("not a JSON object");
+                else
+                    content = std::move(parsed);
+            }
+        }
+        if (!problem.isEmpty()) {
+            AppLog::write(QStringLiteral("downloads.json unreadable: ") + problem);
+            // Kept aside, so the next save does not destroy what could not be read.
+            const QString bad = store_ + QStringLiteral(".bad");
+            QFile::remove(bad);
+            QFile::rename(store_, bad);
+        }
+    }
+    const Json &stored = field(content, "settings");
+    settings_ = DownloadSettings::fromJson(stored.is_object() ? stored : Json::object(), defaultFolder);
+    items_.clear();
+    for (const Json *object : objList(field(content, "items"))) {
+        auto item = std::make_shared<DownloadItem>(DownloadItem::fromJson(*object));
+        // A run that the last shutdown interrupted.
+        if (item->status == DownloadStatus::Downloading)
+            item->status = DownloadStatus::Queued;
+        items_.append(std::move(item));
+    }
+    started_ = true;
+    emit settingsChanged();
+    notifyChanged();
+    schedule();
+    co_return;
+}
+
+bool DownloadManager::taken(const QString &path) const
+{
+    if (QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")))
+        return true;
+    for (const auto &item : items_) {
+        if (downloadnames::samePath(item->filePath, path))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> DownloadManager::add(AddDownload request)
+{
+    if (!downloadnames::isDownloadUrl(request.url))
+        throw ArgumentError(QStringLiteral("invalid url"));
+    if (!started_)
+        throw StateError(QStringLiteral("download manager not started"));
+    if (const auto existing = item(request.id)) {
+        if (existing->status == DownloadStatus::Paused || existing->status == DownloadStatus::Failed) {
+            existing->url = request.url;
+            existing->status = DownloadStatus::Queued;
+            existing->error.reset();
+        }
+    } else {
+        const QString ext = extensionOf(request.url);
+        const QString base = sanitizeFileName(request.fileName);
+        const QDir folder(settings_.folder);
+        QString path = folder.filePath(base + u'.' + ext);
+        for (int n = 2; taken(path); ++n)
+            path = folder.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(ext));
+        auto item = std::make_shared<DownloadItem>();
+        item->id = request.id;
+        item->url = request.url;
+        if (request.subtitleUrl && downloadnames::isDownloadUrl(*request.subtitleUrl))
+            item->subtitleUrl = request.subtitleUrl;
+        item->fileName = QFileInfo(path).fileName();
+        item->filePath = path;
+        item->title = request.title;
+        item->label = request.label;
+        item->thumbnail = request.thumbnail;
+        item->postId = request.postId;
+        item->meta = request.meta.is_object() ? request.meta : Json::object();
+        item->createdAt = QDateTime::currentSecsSinceEpoch();
+        item->status = DownloadStatus::Queued;
+        items_.prepend(std::move(item));
+    }
+    notifyChanged();
+    auto saving = save();
+    co_await std::move(saving);
+    schedule();
+}
+
+void DownloadManager::pause(const QString &id)
+{
+    if (DownloadJob *job = jobs_.value(id))
+        job->cancel();
+    if (const auto it = item(id)) {
+        if (it->status == DownloadStatus::Downloading || it->status == DownloadStatus::Queued)
+            it->status = DownloadStatus::Paused;
+    }
+    notifyChanged();
+    saveSoon();
+}
+
+void DownloadManager::resume(const QString &id)
+{
+    if (const auto it = item(id)) {
+        if (it->status == DownloadStatus::Paused || it->status == DownloadStatus::Failed) {
+            it->status = DownloadStatus::Queued;
+            it->error.reset();
+        }
+    }
+    notifyChanged();
+    saveSoon();
+    schedule();
+}
+
+void DownloadManager::setUrl(const QString &id, const QString &url, const std::optional<QString> &subtitleUrl)
+{
+    const auto it = item(id);
+    if (!it || !downloadnames::isDownloadUrl(url))
+        return;
+    it->url = url;
+    if (subtitleUrl && downloadnames::isDownloadUrl(*subtitleUrl))
+        it->subtitleUrl = subtitleUrl;
+    saveSoon();
+}
+
+QCoro::Task<> DownloadManager::setSettings(DownloadSettings settings)
+{
+    // A blank folder keeps the current one, as a blank stored folder gives the default.
+    if (settings.folder.trimmed().isEmpty())
+        settings.folder = settings_.folder;
+    settings_ = settings.clamped();
+    emit settingsChanged();
+    notifyChanged();
+    auto saving = save();
+    co_await std::move(saving);
+    schedule();
+}
+
+QCoro::Task<> DownloadManager::remove(QString id, bool deleteFiles)
+{
+    QPointer<DownloadJob> job = jobs_.value(id);
+    if (job)
+        job->cancel();
+    const auto it = item(id);
+    if (!it)
+        co_return;
+    QPointer<DownloadManager> self(this);
+    items_.removeOne(it);
+    notifyChanged();
+    auto saving = save();
+    co_await std::move(saving);
+    if (!self)
+        co_return;
+    updateTaskbar();
+    schedule();
+
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.start(DownloadTiming::removeDelay);
+    co_await delay;
+    // The part file goes only once the stopped job has let go of it.
+    while (self && job && jobs_.value(id) == job.data())
+        co_await qCoro(this, &DownloadManager::jobEnded);
+    QStringList paths{it->partPath()};
+    if (deleteFiles) {
+        paths << it->filePath;
+        if (it->subtitlePath)
+            paths << *it->subtitlePath;
+    }
+    QFuture<bool> deleting = offThread<bool>([paths] {
+        for (const QString &path : paths)
+            deleteQuietly(path);
+        return true;
+    });
+    co_await deleting;
+}
+
+std::shared_ptr<DownloadItem> DownloadManager::item(const QString &id) const
+{
+    for (const auto &it : items_) {
+        if (it->id == id)
+            return it;
+    }
+    return nullptr;
+}
+
+int DownloadManager::activeCount() const
+{
+    int count = 0;
+    for (const auto &it : items_) {
+        if (it->status == DownloadStatus::Queued || it->status == DownloadStatus::Downloading)
+            ++count;
+    }
+    return count;
+}
+
+QCoro::Task<> DownloadManager::showInFolder(QString id)
+{
+    const auto it = item(id);
+    if (!it)
+        co_return;
+    const QString path = QFileInfo(it->filePath).isFile() ? it->filePath : it->partPath();
+    auto revealing = Native::reveal(QDir::toNativeSeparators(path));
+    co_await std::move(revealing);
+}
+
+QCoro::Task<> DownloadManager::openFolder()
+{
+    QDir().mkpath(settings_.folder);
+    if (folderOpener && !folderOpener(settings_.folder))
+        AppLog::write(QStringLiteral("download folder not opened: ") + settings_.folder);
+    co_return;
+}
+
+QCoro::Task<> DownloadManager::shutdown()
+{
+    closing_ = true;
+    QList<QPointer<DownloadJob>> running;
+    for (DownloadJob *job : std::as_const(jobs_)) {
+        job->setCancelled();
+        job->stopAll();
+        running.append(job);
+    }
+    // What each part file holds is made durable before it is recorded.
+    for (const QPointer<DownloadJob> &job : running) {
+        if (!job)
+            continue;
+        auto syncing = job->checkpoint();
+        co_await std::move(syncing);
+        if (job)
+            job->syncSegments();
+    }
+    auto saving = save();
+    co_await std::move(saving);
+    lastProgress_ = -1;
+    auto clearing = Native::setTaskbarProgress(std::nullopt);
+    co_await std::move(clearing);
+}
+
+// ---------------------------------------------------------------------------
+
+void DownloadManager::removeItem(const QString &id, bool deleteFiles)
+{
+    spawn(remove(id, deleteFiles));
+}
+
+void DownloadManager::reveal(const QString &id)
+{
+    spawn(showInFolder(id));
+}
+
+void DownloadManager::openDownloadFolder()
+{
+    spawn(openFolder());
+}
+
+void DownloadManager::changeSettings(const QString &folder, int maxActive, int connections, bool notify)
+{
+    DownloadSettings s;
+    s.folder = folder;
+    s.maxActive = maxActive;
+    s.connections = connections;
+    s.notify = notify;
+    spawn(setSettings(s));
+}
+
+// ---------------------------------------------------------------------------
+
+void DownloadManager::notifyChanged()
+{
+    const int active = activeCount();
+    MediaActions::setActiveDownloads(active);
+    if (active != lastActive_) {
+        lastActive_ = active;
+        emit activeCountChanged();
+    }
+    emit changed();
+}
+
+void DownloadManager::onProgress()
+{
+    emit changed();
+    updateTaskbar();
+}
+
+void DownloadManager::saveSoon()
+{
+    if (!saveTimer_) {
+        saveTimer_ = new QTimer(this);
+        saveTimer_->setSingleShot(true);
+        connect(saveTimer_, &QTimer::timeout, this, [this] { spawn(save()); });
+    }
+    saveTimer_->start(DownloadTiming::saveDelay);
+}
+
+QCoro::Task<> DownloadManager::save()
+{
+    if (saveTimer_)
+        saveTimer_->stop();
+    QPointer<DownloadManager> self(this);
+    // Done once a write that starts from now on has ended; writes never overlap.
+    const quint64 needed = writesStarted_ + 1;
+    while (self && writesFinished_ < needed) {
+        if (!writing_) {
+            auto writing = writeOnce();
+            co_await std::move(writing);
+        } else {
+            co_await qCoro(this, &DownloadManager::listWritten);
+        }
+    }
+}
+
+QByteArray DownloadManager::encode() const
+{
+    Json list = Json::array();
+    for (const auto &it : items_)
+        list.push_back(it->toJson());
+    Json out = Json::object();
+    out["items"] = std::move(list);
+    out["settings"] = settings_.toJson();
+    return dumpJson(out);
+}
+
+QCoro::Task<> DownloadManager::writeOnce()
+{
+    QPointer<DownloadManager> self(this);
+    writing_ = true;
+    ++writesStarted_;
+    const QByteArray bytes = encode();
+    const QString path = store_;
+    QFuture<QString> job = offThread<QString>([path, bytes]() -> QString {
+        if (path.isEmpty())
+            return QStringLiteral("not started");
+        try {
+            writeFileAtomically(path, bytes);
+            return {};
+        } catch (const std::exception &e) {
+            const QString error = QString::fromStdString(e.what());
+            return error.isEmpty() ? QStringLiteral("write failed") : error;
+        }
+    });
+    const QString error = co_await job;
+    if (!self)
+        co_return;
+    if (!error.isEmpty())
+        AppLog::write(QStringLiteral("downloads save failed: ") + error);
+    writing_ = false;
+    ++writesFinished_;
+    emit listWritten();
+}
+
+void DownloadManager::schedule()
+{
+    if (closing_ || !started_)
+        return;
+    int free = settings_.maxActive - int(jobs_.size());
+    if (free < 1)
+        return;
+    QList<std::shared_ptr<DownloadItem>> starting;
+    for (const auto &it : items_) {
+        if (free == 0)
+            break;
+        if (it->status == DownloadStatus::Queued && !jobs_.contains(it->id)) {
+            starting.append(it);
+            --free;
+        }
+    }
+    for (const auto &it : starting) {
+        // Not a child: a job is deleted only once its run has ended, even
+        // when the manager goes first.
+        auto *job = new DownloadJob(this, it, nullptr);
+        jobs_.insert(it->id, job);
+        it->status = DownloadStatus::Downloading;
+        it->error.reset();
+        notifyChanged();
+        spawn(runJob(job));
+    }
+}
+
+QCoro::Task<> DownloadManager::runJob(DownloadJob *job)
+{
+    QPointer<DownloadManager> self(this);
+    QPointer<DownloadJob> guard(job);
+    std::exception_ptr failure;
+    try {
+        auto running = job->run();
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && guard)
+        finish(job, failure);
+    else if (guard)
+        job->deleteLater();
+}
+
+void DownloadManager::finish(DownloadJob *job, std::exception_ptr failure)
+{
+    const std::shared_ptr<DownloadItem> it = job->item();
+    if (jobs_.value(it->id) == job)
+        jobs_.remove(it->id);
+    const bool cancelled = job->cancelled();
+    job->deleteLater();
+    if (closing_) {
+        emit jobEnded(it->id);
+        return;
+    }
+    const bool listed = items_.contains(it);
+    if (!failure) {
+        it->status = DownloadStatus::Completed;
+        it->downloaded = std::max(it->total, it->downloaded);
+        it->error.reset();
+        it->speed = 0;
+        refreshed_.remove(it->id);
+        if (settings_.notify && listed)
+            spawn(Native::notify(it->label ? it->title + QStringLiteral(" · ") + *it->label : it->title));
+    } else if (isCancelled(failure) || cancelled) {
+        if (it->status == DownloadStatus::Downloading)
+            it->status = DownloadStatus::Paused;
+        it->speed = 0;
+    } else {
+        it->status = DownloadStatus::Failed;
+        it->error = failureMessage(failure);
+        it->speed = 0;
+        AppLog::write(QStringLiteral("download ") + it->id + QStringLiteral(" failed: ") + describe(failure));
+        maybeRefresh(it);
+    }
+    notifyChanged();
+    if (listed)
+        saveSoon();
+    updateTaskbar();
+    schedule();
+    emit jobEnded(it->id);
+}
+
+void DownloadManager::maybeRefresh(const std::shared_ptr<DownloadItem> &it)
+{
+    if (it->error != DownloadException::expired || !onExpired || refreshed_.contains(it->id))
+        return;
+    refreshed_.insert(it->id);
+    spawn(onExpired(it));
+}
+
+void DownloadManager::updateTaskbar()
+{
+    qint64 total = 0;
+    qint64 done = 0;
+    for (const auto &it : items_) {
+        if (it->status == DownloadStatus::Downloading && it->total > 0) {
+            total += it->total;
+            done += std::min(it->downloaded, it->total);
+        }
+    }
+    const int value = total < 1 ? -1 : int(done * 100 / total);
+    if (value == lastProgress_)
+        return;
+    lastProgress_ = value;
+    spawn(Native::setTaskbarProgress(value < 0 ? std::nullopt : std::optional<int>(value)));
+}
+
+} // namespace velmora

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "downloads/downloaditem.h"
+
+#include "core/links/mediaactions.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velmora {
+
+class DownloadJob;
+class DownloadListModel;
+
+// The queue of file downloads: the list in "downloads.json" with the user's
+// download settings, the names of new files, up to `maxActive` transfers at
+// a time (newest first), and the status, byte counts and plan of every item,
+// so downloads survive pauses, failures, expired links and restarts.
+// Everything runs on the UI thread.
+class DownloadManager : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(velmora::DownloadListModel *items READ model CONSTANT)
+    Q_PROPERTY(int activeCount READ activeCount NOTIFY activeCountChanged)
+    Q_PROPERTY(velmora::DownloadSettings settings READ settings NOTIFY settingsChanged)
+
+public:
+    // No default argument: Qt 6.4 would make the QML singleton with a default
+    // constructor rather than through create().
+    explicit DownloadManager(QObject *parent);
+    ~DownloadManager() override;
+
+    // The one manager of the process, made on first use; QML's singleton.
+    static DownloadManager *instance();
+    static DownloadManager *create(QQmlEngine *, QJSEngine *);
+
+    // Loads the list from "downloads.json" in the support folder, queues the
+    // items that were running, and starts jobs. A file that cannot be read
+    // is logged and kept aside as "downloads.json.bad".
+    QCoro::Task<> init(QString supportFolder, QString defaultFolder);
+    // Adds a new item, or queues a paused or failed one of the same id with
+    // the new URL; saves, then starts jobs. Throws ArgumentError "invalid
+    // url" unless the URL is http or https.
+    QCoro::Task<> add(AddDownload request);
+    Q_INVOKABLE void pause(const QString &id);
+    Q_INVOKABLE void resume(const QString &id);
+    // Removes the item and, after a moment, its part file; with deleteFiles
+    // also its finished file and subtitle.
+    QCoro::Task<> remove(QString id, bool deleteFiles);
+    // Replaces the link(s) of an item without notifying; the plan and the
+    // part file stay. A URL that is not http or https is ignored.
+    void setUrl(const QString &id, const QString &url, const std::optional<QString> &subtitleUrl = std::nullopt);
+    QCoro::Task<> setSettings(DownloadSettings settings);
+    std::shared_ptr<DownloadItem> item(const QString &id) const;
+    int activeCount() const;
+    QCoro::Task<> showInFolder(QString id);
+    QCoro::Task<> openFolder();
+    // Stops every job, writes their progress and the list, clears the
+    // taskbar progress. Running items stay "downloading" in the file.
+    QCoro::Task<> shutdown();
+    // Writes the list now, after any write already under way.
+    QCoro::Task<> save();
+
+    const DownloadSettings &settings() const { return settings_; }
+    const QList<std::shared_ptr<DownloadItem>> &items() const { return items_; }
+    DownloadListModel *model() const { return model_; }
+    QString storePath() const { return store_; }
+    bool hasJob(const QString &id) const { return jobs_.contains(id); }
+    int jobCount() const { return int(jobs_.size()); }
+    bool isClosing() const { return closing_; }
+
+    // For QML: the same operations, started without waiting.
+    Q_INVOKABLE void removeItem(const QString &id, bool deleteFiles);
+    Q_INVOKABLE void reveal(const QString &id);
+    Q_INVOKABLE void openDownloadFolder();
+    Q_INVOKABLE void changeSettings(const QString &folder, int maxActive, int connections, bool notify);
+
+    // Called when a download fails with "expired", at most once until the
+    // item completes; the root view sets it.
+    using ExpiredHook = std::function<QCoro::Task<>(std::shared_ptr<DownloadItem>)>;
+    ExpiredHook onExpired;
+    // Opens a folder in the file manager; tests replace it.
+    std::function<bool(const QString &folder)> folderOpener;
+
+    // Called by the running jobs on every progress tick.
+    void onProgress();
+
+signals:
+    // The list, an item's status or counts, or the settings changed.
+    void changed();
+    void activeCountChanged();
+    void settingsChanged();
+    void jobEnded(const QString &id);
+    // A write of "downloads.json" ended (written or failed).
+    void listWritten();
+
+private:
+    void notifyChanged();
+    void saveSoon();
+    void schedule();
+    void finish(DownloadJob *job, std::exception_ptr failure);
+    void maybeRefresh(const std::shared_ptr<DownloadItem> &item);
+    void updateTaskbar();
+    bool taken(const QString &path) const;
+    QCoro::Task<> writeOnce();
+    QByteArray encode() const;
+    QCoro::Task<> runJob(DownloadJob *job);
+
+    QString store_;
+    DownloadSettings settings_;
+    bool started_ = false;
+    QList<std::shared_ptr<DownloadItem>> items_;
+    QHash<QString, DownloadJob *> jobs_;
+    QTimer *saveTimer_ = nullptr;
+    QSet<QString> refreshed_;
+    bool closing_ = false;
+    int lastProgress_ = -2;      // -1 is "absent"; -2 was never sent
+    int lastActive_ = -1;
+    bool writing_ = false;
+    quint64 writesStarted_ = 0;
+    quint64 writesFinished_ = 0;
+    DownloadListModel *model_ = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,360 @@
+#include "downloads/partfile.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QFile>
+#include <QMutex>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <atomic>
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace velmora {
+
+qint64 PartFile::highWater = 8 << 20;
+qint64 PartFile::lowWater = 2 << 20;
+
+namespace {
+
+// Pushes the file's data to the disk; the handle is the file's descriptor.
+bool syncData(QFile &file)
+{
+    if (!file.isOpen())
+        return true;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fdatasync(file.handle()) == 0;
+#endif
+}
+
+std::runtime_error systemError(const QFile &file)
+{
+    return std::runtime_error(file.errorString().toStdString());
+}
+
+// Runs the function on the pool and hands its failure text back (empty on success).
+QFuture<QString> onPool(std::function<void()> job)
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    PartFile::pool()->start([promise, job = std::move(job)] {
+        QString error;
+        try {
+            job();
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+            if (error.isEmpty())
+                error = QStringLiteral("file error");
+        }
+        promise->addResult(error);
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+struct PartFile::State
+{
+    struct Op
+    {
+        enum Kind { Write, Checkpoint, Close } kind = Write;
+        int segment = 0;
+        qint64 offset = 0;
+        QByteArray bytes;
+        std::shared_ptr<QPromise<QList<qint64>>> promise;
+    };
+
+    QString path;
+    QFile file;
+    std::vector<std::atomic<qint64>> written;
+
+    mutable QMutex mutex;
+    std::deque<Op> ops;     // under mutex
+    std::vector<QByteArray> spare; // under mutex: written buffers to read into again
+    bool running = false;   // under mutex: a drain task is on the pool
+    qint64 queued = 0;      // under mutex
+    bool wantDrained = false;
+    QString failure;        // under mutex
+    QPointer<PartFile> owner; // read on the UI thread only
+
+    explicit State(QString p, const QList<qint64> &done)
+        : path(std::move(p)), file(path), written(size_t(done.size()))
+    {
+        for (qsizetype i = 0; i < done.size(); ++i)
+            written[size_t(i)] = done[i];
+    }
+
+    // Starts the disk writing every few MiB instead of leaving it all to the
+    // final sync, so the disk works while the network does.
+    qint64 unsynced = 0;
+    void writeBehind(qint64 bytes)
+    {
+#if defined(Q_OS_LINUX)
+        unsynced += bytes;
+        if (unsynced >= 8 << 20) {
+            unsynced = 0;
+            ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
+#else
+        Q_UNUSED(bytes);
+#endif
+    }
+
+    QList<qint64> counts() const
+    {
+        QList<qint64> out;
+        for (const auto &w : written)
+            out.append(w.load());
+        return out;
+    }
+
+    // Keeps a buffer for another read (under mutex), as many as the queue can hold.
+    void recycle(QByteArray bytes)
+    {
+        if (bytes.capacity() >= PartFile::bufferSize && !bytes.isDetached())
+            return;
+        if (bytes.capacity() >= PartFile::bufferSize && qsizetype(spare.size()) < highWater / PartFile::bufferSize + 8)
+            spare.push_back(std::move(bytes));
+    }
+
+    // Runs on the UI thread once the event loop gets to it.
+    void post(std::function<void(PartFile *)> what, const std::shared_ptr<State> &self)
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return; // the application is ending: nobody listens any more
+        QMetaObject::invokeMethod(app, [self, what = std::move(what)] {
+            if (PartFile *p = self->owner.data())
+                what(p);
+        }, Qt::QueuedConnection);
+    }
+
+    void enqueue(Op op, const std::shared_ptr<State> &self)
+    {
+        QMutexLocker lock(&mutex);
+        queued += op.bytes.size();
+        ops.push_back(std::move(op));
+        if (running)
+            return;
+        running = true;
+        lock.unlock();
+        pool()->start([self] { self->drain(self); });
+    }
+
+    void drain(const std::shared_ptr<State> &self)
+    {
+        for (;;) {
+            QMutexLocker lock(&mutex);
+            if (ops.empty()) {
+                running = false;
+                return;
+            }
+            Op op = std::move(ops.front());
+            ops.pop_front();
+            const bool failedBefore = !failure.isEmpty();
+            lock.unlock();
+
+            QString error;
+            switch (op.kind) {
+            case Op::Write:
+                if (failedBefore)
+                    break;
+                if (!file.seek(op.offset)) {
+                    error = file.errorString();
+                } else if (file.write(op.bytes) != op.bytes.size()) {
+                    error = file.errorString();
+                } else {
+                    written[size_t(op.segment)] += op.bytes.size();
+                    writeBehind(op.bytes.size());
+                }
+                break;
+            case Op::Checkpoint:
+            case Op::Close: {
+                if (!syncData(file) && !failedBefore)
+                    error = file.errorString();
+                const QList<qint64> now = counts();
+                if (op.kind == Op::Close)
+                    file.close();
+                op.promise->addResult(now);
+                op.promise->finish();
+                break;
+            }
+            }
+
+            lock.relock();
+            queued -= op.bytes.size();
+            recycle(std::move(op.bytes));
+            bool notifyDrained = false;
+            if (wantDrained && queued <= lowWater) {
+                wantDrained = false;
+                notifyDrained = true;
+            }
+            bool notifyFailure = false;
+            if (!error.isEmpty() && failure.isEmpty()) {
+                failure = error;
+                notifyFailure = true;
+            }
+            lock.unlock();
+            if (notifyFailure)
+                post([error](PartFile *p) { emit p->writeFailed(error); }, self);
+            if (notifyDrained)
+                post([](PartFile *p) { emit p->drained(); }, self);
+        }
+    }
+};
+
+PartFile::PartFile(QString path, QList<qint64> done, QObject *parent)
+    : QObject(parent), state_(std::make_shared<State>(std::move(path), done))
+{
+    state_->owner = this;
+}
+
+PartFile::~PartFile()
+{
+    // Writes still queued carry on; the file closes with the last reference.
+    state_->owner = nullptr;
+    auto state = state_;
+    state->enqueue(State::Op{State::Op::Close, 0, 0, {}, std::make_shared<QPromise<QList<qint64>>>()}, state);
+}
+
+QThreadPool *PartFile::pool()
+{
+    static QThreadPool *p = [] {
+        auto *pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(8);
+        return pool;
+    }();
+    return p;
+}
+
+QCoro::Task<> PartFile::create(QString path, qint64 total)
+{
+    QFuture<QString> job = onPool([path, total] {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw systemError(file);
+        if (total <= 0)
+            return;
+#if defined(Q_OS_LINUX)
+        // Reserve the blocks so that a full disk shows now rather than midway.
+        if (::fallocate(file.handle(), 0, 0, total) == 0)
+            return;
+        const int error = errno;
+        if (error != EOPNOTSUPP && error != ENOSYS)
+            throw std::runtime_error(std::strerror(error));
+#endif
+        if (!file.resize(total))
+            throw systemError(file);
+    });
+    const QString error = co_await job;
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+}
+
+QCoro::Task<> PartFile::open()
+{
+    auto state = state_;
+    QFuture<QString> job = onPool([state] {
+        // Read-write neither truncates nor fails on a missing file; unbuffered,
+        // so a write that returned is with the system, not in this process.
+        if (!state->file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            throw systemError(state->file);
+    });
+    const QString error = co_await job;
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+}
+
+QByteArray PartFile::takeBuffer()
+{
+    QByteArray buffer;
+    {
+        QMutexLocker lock(&state_->mutex);
+        if (!state_->spare.empty()) {
+            buffer = std::move(state_->spare.back());
+            state_->spare.pop_back();
+        }
+    }
+    if (buffer.capacity() < bufferSize)
+        buffer = QByteArray(bufferSize, Qt::Uninitialized);
+    else
+        buffer.resize(bufferSize);
+    return buffer;
+}
+
+void PartFile::giveBack(QByteArray buffer)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->recycle(std::move(buffer));
+}
+
+void PartFile::write(int segment, qint64 offset, QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    state_->enqueue(State::Op{State::Op::Write, segment, offset, std::move(bytes), {}}, state_);
+}
+
+qint64 PartFile::queuedBytes() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->queued;
+}
+
+bool PartFile::congested()
+{
+    QMutexLocker lock(&state_->mutex);
+    if (state_->queued < highWater)
+        return false;
+    state_->wantDrained = true;
+    return true;
+}
+
+qint64 PartFile::written(int segment) const
+{
+    return state_->written[size_t(segment)].load();
+}
+
+QString PartFile::failure() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->failure;
+}
+
+QCoro::Task<QList<qint64>> PartFile::finishOps(bool closeAfter)
+{
+    auto promise = std::make_shared<QPromise<QList<qint64>>>();
+    QFuture<QList<qint64>> future = promise->future();
+    promise->start();
+    state_->enqueue(State::Op{closeAfter ? State::Op::Close : State::Op::Checkpoint, 0, 0, {}, promise}, state_);
+    const QList<qint64> counts = co_await future;
+    co_return counts;
+}
+
+QCoro::Task<QList<qint64>> PartFile::checkpoint()
+{
+    return finishOps(false);
+}
+
+QCoro::Task<QList<qint64>> PartFile::close()
+{
+    return finishOps(true);
+}
+
+} // namespace velmora

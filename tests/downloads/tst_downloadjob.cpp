@@ -1,0 +1,486 @@
+// The transfer engine against the loopback file server: probes, parallel
+// segments, retries and their waits, expired links, wrong answers, pauses,
+// the finished file and its subtitle.
+
+#include "downloadfixture.h"
+
+#include "downloads/downloadjob.h"
+
+#include "support/fakeservice.h"
+#include "support/testutil.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+class TestDownloadJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { fx_.setUp(); }
+    void cleanup()
+    {
+        if (manager_) {
+            velmora::waitFor(manager_->shutdown());
+            QTRY_COMPARE(manager_->jobCount(), 0);
+        }
+        delete manager_;
+        manager_ = nullptr;
+        fx_.tearDown();
+    }
+
+    void parallelSegments();
+    void probeOutcomes_data();
+    void probeOutcomes();
+    void probeFailures_data();
+    void probeFailures();
+    void backoffThenSuccess();
+    void failsAtSixthFailure();
+    void expiredStopsSiblings();
+    void pauseDuringProbe();
+    void wrongRangeFailsWithoutWriting();
+    void rangesRefusedReplansOnResume();
+    void wholeAnswerForTheOnlySegment();
+    void changedFileIsPlannedAgain();
+    void shortBodyAsksForTheRest();
+    void shortBodyWithoutRanges();
+    void stalledBodyTimesOut();
+    void redirectKeepsRanges();
+    void finalFileReplaced();
+    void subtitle_data();
+    void subtitle();
+    void behindTheContentService();
+
+private:
+    DownloadManager *start(int connections = 4, int maxActive = 2);
+    std::shared_ptr<DownloadItem> add(const QString &id, const QString &url);
+    void waitEnded(const QString &id, int ms = 20000);
+
+    DownloadFixture fx_;
+    DownloadManager *manager_ = nullptr;
+};
+
+DownloadManager *TestDownloadJob::start(int connections, int maxActive)
+{
+    manager_ = new DownloadManager(nullptr);
+    velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
+    velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), maxActive, connections, true}));
+    return manager_;
+}
+
+std::shared_ptr<DownloadItem> TestDownloadJob::add(const QString &id, const QString &url)
+{
+    velmora::waitFor(manager_->add(DownloadFixture::request(id, url)));
+    return manager_->item(id);
+}
+
+void TestDownloadJob::waitEnded(const QString &id, int ms)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!manager_->hasJob(id), ms);
+}
+
+void TestDownloadJob::parallelSegments()
+{
+    const qint64 size = 20 << 20;
+    fx_.serve("/big.mkv", size).bytesPerSecond = 16 << 20;
+    start(4);
+    const auto item = add("a", fx_.server->url("/big.mkv"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+    QVERIFY(!QFileInfo::exists(item->partPath()));
+    QCOMPARE(item->total, size);
+    QCOMPARE(item->downloaded, size);
+    QCOMPARE(item->segments.size(), 4);
+    QVERIFY(item->resumable);
+    // The four ranges ran at the same time, each on a connection of its own.
+    QCOMPARE(fx_.server->mostBodiesAtOnce(), 4);
+    QStringList ranges;
+    for (const SeenRequest &r : fx_.server->requests()) {
+        ranges << QString::fromLatin1(r.range);
+        QCOMPARE(r.header("Accept-Encoding"), QByteArray("identity"));
+        QVERIFY(r.header("User-Agent").startsWith("VelmoraDesktop/"));
+    }
+    ranges.sort();
+    QCOMPARE(ranges, (QStringList{"bytes=0-0", "bytes=0-5242879", "bytes=10485760-15728639", "bytes=15728640-20971519",
+                                  "bytes=5242880-10485759"}));
+}
+
+void TestDownloadJob::probeOutcomes_data()
+{
+    QTest::addColumn<bool>("ranges");
+    QTest::addColumn<bool>("noLength");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<qint64>("reportedTotal");
+    QTest::addColumn<QString>("expected"); // resumable, the plan's end, the segment's range header
+    QTest::newRow("ranges") << true << false << false << false << qint64(-1) << "resumable 99999 bytes=0-99999";
+    QTest::newRow("range ignored, with length") << false << false << false << false << qint64(-1) << "whole 99999 ";
+    QTest::newRow("no length") << false << true << false << false << qint64(-1) << "whole -1 ";
+    QTest::newRow("chunked") << false << false << true << false << qint64(-1) << "whole -1 ";
+    QTest::newRow("total not a number") << true << false << false << false << qint64(-2) << "whole -1 ";
+    // Bodies are written as they come: a compressed answer is not inflated.
+    QTest::newRow("labelled gzip") << true << false << false << true << qint64(-1) << "resumable 99999 bytes=0-99999";
+}
+
+void TestDownloadJob::probeOutcomes()
+{
+    QFETCH(bool, ranges);
+    QFETCH(bool, noLength);
+    QFETCH(bool, chunked);
+    QFETCH(bool, gzip);
+    QFETCH(qint64, reportedTotal);
+    const qint64 size = 100000;
+    ServedFile &f = fx_.serve("/f.mp4", size);
+    f.ranges = ranges;
+    f.noLength = noLength;
+    f.chunked = chunked;
+    f.gzipLabel = gzip;
+    f.reportedTotal = reportedTotal;
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+    QCOMPARE(item->total, size);
+    QCOMPARE(item->segments.size(), 1);
+    const QList<SeenRequest> seen = fx_.server->requests();
+    QCOMPARE(seen.size(), 2);
+    QTEST(QStringLiteral("%1 %2 %3")
+              .arg(item->resumable ? "resumable" : "whole")
+              .arg(item->segments[0].end)
+              .arg(QString::fromLatin1(seen[1].range)),
+          "expected");
+}
+
+void TestDownloadJob::probeFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("503") << 503 << "خطای سرور (503)";
+    QTest::newRow("416") << 416 << "خطای سرور (416)";
+    QTest::newRow("401") << 401 << "expired";
+    QTest::newRow("403") << 403 << "expired";
+    QTest::newRow("404") << 404 << "expired";
+    QTest::newRow("410") << 410 << "expired";
+    QTest::newRow("no server") << 0 << "اتصال برقرار نشد: ";
+}
+
+void TestDownloadJob::probeFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    ServedFile &f = fx_.serve("/f.mp4", 1000);
+    f.expireAfter = 0;
+    f.expireStatus = status;
+    QString url = fx_.server->url("/f.mp4");
+    if (status == 0) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QStringLiteral("http://127.0.0.1:%1/f.mp4").arg(closed.serverPort());
+    }
+    start();
+    const auto item = add("a", url);
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Failed);
+    QVERIFY2(item->error && item->error->startsWith(error), qPrintable(item->error.value_or("(none)")));
+    // The probe is not retried.
+    QCOMPARE(fx_.server->requestCount("/f.mp4"), status == 0 ? 0 : 1);
+    QCOMPARE(logLines("download a failed: ").size(), 1);
+}
+
+void TestDownloadJob::backoffThenSuccess()
+{
+    ServedFile &f = fx_.serve("/f.mp4", 300000);
+    f.statuses = {503, 503, 503, 503, 503};
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    connect(fx_.server.get(), &FileServer::requestReceived, this, [&] { times << clock.elapsed(); });
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 300000));
+    // The probe, five refused requests and the one that succeeds; the waits
+    // after the failures are 2, 4, 8, 16 and 16 units of 10 ms.
+    QCOMPARE(times.size(), 7);
+    const QList<qint64> waits{20, 40, 80, 160, 160};
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(times[i + 2] - times[i + 1] >= waits[i] - 2,
+                 qPrintable(QStringLiteral("wait %1 was %2 ms").arg(i).arg(times[i + 2] - times[i + 1])));
+}
+
+void TestDownloadJob::failsAtSixthFailure()
+{
+    ServedFile &f = fx_.serve("/f.mp4", 300000);
+    f.statuses = {503, 503, 503, 503, 503, 500, 200};
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Failed);
+    QCOMPARE(*item->error, QStringLiteral("دانلود قطع شد: خطای سرور (500)"));
+    QCOMPARE(fx_.server->requestCount("/f.mp4"), 7);
+    // The plan and the part file stay for a later resume, which counts anew.
+    QVERIFY(QFileInfo::exists(item->partPath()));
+    f.statuses = {503};
+    manager_->resume("a");
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+}
+
+void TestDownloadJob::expiredStopsSiblings()
+{
+    const qint64 size = 20 << 20;
+    ServedFile &f = fx_.serve("/big.mkv", size);
+    f.bytesPerSecond = 2 << 20;
+    f.expireAfter = 4; // the probe and three ranges are answered, the fourth range is refused
+    start(4);
+    QList<std::shared_ptr<DownloadItem>> refreshed;
+    manager_->onExpired = [&refreshed](std::shared_ptr<DownloadItem> item) -> QCoro::Task<> {
+        refreshed << item;
+        co_return;
+    };
+    const auto item = add("a", fx_.server->url("/big.mkv"));
+    waitEnded("a", 5000);
+    QCOMPARE(item->status, DownloadStatus::Failed);
+    QCOMPARE(*item->error, QStringLiteral("expired"));
+    QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(refreshed.first(), item);
+    // No retry, and the three running ranges were stopped well before their end.
+    QCOMPARE(fx_.server->requestCount("/big.mkv"), 5);
+    QVERIFY(item->downloaded < size / 2);
+    QTest::qWait(100);
+    QCOMPARE(fx_.server->requestCount("/big.mkv"), 5);
+    // What the stopped ranges had written is kept in the plan.
+    qint64 done = 0;
+    for (const Segment &s : item->segments)
+        done += s.done;
+    QCOMPARE(done, item->downloaded);
+}
+
+void TestDownloadJob::pauseDuringProbe()
+{
+    // A server that accepts connections and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    start();
+    const auto item = add("a", QStringLiteral("http://127.0.0.1:%1/f.mp4").arg(silent.serverPort()));
+    QCOMPARE(item->status, DownloadStatus::Downloading);
+    QTest::qWait(100);
+    manager_->pause("a");
+    waitEnded("a", 2000);
+    QCOMPARE(item->status, DownloadStatus::Paused);
+    QVERIFY(!item->error);
+    QVERIFY(logLines("download a failed").isEmpty());
+}
+
+void TestDownloadJob::wrongRangeFailsWithoutWriting()
+{
+    const qint64 size = 20 << 20;
+    fx_.serve("/big.mkv", size).contentRangeShift = 4096;
+    start(4);
+    const auto item = add("a", fx_.server->url("/big.mkv"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Failed);
+    QCOMPARE(*item->error, QStringLiteral("سرور بخش خواسته شده از فایل را نفرستاد"));
+    // Not one byte was written anywhere: the preallocated part file is all zeros.
+    QFile part(item->partPath());
+    QVERIFY(part.open(QIODevice::ReadOnly));
+    QCOMPARE(part.size(), size);
+    const QByteArray bytes = part.readAll();
+    QCOMPARE(bytes.count('\0'), size);
+    QCOMPARE(item->downloaded, 0);
+    QCOMPARE(item->segments.size(), 4);
+}
+
+void TestDownloadJob::rangesRefusedReplansOnResume()
+{
+    const qint64 size = 20 << 20;
+    ServedFile &f = fx_.serve("/big.mkv", size);
+    f.ignoreRangesAfter = 1; // the probe gets its 206, every range later a whole answer
+    start(4);
+    const auto item = add("a", fx_.server->url("/big.mkv"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Failed);
+    QCOMPARE(*item->error, QStringLiteral("سرور بخش خواسته شده از فایل را نفرستاد"));
+    // The plan is dropped, so the next run learns the server anew.
+    QVERIFY(item->segments.isEmpty());
+    manager_->resume("a");
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(!item->resumable);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+}
+
+void TestDownloadJob::wholeAnswerForTheOnlySegment()
+{
+    // A 200 to the range of a file's one segment from its first byte is the file.
+    fx_.serve("/f.mp4", 300000).ignoreRangesAfter = 1;
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 300000));
+    QCOMPARE(fx_.server->requestCount("/f.mp4"), 2);
+}
+
+void TestDownloadJob::changedFileIsPlannedAgain()
+{
+    const qint64 size = 20 << 20;
+    const qint64 newSize = size + 12345;
+    fx_.serve("/big.mkv", size).bytesPerSecond = 8 << 20;
+    bool changed = false;
+    connect(fx_.server.get(), &FileServer::requestReceived, this, [&] {
+        // The file changes on the server once its transfer has begun.
+        if (!changed && fx_.server->requestCount("/big.mkv") == 3) {
+            changed = true;
+            fx_.server->file("/big.mkv").size = newSize;
+            fx_.server->file("/big.mkv").seed = 9;
+        }
+    });
+    start(4);
+    const auto item = add("a", fx_.server->url("/big.mkv"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QCOMPARE(item->total, newSize);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 9, newSize));
+}
+
+void TestDownloadJob::shortBodyAsksForTheRest()
+{
+    ServedFile &f = fx_.serve("/f.mp4", 500000);
+    f.dropAfter = 100000;
+    f.dropTimes = 1;
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 500000));
+    const QList<SeenRequest> seen = fx_.server->requests();
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[1].range, QByteArray("bytes=0-499999"));
+    QCOMPARE(seen[2].range, QByteArray("bytes=100000-499999"));
+}
+
+void TestDownloadJob::shortBodyWithoutRanges()
+{
+    ServedFile &f = fx_.serve("/f.mp4", 500000);
+    f.ranges = false;
+    f.dropAfter = 100000;
+    f.dropTimes = 1;
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Failed);
+    QVERIFY2(item->error->startsWith(QStringLiteral("دانلود قطع شد: ")), qPrintable(*item->error));
+    // A new run starts again from the first byte.
+    manager_->resume("a");
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 500000));
+    QCOMPARE(fx_.server->requests().last().range, QByteArray());
+}
+
+void TestDownloadJob::stalledBodyTimesOut()
+{
+    ServedFile &f = fx_.serve("/f.mp4", 500000);
+    f.stallAfter = 50000;
+    f.stallTimes = 1;
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 500000));
+    QCOMPARE(fx_.server->requests().last().range, QByteArray("bytes=50000-499999"));
+}
+
+void TestDownloadJob::redirectKeepsRanges()
+{
+    const qint64 size = 17 << 20;
+    fx_.serve("/big.mkv", size);
+    fx_.server->addRedirect("/go", "/big.mkv");
+    start(4);
+    const auto item = add("a", fx_.server->url("/go"));
+    waitEnded("a");
+    QVERIFY2(item->status == DownloadStatus::Completed, qPrintable(item->error.value_or("")));
+    QCOMPARE(item->segments.size(), 4);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+    for (const SeenRequest &r : fx_.server->requests())
+        QVERIFY(!r.range.isEmpty());
+}
+
+void TestDownloadJob::finalFileReplaced()
+{
+    fx_.serve("/f.mp4", 200000).bytesPerSecond = 1 << 20;
+    start();
+    const auto item = add("a", fx_.server->url("/f.mp4"));
+    // A file appears at the final path while the transfer runs.
+    QFile other(item->filePath);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("something else");
+    other.close();
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 200000));
+}
+
+void TestDownloadJob::subtitle_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("served") << 200;
+    QTest::newRow("missing") << 404;
+}
+
+void TestDownloadJob::subtitle()
+{
+    QFETCH(int, status);
+    fx_.serve("/f.mp4", 1000);
+    ServedFile &sub = fx_.serve("/f.srt", 300, 3);
+    if (status != 200) {
+        sub.expireAfter = 0;
+        sub.expireStatus = status;
+    }
+    start();
+    AddDownload r = DownloadFixture::request("a", fx_.server->url("/f.mp4"));
+    r.subtitleUrl = fx_.server->url("/f.srt");
+    velmora::waitFor(manager_->add(r));
+    const auto item = manager_->item("a");
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    if (status == 200) {
+        QCOMPARE(*item->subtitlePath, QDir(fx_.folder()).filePath("Film.srt"));
+        QVERIFY(DownloadFixture::sameBytes(*item->subtitlePath, 3, 300));
+    } else {
+        QVERIFY(!item->subtitlePath);
+        QVERIFY(!QFileInfo::exists(QDir(fx_.folder()).filePath("Film.srt")));
+    }
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 1000));
+}
+
+void TestDownloadJob::behindTheContentService()
+{
+    // The demo service answers its routes and streams files on one port.
+    FakeService service;
+    QVERIFY(service.listen());
+    service.routeJson("/api", Json::array());
+    service.handOff("/files/", [this](QTcpSocket *socket, const QByteArray &received) { fx_.server->adopt(socket, received); });
+    const qint64 size = 17 << 20;
+    fx_.serve("/files/a.mkv", size);
+    start(4);
+    velmora::waitFor(manager_->add(DownloadFixture::request("a", service.url("/files/a.mkv"))));
+    waitEnded("a");
+    const auto item = manager_->item("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QCOMPARE(item->segments.size(), 4);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+    QCOMPARE(service.requestCount("/files/a.mkv"), 0);
+    QCOMPARE(fx_.server->requestCount("/files/a.mkv"), 5);
+}
+
+QTEST_GUILESS_MAIN(TestDownloadJob)
+#include "tst_downloadjob.moc"

@@ -1,0 +1,565 @@
+// The download manager: its file, names, scheduling, pause, resume, removal,
+// shutdown and resumption, notices, the taskbar, the badge and the list model.
+
+#include "downloadfixture.h"
+
+#include "downloads/downloadlistmodel.h"
+
+#include "core/links/mediaactions.h"
+#include "support/testutil.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
+
+using namespace velmora;
+using namespace velmora::testing;
+
+class TestDownloadManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { fx_.setUp(); }
+    void cleanup()
+    {
+        if (manager_) {
+            velmora::waitFor(manager_->shutdown());
+            QTRY_COMPARE(manager_->jobCount(), 0);
+        }
+        delete manager_;
+        manager_ = nullptr;
+        downloadnames::caseInsensitive = false;
+        fx_.tearDown();
+    }
+
+    void unreadableFile_data();
+    void unreadableFile();
+    void interruptedItemsQueued();
+    void collisions_data();
+    void collisions();
+    void addRules();
+    void newestFirst();
+    void lowerLimitStopsNothing();
+    void pauseAndResume();
+    void removal_data();
+    void removal();
+    void resumeAfterShutdown();
+    void noticesAndTaskbar();
+    void expiredRefreshedOnce();
+    void badgeAndModel();
+    void failedSaveLogged();
+    void showAndOpenFolder();
+    void seenFromQml();
+
+private:
+    DownloadManager *start(int maxActive = 2, int connections = 4);
+    void waitEnded(const QString &id, int ms = 20000) { QTRY_VERIFY_WITH_TIMEOUT(!manager_->hasJob(id), ms); }
+    void writeStore(const QByteArray &bytes);
+
+    DownloadFixture fx_;
+    DownloadManager *manager_ = nullptr;
+};
+
+DownloadManager *TestDownloadManager::start(int maxActive, int connections)
+{
+    manager_ = new DownloadManager(nullptr);
+    velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
+    if (maxActive != manager_->settings().maxActive || connections != manager_->settings().connections)
+        velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), maxActive, connections, true}));
+    return manager_;
+}
+
+void TestDownloadManager::writeStore(const QByteArray &bytes)
+{
+    QFile f(fx_.storePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// moc reads "//" inside raw strings as a comment.
+#ifndef Q_MOC_RUN
+
+void TestDownloadManager::unreadableFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("keptAside");
+    QTest::newRow("not json") << QByteArray("{\"items\": [") << true;
+    QTest::newRow("a list") << QByteArray("[1,2]") << true;
+    QTest::newRow("items not a list") << QByteArray(R"({"items":{"a":1},"settings":[]})") << false;
+}
+
+void TestDownloadManager::unreadableFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keptAside);
+    writeStore(content);
+    start();
+    QVERIFY(manager_->items().isEmpty());
+    QCOMPARE(manager_->settings(), (DownloadSettings{fx_.folder(), 2, 4, true}));
+    QCOMPARE(QFileInfo::exists(fx_.storePath() + ".bad"), keptAside);
+    QCOMPARE(logLines("downloads.json unreadable: ").size(), keptAside ? 1 : 0);
+    // The next save writes a whole list; what could not be read stays aside.
+    velmora::waitFor(manager_->save());
+    const Json saved = readJsonFile(fx_.storePath());
+    QCOMPARE(QByteArray::fromStdString(saved.dump()),
+             QByteArray::fromStdString(Json{{"items", Json::array()}, {"settings", manager_->settings().toJson()}}.dump()));
+    if (keptAside) {
+        QFile bad(fx_.storePath() + ".bad");
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), content);
+    }
+}
+
+void TestDownloadManager::interruptedItemsQueued()
+{
+    // Two runs the last shutdown interrupted, and items that keep their status.
+    const QString url = QStringLiteral("http://127.0.0.1:1/x.mp4");
+    writeStore(QStringLiteral(R"({"items":[
+        {"id":"new","url":"%1","status":"downloading","filePath":"%2/a.mp4"},
+        {"id":"old","url":"%1","status":"downloading","filePath":"%2/b.mp4"},
+        {"id":"p","url":"%1","status":"paused"},
+        {"id":"f","url":"%1","status":"failed","error":"خطا"},
+        {"id":"c","url":"%1","status":"completed"},
+        {"id":"x","url":"%1","status":"weird"}],
+        "settings":{"maxActive":1,"connections":3,"notify":0}})")
+                   .arg(url, fx_.folder())
+                   .toUtf8());
+    QTcpServer silent;
+    start(1, 3);
+    QCOMPARE(manager_->settings().connections, 3);
+    QVERIFY(!manager_->settings().notify);
+    QStringList statuses;
+    for (const auto &item : manager_->items())
+        statuses << item->id + u'=' + valueName(item->status);
+    // One slot: the newest interrupted item runs again, the other waits.
+    QCOMPARE(statuses, (QStringList{"new=downloading", "old=queued", "p=paused", "f=failed", "c=completed", "x=paused"}));
+    QCOMPARE(*manager_->item("f")->error, QStringLiteral("خطا"));
+    QCOMPARE(MediaActions::instance()->activeDownloads(), 2);
+}
+
+void TestDownloadManager::collisions_data()
+{
+    QTest::addColumn<QStringList>("onDisk");       // files in the folder before
+    QTest::addColumn<QStringList>("listed");       // file paths of items in the list (no file yet)
+    QTest::addColumn<bool>("insensitive");
+    QTest::addColumn<QStringList>("names");        // base names of the requests, in order
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("free") << QStringList{} << QStringList{} << false << QStringList{"Film"} << QStringList{"Film.mkv"};
+    QTest::newRow("file there, two more") << QStringList{"Film.mkv"} << QStringList{} << false
+                                          << QStringList{"Film", "Film"} << QStringList{"Film (2).mkv", "Film (3).mkv"};
+    QTest::newRow("part file alone") << QStringList{"Film.mkv.part"} << QStringList{} << false << QStringList{"Film"}
+                                     << QStringList{"Film (2).mkv"};
+    QTest::newRow("another item's path") << QStringList{} << QStringList{"Film.mkv"} << false << QStringList{"Film"}
+                                         << QStringList{"Film (2).mkv"};
+    QTest::newRow("case counts here") << QStringList{} << QStringList{"film.MKV"} << false << QStringList{"Film"}
+                                      << QStringList{"Film.mkv"};
+    QTest::newRow("case does not count on Windows") << QStringList{} << QStringList{"film.MKV"} << true
+                                                    << QStringList{"Film"} << QStringList{"Film (2).mkv"};
+    QTest::newRow("unsafe name") << QStringList{} << QStringList{} << false << QStringList{"../a:b. "}
+                                 << QStringList{".._a_b.mkv"};
+    QTest::newRow("device name") << QStringList{} << QStringList{} << false << QStringList{"nul"}
+                                 << QStringList{"_nul.mkv"};
+}
+
+void TestDownloadManager::collisions()
+{
+    QFETCH(QStringList, onDisk);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, insensitive);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    downloadnames::caseInsensitive = insensitive;
+    QDir().mkpath(fx_.folder());
+    for (const QString &name : onDisk) {
+        QFile f(QDir(fx_.folder()).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    Json items = Json::array();
+    for (const QString &name : listed)
+        items.push_back(Json{{"id", toStd("l" + name)}, {"status", "completed"},
+                             {"filePath", toStd(QDir(fx_.folder()).filePath(name))}});
+    writeStore(QByteArray::fromStdString(Json{{"items", items}}.dump()));
+    start();
+    // A link that nothing answers: the names are chosen when the item is added.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QStringList got;
+    for (int i = 0; i < names.size(); ++i) {
+        velmora::waitFor(manager_->add(DownloadFixture::request(
+            QString::number(i), QStringLiteral("http://127.0.0.1:%1/v/film.MKV?x=1").arg(silent.serverPort()), names[i])));
+        const auto item = manager_->item(QString::number(i));
+        QCOMPARE(QFileInfo(item->filePath).absolutePath(), QFileInfo(fx_.folder()).absoluteFilePath());
+        QCOMPARE(QFileInfo(item->filePath).fileName(), item->fileName);
+        got << item->fileName;
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestDownloadManager::addRules()
+{
+    start();
+    bool refused = false;
+    try {
+        velmora::waitFor(manager_->add(DownloadFixture::request("a", "file:///etc/passwd")));
+    } catch (const ArgumentError &e) {
+        refused = e.message() == u"invalid url";
+    }
+    QVERIFY(refused);
+    QVERIFY(manager_->items().isEmpty());
+
+    fx_.serve("/f.mp4", 1000);
+    AddDownload r = DownloadFixture::request("a", fx_.server->url("/f.mp4"));
+    r.subtitleUrl = QStringLiteral("ftp://s/a.srt");
+    r.label = QStringLiteral("فصل ۱ · قسمت ۲");
+    r.meta = Json{{"positionKey", "5:s1:e2"}};
+    velmora::waitFor(manager_->add(r));
+    const auto item = manager_->item("a");
+    QVERIFY(!item->subtitleUrl);
+    QCOMPARE(item->label, r.label);
+    QCOMPARE(fromStd(item->meta.dump()), QStringLiteral(R"({"positionKey":"5:s1:e2"})"));
+    QVERIFY(item->createdAt > 1700000000);
+    // Added items are saved before they start.
+    QVERIFY(readJsonFile(fx_.storePath())["items"][0]["id"] == "a");
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    // Adding a completed item again changes nothing.
+    velmora::waitFor(manager_->add(DownloadFixture::request("a", fx_.server->url("/other.mp4"))));
+    QCOMPARE(item->url, fx_.server->url("/f.mp4"));
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QCOMPARE(manager_->items().size(), 1);
+}
+
+void TestDownloadManager::newestFirst()
+{
+    // The first two run long enough for the other three to be added meanwhile.
+    for (const char *name : {"/a", "/b", "/c", "/d", "/e"})
+        fx_.serve(name, 200000).bytesPerSecond = name[1] <= 'b' ? 100000 : 0;
+    start(2);
+    QStringList started;
+    connect(fx_.server.get(), &FileServer::requestReceived, this, [&](const QString &path) {
+        if (!started.contains(path))
+            started << path;
+    });
+    for (const char *name : {"a", "b", "c", "d", "e"})
+        velmora::waitFor(manager_->add(DownloadFixture::request(name, fx_.server->url(QStringLiteral("/") + name))));
+    // The first two start at once; then the newest waiting item goes next.
+    QCOMPARE(manager_->item("a")->status, DownloadStatus::Downloading);
+    QCOMPARE(manager_->item("b")->status, DownloadStatus::Downloading);
+    QCOMPARE(manager_->item("e")->status, DownloadStatus::Queued);
+    QTRY_COMPARE_WITH_TIMEOUT(manager_->activeCount(), 0, 20000);
+    QCOMPARE(started, (QStringList{"/a", "/b", "/e", "/d", "/c"}));
+}
+
+void TestDownloadManager::lowerLimitStopsNothing()
+{
+    for (const char *name : {"/a", "/b", "/c", "/d"})
+        fx_.serve(name, 300000).bytesPerSecond = 1 << 20;
+    start(3);
+    for (const char *name : {"a", "b", "c", "d"})
+        velmora::waitFor(manager_->add(DownloadFixture::request(name, fx_.server->url(QStringLiteral("/") + name))));
+    velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), 1, 4, true}));
+    QVERIFY(manager_->hasJob("a") && manager_->hasJob("b") && manager_->hasJob("c"));
+    // "d" waits until no job runs at all.
+    while (manager_->hasJob("a") || manager_->hasJob("b") || manager_->hasJob("c")) {
+        QCOMPARE(manager_->item("d")->status, DownloadStatus::Queued);
+        QTest::qWait(5);
+    }
+    waitEnded("d");
+    QCOMPARE(manager_->item("d")->status, DownloadStatus::Completed);
+}
+
+void TestDownloadManager::pauseAndResume()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort());
+    start(1);
+    velmora::waitFor(manager_->add(DownloadFixture::request("a", url)));
+    velmora::waitFor(manager_->add(DownloadFixture::request("b", url)));
+    // A queued item pauses without a job.
+    QCOMPARE(manager_->item("b")->status, DownloadStatus::Queued);
+    manager_->pause("b");
+    QCOMPARE(manager_->item("b")->status, DownloadStatus::Paused);
+    QVERIFY(!manager_->hasJob("b"));
+    // A quick pause and resume starts the new job only after the old one ended.
+    manager_->pause("a");
+    manager_->resume("a");
+    QCOMPARE(manager_->item("a")->status, DownloadStatus::Queued);
+    QVERIFY(manager_->hasJob("a"));
+    QTRY_COMPARE(manager_->item("a")->status, DownloadStatus::Downloading);
+    // The pause and resume are saved a moment later.
+    QTRY_VERIFY(readJsonFile(fx_.storePath())["items"][0]["status"] == "paused");
+}
+
+void TestDownloadManager::removal_data()
+{
+    QTest::addColumn<bool>("deleteFiles");
+    QTest::newRow("from the list only") << false;
+    QTest::newRow("with the files") << true;
+}
+
+void TestDownloadManager::removal()
+{
+    QFETCH(bool, deleteFiles);
+    fx_.serve("/done.mp4", 1000);
+    fx_.serve("/done.srt", 100);
+    fx_.serve("/slow.mp4", 1 << 20).bytesPerSecond = 100000;
+    start();
+    AddDownload r = DownloadFixture::request("done", fx_.server->url("/done.mp4"), "Done");
+    r.subtitleUrl = fx_.server->url("/done.srt");
+    velmora::waitFor(manager_->add(r));
+    waitEnded("done");
+    const auto done = manager_->item("done");
+    velmora::waitFor(manager_->add(DownloadFixture::request("slow", fx_.server->url("/slow.mp4"), "Slow")));
+    const auto slow = manager_->item("slow");
+    QTRY_VERIFY(slow->downloaded > 0);
+
+    velmora::waitFor(manager_->remove("done", deleteFiles));
+    QCOMPARE(QFileInfo::exists(done->filePath), !deleteFiles);
+    QCOMPARE(QFileInfo::exists(*done->subtitlePath), !deleteFiles);
+
+    // The part file of a running item goes a moment after the item.
+    auto removing = manager_->remove("slow", deleteFiles);
+    QVERIFY(!manager_->item("slow"));
+    QVERIFY(QFileInfo::exists(slow->partPath()));
+    velmora::waitFor(std::move(removing));
+    QVERIFY(!QFileInfo::exists(slow->partPath()));
+    QVERIFY(manager_->items().isEmpty());
+    QCOMPARE(readJsonFile(fx_.storePath())["items"].size(), 0u);
+}
+
+void TestDownloadManager::resumeAfterShutdown()
+{
+    const qint64 size = 24 << 20;
+    fx_.serve("/big.mkv", size).bytesPerSecond = 4 << 20;
+    fx_.serve("/two.mkv", 2 << 20).bytesPerSecond = 1 << 20;
+    start(2, 4);
+    velmora::waitFor(manager_->add(DownloadFixture::request("big", fx_.server->url("/big.mkv"), "Big")));
+    velmora::waitFor(manager_->add(DownloadFixture::request("two", fx_.server->url("/two.mkv"), "Two")));
+    QTRY_VERIFY(manager_->item("big")->downloaded > (4 << 20) && manager_->item("two")->downloaded > 100000);
+    velmora::waitFor(manager_->shutdown());
+    QTRY_COMPARE(manager_->jobCount(), 0);
+    delete manager_;
+    manager_ = nullptr;
+
+    // The file holds both as downloading, with the bytes that are in their part files.
+    const Json saved = readJsonFile(fx_.storePath());
+    QList<QPair<qint64, qint64>> expectedRanges;
+    for (const Json &item : saved["items"]) {
+        QVERIFY(item["status"] == "downloading");
+        const QString part = fromStd(item["filePath"].get<std::string>()) + ".part";
+        QFile f(part);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const quint64 seed = 7;
+        qint64 written = 0;
+        for (const Json &s : item["segments"]) {
+            const qint64 start = s["start"], done = s["done"];
+            written += done;
+            QVERIFY(f.seek(start));
+            QCOMPARE(f.read(done) == FileServer::content(seed, start, done), true);
+            if (item["id"] == "big")
+                expectedRanges << QPair<qint64, qint64>{start + done, s["end"].get<qint64>()};
+        }
+        QVERIFY(written > 0);
+    }
+    QCOMPARE(expectedRanges.size(), 4);
+
+    fx_.server->clearRecords();
+    fx_.server->file("/big.mkv").bytesPerSecond = 0;
+    start(2, 4);
+    QCOMPARE(manager_->item("big")->status, DownloadStatus::Downloading);
+    QCOMPARE(manager_->item("two")->status, DownloadStatus::Downloading);
+    waitEnded("big");
+    waitEnded("two");
+    QCOMPARE(manager_->item("big")->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(manager_->item("big")->filePath, 7, size));
+    QVERIFY(DownloadFixture::sameBytes(manager_->item("two")->filePath, 7, 2 << 20));
+    // No probe again: each range continued from its written bytes.
+    QStringList asked, wanted;
+    for (const SeenRequest &r : fx_.server->requests()) {
+        if (r.path == u"/big.mkv")
+            asked << QString::fromLatin1(r.range);
+    }
+    for (const auto &[from, to] : expectedRanges) {
+        if (from <= to)
+            wanted << QStringLiteral("bytes=%1-%2").arg(from).arg(to);
+    }
+    asked.sort();
+    wanted.sort();
+    QCOMPARE(asked, wanted);
+}
+
+void TestDownloadManager::noticesAndTaskbar()
+{
+    fx_.serve("/a.mp4", 400000).bytesPerSecond = 1 << 20;
+    start();
+    AddDownload r = DownloadFixture::request("a", fx_.server->url("/a.mp4"));
+    r.label = QStringLiteral("قسمت ۲");
+    velmora::waitFor(manager_->add(r));
+    // While it runs, the ticks give a smoothed speed; it is 0 once the job ends.
+    const auto item = manager_->item("a");
+    QTRY_VERIFY(item->speed > 0);
+    QVERIFY(item->speed < 20 << 20);
+    waitEnded("a");
+    QCOMPARE(item->speed, 0);
+    QCOMPARE(fx_.calls("notify"), QStringList{QStringLiteral("title=دانلود تمام شد;body=فیلم a · قسمت ۲;")});
+    const QStringList progress = fx_.calls("setProgress");
+    QVERIFY2(progress.size() >= 3, qPrintable(progress.join(u' ')));
+    QCOMPARE(progress.last(), QStringLiteral("-1"));
+    QCOMPARE(progress.count("-1"), 1);
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        QVERIFY(progress[i] != progress[i - 1]);
+
+    // Without notices nothing is shown; the taskbar is cleared at shutdown.
+    velmora::waitFor(manager_->setSettings(DownloadSettings{"  ", 2, 4, false}));
+    QCOMPARE(manager_->settings().folder, fx_.folder());
+    fx_.serve("/b.mp4", 1000);
+    velmora::waitFor(manager_->add(DownloadFixture::request("b", fx_.server->url("/b.mp4"))));
+    waitEnded("b");
+    QCOMPARE(fx_.calls("notify").size(), 1);
+    fx_.channel->clear();
+    velmora::waitFor(manager_->shutdown());
+    QCOMPARE(fx_.calls("setProgress"), QStringList{"-1"});
+}
+
+void TestDownloadManager::expiredRefreshedOnce()
+{
+    ServedFile &f = fx_.serve("/a.mp4", 1000);
+    f.expireAfter = 0;
+    f.expireStatus = 410;
+    start();
+    int calls = 0;
+    manager_->onExpired = [this, &calls](std::shared_ptr<DownloadItem> item) -> QCoro::Task<> {
+        ++calls;
+        // What the refresh does: a new link, then resume.
+        manager_->setUrl(item->id, fx_.server->url("/still-gone.mp4"));
+        manager_->resume(item->id);
+        co_return;
+    };
+    velmora::waitFor(manager_->add(DownloadFixture::request("a", fx_.server->url("/a.mp4"))));
+    QTRY_VERIFY(manager_->item("a")->url.endsWith("/still-gone.mp4"));
+    waitEnded("a");
+    QTRY_COMPARE(manager_->item("a")->status, DownloadStatus::Failed);
+    QTest::qWait(50);
+    QCOMPARE(manager_->item("a")->status, DownloadStatus::Failed);
+    QCOMPARE(*manager_->item("a")->error, QStringLiteral("expired"));
+    QCOMPARE(calls, 1);
+}
+
+void TestDownloadManager::badgeAndModel()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort());
+    start(1);
+    DownloadListModel *model = manager_->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy running(model, &DownloadListModel::runningCountChanged);
+    QSignalSpy badge(MediaActions::instance(), &MediaActions::activeDownloadsChanged);
+
+    velmora::waitFor(manager_->add(DownloadFixture::request("a", url)));
+    velmora::waitFor(manager_->add(DownloadFixture::request("b", url)));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted[1][1].toInt(), 0); // the newest at the top
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0).data(DownloadListModel::IdRole).toString(), QStringLiteral("b"));
+    QCOMPARE(model->index(1).data(DownloadListModel::StatusRole).toInt(), int(DownloadListModel::Downloading));
+    QCOMPARE(model->index(0).data(DownloadListModel::StatusRole).toInt(), int(DownloadListModel::Queued));
+    QCOMPARE(model->index(0).data(DownloadListModel::ProgressRole).toDouble(), 0.0);
+    QCOMPARE(model->runningCount(), 2);
+    QCOMPARE(MediaActions::instance()->activeDownloads(), 2);
+
+    manager_->pause("a");
+    manager_->pause("b");
+    QCOMPARE(model->runningCount(), 0);
+    QCOMPARE(model->stoppedCount(), 2);
+    QCOMPARE(MediaActions::instance()->activeDownloads(), 0);
+    QVERIFY(!running.isEmpty() && !badge.isEmpty());
+
+    velmora::waitFor(manager_->remove("a", false));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0][1].toInt(), 1);
+    QCOMPARE(model->count(), 1);
+    QCOMPARE(model->roleNames().value(DownloadListModel::ExpiredRole), QByteArray("expired"));
+}
+
+void TestDownloadManager::failedSaveLogged()
+{
+    start();
+    // The list's place is taken by a folder: every write fails and is logged.
+    QDir().mkpath(fx_.storePath());
+    velmora::waitFor(manager_->save());
+    velmora::waitFor(manager_->save());
+    QCOMPARE(logLines("downloads save failed: ").size(), 2);
+}
+
+void TestDownloadManager::showAndOpenFolder()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    start();
+    QStringList opened;
+    manager_->folderOpener = [&opened](const QString &folder) {
+        opened << folder;
+        return true;
+    };
+    velmora::waitFor(manager_->openFolder());
+    QCOMPARE(opened, QStringList{fx_.folder()});
+    QVERIFY(QFileInfo(fx_.folder()).isDir());
+
+    velmora::waitFor(manager_->add(DownloadFixture::request(
+        "a", QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()))));
+    const auto item = manager_->item("a");
+    velmora::waitFor(manager_->showInFolder("a"));
+    QFile finished(item->filePath);
+    QVERIFY(finished.open(QIODevice::WriteOnly));
+    finished.close();
+    velmora::waitFor(manager_->showInFolder("a"));
+    QCOMPARE(fx_.calls("reveal"), (QStringList{item->filePath + ".part", item->filePath}));
+}
+
+void TestDownloadManager::seenFromQml()
+{
+    // QML reaches the one manager as a singleton, with its list and settings.
+    manager_ = DownloadManager::instance();
+    velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQml
+import Velmora.Downloads
+QtObject {
+    property int rows: DownloadManager.items.count
+    property int running: DownloadManager.items.runningCount
+    property int connections: DownloadManager.settings.connections
+    property string folder: DownloadManager.settings.folder
+    property bool downloading: DownloadListModel.Downloading === 1
+    property QtObject mgr: DownloadManager
+})",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("mgr").value<QObject *>(), manager_);
+    QCOMPARE(object->property("rows").toInt(), 0);
+    QCOMPARE(object->property("connections").toInt(), 4);
+    QVERIFY(object->property("downloading").toBool());
+    velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), 2, 8, true}));
+    QCOMPARE(object->property("connections").toInt(), 8);
+    QCOMPARE(object->property("folder").toString(), fx_.folder());
+    velmora::waitFor(manager_->shutdown());
+    manager_ = nullptr; // the process-wide one stays
+}
+
+#endif // Q_MOC_RUN
+
+QTEST_GUILESS_MAIN(TestDownloadManager)
+#include "tst_downloadmanager.moc"
