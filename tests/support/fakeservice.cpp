@@ -766,7 +766,10 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(response.headers, "Content-Length") && !hasHeader(response.headers, "Transfer-Encoding")
+    const bool chunked = response.chunked && !noBody;
+    if (chunked && !hasHeader(response.headers, "Transfer-Encoding"))
+        head += "Transfer-Encoding: chunked\r\n";
+    if (!chunked && !hasHeader(response.headers, "Content-Length") && !hasHeader(response.headers, "Transfer-Encoding")
         && response.status != 204 && response.status != 304 && response.status >= 200)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     if (!hasHeader(response.headers, "Connection"))
@@ -777,13 +780,33 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
         return;
     c->socket->write(head);
 
-    const QByteArray body = noBody ? QByteArray() : response.body;
+    QByteArray body = noBody ? QByteArray() : response.body;
     if (response.stallBody)
         return; // the head promised a body that never comes
+    const bool cut = response.cutBodyAfter >= 0 && response.cutBodyAfter < body.size();
+    if (cut)
+        body.truncate(response.cutBodyAfter);
+
+    // A piece as it goes out, and the end of the body: the last chunk, or the
+    // connection closed where the body was cut.
+    const auto frame = [chunked](const QByteArray &piece) {
+        if (!chunked || piece.isEmpty())
+            return piece;
+        return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    };
+    const auto end = [this, c, cut, chunked] {
+        if (cut) {
+            c->socket->disconnectFromHost(); // after what was written; the connection stays busy
+            return;
+        }
+        if (chunked)
+            c->socket->write("0\r\n\r\n");
+        finishResponse(c);
+    };
 
     if (response.chunkBytes <= 0 || body.size() <= response.chunkBytes) {
-        c->socket->write(body);
-        finishResponse(c);
+        c->socket->write(frame(body));
+        end();
         return;
     }
 
@@ -797,15 +820,15 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
     };
     auto pieces = std::make_shared<Pieces>(Pieces{body, 0, response.chunkBytes, response.chunkDelay});
     auto writeNext = std::make_shared<std::function<void()>>();
-    *writeNext = [this, c, pieces, weak = std::weak_ptr<std::function<void()>>(writeNext)] {
+    *writeNext = [c, pieces, frame, end, weak = std::weak_ptr<std::function<void()>>(writeNext)] {
         if (c->dead || c->socket->state() != QAbstractSocket::ConnectedState)
             return;
         const QByteArray piece = pieces->body.mid(pieces->offset, pieces->size);
         pieces->offset += piece.size();
-        c->socket->write(piece);
+        c->socket->write(frame(piece));
         c->socket->flush();
         if (pieces->offset >= pieces->body.size()) {
-            finishResponse(c);
+            end();
             return;
         }
         if (const auto next = weak.lock())

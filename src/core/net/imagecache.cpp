@@ -186,6 +186,7 @@ QCoro::Task<QByteArray> download(QString url)
     // One limit for the whole answer, head and body together.
     ex.timeout = ImageDiskCache::limits.fetchTimeout;
     ex.wholeLimit = true;
+    ex.kind = AnswerKind::Picture;
     auto pending = exchange(imageClient(), std::move(ex));
     const HttpResponse response = co_await std::move(pending);
     if (response.status != 200 || response.body.isEmpty())
