@@ -10,6 +10,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -780,20 +781,21 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
         return;
     c->socket->write(head);
 
-    QByteArray body = noBody ? QByteArray() : response.body;
+    const QByteArray body = noBody ? QByteArray() : response.body;
     if (response.stallBody)
         return; // the head promised a body that never comes
-    const bool cut = response.cutBodyAfter >= 0 && response.cutBodyAfter < body.size();
-    if (cut)
-        body.truncate(response.cutBodyAfter);
+    const bool cut = response.cutBodyAfter >= 0 && response.cutBodyAfter <= body.size();
+    const qsizetype sendUpTo = cut ? response.cutBodyAfter : body.size();
 
-    // A piece as it goes out, and the end of the body: the last chunk, or the
-    // connection closed where the body was cut.
-    const auto frame = [chunked](const QByteArray &piece) {
-        if (!chunked || piece.isEmpty())
-            return piece;
-        return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    // The part of a piece (starting at offset) that goes out before the cut; a
+    // chunk's size line always announces the whole piece.
+    const auto frame = [chunked, sendUpTo](const QByteArray &piece, qsizetype offset) {
+        const QByteArray sent = piece.left(std::max<qsizetype>(0, sendUpTo - offset));
+        if (!chunked || piece.isEmpty() || sent.isEmpty())
+            return sent;
+        return QByteArray::number(piece.size(), 16) + "\r\n" + sent + (sent.size() == piece.size() ? "\r\n" : "");
     };
+    // The end of the body: the last chunk, or the connection closed at the cut.
     const auto end = [this, c, cut, chunked] {
         if (cut) {
             c->socket->disconnectFromHost(); // after what was written; the connection stays busy
@@ -805,7 +807,7 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
     };
 
     if (response.chunkBytes <= 0 || body.size() <= response.chunkBytes) {
-        c->socket->write(frame(body));
+        c->socket->write(frame(body, 0));
         end();
         return;
     }
@@ -820,14 +822,14 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
     };
     auto pieces = std::make_shared<Pieces>(Pieces{body, 0, response.chunkBytes, response.chunkDelay});
     auto writeNext = std::make_shared<std::function<void()>>();
-    *writeNext = [c, pieces, frame, end, weak = std::weak_ptr<std::function<void()>>(writeNext)] {
+    *writeNext = [c, pieces, frame, end, sendUpTo, weak = std::weak_ptr<std::function<void()>>(writeNext)] {
         if (c->dead || c->socket->state() != QAbstractSocket::ConnectedState)
             return;
         const QByteArray piece = pieces->body.mid(pieces->offset, pieces->size);
-        pieces->offset += piece.size();
-        c->socket->write(frame(piece));
+        c->socket->write(frame(piece, pieces->offset));
         c->socket->flush();
-        if (pieces->offset >= pieces->body.size()) {
+        pieces->offset += piece.size();
+        if (pieces->offset >= sendUpTo) {
             end();
             return;
         }

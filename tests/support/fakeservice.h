@@ -54,8 +54,9 @@ struct FakeResponse
     // instead of a Content-Length.
     bool chunked = false;
     // Close the connection after this many bytes of the body, though the head
-    // promised all of it (a chunked body then lacks its last chunk); -1 sends
-    // the whole body.
+    // promised all of it: a chunk is cut where the bytes end (its size line
+    // announces it whole), and a chunked body lacks its last chunk even when
+    // all the bytes went out. -1 sends the whole body.
     qsizetype cutBodyAfter = -1;
 
     static FakeResponse json(const Json &value, int status = 200);
