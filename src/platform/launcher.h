@@ -20,10 +20,12 @@ QStringList registeredBrowserCommands();
 // platform's rules require), without a console window; not waited for.
 bool startProcess(const QString &executable, const QStringList &arguments);
 
-// Starts the executable with a ready-made argument text (the part of a
-// registered command after the executable, with the URL in place), without a
-// console window; not waited for.
-bool startCommandLine(const QString &executable, const QString &argumentText);
+// Starts the executable with a registered argument text (the part of a
+// registered command after the executable, such as "-- \"%1\""), the URL put
+// in place of every "%1" (after a blank at the end when there is none) by the
+// platform's command-line rules, so that the program gets the URL unchanged
+// whatever it ends with; without a console window; not waited for.
+bool startCommandLine(const QString &executable, const QString &argumentText, const QString &url);
 
 // The shell's "open" operation on a target (a URL or a path).
 bool shellOpen(const QString &target);

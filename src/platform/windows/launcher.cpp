@@ -33,9 +33,10 @@ bool startProcess(const QString &executable, const QStringList &arguments)
     return win32::startProcess(QDir::toNativeSeparators(executable).toStdWString(), wide(arguments));
 }
 
-bool startCommandLine(const QString &executable, const QString &argumentText)
+bool startCommandLine(const QString &executable, const QString &argumentText, const QString &url)
 {
-    return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(), argumentText.toStdWString());
+    return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(),
+                                   win32::fillArguments(argumentText.toStdWString(), url.toStdWString()));
 }
 
 bool shellOpen(const QString &target)
