@@ -220,6 +220,13 @@ void TestImageCache::cachedFileIsServedAndEmptyFileIsMissing()
     QCOMPARE(velmora::waitFor(loadImageBytes(url)), QByteArray("FRESH"));
     QCOMPARE(service_.requestCount("/c.jpg"), 1);
     QTRY_COMPARE(readFile(file), QByteArray("FRESH"));
+
+    // A broken picture that an earlier version kept is fetched again and replaced.
+    const QByteArray png = encoded("PNG");
+    QVERIFY(writeFile(file, png.left(png.size() / 2)));
+    QCOMPARE(velmora::waitFor(loadImageBytes(url)), QByteArray("FRESH"));
+    QCOMPARE(service_.requestCount("/c.jpg"), 2);
+    QTRY_COMPARE(readFile(file), QByteArray("FRESH"));
 }
 
 void TestImageCache::failedFetchIsNotCached_data()

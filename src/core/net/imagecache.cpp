@@ -347,7 +347,11 @@ QByteArray readCacheFile(const QString &url)
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.readAll();
+    QByteArray bytes = f.readAll();
+    // A broken picture is fetched again and replaced.
+    if (!isWholePicture(bytes))
+        return {};
+    return bytes;
 }
 
 ImageHttpError::ImageHttpError(int statusCode, QString url)

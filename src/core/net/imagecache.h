@@ -75,7 +75,8 @@ QCoro::Task<QByteArray> loadImageBytes(QString url);
 bool isWholePicture(const QByteArray &bytes);
 
 // The contents of a URL's cache file; empty when there is no folder, no file,
-// or an empty or unreadable one. Blocking: for worker threads.
+// or an empty, unreadable or broken one (a picture that does not run to its
+// end, kept by an earlier version). Blocking: for worker threads.
 QByteArray readCacheFile(const QString &url);
 
 // A site-relative URL written as "https:/path" resolved against the API base.

@@ -193,10 +193,10 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
     if (response.status != 200)
         throw HttpError(response.status, QStringLiteral("HTTP %1").arg(response.status));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString body = decoder.decode(response.body);
+    (void)decoder.decode(response.body);
     if (decoder.hasError())
         throw FormatError(QStringLiteral("update feed is not UTF-8"));
-    Q_UNUSED(body);
+    // Valid UTF-8: parsed as it is, with the depth bound of every answer.
     const Json value = parseJsonStrict(response.body);
     if (value.is_discarded())
         throw FormatError(QStringLiteral("update feed is not JSON"));
