@@ -2,6 +2,7 @@
 // empty one), reads through the typed getters and is written back.
 #include "fuzzsupport.h"
 
+#include "core/base/json.h"
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
 
@@ -41,13 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)store->getString(key), (void)store->getInt(key), (void)store->getDouble(key);
         (void)store->getBool(key), (void)store->getList(key), (void)store->getObject(key), (void)store->getValue(key);
     }
-    // Written back, the file holds what was read.
+
+    // Written back, the store reads what it wrote: in memory for every input
+    // (the encoding is what recursed), through the file now and then (a
+    // write syncs the disk).
     store->set(QStringLiteral("fuzz"), Json(int(size)));
-    velmora::waitFor(store->flush());
     const QByteArray written = dumpJson(store->values());
-    store.reset();
-    std::unique_ptr<Storage> again(velmora::waitFor(Storage::open(folder.path())));
-    if (dumpJson(again->values()) != written)
-        fuzzing::fail("the store does not read back what it wrote");
+    if (dumpJson(parseJsonStrict(written)) != written)
+        fuzzing::fail("the store's encoding does not parse back");
+    static int round = 0;
+    if (++round % 64 == 0) {
+        velmora::waitFor(store->flush());
+        store.reset();
+        std::unique_ptr<Storage> again(velmora::waitFor(Storage::open(folder.path())));
+        if (dumpJson(again->values()) != written)
+            fuzzing::fail("the store does not read back what it wrote");
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -295,6 +296,16 @@ void TestImageCache::isWholePicture_data()
     QTest::newRow("GIF") << gif << true;
     QTest::newRow("GIF without its trailer") << gif.chopped(1) << false;
     QTest::newRow("GIF, half") << gif.left(gif.size() / 2) << false;
+    // A GIF of a real encoder, with its extension blocks.
+    QTemporaryDir temp;
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=32x24:d=0.2:r=10",
+                            temp.filePath("a.gif")});
+    if (ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) {
+        const QByteArray animated = readFile(temp.filePath("a.gif"));
+        QTest::newRow("animated GIF") << animated << true;
+        QTest::newRow("animated GIF, cut") << animated.left(animated.size() * 3 / 4) << false;
+    }
     const QByteArray webp = "RIFF" + QByteArray::fromHex("0c000000") + "WEBPVP8 " + QByteArray(4, '\0');
     QTest::newRow("WebP") << webp << true;
     QTest::newRow("WebP, short") << webp.chopped(1) << false;
