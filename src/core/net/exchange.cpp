@@ -165,7 +165,9 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
                                                               : reply->errorString());
         }
         // A head without its whole body (the connection closed before the
-        // Content-Length or the last chunk) is no answer at all.
+        // Content-Length, or a chunked body that Qt saw break off) is no
+        // answer at all. Qt 6.4 may also end a chunked body cut short as if
+        // it were whole; the readers of the body check it for themselves.
         if (isTransferError(reply->error()))
             throw NetworkError(QStringLiteral("The answer from %1 broke off: %2").arg(where, reply->errorString()));
         response.status = status.toInt();
