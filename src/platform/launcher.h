@@ -25,10 +25,13 @@ public:
     // platform's rules require), without a console window; not waited for.
     virtual bool startProcess(const QString &executable, const QStringList &arguments) const = 0;
 
-    // Starts the executable with a ready-made argument text (the part of a
-    // registered command after the executable, with the URL in place), without a
-    // console window; not waited for.
-    virtual bool startCommandLine(const QString &executable, const QString &argumentText) const = 0;
+    // Starts the executable with a registered argument text (the part of a
+    // registered command after the executable, such as "-- \"%1\""), the URL put
+    // in place of every "%1" (after a blank at the end when there is none) by the
+    // platform's command-line rules, so that the program gets the URL unchanged
+    // whatever it ends with; without a console window; not waited for.
+    virtual bool startCommandLine(const QString &executable, const QString &argumentText,
+                                  const QString &url) const = 0;
 
     // The shell's "open" operation on a target (a URL or a path).
     virtual bool shellOpen(const QString &target) const = 0;

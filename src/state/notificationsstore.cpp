@@ -12,14 +12,22 @@ std::chrono::milliseconds NotificationsStore::refreshInterval = 300s;
 
 namespace {
 
+// Removes every "<", at least one character other than ">", and ">" (the
+// service's markup). Linear: the first ">" after a "<" is looked up again only
+// once the one found before lies behind, so no part of the text is read twice.
 QString withoutTags(const QString &text)
 {
     QString out;
     out.reserve(text.size());
+    qsizetype close = 0;     // the first ">" after the last look-up's start
+    bool noneLeft = false;   // no ">" after the last look-up's start
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('<')) {
-            const qsizetype close = text.indexOf(QLatin1Char('>'), i + 1);
-            if (close > i + 1) {
+        if (text[i] == QLatin1Char('<') && !noneLeft) {
+            if (close <= i) {
+                close = text.indexOf(QLatin1Char('>'), i + 1);
+                noneLeft = close < 0;
+            }
+            if (!noneLeft && close > i + 1) {
                 i = close;
                 continue;
             }

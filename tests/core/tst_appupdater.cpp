@@ -164,6 +164,10 @@ private slots:
         QTest::newRow("array") << 200 << QByteArray("[1,2]") << "none";
         QTest::newRow("object without version") << 200 << QByteArray("{\"url\":\"u\"}") << "none";
         QTest::newRow("bad json") << 200 << QByteArray("{not json") << "FormatError";
+        QTest::newRow("nested too deep") << 200
+                                         << QByteArray("{\"version\":" + QByteArray(100'000, '[')
+                                                       + QByteArray(100'000, ']') + "}")
+                                         << "FormatError";
         QTest::newRow("not UTF-8") << 200 << QByteArray("{\"version\":\"2\xff\"}") << "FormatError";
         QTest::newRow("500") << 500 << QByteArray("{\"message\":\"down\"}") << "HttpError(500, HTTP 500)";
         QTest::newRow("404") << 404 << QByteArray() << "HttpError(404, HTTP 404)";
@@ -302,6 +306,58 @@ private slots:
         QTest::newRow("another file") << makeSignature("other", key_, false, "c").text()
                                       << "SignatureException: signature does not match the file";
         QTest::newRow("garbage") << "***" << "SignatureException: bad signature encoding";
+        // A good signature of the installer, but made for an older version.
+        QTest::newRow("signed for an older version")
+            << makeSignature(installer_, key_, true, "timestamp:1700000000\tfile:setup.exe\tversion: 1.9.0").text()
+            << "SignatureException: signed for another version";
+        QTest::newRow("one of two versions differs")
+            << makeSignature(installer_, key_, true, "version 2.0.0, replaces version 1.9.0").text()
+            << "SignatureException: signed for another version";
+    }
+
+    void signedVersions_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QStringList>("versions");
+        QTest::newRow("none") << "timestamp:1700000000\tfile:setup.exe\thashed" << QStringList();
+        QTest::newRow("blank") << "version 1.2.3" << QStringList{"1.2.3"};
+        QTest::newRow("colon") << "version: 1.2.3" << QStringList{"1.2.3"};
+        QTest::newRow("colon, no blank") << "Version:1.2.3" << QStringList{"1.2.3"};
+        QTest::newRow("among fields") << "timestamp:1\tversion 2.0.0\thashed" << QStringList{"2.0.0"};
+        QTest::newRow("leading v, sentence end") << "Setup, VERSION v2.0.0." << QStringList{"2.0.0"};
+        QTest::newRow("suffix kept") << "version 2.0.0-beta+1" << QStringList{"2.0.0-beta+1"};
+        QTest::newRow("two") << "version 2.0.0 after version 1.9" << QStringList{"2.0.0", "1.9"};
+        QTest::newRow("inside a word") << "subversion 1.2.3, versions 4" << QStringList();
+        QTest::newRow("no number after it") << "version: two" << QStringList();
+        QTest::newRow("glued to the word") << "version1.2.3" << QStringList();
+    }
+    void signedVersions()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QStringList, versions);
+        QCOMPARE(AppUpdater::signedVersions(comment), versions);
+    }
+
+    void installerSignedForTheOfferedVersion_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("version 2.0.0") << "version 2.0.0";
+        QTest::newRow("version: v2.0.0") << "timestamp:1700000000\tfile:setup.exe\tversion: v2.0.0";
+        QTest::newRow("no version named") << "timestamp:1700000000\tfile:setup.exe";
+    }
+    void installerSignedForTheOfferedVersion()
+    {
+        QFETCH(QString, comment);
+        service_.route(QStringLiteral("/files/setup.exe"),
+                       [this](const FakeRequest &) { return FakeResponse{200, {}, installer_}; });
+        bool called = false;
+        onInstallUpdate = [&](QString) -> QCoro::Task<> {
+            called = true;
+            co_return;
+        };
+        const QString signature = makeSignature(installer_, key_, true, comment).text();
+        velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature, "2.0.0"), {}));
+        QVERIFY(called);
     }
     void rejectedInstallerIsDeleted()
     {

@@ -24,7 +24,7 @@ struct FakeMachine
     bool launchWorks = true;
     bool shellWorks = true;
     QStringList checked;                                // every existence test, in order
-    QList<QPair<QString, QString>> launched;            // executable, argument text
+    QList<QStringList> launched;                        // executable, argument text, URL
     QList<QPair<QString, QStringList>> started;         // executable, argument list
     QStringList opened;                                 // shell targets
 
@@ -40,8 +40,8 @@ struct FakeMachine
             auto it = env.find(n);
             return it == env.end() ? std::nullopt : std::optional<QString>(it->second);
         };
-        s.launchRaw = [this](const QString &e, const QString &a) {
-            launched.append({e, a});
+        s.launchCommand = [this](const QString &e, const QString &a, const QString &u) {
+            launched.append({e, a, u});
             return launchWorks;
         };
         s.startProcess = [this](const QString &e, const QStringList &a) {
@@ -117,25 +117,6 @@ private slots:
         QCOMPARE(velmora::splitCommand(command), expected);
     }
 
-    void buildArgs_data()
-    {
-        QTest::addColumn<QString>("arguments");
-        QTest::addColumn<QString>("expected");
-        const QString url = QStringLiteral("https://x.org/a");
-        QTest::newRow("quoted placeholder") << " --single-argument \"%1\" "
-                                            << "--single-argument \"https://x.org/a\"";
-        QTest::newRow("every placeholder") << "%1 %1" << "https://x.org/a https://x.org/a";
-        QTest::newRow("no placeholder: appended") << "  -new-tab  " << "-new-tab https://x.org/a";
-        QTest::newRow("empty") << "" << "https://x.org/a";
-        QTest::newRow("other placeholders stay") << "-- \"%1\" %*" << "-- \"https://x.org/a\" %*";
-    }
-    void buildArgs()
-    {
-        QFETCH(QString, arguments);
-        QFETCH(QString, expected);
-        QCOMPARE(velmora::buildArgs(arguments, QStringLiteral("https://x.org/a")), expected);
-    }
-
     void expandEnv()
     {
         machine_.env = {{"ProgramFiles", "C:\\Program Files"}, {"LOCALAPPDATA", "C:\\Users\\u\\AppData\\Local"}};
@@ -155,8 +136,9 @@ private slots:
         machine_.files = {"C:\\PF\\B\\b.exe"};
         QVERIFY(open("HTTPS://x.org/a b\"c"));
         QCOMPARE(machine_.launched.size(), 1);
-        QCOMPARE(machine_.launched[0].first, QStringLiteral("C:\\PF\\B\\b.exe"));
-        QCOMPARE(machine_.launched[0].second, QStringLiteral("--single-argument \"HTTPS://x.org/a%20b%22c\""));
+        // The platform writes the address into the registered text by its rules.
+        QCOMPARE(machine_.launched[0], (QStringList{"C:\\PF\\B\\b.exe", " --single-argument \"%1\"",
+                                                    "HTTPS://x.org/a%20b%22c"}));
         QVERIFY(machine_.opened.isEmpty());
     }
 
@@ -169,7 +151,7 @@ private slots:
         QCOMPARE(_knownBrowsers().first(), QStringLiteral("C:\\PF\\Google\\Chrome\\Application\\chrome.exe"));
         QVERIFY(open(QStringLiteral("http://x.org/")));
         QCOMPARE(machine_.launched,
-                 (QList<QPair<QString, QString>>{{"C:\\L\\Google\\Chrome\\Application\\chrome.exe", "http://x.org/"}}));
+                 (QList<QStringList>{{"C:\\L\\Google\\Chrome\\Application\\chrome.exe", "", "http://x.org/"}}));
     }
 
     void shellWhenNoBrowserStarts()

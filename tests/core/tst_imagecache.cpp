@@ -1,9 +1,13 @@
 #include "core/base/appinfo.h"
+#include "core/net/exchange.h"
 #include "core/net/imagecache.h"
 #include "core/base/tasks.h"
 #include "support/fakeservice.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,12 +43,29 @@ FakeResponse picture(const QByteArray &bytes)
     return r;
 }
 
+// A noisy 64 x 48 picture in the format, so that it takes some kilobytes.
+QByteArray encoded(const char *format)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FakeResponse)
 
 class TestImageCache : public QObject
 {
@@ -63,6 +84,10 @@ private slots:
     void cachedFileIsServedAndEmptyFileIsMissing();
     void failedFetchIsNotCached_data();
     void failedFetchIsNotCached();
+    void isWholePicture_data();
+    void isWholePicture();
+    void brokenOrOversizedPictureIsNotCached_data();
+    void brokenOrOversizedPictureIsNotCached();
     void wholeAnswerHasOneTimeLimit();
     void relativeUrlIsFetchedFromTheApiBase();
     void trimByAgeAndSize_data();
@@ -94,6 +119,7 @@ void TestImageCache::cleanup()
 {
     QVERIFY(service_.problems().isEmpty());
     ImageDiskCache::reset();
+    answerLimits = AnswerLimits{};
     apiBase.clear();
 }
 
@@ -195,6 +221,13 @@ void TestImageCache::cachedFileIsServedAndEmptyFileIsMissing()
     QCOMPARE(velmora::waitFor(loadImageBytes(url)), QByteArray("FRESH"));
     QCOMPARE(service_.requestCount("/c.jpg"), 1);
     QTRY_COMPARE(readFile(file), QByteArray("FRESH"));
+
+    // A broken picture that an earlier version kept is fetched again and replaced.
+    const QByteArray png = encoded("PNG");
+    QVERIFY(writeFile(file, png.left(png.size() / 2)));
+    QCOMPARE(velmora::waitFor(loadImageBytes(url)), QByteArray("FRESH"));
+    QCOMPARE(service_.requestCount("/c.jpg"), 2);
+    QTRY_COMPARE(readFile(file), QByteArray("FRESH"));
 }
 
 void TestImageCache::failedFetchIsNotCached_data()
@@ -241,6 +274,96 @@ void TestImageCache::failedFetchIsNotCached()
     auto c = load();
     QTRY_COMPARE(failures, 3);
     QCOMPARE(service_.requestCount("/x.jpg"), 2);
+}
+
+void TestImageCache::isWholePicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");
+    const QByteArray png = encoded("PNG");
+    const QByteArray jpeg = encoded("JPEG");
+    QVERIFY(png.size() > 1000 && jpeg.size() > 1000);
+    QTest::newRow("PNG") << png << true;
+    QTest::newRow("PNG with bytes after its end") << png + "xyz" << true;
+    QTest::newRow("PNG without its last byte") << png.chopped(1) << false;
+    QTest::newRow("PNG, half") << png.left(png.size() / 2) << false;
+    QTest::newRow("JPEG") << jpeg << true;
+    QTest::newRow("JPEG with bytes after its end") << jpeg + QByteArray(100, '\0') << true;
+    QTest::newRow("JPEG without its end marker") << jpeg.chopped(2) << false;
+    QTest::newRow("JPEG, half") << jpeg.left(jpeg.size() / 2) << false;
+    QTest::newRow("JPEG, its head only") << jpeg.left(20) << false;
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff0000002c00000000010001000002024401003b");
+    QTest::newRow("GIF") << gif << true;
+    QTest::newRow("GIF without its trailer") << gif.chopped(1) << false;
+    QTest::newRow("GIF, half") << gif.left(gif.size() / 2) << false;
+    // A GIF of a real encoder, with its extension blocks.
+    QTemporaryDir temp;
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=32x24:d=0.2:r=10",
+                            temp.filePath("a.gif")});
+    if (ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) {
+        const QByteArray animated = readFile(temp.filePath("a.gif"));
+        QTest::newRow("animated GIF") << animated << true;
+        QTest::newRow("animated GIF, cut") << animated.left(animated.size() * 3 / 4) << false;
+    }
+    const QByteArray webp = "RIFF" + QByteArray::fromHex("0c000000") + "WEBPVP8 " + QByteArray(4, '\0');
+    QTest::newRow("WebP") << webp << true;
+    QTest::newRow("WebP, short") << webp.chopped(1) << false;
+    QTest::newRow("another format") << QByteArray("BM not checked") << true;
+}
+
+void TestImageCache::isWholePicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    QCOMPARE(velmora::isWholePicture(bytes), whole);
+}
+
+void TestImageCache::brokenOrOversizedPictureIsNotCached_data()
+{
+    QTest::addColumn<FakeResponse>("response");
+    const QByteArray png = encoded("PNG");
+    FakeResponse cut = picture(png);
+    cut.cutBodyAfter = png.size() / 2;
+    QTest::newRow("closed before the Content-Length") << cut;
+    // Qt takes these for whole answers; the picture shows it is not.
+    FakeResponse chunkCut = picture(png);
+    chunkCut.chunked = true;
+    chunkCut.chunkBytes = 100;
+    chunkCut.cutBodyAfter = png.size() - 20;
+    QTest::newRow("chunked PNG, cut") << chunkCut;
+    const QByteArray jpeg = encoded("JPEG");
+    FakeResponse jpegCut = picture(jpeg);
+    jpegCut.chunked = true;
+    jpegCut.chunkBytes = 100;
+    jpegCut.cutBodyAfter = jpeg.size() * 2 / 3;
+    QTest::newRow("chunked JPEG, cut") << jpegCut;
+    // The picture limit is shrunk to 1000 bytes below.
+    QTest::newRow("Content-Length beyond the limit") << picture(QByteArray(2000, 'P'));
+    FakeResponse longChunked = picture(QByteArray(2000, 'P'));
+    longChunked.chunked = true;
+    longChunked.chunkBytes = 300;
+    QTest::newRow("chunked beyond the limit") << longChunked;
+}
+
+void TestImageCache::brokenOrOversizedPictureIsNotCached()
+{
+    QFETCH(FakeResponse, response);
+    answerLimits.pictureBytes = response.body.startsWith('P') ? 1000 : 1'000'000;
+    velmora::waitFor(ImageDiskCache::init(folder_));
+    service_.route("/broken.jpg", [&](const FakeRequest &) { return response; });
+    const QString url = service_.url("/broken.jpg");
+    QVERIFY_THROWS_EXCEPTION(NetworkError, velmora::waitFor(loadImageBytes(url)));
+    QTest::qWait(20); // a stray write would land by now
+    QVERIFY(namesIn(folder_).isEmpty());
+
+    // The next view asks again and keeps the whole picture.
+    service_.route("/broken.jpg", [](const FakeRequest &) { return picture("WHOLE"); });
+    QCOMPARE(velmora::waitFor(loadImageBytes(url)), QByteArray("WHOLE"));
+    const QString file = *ImageDiskCache::fileFor(url);
+    QTRY_COMPARE(readFile(file), QByteArray("WHOLE"));
+    // Qt itself may send a request again once when its connection closes.
+    QVERIFY(service_.requestCount("/broken.jpg") >= 2);
 }
 
 void TestImageCache::wholeAnswerHasOneTimeLimit()

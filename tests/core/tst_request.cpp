@@ -1,4 +1,5 @@
 #include "core/base/appinfo.h"
+#include "core/base/applog.h"
 #include "core/base/errors.h"
 #include "core/net/request.h"
 #include "core/base/tasks.h"
@@ -10,6 +11,14 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -67,7 +76,68 @@ QList<QPair<QString, QString>> queryOf(const QString &url)
     return out;
 }
 
+// A TLS server on 127.0.0.1 answering each path with a ready answer (the
+// head and body as one text); unknown paths get 404. Its certificate is made
+// with openssl and trusted for the test's process.
+class TlsService : public QSslServer
+{
+public:
+    std::map<QByteArray, QByteArray> answers;
+    QList<QByteArray> heads;   // every request's head, in order
+
+    bool start(const QString &folder)
+    {
+        QProcess openssl;
+        openssl.setWorkingDirectory(folder);
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return false;
+        QFile certFile(folder + "/cert.pem"), keyFile(folder + "/key.pem");
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return false;
+        const QSslCertificate cert(certFile.readAll());
+        const QSslKey key(keyFile.readAll(), QSsl::Ec);
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setLocalCertificate(cert);
+        conf.setPrivateKey(key);
+        conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+        setSslConfiguration(conf);
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.setCaCertificates(QSslConfiguration::systemCaCertificates() + QList<QSslCertificate>{cert});
+        QSslConfiguration::setDefaultConfiguration(trust);
+        connect(this, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const QByteArray head = buffer->left(end);
+                    heads << head;
+                    buffer->clear();
+                    const QByteArray target = head.split(' ').value(1);
+                    const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+                    const auto it = answers.find(path);
+                    socket->write(it != answers.end() ? it->second
+                                                      : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n"
+                                                                   "Connection: close\r\n\r\n"));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        return listen(QHostAddress::LocalHost);
+    }
+
+    QString url(const QString &path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FakeResponse)
 
 class TestRequest : public QObject
 {
@@ -98,6 +168,14 @@ private slots:
     void failedAnswers();
     void failuresBeforeAnyAnswer();
     void errorMessageFallbacks();
+    void answersCutShortFail_data();
+    void answersCutShortFail();
+    void answerSizeLimit_data();
+    void answerSizeLimit();
+    void tokenOnlyOverHttpsOrLoopback_data();
+    void tokenOnlyOverHttpsOrLoopback();
+    void noDowngradeWithBodyOrToken_data();
+    void noDowngradeWithBodyOrToken();
 
 private:
     std::unique_ptr<FakeService> service;
@@ -119,6 +197,7 @@ void TestRequest::init()
 
 void TestRequest::cleanup()
 {
+    answerLimits = AnswerLimits{};
     QVERIFY2(service->problems().isEmpty(), qPrintable(service->problems().join('\n')));
     service.reset();
 }
@@ -503,3 +582,189 @@ void TestRequest::errorMessageFallbacks()
 
 QTEST_GUILESS_MAIN(TestRequest)
 #include "tst_request.moc"
+
+void TestRequest::answersCutShortFail_data()
+{
+    QTest::addColumn<FakeResponse>("response");
+    QTest::addColumn<QString>("failure");   // the failures allowed, split by "|"; empty: the answer is taken
+    // What arrives of the cut answers with a length is JSON of its own: it must not be taken.
+    FakeResponse cut = FakeResponse::json(Json::object());
+    cut.body = R"({"a":1})" + QByteArray(400, ' ');
+    cut.cutBodyAfter = 7;
+    QTest::newRow("closed before the Content-Length") << cut << "NetworkError";
+    FakeResponse nothing = cut;
+    nothing.cutBodyAfter = 0;
+    QTest::newRow("closed before any of the body") << nothing << "NetworkError";
+    FakeResponse whole = cut;
+    whole.cutBodyAfter = -1;
+    QTest::newRow("with its length, whole") << whole << "";
+    // Qt may take a chunked body that breaks off for a whole one (it depends
+    // on when the close is seen); what arrived of an object or a list then
+    // does not parse.
+    FakeResponse chunked = FakeResponse::json(Json{{"items", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}});
+    chunked.chunked = true;
+    chunked.chunkBytes = 10;
+    chunked.cutBodyAfter = 25;
+    QTest::newRow("chunked, cut inside a chunk") << chunked << "NetworkError|HttpError(200, HTTP 200: invalid json)";
+    FakeResponse chunkedWhole = chunked;
+    chunkedWhole.cutBodyAfter = -1;
+    QTest::newRow("chunked, whole") << chunkedWhole << "";
+}
+
+void TestRequest::answersCutShortFail()
+{
+    QFETCH(FakeResponse, response);
+    QFETCH(QString, failure);
+    service->route("/wp-json/v1/cut", [&](const FakeRequest &) { return response; });
+    QString got;
+    try {
+        runPost(service->url("/wp-json/v1/cut"));
+    } catch (const HttpError &e) {
+        got = QString::fromStdString(e.what());
+    } catch (const NetworkError &e) {
+        got = QStringLiteral("NetworkError");
+        QVERIFY2(e.message().contains("broke off"), qPrintable(e.message()));
+    }
+    QVERIFY2(failure.split(u'|').contains(got), qPrintable(got));
+}
+
+void TestRequest::answerSizeLimit_data()
+{
+    QTest::addColumn<FakeResponse>("response");
+    QTest::addColumn<bool>("fits");
+    const auto jsonOf = [](qsizetype size) {
+        FakeResponse r = FakeResponse::json(Json::object());
+        r.body = "{}" + QByteArray(size - 2, ' ');
+        return r;
+    };
+    // The limit is shrunk to 1000 bytes below.
+    QTest::newRow("at the limit") << jsonOf(1000) << true;
+    QTest::newRow("one byte beyond") << jsonOf(1001) << false;
+    FakeResponse chunked = jsonOf(5000);
+    chunked.chunked = true;
+    chunked.chunkBytes = 400;
+    QTest::newRow("no length, beyond") << chunked << false;
+    FakeResponse chunkedFits = jsonOf(1000);
+    chunkedFits.chunked = true;
+    chunkedFits.chunkBytes = 400;
+    QTest::newRow("no length, at the limit") << chunkedFits << true;
+    // The length alone decides: the body that never comes is not waited for.
+    FakeResponse promised = jsonOf(1000);
+    promised.headers.append({QByteArray("Content-Length"), QByteArray("1000000000")});
+    promised.stallBody = true;
+    QTest::newRow("a length beyond, body never sent") << promised << false;
+}
+
+void TestRequest::answerSizeLimit()
+{
+    QFETCH(FakeResponse, response);
+    QFETCH(bool, fits);
+    answerLimits.serviceBytes = 1000;
+    service->route("/wp-json/v1/big", [&](const FakeRequest &) { return response; });
+    PostOptions options;
+    options.timeout = 20s;
+    QElapsedTimer timer;
+    timer.start();
+    const QString failure = failureOf<NetworkError>(service->url("/wp-json/v1/big"), options);
+    if (fits) {
+        QCOMPARE(failure, QString());
+    } else {
+        QVERIFY2(failure.contains("longer than 1000 bytes"), qPrintable(failure));
+        QVERIFY(timer.elapsed() < 15'000);
+    }
+}
+
+void TestRequest::tokenOnlyOverHttpsOrLoopback_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("withToken");
+    QTest::newRow("another machine") << "velmora.example" << false;
+    QTest::newRow("an address of another machine") << "192.0.2.7" << false;
+    QTest::newRow("localhost") << "LocalHost" << true;
+    QTest::newRow("127.0.0.0/8") << "127.0.0.2" << true;
+    QTest::newRow("::1") << "[::1]" << true;
+}
+
+void TestRequest::tokenOnlyOverHttpsOrLoopback()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, withToken);
+    QTemporaryDir logDir;
+    AppLog::init(logDir.path());
+    // Every host is reached through the fake service as an HTTP proxy.
+    requestClient()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", service->port()));
+    service->routeJson("/wp-json/v1/me", {{"ok", true}});
+    authToken = "secret-token";
+    const QString url = QStringLiteral("http://%1:8080/wp-json/v1/me").arg(host);
+    const QString first = failureOf(url);
+    const QString second = failureOf(url);
+    requestClient()->setProxy(QNetworkProxy());
+    requestClient()->clearConnectionCache();
+    QCOMPARE(first, QString());
+    QCOMPARE(second, QString());
+    QCOMPARE(service->requestCount("/wp-json/v1/me"), 2);
+    for (const FakeRequest &r : service->requests())
+        QCOMPARE(r.header("authorization"), withToken ? QByteArray("Bearer secret-token") : QByteArray());
+    QFile log(AppLog::filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    // Said once for the origin, however many requests go there.
+    QCOMPARE(int(log.readAll().count("request: no token sent to the plain http origin http://")), withToken ? 0 : 1);
+    AppLog::reset();
+}
+
+void TestRequest::noDowngradeWithBodyOrToken_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("withBody");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("target");    // "http" (the plain service) or "https" (the TLS one)
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("307 with a body") << 307 << true << false << "http" << false;
+    QTest::newRow("308 with a body") << 308 << true << false << "http" << false;
+    QTest::newRow("307 with the token") << 307 << false << true << "http" << false;
+    QTest::newRow("307, neither") << 307 << false << false << "http" << true;
+    QTest::newRow("302 with both goes on as a bare GET") << 302 << true << true << "http" << true;
+    QTest::newRow("307 with both, staying on https") << 307 << true << true << "https" << true;
+}
+
+void TestRequest::noDowngradeWithBodyOrToken()
+{
+    QFETCH(int, status);
+    QFETCH(bool, withBody);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, target);
+    QFETCH(bool, followed);
+    QTemporaryDir certs;
+    TlsService tls;
+    QVERIFY(tls.start(certs.path()));
+    const QByteArray location = target == u"http" ? service->url("/landing").toUtf8() : tls.url("/landing").toUtf8();
+    tls.answers["/wp-json/v1/start"] = "HTTP/1.1 " + QByteArray::number(status) + " Redirect\r\nLocation: "
+        + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    tls.answers["/landing"] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n"
+                              "Connection: close\r\n\r\n{\"ok\":true}";
+    service->routeJson("/landing", {{"ok", true}});
+    if (signedIn)
+        authToken = "secret-token";
+    PostOptions options;
+    if (withBody)
+        options.body = Json{{"password", "x"}};
+
+    const QString failure = failureOf<NetworkError>(tls.url("/wp-json/v1/start"), options);
+    QCOMPARE(tls.heads.first().contains("Authorization: Bearer secret-token"), signedIn);
+    if (!followed) {
+        QVERIFY2(failure.startsWith("Insecure redirect from https://127.0.0.1:"), qPrintable(failure));
+        QVERIFY(service->requests().isEmpty());
+        return;
+    }
+    QCOMPARE(failure, QString());
+    if (target == u"http") {
+        QCOMPARE(service->requestCount("/landing"), 1);
+        const FakeRequest *landing = service->lastRequest("/landing");
+        QVERIFY(landing->header("authorization").isEmpty());
+        QCOMPARE(landing->method, status == 307 ? QByteArray("POST") : QByteArray("GET"));
+        QVERIFY(landing->body.isEmpty());
+    } else {
+        QCOMPARE(tls.heads.size(), 2);
+        QVERIFY(tls.heads.last().contains("Authorization: Bearer secret-token"));
+    }
+}

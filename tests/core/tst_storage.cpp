@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ private slots:
     void opensWhatTheFileHolds_data();
     void opensWhatTheFileHolds();
     void createsMissingFolders();
+    void deeplyNestedFileDoesNotStopTheStore();
+    void staleTemporariesGoAtStart();
     void readsOnlyTheExpectedType();
     void burstOfChangesWritesOnce();
     void removalsScheduleOnlyRealChanges();
@@ -72,6 +75,11 @@ void TestStorage::opensWhatTheFileHolds_data()
     QTest::newRow("null") << QByteArray("null") << 0 << true;
     QTest::newRow("broken") << QByteArray(R"({"theme": )") << 0 << true;
     QTest::newRow("bad utf-8") << QByteArray("{\"a\":\"\xC3\x28\"}") << 0 << true;
+    // Nesting is bounded as for answers: 200 levels in all are fine, more are not.
+    QTest::newRow("at the depth bound")
+        << QByteArray("{\"x\":" + QByteArray(199, '[') + QByteArray(199, ']') + "}") << 1 << false;
+    QTest::newRow("one level too deep")
+        << QByteArray("{\"x\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}") << 0 << true;
 }
 
 void TestStorage::opensWhatTheFileHolds()
@@ -92,6 +100,47 @@ void TestStorage::opensWhatTheFileHolds()
         QCOMPARE(readFile(path + ".bad"), content);
     else
         QCOMPARE(readFile(path), content);
+}
+
+void TestStorage::deeplyNestedFileDoesNotStopTheStore()
+{
+    // Writing such a file back would recurse 100,000 levels deep.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("storage.json");
+    const QByteArray content = "{\"x\":" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}";
+    writeFile(path, content);
+
+    auto store = openStore(dir.path());
+    QVERIFY(store->values().empty());
+    QCOMPARE(readFile(path + ".bad"), content);
+    store->set("theme", "dark");
+    velmora::waitFor(store->flush());
+    QCOMPARE(readFile(path), QByteArray(R"({"theme":"dark"})"));
+    store.reset();
+    QCOMPARE(openStore(dir.path())->getString("theme"), QStringLiteral("dark"));
+}
+
+void TestStorage::staleTemporariesGoAtStart()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("storage.json");
+    writeFile(path, R"({"theme":"light"})");
+    // What killed writes leave: the store's name, a point and six letters or digits.
+    const QStringList stale = {"storage.json.Ab3dE9", "storage.json.123456"};
+    // Other files stay, the kept-aside store among them.
+    const QStringList others = {"storage.json.bad", "storage.json.Ab3dE", "storage.json.Ab3dE9x",
+                                "storage.json.Ab-dE9", "other.json.Ab3dE9", "log.txt"};
+    for (const QString &name : stale + others)
+        writeFile(dir.filePath(name), "{");
+    QVERIFY(QDir().mkpath(dir.filePath("storage.json.Folder")));
+
+    auto store = openStore(dir.path());
+    QCOMPARE(store->getString("theme"), QStringLiteral("light"));
+    for (const QString &name : stale)
+        QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+    for (const QString &name : others)
+        QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+    QVERIFY(QFileInfo(dir.filePath("storage.json.Folder")).isDir());
 }
 
 void TestStorage::createsMissingFolders()

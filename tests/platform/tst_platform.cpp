@@ -65,7 +65,7 @@ void TestPlatform::fakesReplaceTheBackEnds()
     {
         QStringList registeredBrowserCommands() const override { return {}; }
         bool startProcess(const QString &, const QStringList &) const override { return false; }
-        bool startCommandLine(const QString &, const QString &) const override { return false; }
+        bool startCommandLine(const QString &, const QString &, const QString &) const override { return false; }
         bool shellOpen(const QString &) const override { return false; }
         bool showInFileManager(const QString &, const QString &) const override { return false; }
         bool fileExists(const QString &) const override { return false; }

@@ -8,6 +8,9 @@
 #include "support/sampleroutes.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace velmora;
@@ -42,6 +45,9 @@ private slots:
     void failedRefreshKeepsInbox();
     void markRead();
     void missingRoutes();
+    void itemReaderStripsTags_data();
+    void itemReaderStripsTags();
+    void tagStrippingIsLinear();
 
 private:
     void signIn(const QString &token)
@@ -252,6 +258,55 @@ void TestNotificationsStore::missingRoutes()
     QCOMPARE(int(service->requests().size()), 0);
     QVERIFY(store.items().empty());
     QVERIFY(!store.loading());
+}
+
+
+void TestNotificationsStore::itemReaderStripsTags_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tags") << "<p>سلام <b>دنیا</b></p>" << "سلام دنیا";
+    QTest::newRow("empty tag stays") << "a<>b" << "a<>b";
+    QTest::newRow("no closing") << "a < b <c" << "a < b <c";
+    QTest::newRow("closing only") << "a > b" << "a > b";
+    QTest::newRow("nested opening") << "a<<b>c" << "ac";
+    QTest::newRow("spans lines") << "a<br\n/>b" << "ab";
+    QTest::newRow("empty tag, then a tag") << "<><x>y" << "<>y";
+    QTest::newRow("opening after the last closing") << "<x>y<z" << "y<z";
+}
+
+void TestNotificationsStore::itemReaderStripsTags()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, expected);
+    QCOMPARE(AppNotification::fromJson(Json{{"content", toStd(content)}}).content, expected);
+
+    // The same as removing every match of "<[^>]+>", on random texts of "<", ">" and letters.
+    static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
+    auto *random = QRandomGenerator::global();
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        const int length = int(random->bounded(30));
+        for (int i = 0; i < length; ++i)
+            text += QStringLiteral("<>ab").at(int(random->bounded(4)));
+        QString reference = text;
+        reference.remove(tags);
+        QCOMPARE(AppNotification::fromJson(Json{{"content", toStd(text)}}).content, reference);
+    }
+}
+
+void TestNotificationsStore::tagStrippingIsLinear()
+{
+    // Read again at every refresh on the UI thread; a quadratic reading of
+    // these takes tens of seconds, a linear one milliseconds.
+    for (const QString &content : {QString(1'000'000, u'<'), QStringLiteral("<a").repeated(500'000) + u'>',
+                                   QStringLiteral("<>").repeated(500'000)}) {
+        QElapsedTimer timer;
+        timer.start();
+        const AppNotification n = AppNotification::fromJson(Json{{"content", toStd(content)}});
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(n.content.size() == content.size() || n.content.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNotificationsStore)

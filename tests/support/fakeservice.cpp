@@ -10,6 +10,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -790,7 +791,10 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(response.headers, "Content-Length") && !hasHeader(response.headers, "Transfer-Encoding")
+    const bool chunked = response.chunked && !noBody;
+    if (chunked && !hasHeader(response.headers, "Transfer-Encoding"))
+        head += "Transfer-Encoding: chunked\r\n";
+    if (!chunked && !hasHeader(response.headers, "Content-Length") && !hasHeader(response.headers, "Transfer-Encoding")
         && response.status != 204 && response.status != 304 && response.status >= 200)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     if (!hasHeader(response.headers, "Connection"))
@@ -804,10 +808,31 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
     const QByteArray body = noBody ? QByteArray() : response.body;
     if (response.stallBody)
         return; // the head promised a body that never comes
+    const bool cut = response.cutBodyAfter >= 0 && response.cutBodyAfter <= body.size();
+    const qsizetype sendUpTo = cut ? response.cutBodyAfter : body.size();
+
+    // The part of a piece (starting at offset) that goes out before the cut; a
+    // chunk's size line always announces the whole piece.
+    const auto frame = [chunked, sendUpTo](const QByteArray &piece, qsizetype offset) {
+        const QByteArray sent = piece.left(std::max<qsizetype>(0, sendUpTo - offset));
+        if (!chunked || piece.isEmpty() || sent.isEmpty())
+            return sent;
+        return QByteArray::number(piece.size(), 16) + "\r\n" + sent + (sent.size() == piece.size() ? "\r\n" : "");
+    };
+    // The end of the body: the last chunk, or the connection closed at the cut.
+    const auto end = [this, c, cut, chunked] {
+        if (cut) {
+            c->socket->disconnectFromHost(); // after what was written; the connection stays busy
+            return;
+        }
+        if (chunked)
+            c->socket->write("0\r\n\r\n");
+        finishResponse(c);
+    };
 
     if (response.chunkBytes <= 0 || body.size() <= response.chunkBytes) {
-        c->socket->write(body);
-        finishResponse(c);
+        c->socket->write(frame(body, 0));
+        end();
         return;
     }
 
@@ -821,15 +846,15 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
     };
     auto pieces = std::make_shared<Pieces>(Pieces{body, 0, response.chunkBytes, response.chunkDelay});
     auto writeNext = std::make_shared<std::function<void()>>();
-    *writeNext = [this, c, pieces, weak = std::weak_ptr<std::function<void()>>(writeNext)] {
+    *writeNext = [c, pieces, frame, end, sendUpTo, weak = std::weak_ptr<std::function<void()>>(writeNext)] {
         if (c->dead || c->socket->state() != QAbstractSocket::ConnectedState)
             return;
         const QByteArray piece = pieces->body.mid(pieces->offset, pieces->size);
-        pieces->offset += piece.size();
-        c->socket->write(piece);
+        c->socket->write(frame(piece, pieces->offset));
         c->socket->flush();
-        if (pieces->offset >= pieces->body.size()) {
-            finishResponse(c);
+        pieces->offset += piece.size();
+        if (pieces->offset >= sendUpTo) {
+            end();
             return;
         }
         if (const auto next = weak.lock())

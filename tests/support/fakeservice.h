@@ -51,6 +51,14 @@ struct FakeResponse
     // Send the body in pieces of chunkBytes, one every chunkDelay.
     int chunkBytes = 0;
     std::chrono::milliseconds chunkDelay{0};
+    // Send the body with "Transfer-Encoding: chunked" (one chunk per piece)
+    // instead of a Content-Length.
+    bool chunked = false;
+    // Close the connection after this many bytes of the body, though the head
+    // promised all of it: a chunk is cut where the bytes end (its size line
+    // announces it whole), and a chunked body lacks its last chunk even when
+    // all the bytes went out. -1 sends the whole body.
+    qsizetype cutBodyAfter = -1;
 
     static FakeResponse json(const Json &value, int status = 200);
     static FakeResponse html(const QByteArray &html, int status);

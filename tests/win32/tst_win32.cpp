@@ -158,6 +158,72 @@ void quotingRoundTrip()
     CHECK(quoteArgument(L"a\\b c\\") == L"\"a\\b c\\\\\"");
 }
 
+// The arguments CommandLineToArgvW reads from a command line, the program's included.
+std::vector<std::wstring> argumentsOf(const std::wstring &line)
+{
+    int count = 0;
+    LPWSTR *args = CommandLineToArgvW(line.c_str(), &count);
+    std::vector<std::wstring> out;
+    if (!args)
+        return out;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(args[i]);
+    LocalFree(args);
+    return out;
+}
+
+void filledArgumentsRoundTrip()
+{
+    // Registered browser commands as they come, after the executable.
+    const std::vector<std::wstring> texts = {
+        L"\"%1\"",
+        L"-- \"%1\"",
+        L" --single-argument %1 ",
+        L"%1",
+        L"%1 %1",
+        L"-osint -url \"%1\"",
+        L"\"%1\" --new-window",
+        L"-url=\"%1\"",
+        L"-url=%1",
+        L"\"C:\\pages\\%1\"",
+        L"-- \"%1\" %*",
+        L"  -new-tab  ",
+        L"",
+    };
+    std::vector<std::wstring> values = trickyArguments;
+    values.push_back(L"https://a.example/path\\");
+    values.push_back(L"https://a.example/path\\\\");
+    const std::wstring exe = L"\"C:\\Program Files\\B\\b.exe\" ";
+    const std::wstring word = L"\uE000";   // a character no rule treats specially
+    for (const std::wstring &text : texts) {
+        // What the text means with a plain word for %1, the word then replaced by the value.
+        std::wstring plain = text;
+        bool placeholder = false;
+        for (size_t at = plain.find(L"%1"); at != std::wstring::npos; at = plain.find(L"%1", at + word.size())) {
+            plain.replace(at, 2, word);
+            placeholder = true;
+        }
+        if (!placeholder)
+            plain += L" " + word;
+        for (const std::wstring &value : values) {
+            std::vector<std::wstring> expected = argumentsOf(exe + plain);
+            for (std::wstring &argument : expected)
+                for (size_t at = argument.find(word); at != std::wstring::npos; at = argument.find(word, at + value.size()))
+                    argument.replace(at, word.size(), value);
+            const std::wstring filled = fillArguments(text, value);
+            const bool same = argumentsOf(exe + filled) == expected;
+            CHECK(same);
+            if (!same)
+                std::printf("  text %s, value %s: %s\n", narrow(text).c_str(), narrow(value).c_str(),
+                            narrow(filled).c_str());
+        }
+    }
+    // The case that was seen: a trailing backslash before the text's closing quote.
+    CHECK(fillArguments(L"-- \"%1\"", L"https://a.example/path\\") == L"-- \"https://a.example/path\\\\\"");
+    CHECK(fillArguments(L" --single-argument \"%1\" ", L"https://x.org/a") == L"--single-argument \"https://x.org/a\"");
+    CHECK(fillArguments(L"  -new-tab  ", L"https://x.org/a") == L"-new-tab https://x.org/a");
+}
+
 void registryValueKinds()
 {
     const DWORD dword = 42;
@@ -294,6 +360,14 @@ void processStart()
     REQUIRE(waitForFile(raw, 10000));
     CHECK((probeOutput(raw) == std::vector<std::string>{"--flag", "https://x.org/a%20b"}));
 
+    // A registered text filled with an address that ends in a backslash.
+    const std::wstring filled = tempFile(L"filled.txt");
+    DeleteFileW(filled.c_str());
+    CHECK(startCommandLine(probe(), fillArguments(L"\"" + filled + L"\" -- \"%1\" --last", L"https://a.example/p\\")));
+    REQUIRE(waitForFile(filled, 10000));
+    CHECK((probeOutput(filled) == std::vector<std::string>{"--", "https://a.example/p\\", "--last"}));
+    DeleteFileW(filled.c_str());
+
     CHECK(!startProcess(folderOfThisProgram() + L"\\missing.exe", {}));
     CHECK(!startProcess(L"", {}));
     CHECK(!startCommandLine(L"C:\\a\" b.exe", L""));
@@ -409,6 +483,7 @@ int wmain(int argc, wchar_t **argv)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> tests = {
         {"quotingRoundTrip", quotingRoundTrip},
+        {"filledArgumentsRoundTrip", filledArgumentsRoundTrip},
         {"registryValueKinds", registryValueKinds},
         {"proxyValues", proxyValues},
         {"browserCommands", browserCommands},

@@ -25,6 +25,11 @@ bool nestsTooDeep(const QByteArray &bytes, int limit = maxJsonDepth);
 // Returns a discarded value when the text is not JSON or nests too deeply.
 Json parseJsonLenient(const QByteArray &bytes);
 
+// Parses UTF-8 bytes strictly, for the client's own files and answers that
+// must be whole. Returns a discarded value when the text is not JSON or nests
+// too deeply.
+Json parseJsonStrict(const QByteArray &bytes);
+
 // Compact UTF-8 encoding; characters beyond ASCII are written as they are and
 // invalid UTF-8 inside strings is replaced.
 QByteArray dumpJson(const Json &value);

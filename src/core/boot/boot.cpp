@@ -9,7 +9,6 @@
 
 #include <velmora/settings.h>
 
-#include <QHostAddress>
 #include <QUrl>
 
 namespace velmora {
@@ -44,11 +43,7 @@ bool isAcceptableServiceAddress(const QString &text)
         return true;
     if (scheme != QStringLiteral("http"))
         return false;
-    const QString host = url.host().toLower();
-    if (host == QStringLiteral("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return isLoopbackHost(url.host());
 }
 
 QCoro::Task<QString> resolveApiUrl()

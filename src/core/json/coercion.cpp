@@ -39,6 +39,13 @@ Json parseJsonLenient(const QByteArray &bytes)
     return Json::parse(clean.constBegin(), clean.constEnd(), nullptr, false);
 }
 
+Json parseJsonStrict(const QByteArray &bytes)
+{
+    if (nestsTooDeep(bytes))
+        return Json(Json::value_t::discarded);
+    return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+}
+
 QByteArray dumpJson(const Json &value)
 {
     const std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -14,6 +14,8 @@
 
 namespace velmora {
 
+AnswerLimits answerLimits;
+
 namespace {
 
 QString textForm(const Json &value)
@@ -55,6 +57,25 @@ QNetworkReply *startReply(QNetworkAccessManager *client, HttpExchange &ex)
     return reply;
 }
 
+// Whether the reply's error is its own transfer's (the connection, TLS, the
+// proxy, a body cut short or malformed) rather than the one Qt derives from
+// an HTTP status that arrived whole.
+bool isTransferError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError)
+        return false;
+    const int code = int(error);
+    // 1-99 connection, 101-199 proxy, 301 unknown protocol, 399 protocol failure;
+    // the content (201-299) and server (401-499) errors and 302 (status 400)
+    // come from the status.
+    return code < 200 || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+qint64 limitOf(AnswerKind kind)
+{
+    return kind == AnswerKind::Picture ? answerLimits.pictureBytes : answerLimits.serviceBytes;
+}
+
 } // namespace
 
 QByteArray HttpResponse::header(const QByteArray &name) const
@@ -83,28 +104,52 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         enum class Phase { Head, Body };
         auto phase = std::make_shared<Phase>(Phase::Head);
         auto expired = std::make_shared<bool>(false);
+        auto tooLarge = std::make_shared<bool>(false);
+        auto body = std::make_shared<QByteArray>();
         const auto limit = ex.timeout;
         const bool whole = ex.wholeLimit;
+        const qint64 maxBytes = limitOf(ex.kind);
         QObject::connect(timer.get(), &QTimer::timeout, reply, [reply, expired] {
             *expired = true;
             reply->abort();
         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, timer.get(),
-                         [t = timer.get(), phase, limit, whole] {
+                         [t = timer.get(), reply, phase, limit, whole, tooLarge, maxBytes] {
                              if (*phase == Phase::Head) {
                                  *phase = Phase::Body;
                                  if (!whole)
                                      t->start(limit);
                              }
+                             // Refused before any of the body is read.
+                             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                             if (length.isValid() && length.toLongLong() > maxBytes) {
+                                 *tooLarge = true;
+                                 reply->abort();
+                             }
                          });
+        // The body is taken as it comes, so that Qt's buffer never holds more
+        // than the limit and a longer body stops as soon as it passes it.
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, maxBytes] {
+            if (*tooLarge)
+                return;
+            *body += reply->readAll();
+            if (body->size() > maxBytes) {
+                *tooLarge = true;
+                body->clear();
+                reply->abort();
+            }
+        });
         timer->start(limit);
         if (!reply->isFinished())
             co_await qCoro(reply, &QNetworkReply::finished);
         timer->stop();
 
+        const QString where = reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        if (*tooLarge)
+            throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where).arg(maxBytes));
         if (*expired) {
             throw TimeoutError(QStringLiteral("No answer from %1 within %2 ms (%3)")
-                                   .arg(reply->url().toString(QUrl::RemoveQuery))
+                                   .arg(where)
                                    .arg(limit.count())
                                    .arg(*phase == Phase::Head ? QStringLiteral("head") : QStringLiteral("body")));
         }
@@ -119,8 +164,17 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
             throw NetworkError(reply->errorString().isEmpty() ? QStringLiteral("Connection failed")
                                                               : reply->errorString());
         }
+        // A head without its whole body (the connection closed before the
+        // Content-Length, or a chunked body that Qt saw break off) is no
+        // answer at all. Qt 6.4 may also end a chunked body cut short as if
+        // it were whole; the readers of the body check it for themselves.
+        if (isTransferError(reply->error()))
+            throw NetworkError(QStringLiteral("The answer from %1 broke off: %2").arg(where, reply->errorString()));
         response.status = status.toInt();
-        response.body = reply->readAll();
+        *body += reply->readAll();
+        if (body->size() > maxBytes)
+            throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where).arg(maxBytes));
+        response.body = std::move(*body);
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append({pair.first, pair.second});
         co_return response;

@@ -41,6 +41,20 @@ struct HttpResponse
 
 enum class HttpMethod { Get, Post };
 
+// The longest answer bodies that are read, far above any real one, so that a
+// broken or hostile answer cannot fill the memory; tests shrink them. A body
+// beyond its limit fails as a NetworkError, as soon as its Content-Length
+// shows it or the bytes read pass the limit.
+struct AnswerLimits
+{
+    qint64 serviceBytes = 32 * 1024 * 1024;   // service answers and the update feed (JSON)
+    qint64 pictureBytes = 64 * 1024 * 1024;   // a picture
+};
+extern AnswerLimits answerLimits;
+
+// Which limit an exchange's answer has.
+enum class AnswerKind { Service, Picture };
+
 struct HttpExchange
 {
     QNetworkRequest request;
@@ -49,10 +63,16 @@ struct HttpExchange
     std::chrono::milliseconds timeout = defaultRequestTimeout;
     // The limit covers head and body together instead of each in turn.
     bool wholeLimit = false;
+    AnswerKind kind = AnswerKind::Service;
 };
 
 // Sends the exchange once more without proxy when the proxy cannot be reached
-// and the client's proxy choice ends in "DIRECT".
+// and the client's proxy choice ends in "DIRECT". A connection that closes
+// before the Content-Length, and any other failure of the transfer Qt
+// reports, throws a NetworkError (a TimeoutError for a limit that passed), as
+// does a body longer than its AnswerLimits entry. Qt 6.4 may take a chunked
+// body whose connection closes before its last chunk for a whole one, so
+// readers check what the body holds (a picture's end, the JSON's syntax).
 QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange ex);
 
 } // namespace velmora

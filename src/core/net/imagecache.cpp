@@ -178,6 +178,113 @@ void clearFolder(const QString &folder)
     }
 }
 
+bool wholePng(QByteArrayView b)
+{
+    // The IEND chunk with its CRC; decoders ignore what follows it.
+    static const QByteArray iend("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return b.lastIndexOf(QByteArrayView(iend)) >= 8;
+}
+
+bool wholeJpeg(QByteArrayView b)
+{
+    // The markers from the start: segments with their lengths, entropy-coded
+    // data after each start of scan, up to the end marker.
+    const auto *d = reinterpret_cast<const uchar *>(b.data());
+    const qsizetype n = b.size();
+    qsizetype i = 2;
+    while (i < n) {
+        if (d[i] != 0xFF) {
+            // Stray bytes between segments, as decoders allow: on to the next marker.
+            ++i;
+            continue;
+        }
+        while (i < n && d[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const uchar marker = d[i++];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;   // no length follows
+        if (n - i < 2)
+            return false;
+        const qsizetype length = (qsizetype(d[i]) << 8) | d[i + 1];
+        if (length < 2 || n - i < length)
+            return false;
+        i += length;
+        if (marker != 0xDA)
+            continue;
+        // Scan data: 0xFF is followed by 0x00 (a stuffed byte), a restart
+        // marker or another 0xFF; anything else is the next marker.
+        while (i < n) {
+            if (d[i] != 0xFF) {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n)
+                return false;
+            const uchar next = d[i + 1];
+            if (next == 0xFF)
+                ++i;
+            else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                i += 2;
+            else
+                break;
+        }
+    }
+    return false;
+}
+
+bool wholeGif(QByteArrayView b)
+{
+    const auto *d = reinterpret_cast<const uchar *>(b.data());
+    const qsizetype n = b.size();
+    if (n < 13)
+        return false;
+    const auto colourTable = [](uchar flags) -> qsizetype {
+        return flags & 0x80 ? 3 * (qsizetype(1) << ((flags & 7) + 1)) : 0;
+    };
+    qsizetype i = 13 + colourTable(d[10]);
+    const auto skipSubBlocks = [&] {
+        while (i < n) {
+            const qsizetype size = d[i++];
+            if (size == 0)
+                return true;
+            i += size;
+        }
+        return false;
+    };
+    while (i < n) {
+        switch (d[i++]) {
+        case 0x3B: // the trailer
+            return true;
+        case 0x21: // an extension: its label, then data blocks
+            if (++i > n || !skipSubBlocks())
+                return false;
+            break;
+        case 0x2C: // an image: its descriptor, colours, code size, data blocks
+            i += 9;
+            if (i > n)
+                return false;
+            i += colourTable(d[i - 1]) + 1;
+            if (i > n || !skipSubBlocks())
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+bool wholeWebp(QByteArrayView b)
+{
+    const auto *d = reinterpret_cast<const uchar *>(b.data());
+    const quint64 size = quint64(d[4]) | quint64(d[5]) << 8 | quint64(d[6]) << 16 | quint64(d[7]) << 24;
+    return quint64(b.size()) >= size + 8;
+}
+
 QCoro::Task<QByteArray> download(QString url)
 {
     HttpExchange ex;
@@ -186,10 +293,13 @@ QCoro::Task<QByteArray> download(QString url)
     // One limit for the whole answer, head and body together.
     ex.timeout = ImageDiskCache::limits.fetchTimeout;
     ex.wholeLimit = true;
+    ex.kind = AnswerKind::Picture;
     auto pending = exchange(imageClient(), std::move(ex));
     const HttpResponse response = co_await std::move(pending);
     if (response.status != 200 || response.body.isEmpty())
         throw ImageHttpError(response.status, url);
+    if (!isWholePicture(response.body))
+        throw NetworkError(QStringLiteral("The picture from %1 broke off").arg(url));
     co_return response.body;
 }
 
@@ -215,6 +325,20 @@ QCoro::Task<> runFetch(QString url, std::shared_ptr<Fetch> fetch)
 
 } // namespace
 
+bool isWholePicture(const QByteArray &bytes)
+{
+    const QByteArrayView b(bytes);
+    if (b.startsWith("\x89PNG\r\n\x1A\n"))
+        return wholePng(b);
+    if (b.startsWith("\xFF\xD8\xFF"))
+        return wholeJpeg(b);
+    if (b.startsWith("GIF87a") || b.startsWith("GIF89a"))
+        return wholeGif(b);
+    if (b.size() >= 12 && b.startsWith("RIFF") && b.sliced(8, 4) == "WEBP")
+        return wholeWebp(b);
+    return true;
+}
+
 QByteArray readCacheFile(const QString &url)
 {
     const auto file = ImageDiskCache::fileFor(url);
@@ -223,7 +347,11 @@ QByteArray readCacheFile(const QString &url)
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.readAll();
+    QByteArray bytes = f.readAll();
+    // A broken picture is fetched again and replaced.
+    if (!isWholePicture(bytes))
+        return {};
+    return bytes;
 }
 
 ImageHttpError::ImageHttpError(int statusCode, QString url)

@@ -68,8 +68,15 @@ private:
 // written to the cache). Throws ImageHttpError, TimeoutError, NetworkError.
 QCoro::Task<QByteArray> loadImageBytes(QString url);
 
+// Whether the bytes hold a picture to its end, as far as its format tells:
+// PNG up to its IEND chunk, JPEG up to its end marker, GIF up to its trailer,
+// WebP as long as its RIFF size. Other formats pass. Qt takes a chunked answer
+// that breaks off for a whole one, so downloads check what they got.
+bool isWholePicture(const QByteArray &bytes);
+
 // The contents of a URL's cache file; empty when there is no folder, no file,
-// or an empty or unreadable one. Blocking: for worker threads.
+// or an empty, unreadable or broken one (a picture that does not run to its
+// end, kept by an earlier version). Blocking: for worker threads.
 QByteArray readCacheFile(const QString &url);
 
 // A site-relative URL written as "https:/path" resolved against the API base.

@@ -1,6 +1,7 @@
 #include "core/net/request.h"
 
 #include "core/base/appinfo.h"
+#include "core/base/applog.h"
 #include "core/json/coercion.h"
 #include "core/net/httpclient.h"
 
@@ -8,6 +9,7 @@
 
 #include <QCoroSignal>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
@@ -15,6 +17,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <cmath>
@@ -60,6 +63,30 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
+bool isHttps(const QUrl &url)
+{
+    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+// The bearer token travels only encrypted, or to this machine.
+bool mayCarryToken(const QUrl &url)
+{
+    return isHttps(url) || isLoopbackHost(url.host());
+}
+
+// Says once per origin that the token was held back from it.
+void noteTokenWithheld(const QUrl &url)
+{
+    static QSet<QString> noted;
+    const QString origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                        | QUrl::RemoveUserInfo)
+                               .toString();
+    if (noted.contains(origin))
+        return;
+    noted.insert(origin);
+    AppLog::write(QStringLiteral("request: no token sent to the plain http origin ") + origin);
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -85,10 +112,17 @@ QCoro::Task<HttpResponse> send(const QUrl &first, const PostOptions &options)
     int redirects = 0;
     for (;;) {
         HttpExchange ex;
-        // The bearer token never leaves the origin the request was made for.
+        // The bearer token never leaves the origin the request was made for,
+        // and never goes unencrypted to another machine.
         if (!sameOrigin(url, first))
             tokenAllowed = false;
-        ex.request = serviceRequest(url, tokenAllowed);
+        bool withToken = tokenAllowed && !authToken.isEmpty();
+        if (withToken && !mayCarryToken(url)) {
+            noteTokenWithheld(url);
+            withToken = false;
+        }
+        const bool withBody = asPost && !std::holds_alternative<std::monostate>(options.body);
+        ex.request = serviceRequest(url, withToken);
         ex.method = asPost ? HttpMethod::Post : HttpMethod::Get;
         if (asPost)
             ex.body = options.body;
@@ -97,7 +131,15 @@ QCoro::Task<HttpResponse> send(const QUrl &first, const PostOptions &options)
         HttpResponse response = co_await std::move(pending);
         const QByteArray location = response.header("location");
         if (isRedirect(response.status) && !location.isEmpty() && redirects < 5) {
-            url = url.resolved(QUrl::fromEncoded(location));
+            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            // A 307 or 308 would send the body again; neither it nor a request
+            // that carried the token goes from https to plain http.
+            const bool keepsRequest = response.status == 307 || response.status == 308;
+            if (keepsRequest && (withBody || withToken) && isHttps(url) && !isHttps(next))
+                throw NetworkError(QStringLiteral("Insecure redirect from %1 to %2")
+                                       .arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo),
+                                            next.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)));
+            url = next;
             ++redirects;
             if (response.status != 307 && response.status != 308)
                 asPost = false;
@@ -150,6 +192,14 @@ QUrl prepareUrl(const QString &url)
 }
 
 } // namespace
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 QNetworkAccessManager *requestClient()
 {

@@ -32,7 +32,9 @@ struct PostOptions
 // Sends a request to the content service: the platform key and signature on
 // the URL, the client's headers and token, JSON or form body, redirects
 // followed by hand, the time limit on head and body, one resend after a
-// refused signature. Throws HttpError for every failed answer, TimeoutError
+// refused signature. The token goes only to https origins and this machine;
+// a 307 or 308 from https to plain http fails when the request has a body
+// or the token. Throws HttpError for every failed answer, TimeoutError
 // and NetworkError for the rest.
 QCoro::Task<Json> post(QString url, PostOptions options = {});
 QCoro::Task<Json> postForm(QString url, Json fields, Expect expect = Expect::Object);
@@ -49,6 +51,9 @@ void syncServerClock(double serverTime);
 // The text to show the user for a failure: the server's own message, else the fallback.
 QString errorMessage(const std::exception_ptr &error, const QString &fallback = defaultErrorText);
 QString errorMessage(const std::exception &error, const QString &fallback = defaultErrorText);
+
+// Whether a host names this machine: "localhost", 127.0.0.0/8 or ::1.
+bool isLoopbackHost(const QString &host);
 
 // The one HTTP client of the request pipeline, made on first use.
 QNetworkAccessManager *requestClient();

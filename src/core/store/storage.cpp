@@ -19,6 +19,34 @@ namespace {
 
 const QString fileName = QStringLiteral("storage.json");
 
+// QSaveFile writes beside the target under its name, a point and six letters
+// or digits. A write that was cut off (the process killed, the machine off)
+// leaves such a file behind; nothing else writes one, so at start every one is
+// stale.
+bool isStaleTemporary(const QString &name)
+{
+    const QString prefix = fileName + u'.';
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+void removeStaleTemporaries(const QString &folder)
+{
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList({fileName + QStringLiteral(".*")},
+                                                    QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo &fi : entries) {
+        if (!fi.isSymLink() && fi.isFile() && isStaleTemporary(fi.fileName()))
+            QFile::remove(fi.absoluteFilePath());
+    }
+}
+
 } // namespace
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
@@ -48,6 +76,7 @@ QCoro::Task<Storage *> Storage::open(const QString &folder, QObject *parent)
     if (!QDir().mkpath(folder))
         throw std::runtime_error(("cannot create folder " + folder).toStdString());
     const QString path = QDir(folder).filePath(fileName);
+    removeStaleTemporaries(folder);
     Json values = Json::object();
     QFile file(path);
     if (file.exists()) {
@@ -59,7 +88,9 @@ QCoro::Task<Storage *> Storage::open(const QString &folder, QObject *parent)
             if (bytes.startsWith("\xEF\xBB\xBF"))
                 bytes.remove(0, 3);
             if (readOk) {
-                Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+                // The same depth bound as for answers: writing the store
+                // again recurses as deep as the file nests.
+                Json parsed = parseJsonStrict(bytes);
                 if (parsed.is_object()) {
                     values = std::move(parsed);
                     good = true;

@@ -25,9 +25,11 @@ public:
     // How long after the last change the file is written; tests shrink it.
     static std::chrono::milliseconds writeDelay;
 
-    // Creates the folder and reads "storage.json" in it. A file that cannot
-    // be read or parsed opens as an empty store; it is first kept beside the
-    // store as "storage.json.bad" so the next write does not destroy it.
+    // Creates the folder, removes the temporary files that writes cut off
+    // left there, and reads "storage.json" in it. A file that cannot be read
+    // or parsed (or nests deeper than maxJsonDepth) opens as an empty store;
+    // it is first kept beside the store as "storage.json.bad" so the next
+    // write does not destroy it.
     static QCoro::Task<Storage *> open(const QString &folder, QObject *parent = nullptr);
 
     QString filePath() const { return path_; }

@@ -42,7 +42,9 @@ ExternalSystem platformExternalSystem()
         [] { return platform::launcher().registeredBrowserCommands(); },
         [](const QString &path) { return platform::launcher().fileExists(path); },
         [](const QString &name) { return platform::launcher().environmentValue(name); },
-        [](const QString &exe, const QString &args) { return platform::launcher().startCommandLine(exe, args); },
+        [](const QString &exe, const QString &args, const QString &url) {
+            return platform::launcher().startCommandLine(exe, args, url);
+        },
         [](const QString &exe, const QStringList &args) { return platform::launcher().startProcess(exe, args); },
         [](const QString &target) { return platform::launcher().shellOpen(target); },
     };
@@ -78,16 +80,6 @@ std::optional<std::pair<QString, QString>> splitCommand(const QString &command)
     if (exe < 0)
         return std::nullopt;
     return std::pair{c.left(exe + 4), c.mid(exe + 4)};
-}
-
-QString buildArgs(const QString &arguments, const QString &url)
-{
-    if (arguments.contains(u"%1")) {
-        QString out = arguments;
-        out.replace(QStringLiteral("%1"), url);
-        return out.trimmed();
-    }
-    return (arguments.trimmed() + u' ' + url).trimmed();
 }
 
 QString _expandEnv(const QString &path)
@@ -133,7 +125,7 @@ bool _launchCommand(const QString &command, const QString &url)
     const QString executable = _expandEnv(split->first);
     if (!externalSystem().fileExists(executable))
         return false;
-    return externalSystem().launchRaw(executable, buildArgs(split->second, url));
+    return externalSystem().launchCommand(executable, split->second, url);
 }
 
 bool _openInBrowser(const QString &url)
@@ -142,7 +134,7 @@ bool _openInBrowser(const QString &url)
         if (_launchCommand(command, url))
             return true;
     for (const QString &path : _knownBrowsers())
-        if (externalSystem().fileExists(path) && externalSystem().launchRaw(path, url))
+        if (externalSystem().fileExists(path) && externalSystem().launchCommand(path, QString(), url))
             return true;
     return false;
 }

@@ -35,8 +35,10 @@ struct ExternalSystem
     std::function<QStringList()> registeredCommands;
     std::function<bool(const QString &)> fileExists;
     std::function<std::optional<QString>(const QString &)> environment;
-    // Starts an executable with a ready argument text, without a console window.
-    std::function<bool(const QString &, const QString &)> launchRaw;
+    // Starts an executable with a registered argument text and the URL for
+    // its "%1", without a console window; the platform writes the URL in by
+    // its own command-line rules.
+    std::function<bool(const QString &, const QString &, const QString &)> launchCommand;
     // Starts an executable with an argument list, without a shell or console window.
     std::function<bool(const QString &, const QStringList &)> startProcess;
     std::function<bool(const QString &)> shellOpen;
@@ -60,8 +62,6 @@ QCoro::Task<> openInApp(QString id, QString url);
 
 // A registered open command split into the executable and the argument text.
 std::optional<std::pair<QString, QString>> splitCommand(const QString &command);
-// The argument text with the URL in place of "%1", else appended after a blank.
-QString buildArgs(const QString &arguments, const QString &url);
 
 // The steps of openExternal, exposed for tests.
 bool _openInBrowser(const QString &url);

@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -42,13 +43,14 @@ QNetworkRequest getRequest(const QUrl &url)
 }
 
 // One attempt at the download into the open file. Returns the failed reply's
-// verdict on a direct retry; throws for every other failure.
+// verdict on a direct retry; throws for every other failure. The URL is taken
+// by value: a reference would outlive the caller's temporary.
 struct DownloadOutcome
 {
     bool retryDirect = false;
 };
 
-QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, const QUrl &url, QFile &file,
+QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl url, QFile &file,
                                           const AppUpdater::Progress &onProgress)
 {
     QNetworkReply *reply = client->get(getRequest(url));
@@ -131,6 +133,23 @@ bool AppUpdater::_usableInFileName(const QString &version)
     return true;
 }
 
+QStringList AppUpdater::signedVersions(const QString &trustedComment)
+{
+    // "version" not inside a longer word, then at least one blank or colon.
+    static const QRegularExpression mention(
+        QStringLiteral("(?<![A-Za-z0-9_])version(?:[ \\t]*:[ \\t]*|[ \\t]+)[vV]?([0-9][0-9A-Za-z.+\\-]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (auto it = mention.globalMatch(trustedComment); it.hasNext();) {
+        QString version = it.next().captured(1);
+        // A sentence may end right after the version.
+        while (version.endsWith(u'.'))
+            version.chop(1);
+        out << version;
+    }
+    return out;
+}
+
 std::optional<UpdateInfo> AppUpdater::parseUpdate(const Json &json, const QString &current)
 {
     std::optional<QString> version = text(field(json, "version"));
@@ -174,10 +193,11 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
     if (response.status != 200)
         throw HttpError(response.status, QStringLiteral("HTTP %1").arg(response.status));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString body = decoder.decode(response.body);
+    (void)decoder.decode(response.body);
     if (decoder.hasError())
         throw FormatError(QStringLiteral("update feed is not UTF-8"));
-    const Json value = Json::parse(body.toStdString(), nullptr, false);
+    // Valid UTF-8: parsed as it is, with the depth bound of every answer.
+    const Json value = parseJsonStrict(response.body);
     if (value.is_discarded())
         throw FormatError(QStringLiteral("update feed is not JSON"));
     if (!value.is_object())
@@ -229,7 +249,12 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
 
     try {
         auto verified = verifyMinisign(path, info.signature);
-        co_await std::move(verified);
+        const QString comment = co_await std::move(verified);
+        // A signed installer of another version must not pass for this one.
+        for (const QString &version : signedVersions(comment)) {
+            if (version != info.version)
+                throw SignatureException(QStringLiteral("signed for another version"));
+        }
     } catch (const std::exception &e) {
         AppLog::write(QStringLiteral("update signature rejected: ") + QString::fromStdString(e.what()));
         throw;   // the folder and the rejected file go with it

@@ -48,6 +48,11 @@ public:
 
     // Where the installers go (tests point it elsewhere; empty: the system's temporary folder).
     static QString temporaryFolder;
+    // The versions a trusted comment names: each "version" (a word of its
+    // own, in any case) followed by blanks or a colon and a version such as
+    // "1.2.3" (a leading "v" dropped). An installer is taken only when every
+    // one equals the offered version; a comment without one does not decide.
+    static QStringList signedVersions(const QString &trustedComment);
     // Whether a version text can be part of a Windows file name.
     static bool _usableInFileName(const QString &version);
 };

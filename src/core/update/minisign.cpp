@@ -70,18 +70,8 @@ bool _sameBytes(const QByteArray &a, const QByteArray &b)
     return a.size() == b.size() && a == b;
 }
 
-QCoro::Task<> verifyMinisign(QString file, QString signatureText)
+MinisignKey parseMinisignKey(const QString &publicKeyText)
 {
-    auto check = verifyMinisign(std::move(file), std::move(signatureText),
-                                QString::fromLatin1(settings::updatePublicKey));
-    co_await std::move(check);
-}
-
-QCoro::Task<> verifyMinisign(QString file, QString signatureText, QString publicKeyText)
-{
-    if (sodium_init() < 0)
-        throw AppError(QStringLiteral("libsodium could not be initialised"));
-
     // 1. The trusted key.
     QByteArray key;
     try {
@@ -93,9 +83,11 @@ QCoro::Task<> verifyMinisign(QString file, QString signatureText, QString public
     }
     if (key.size() != 42 || !key.startsWith("Ed"))
         throw SignatureException(QStringLiteral("bad public key"));
-    const QByteArray keyId = key.mid(2, 8);
-    const QByteArray publicKey = key.mid(10, 32);
+    return MinisignKey{key.mid(2, 8), key.mid(10, 32)};
+}
 
+MinisignSignature parseMinisignSignature(const QString &signatureText)
+{
     // 2. The signature file.
     QStringList lines;
     try {
@@ -106,7 +98,7 @@ QCoro::Task<> verifyMinisign(QString file, QString signatureText, QString public
     if (lines.size() < 4)
         throw SignatureException(QStringLiteral("incomplete signature"));
 
-    // 3-5. The signature line.
+    // 3-4. The signature line.
     const QByteArray signatureLine = strictBase64(lines[1].toLatin1());
     if (signatureLine.size() != 74)
         throw SignatureException(QStringLiteral("bad signature length"));
@@ -114,16 +106,54 @@ QCoro::Task<> verifyMinisign(QString file, QString signatureText, QString public
     const bool prehashed = algorithm == "ED";
     if (!prehashed && algorithm != "Ed")
         throw SignatureException(QStringLiteral("unknown algorithm"));
-    if (!_sameBytes(signatureLine.mid(2, 8), keyId))
+    return MinisignSignature{prehashed, signatureLine.mid(2, 8), signatureLine.mid(10, 64), lines[2], lines[3]};
+}
+
+void checkMinisignSigner(const MinisignKey &key, const MinisignSignature &signature)
+{
+    // 5. The key the file was signed with.
+    if (!_sameBytes(signature.keyId, key.keyId))
         throw SignatureException(QStringLiteral("signed with another key"));
-    const QByteArray signature = signatureLine.mid(10, 64);
+}
+
+QString checkMinisignMessage(const MinisignKey &key, const MinisignSignature &signature, const QByteArray &message)
+{
+    // 7. The file's signature.
+    if (!verify(signature.signature, message, key.publicKey))
+        throw SignatureException(QStringLiteral("signature does not match the file"));
+
+    // 8-9. The trusted comment, bound to the signature by the global signature.
+    if (!signature.trustedLine.startsWith(commentPrefix))
+        throw SignatureException(QStringLiteral("missing trusted comment"));
+    const QString comment = signature.trustedLine.mid(commentPrefix.size());
+    const QByteArray globalSignature = strictBase64(signature.globalLine.toLatin1());
+    if (!verify(globalSignature, signature.signature + comment.toUtf8(), key.publicKey))
+        throw SignatureException(QStringLiteral("trusted comment signature does not match"));
+    return comment;
+}
+
+QCoro::Task<QString> verifyMinisign(QString file, QString signatureText)
+{
+    auto check = verifyMinisign(std::move(file), std::move(signatureText),
+                                QString::fromLatin1(settings::updatePublicKey));
+    co_return co_await std::move(check);
+}
+
+QCoro::Task<QString> verifyMinisign(QString file, QString signatureText, QString publicKeyText)
+{
+    if (sodium_init() < 0)
+        throw AppError(QStringLiteral("libsodium could not be initialised"));
+
+    const MinisignKey key = parseMinisignKey(publicKeyText);
+    const MinisignSignature signature = parseMinisignSignature(signatureText);
+    checkMinisignSigner(key, signature);
 
     // 6. The message: the file's BLAKE2b-512 digest, streamed, or the whole file.
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("cannot read %1: %2").arg(file, input.errorString()));
     QByteArray message;
-    if (prehashed) {
+    if (signature.prehashed) {
         crypto_generichash_state state;
         crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
         for (;;) {
@@ -144,17 +174,8 @@ QCoro::Task<> verifyMinisign(QString file, QString signatureText, QString public
         throw AppError(QStringLiteral("cannot read %1: %2").arg(file, input.errorString()));
     input.close();
 
-    // 7. The file's signature.
-    if (!verify(signature, message, publicKey))
-        throw SignatureException(QStringLiteral("signature does not match the file"));
-
-    // 8-9. The trusted comment, bound to the signature by the global signature.
-    if (!lines[2].startsWith(commentPrefix))
-        throw SignatureException(QStringLiteral("missing trusted comment"));
-    const QByteArray globalSignature = strictBase64(lines[3].toLatin1());
-    if (!verify(globalSignature, signature + lines[2].mid(commentPrefix.size()).toUtf8(), publicKey))
-        throw SignatureException(QStringLiteral("trusted comment signature does not match"));
-    co_return;
+    const QString comment = checkMinisignMessage(key, signature, message);
+    co_return comment;
 }
 
 } // namespace velmora

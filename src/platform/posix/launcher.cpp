@@ -27,9 +27,21 @@ public:
         return process.startDetached();
     }
 
-    bool startCommandLine(const QString &executable, const QString &argumentText) const override
+    bool startCommandLine(const QString &executable, const QString &argumentText,
+                          const QString &url) const override
     {
-        return startProcess(executable, QProcess::splitCommand(argumentText));
+        // The text is split first, so the URL stays one argument.
+        QStringList arguments = QProcess::splitCommand(argumentText);
+        bool filled = false;
+        for (QString &argument : arguments) {
+            if (argument.contains(QLatin1String("%1"))) {
+                argument.replace(QLatin1String("%1"), url);
+                filled = true;
+            }
+        }
+        if (!filled)
+            arguments << url;
+        return startProcess(executable, arguments);
     }
 
     bool shellOpen(const QString &target) const override

@@ -4,42 +4,6 @@
 
 namespace velmora::win32 {
 
-std::wstring quoteArgument(const std::wstring &argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return argument;
-    std::wstring out = L"\"";
-    for (size_t i = 0;; ++i) {
-        size_t backslashes = 0;
-        while (i < argument.size() && argument[i] == L'\\') {
-            ++backslashes;
-            ++i;
-        }
-        if (i == argument.size()) {
-            // Backslashes before the closing quote are doubled.
-            out.append(backslashes * 2, L'\\');
-            break;
-        }
-        if (argument[i] == L'"') {
-            out.append(backslashes * 2 + 1, L'\\');
-            out.push_back(L'"');
-        } else {
-            out.append(backslashes, L'\\');
-            out.push_back(argument[i]);
-        }
-    }
-    out.push_back(L'"');
-    return out;
-}
-
-std::wstring buildCommandLine(const std::wstring &executable, const std::vector<std::wstring> &arguments)
-{
-    std::wstring line = L"\"" + executable + L"\"";
-    for (const std::wstring &argument : arguments)
-        line += L" " + quoteArgument(argument);
-    return line;
-}
-
 namespace {
 
 // CreateProcessW with the executable as the application name, so that the

@@ -81,6 +81,14 @@ std::wstring quoteArgument(const std::wstring &argument);
 // "\"exe\"" followed by every argument quoted, separated by blanks.
 std::wstring buildCommandLine(const std::wstring &executable, const std::vector<std::wstring> &arguments);
 
+// A registered argument text ("--single-argument \"%1\"") with the value in
+// place of every "%1" (appended after a blank when there is none), written so
+// that CommandLineToArgvW gives the value back unchanged: within a quoted
+// part of the text its quotes are escaped and the backslashes before them,
+// and before the text's closing quote, doubled ("a\\" stays "a\\", not an
+// escaped quote); elsewhere it is quoted as one argument.
+std::wstring fillArguments(const std::wstring &argumentText, const std::wstring &value);
+
 // Starts the executable with the arguments: no shell, no console window
 // (CREATE_NO_WINDOW), no inherited handles, the caller's environment and
 // folder; the handles are closed at once and the process is not waited for.

@@ -34,9 +34,11 @@ public:
         return win32::startProcess(QDir::toNativeSeparators(executable).toStdWString(), wide(arguments));
     }
 
-    bool startCommandLine(const QString &executable, const QString &argumentText) const override
+    bool startCommandLine(const QString &executable, const QString &argumentText,
+                          const QString &url) const override
     {
-        return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(), argumentText.toStdWString());
+        return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(),
+                                       win32::fillArguments(argumentText.toStdWString(), url.toStdWString()));
     }
 
     bool shellOpen(const QString &target) const override
