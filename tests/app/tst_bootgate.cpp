@@ -3,6 +3,7 @@
 #include "core/system/presence.h"
 #include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/system/externalapps.h"
 #include "shell/shellcontext.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
@@ -68,6 +69,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void retryShowsTheSpinnerThenTheShell();
+    void sitePageOpensThroughOpenExternal();
 
 private:
     QQuickItem *item(const char *name) const
@@ -207,6 +209,36 @@ void TestBootGate::retryShowsTheSpinnerThenTheShell()
     gate->start();
     QCOMPARE(gate->phase(), AppBoot::Phase::Ready);
     QCOMPARE(attempts, 2);
+}
+
+void TestBootGate::sitePageOpensThroughOpenExternal()
+{
+    // A machine with no browser to find: openExternal ends at the shell.
+    QStringList opened;
+    ExternalSystem &system = externalSystem();
+    system.registeredCommands = [] { return QStringList(); };
+    system.fileExists = [](const QString &) { return false; };
+    system.environment = [](const QString &) { return std::optional<QString>(); };
+    system.shellOpen = [&opened](const QString &target) {
+        opened << target;
+        return true;
+    };
+
+    AppBoot *gate = AppBoot::instance();
+    gate->setBootFunction([] { return boot(Outcome::BlockedWithSite); });
+    gate->start();
+    QTRY_COMPARE(gate->phase(), AppBoot::Phase::Blocked);
+    QQuickItem *site = item("siteButton");
+    QVERIFY(site && site->isVisible());
+    click(site);
+    QTRY_COMPARE(opened, QStringList{QStringLiteral("https://example.org/app")});
+
+    // What openExternal refuses never reaches the shell.
+    gate->openSite(QStringLiteral("file:///C:/Windows/System32/calc.exe"));
+    gate->openSite(QStringLiteral("http\u017F://example.org/"));
+    QTest::qWait(0);
+    QCOMPARE(opened.size(), 1);
+    externalSystem() = platformExternalSystem();
 }
 
 QTEST_MAIN(TestBootGate)

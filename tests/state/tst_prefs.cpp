@@ -2,6 +2,7 @@
 #include "core/base/tasks.h"
 #include "state/prefs.h"
 
+#include <QJSEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,8 @@ private slots:
     void titleFor_data();
     void titleFor();
     void titleOfPost();
+    void titleOfPostFromQml_data();
+    void titleOfPostFromQml();
 
 private:
     QTemporaryDir dir;
@@ -135,6 +138,37 @@ void TestPrefs::titleOfPost()
     prefs.toggleTitleType();
     QCOMPARE(prefs.titleOf(post), QStringLiteral("Dark"));
     QCOMPARE(prefs.titleOf(map), QStringLiteral("سریال Dark"));
+}
+
+void TestPrefs::titleOfPostFromQml_data()
+{
+    // A post as QML hands it to titleOf; the C++ reading of the same JSON decides.
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<bool>("en");
+    QTest::newRow("numeric movie name") << R"({"movie_name": 1917, "post_title": "دانلود فیلم"})" << false;
+    QTest::newRow("fractional movie name") << R"({"movie_name": 2.5, "post_title": "فیلم"})" << false;
+    QTest::newRow("large movie name") << R"({"movie_name": 12345678901, "post_title": "فیلم"})" << false;
+    QTest::newRow("numeric short title") << R"({"short_title": 1917, "post_title": "فیلم"})" << true;
+    QTest::newRow("numeric post title") << R"({"post_title": 1917})" << false;
+    QTest::newRow("true movie name") << R"({"movie_name": true, "post_title": "فیلم"})" << false;
+    QTest::newRow("list movie name") << R"({"movie_name": ["x"], "post_title": "دانلود فیلم"})" << false;
+    QTest::newRow("null short title") << R"({"short_title": null, "post_title": "دانلود  Dark"})" << true;
+}
+
+void TestPrefs::titleOfPostFromQml()
+{
+    QFETCH(QString, post);
+    QFETCH(bool, en);
+    Prefs prefs;
+    if (en)
+        prefs.toggleTitleType();
+    QJSEngine engine;
+    const QJSValue value = engine.evaluate(QStringLiteral("(") + post + QStringLiteral(")"));
+    QVERIFY(!value.isError());
+    const QVariantMap map = value.toVariant().toMap();
+    QCOMPARE(prefs.titleOf(map), prefs.titleOf(parseJsonLenient(post.toUtf8())));
+    if (QTest::currentDataTag() == QLatin1String("numeric movie name"))
+        QCOMPARE(prefs.titleOf(map), QStringLiteral("1917"));
 }
 
 QTEST_GUILESS_MAIN(TestPrefs)

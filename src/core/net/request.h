@@ -32,8 +32,9 @@ struct PostOptions
 // Sends a request to the content service: the platform key and signature on
 // the URL, the client's headers and token, JSON or form body, redirects
 // followed by hand, the time limit on head and body, one resend after a
-// refused signature. Throws HttpError for every failed answer, TimeoutError
-// and NetworkError for the rest.
+// refused signature. Throws HttpError for every failed answer, FormatError
+// for a URL that does not parse strictly (before anything is sent),
+// TimeoutError and NetworkError for the rest.
 QCoro::Task<Json> post(QString url, PostOptions options = {});
 QCoro::Task<Json> postForm(QString url, Json fields, Expect expect = Expect::Object);
 
@@ -43,6 +44,10 @@ QString withPlatform(const QString &url);
 QString withQuery(const QString &url, const QueryItems &values);
 // The URL with the signature keys "_t", "_n", "_s" when its path has "/wp-json/".
 QString signUrl(const QString &url);
+// withPlatform, then signUrl, parsed strictly: the URL as it is sent. Throws
+// FormatError for a URL the strict parse refuses (so that nothing leaves
+// unsigned) and NetworkError for one without a host.
+QUrl preparedUrl(const QString &url);
 // Corrects the signing clock from the service's time in seconds.
 void syncServerClock(double serverTime);
 

@@ -158,9 +158,7 @@ std::optional<UpdateInfo> AppUpdater::parseUpdate(const Json &json, const QStrin
 
 QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
 {
-    const QUrl url(signUrl(withPlatform(endpoint)), QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
-        throw NetworkError(QStringLiteral("Invalid URL: ") + endpoint);
+    const QUrl url = preparedUrl(endpoint);
     HttpExchange ex;
     ex.request = getRequest(url);
     ex.request.setRawHeader("Accept", "application/json");
