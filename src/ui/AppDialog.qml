@@ -122,8 +122,9 @@ Item {
         Component {
             id: titleText
             Text {
+                objectName: "dialogTitle"
                 visible: dialog.title !== ""
-                text: dialog.title
+                text: Rtl.text(dialog.title)
                 textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.bold: true

@@ -24,7 +24,9 @@ Item {
 
     Column {
         objectName: "toastColumn"
-        anchors.horizontalCenter: parent.horizontalCenter
+        // The window's width less 24 px a side: a long toast wraps within it.
+        readonly property real maxToastWidth: Math.max(0, width - 48)
+        width: parent.width
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
 
@@ -35,7 +37,7 @@ Item {
                 id: slot
                 required property int toastId
                 required property string text
-                width: toastCard.width
+                width: parent ? parent.width : 0
                 height: toastCard.height + 8
 
                 DropShadow {
@@ -49,12 +51,14 @@ Item {
                     transform: Translate { y: shift.y }
                 }
 
+                // Each toast centred in the column, whatever its width.
                 Rectangle {
                     id: toastCard
                     objectName: "toast"
                     y: 8
-                    width: label.implicitWidth + 36
-                    height: label.implicitHeight + 20
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(label.implicitWidth, slot.parent ? slot.parent.maxToastWidth - 36 : 0) + 36
+                    height: label.height + 20
                     color: Theme.colors.raised
                     border.width: 1
                     border.color: Theme.colors.borderStrong
@@ -64,9 +68,13 @@ Item {
 
                     Text {
                         id: label
-                        anchors.centerIn: parent
-                        text: slot.text
+                        objectName: "toastText"
+                        x: 18
+                        y: 10
+                        width: toastCard.width - 36
+                        text: Rtl.text(slot.text)
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.pixelSize: 13
                         color: Theme.colors.text
                     }

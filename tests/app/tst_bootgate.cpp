@@ -7,6 +7,7 @@
 #include "shell/shellcontext.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
+#include "ui/rtl.h"
 
 #include <QCoroTimer>
 #include <QQmlEngine>
@@ -158,7 +159,7 @@ void TestBootGate::outcomes()
     // Booting: the logo, the tagline and the spinner.
     QCOMPARE(gate->phase(), AppBoot::Phase::Booting);
     QVERIFY(shown("bootSpinner"));
-    QCOMPARE(item("tagline")->property("text").toString(), QStringLiteral("مرجع دانلود فیلم و سریال"));
+    QCOMPARE(item("tagline")->property("text").toString(), rtlText(QStringLiteral("مرجع دانلود فیلم و سریال")));
     QVERIFY(!shown("bootPanel"));
 
     QTRY_COMPARE(gate->phase(), phase);
@@ -168,16 +169,16 @@ void TestBootGate::outcomes()
         QVERIFY(!item("bootScreen"));
         QVERIFY(RouterScope::instance()->router());
         QVERIFY(ShellContext::instance()->notifications());
-        QCOMPARE(item("homeName")->property("text").toString(), QStringLiteral("نام سرویس"));
+        QCOMPARE(item("homeName")->property("text").toString(), rtlText(QStringLiteral("نام سرویس")));
         return;
     }
     QVERIFY(!shown("bootSpinner"));
     QVERIFY(shown("bootPanel"));
     QCOMPARE(shown("blockedTitle"), !title.isEmpty());
     if (!title.isEmpty())
-        QCOMPARE(item("blockedTitle")->property("text").toString(), title);
+        QCOMPARE(item("blockedTitle")->property("text").toString(), rtlText(title));
     // Shown as it came: plain text, never markup.
-    QCOMPARE(item("bootMessage")->property("text").toString(), message);
+    QCOMPARE(item("bootMessage")->property("text").toString(), rtlText(message));
     QCOMPARE(item("bootMessage")->property("textFormat").toInt(), int(Qt::PlainText));
     const QHash<QString, QString> labels{{"retryButton", "تلاش مجدد"},
                                          {"installButton", "نصب نسخه جدید"},

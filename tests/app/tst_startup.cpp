@@ -9,6 +9,7 @@
 #include "core/base/tasks.h"
 #include "state/notificationsstore.h"
 #include "state/session.h"
+#include "ui/rtl.h"
 
 #include "routes.h"
 #include "support/fakeservice.h"
@@ -317,14 +318,14 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     QVERIFY(!view.rootObject()->findChild<QQuickItem *>("bootScreen"));
     auto *name = view.rootObject()->findChild<QQuickItem *>("homeName");
     QVERIFY(name);
-    QTRY_COMPARE(name->property("text").toString(), QStringLiteral("ولمورا"));
+    QTRY_COMPARE(name->property("text").toString(), rtlText(QStringLiteral("ولمورا")));
     auto *account = view.rootObject()->findChild<QQuickItem *>("accountLabel");
     QVERIFY(account);
-    QCOMPARE(account->property("text").toString(), QStringLiteral("ورود"));
+    QCOMPARE(account->property("text").toString(), rtlText(QStringLiteral("ورود")));
 
     QVERIFY(velmora::waitFor(session->signIn(demo::demoToken)));
     QCOMPARE(session->userName(), QStringLiteral("کاربر نمایشی"));
-    QTRY_COMPARE(account->property("text").toString(), QStringLiteral("کاربر نمایشی"));
+    QTRY_COMPARE(account->property("text").toString(), rtlText(QStringLiteral("کاربر نمایشی")));
 
     // The signed-in user's inbox comes from the demo service too.
     NotificationsStore inbox(session->link());

@@ -3,9 +3,14 @@
 #include "state/prefs.h"
 
 #include <QJSEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 
 using namespace velmora;
 
@@ -25,6 +30,7 @@ private slots:
     void titleOfPost();
     void titleOfPostFromQml_data();
     void titleOfPostFromQml();
+    void qmlSeesTheOneInstance();
 
 private:
     QTemporaryDir dir;
@@ -68,7 +74,7 @@ void TestPrefs::readsStoredValues()
     const Json values = Json::parse(stored.toStdString());
     for (auto it = values.begin(); it != values.end(); ++it)
         storage->set(fromStd(it.key()), it.value());
-    Prefs prefs;
+    Prefs prefs(nullptr);
     QCOMPARE(Prefs::toString(prefs.theme()), theme);
     QCOMPARE(Prefs::toString(prefs.titleType()), titleType);
     QCOMPARE(prefs.railOpen(), railOpen);
@@ -77,7 +83,7 @@ void TestPrefs::readsStoredValues()
 
 void TestPrefs::togglesStoreAtOnce()
 {
-    Prefs prefs;
+    Prefs prefs(nullptr);
     QSignalSpy changed(&prefs, &Prefs::changed);
     prefs.toggleTheme();
     QCOMPARE(storage->getString("theme"), QStringLiteral("light"));
@@ -89,7 +95,7 @@ void TestPrefs::togglesStoreAtOnce()
     QVERIFY(storage->getValue("railOpen") == false);
     QCOMPARE(changed.count(), 4);
 
-    Prefs again;
+    Prefs again(nullptr);
     QCOMPARE(again.titleType(), TitleType::En);
     QVERIFY(!again.railOpen());
 }
@@ -124,13 +130,13 @@ void TestPrefs::titleFor()
     QFETCH(QString, title);
     if (en)
         storage->set("shortTitleType", "en");
-    Prefs prefs;
+    Prefs prefs(nullptr);
     QCOMPARE(prefs.titleFor(movieName, postTitle, shortTitle), title);
 }
 
 void TestPrefs::titleOfPost()
 {
-    Prefs prefs;
+    Prefs prefs(nullptr);
     const Json post = {{"ID", 1}, {"post_title", "دانلود سریال Dark"}, {"movie_name", ""}, {"short_title", "Dark"}};
     QCOMPARE(prefs.titleOf(post), QStringLiteral("سریال Dark"));   // an empty movie name counts as absent
     QVariantMap map{{"post_title", "دانلود سریال Dark"}, {"movie_name", "تاریکی"}};
@@ -159,7 +165,7 @@ void TestPrefs::titleOfPostFromQml()
 {
     QFETCH(QString, post);
     QFETCH(bool, en);
-    Prefs prefs;
+    Prefs prefs(nullptr);
     if (en)
         prefs.toggleTitleType();
     QJSEngine engine;
@@ -169,6 +175,18 @@ void TestPrefs::titleOfPostFromQml()
     QCOMPARE(prefs.titleOf(map), prefs.titleOf(parseJsonLenient(post.toUtf8())));
     if (QTest::currentDataTag() == QLatin1String("numeric movie name"))
         QCOMPARE(prefs.titleOf(map), QStringLiteral("1917"));
+}
+
+void TestPrefs::qmlSeesTheOneInstance()
+{
+    // What QML toggles is what C++ reads: one object, not one each.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Velmora.State\nQtObject { property QtObject prefs: Prefs }", QUrl());
+    std::unique_ptr<QObject> probe(component.create());
+    QVERIFY2(probe, qPrintable(component.errorString()));
+    QCOMPARE(probe->property("prefs").value<QObject *>(), Prefs::instance());
 }
 
 QTEST_GUILESS_MAIN(TestPrefs)
