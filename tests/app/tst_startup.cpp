@@ -93,6 +93,8 @@ private slots:
     void standardShutdownOrder();
     void installerThatDoesNotStartKeepsTheAppRunning();
     void bootsIntoASessionAgainstTheDemoService();
+    void servicePortOption_data();
+    void servicePortOption();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -338,6 +340,27 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     velmora::waitFor(boot->run());
     QCOMPARE(boot->session(), session);
     QVERIFY2(service.problems().isEmpty(), qPrintable(service.problems().join('\n')));
+}
+
+void TestStartup::servicePortOption_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("port");   // 0: no option
+    QTest::newRow("a port") << QByteArray("45123") << 45123;
+    QTest::newRow("unset") << QByteArray() << 0;
+    QTest::newRow("not a number") << QByteArray("8080x") << 0;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+    QTest::newRow("too large") << QByteArray("65536") << 0;
+}
+
+void TestStartup::servicePortOption()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, port);
+    qputenv("VELMORA_START_SERVICE_PORT", value);
+    const startup::StartOptions options = startup::startOptions();
+    qunsetenv("VELMORA_START_SERVICE_PORT");
+    QCOMPARE(options.servicePort.value_or(0), port);
 }
 
 QTEST_MAIN(TestStartup)

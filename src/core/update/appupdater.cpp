@@ -48,7 +48,9 @@ struct DownloadOutcome
     bool retryDirect = false;
 };
 
-QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, const QUrl &url, QFile &file,
+// The URL by value: callers pass a temporary, and the coroutine outlives
+// the expression that made it.
+QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl url, QFile &file,
                                           const AppUpdater::Progress &onProgress)
 {
     QNetworkReply *reply = client->get(getRequest(url));
