@@ -66,7 +66,7 @@ Rectangle {
                 objectName: "tagline"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "مرجع دانلود فیلم و سریال"
+                text: Rtl.text("مرجع دانلود فیلم و سریال")
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: Theme.colors.textMuted
@@ -91,7 +91,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: screen.title
+                    text: Rtl.text(screen.title)
                     textFormat: Text.PlainText
                     font.pixelSize: 15
                     font.weight: Font.Bold
@@ -102,7 +102,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: screen.message
+                    text: Rtl.text(screen.message)
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     // 1.7 times the font size, not the font's line spacing.

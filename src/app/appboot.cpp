@@ -4,10 +4,9 @@
 #include "core/boot/boot.h"
 #include "core/net/request.h"
 #include "core/base/tasks.h"
+#include "core/system/externalapps.h"
 
-#include <QDesktopServices>
 #include <QJSEngine>
-#include <QUrl>
 
 namespace velmora {
 
@@ -65,15 +64,11 @@ QCoro::Task<> AppBoot::run()
     emit changed();
 }
 
-bool AppBoot::openSite(const QString &url)
+void AppBoot::openSite(const QString &url)
 {
-    const QUrl target(url, QUrl::StrictMode);
-    const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        AppLog::write(QStringLiteral("site page refused: ") + url);
-        return false;
-    }
-    return QDesktopServices::openUrl(target);
+    // The one way out to the browser: http and https only, never the shell's
+    // own reading of the text.
+    spawn(openExternal(url));
 }
 
 void AppBoot::showRequiredUpdate()

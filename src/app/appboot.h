@@ -50,8 +50,9 @@ public:
     // The same, awaitable.
     QCoro::Task<> run();
 
-    // Opens the site's page in the browser (http and https only).
-    Q_INVOKABLE bool openSite(const QString &url);
+    // Opens the site's page in the browser through openExternal (http and
+    // https only; anything else is refused there and logged).
+    Q_INVOKABLE void openSite(const QString &url);
     // The required update over the blocked screen. Seam: until the update
     // dialog exists this opens the site's page when there is one. Closing
     // that dialog returns to the blocked screen; nothing is unblocked.

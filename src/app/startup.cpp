@@ -146,6 +146,7 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
 
 #include "app/appboot.h"
 #include "core/base/applog.h"
+#include "core/boot/boot.h"
 #include "core/base/tasks.h"
 #include "ui/approuter.h"
 
@@ -177,6 +178,10 @@ StartOptions startOptions()
     options.size = parseWindowSize(qEnvironmentVariable("VELMORA_START_SIZE"));
     options.location = qEnvironmentVariable("VELMORA_START_LOCATION");
     options.screenshot = qEnvironmentVariable("VELMORA_SCREENSHOT");
+    bool ok = false;
+    const uint port = qEnvironmentVariable("VELMORA_START_SERVICE_PORT").toUInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        options.servicePort = quint16(port);
     return options;
 }
 
@@ -198,6 +203,8 @@ void grabInto(QPointer<QQuickWindow> window, const QString &path)
 
 void applyStartOptions(QQuickWindow *window, const StartOptions &options)
 {
+    if (options.servicePort && !moveBuiltInServiceToPort(*options.servicePort))
+        AppLog::write(QStringLiteral("start option ignored: the built-in service is not on this machine"));
     if (options.location.isEmpty() && options.screenshot.isEmpty())
         return;
     QPointer<QQuickWindow> w(window);

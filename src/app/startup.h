@@ -74,12 +74,16 @@ namespace velmora::startup {
 //   VELMORA_START_LOCATION  a location opened once the shell is shown;
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
 //                           boot has settled (and the location is open), and
-//                           the application then closes.
+//                           the application then closes;
+//   VELMORA_START_SERVICE_PORT  the port of the demo service on this machine,
+//                           when it is not the build's (the built-in addresses
+//                           move to it only when they are on this machine).
 struct StartOptions
 {
     std::optional<QSize> size;
     QString location;
     QString screenshot;
+    std::optional<quint16> servicePort;
 };
 StartOptions startOptions();
 // A size of the form "1280x800" (each side 100 to 10000), else nothing.
@@ -94,7 +98,8 @@ struct ScreenshotTiming
     static std::chrono::milliseconds deadline; // 30 s
 };
 
-// Opens the location and takes the screenshot as the options ask.
+// Moves the built-in service to the port, opens the location and takes the
+// screenshot as the options ask; before the boot starts.
 void applyStartOptions(QQuickWindow *window, const StartOptions &options);
 
 } // namespace velmora::startup

@@ -30,7 +30,7 @@ Rectangle {
             Text {
                 objectName: "placeholderTitle"
                 width: parent.width
-                text: page.title
+                text: Rtl.text(page.title)
                 textFormat: Text.PlainText
                 font.pixelSize: 22
                 font.bold: true
@@ -53,7 +53,7 @@ Rectangle {
             Item { width: 1; height: 16 }
             Text {
                 width: parent.width
-                text: "این صفحه در مرحله ۳ ساخته میشود."
+                text: Rtl.text("این صفحه در مرحله ۳ ساخته میشود.")
                 textFormat: Text.PlainText
                 color: Theme.colors.textMuted
                 wrapMode: Text.Wrap

@@ -32,7 +32,7 @@ HoverBox {
             objectName: "accountLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 140)
-            text: chip.label
+            text: Rtl.text(chip.label)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

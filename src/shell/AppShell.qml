@@ -9,6 +9,7 @@ AppShortcuts {
     id: shell
 
     searchNode: titleBar.searchNode
+    tabArea: pageArea
 
     Rectangle {
         anchors.fill: parent
@@ -37,29 +38,63 @@ AppShortcuts {
                     Layout.preferredWidth: rail.railWidth
                 }
 
-                // Square at the bottom and end edges: the rounded frame runs
-                // past them and is cut off there.
+                // Rounded at the top-start corner only: the rounded frame
+                // runs past the bottom and end edges and is cut off there.
+                // Pages draw square; above them, the chrome fills what lies
+                // outside the corner's arc and the border is drawn again, so
+                // nothing of a page shows past the corner.
                 Item {
+                    id: pageArea
                     objectName: "pageArea"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
+
+                    readonly property real cornerRadius: 8
 
                     Rectangle {
                         anchors.left: parent.left
                         anchors.top: parent.top
                         width: parent.width + 16
                         height: parent.height + 16
-                        radius: 8
+                        radius: pageArea.cornerRadius
                         color: Theme.colors.background
-                        border.width: 1
-                        border.color: Theme.colors.border
                     }
 
                     PageStack {
                         anchors.fill: parent
                         anchors.leftMargin: 1
                         anchors.topMargin: 1
+                    }
+
+                    // A ring in the chrome colour whose inner edge is the
+                    // corner's arc (a border's inner radius is its radius less
+                    // its width); only its part inside the area shows.
+                    Rectangle {
+                        objectName: "pageCornerMask"
+                        readonly property real ring: pageArea.cornerRadius
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.leftMargin: -ring
+                        anchors.topMargin: -ring
+                        width: parent.width + 16 + 2 * ring
+                        height: parent.height + 16 + 2 * ring
+                        radius: pageArea.cornerRadius + ring
+                        color: "transparent"
+                        border.width: ring
+                        border.color: Theme.colors.chrome
+                    }
+
+                    Rectangle {
+                        objectName: "pageFrame"
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        width: parent.width + 16
+                        height: parent.height + 16
+                        radius: pageArea.cornerRadius
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.colors.border
                     }
                 }
             }

@@ -7,19 +7,50 @@ import Velmora.Shell
 // field has focus; keys that a focused field lets through reach it too.
 // Ctrl+K focuses the search field, Alt+Left and the browser-back key pop the
 // router, the mouse's back button alone pops it; modifiers match exactly.
+//
+// Whenever the focus comes to rest above the holder (on this scope, the root
+// view or the window's content item) or nowhere in an active window, nobody
+// holds it: Escape in a field, a dialog closed by any means, a page that left
+// the top with its field. The holder takes it back then.
 FocusScope {
     id: shortcuts
 
     default property alias content: holder.data
     property Item searchNode: null
+    // Where Tab and Shift+Tab go round without leaving (the page area).
+    property alias tabArea: wrap.area
 
     function back() {
         if (RouterContext.router)
             RouterContext.router.pop()
     }
 
+    // Whether the item is one of the holder's ancestors.
+    function isAboveHolder(item) {
+        for (let up = holder.parent; up; up = up.parent) {
+            if (up === item)
+                return true
+        }
+        return false
+    }
+    function reclaimFocus() {
+        const focused = Window.activeFocusItem
+        if (focused ? isAboveHolder(focused) : Window.active)
+            holder.forceActiveFocus()
+    }
+
     focus: true
     Component.onCompleted: holder.forceActiveFocus()
+    // Later, once the change that moved the focus is complete.
+    Window.onActiveFocusItemChanged: reclaimLater.restart()
+    Window.onActiveChanged: reclaimLater.restart()
+    Timer {
+        id: reclaimLater
+        interval: 0
+        onTriggered: shortcuts.reclaimFocus()
+    }
+
+    FocusWrap { id: wrap }
 
     Item {
         id: holder

@@ -40,7 +40,7 @@ HoverBox {
             anchors.right: bigBadge.visible ? bigBadge.left : parent.right
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            text: item.entry.label || ""
+            text: Rtl.text(item.entry.label || "")
             textFormat: Text.PlainText
             wrapMode: Text.NoWrap
             clip: true

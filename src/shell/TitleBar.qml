@@ -63,7 +63,7 @@ Item {
                         objectName: "backLabel"
                         visible: !bar.compact
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "بازگشت"
+                        text: Rtl.text("بازگشت")
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         color: back.foreground
@@ -94,7 +94,7 @@ Item {
                         objectName: "homeName"
                         visible: !bar.compact
                         anchors.verticalCenter: parent.verticalCenter
-                        text: ShellContext.appNameFa
+                        text: Rtl.text(ShellContext.appNameFa)
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         font.bold: true
@@ -157,7 +157,7 @@ Item {
                 tooltip: "زبان نمایش عنوانها"
                 action: function () { Prefs.toggleTitleType() }
                 Text {
-                    text: Prefs.titleType === Prefs.Fa ? "فا" : "EN"
+                    text: Rtl.text(Prefs.titleType === Prefs.Fa ? "فا" : "EN")
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.bold: true

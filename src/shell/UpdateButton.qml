@@ -30,7 +30,7 @@ HoverBox {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "نسخه " + pill.version
+            text: Rtl.text("نسخه " + pill.version)
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.bold: true

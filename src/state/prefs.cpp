@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QJSEngine>
 
+#include <cmath>
+
 namespace velmora {
 
 namespace {
@@ -26,12 +28,33 @@ void store(const QString &key, Json value)
         storage->set(key, std::move(value));
 }
 
-std::optional<QString> optionalText(const QVariant &value)
+// A plain value of a post as QML hands it over, as JSON again, so that the
+// lenient readers decide as they do for the C++ caller (a number title is
+// its text, a list or an object is absent). JavaScript keeps every number as
+// a double, so a whole one within the exact range was an integer of the JSON.
+Json scalarJson(const QVariant &value)
 {
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const QString s = value.toString();
-    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return toStd(value.toString());
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        constexpr double exact = 9007199254740992.0;   // 2^53
+        if (std::trunc(d) == d && std::fabs(d) <= exact && !(d == 0 && std::signbit(d)))
+            return qint64(d);
+        return d;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -117,10 +140,13 @@ QString Prefs::titleOf(const Json &post) const
 
 QString Prefs::titleOf(const QVariantMap &post) const
 {
-    const QVariant title = post.value(QStringLiteral("post_title"));
-    return titleFor(optionalText(post.value(QStringLiteral("movie_name"))),
-                    title.typeId() == QMetaType::QString ? title.toString() : QString(),
-                    optionalText(post.value(QStringLiteral("short_title"))));
+    Json fields = Json::object();
+    for (const char *key : {"movie_name", "post_title", "short_title"}) {
+        const auto it = post.constFind(QLatin1String(key));
+        if (it != post.cend())
+            fields[key] = scalarJson(*it);
+    }
+    return titleOf(fields);
 }
 
 QString Prefs::valueName(AppTheme theme)

@@ -34,7 +34,9 @@ public:
     enum class TitleType { Fa, En };
     Q_ENUM(TitleType)
 
-    explicit Prefs(QObject *parent = nullptr);
+    // No default argument: Qt 6.4 makes a QML singleton with a default
+    // constructor when there is one, instead of asking create().
+    explicit Prefs(QObject *parent);
     ~Prefs() override;
 
     // The one instance that the root view makes; QML's singleton is this

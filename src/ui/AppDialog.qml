@@ -89,10 +89,11 @@ Item {
                 // The title, unless a custom header takes its place. Kept in
                 // the row while empty, so the row keeps its height.
                 Text {
+                    objectName: "dialogTitle"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     visible: dialog.header === null
-                    text: dialog.title
+                    text: Rtl.text(dialog.title)
                     textFormat: Text.PlainText
                     font.pixelSize: 17
                     font.bold: true

@@ -18,7 +18,7 @@ T.ToolTip {
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 
     contentItem: Text {
-        text: tip.text
+        text: Rtl.text(tip.text)
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.family: Theme.textFamily

@@ -72,7 +72,7 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: btn.label
+            text: Rtl.text(btn.label)
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.bold: true

@@ -14,7 +14,7 @@ AppDialog {
             objectName: "confirmMessage"
             width: parent.width
             visible: confirm.message !== ""
-            text: confirm.message
+            text: Rtl.text(confirm.message)
             textFormat: Text.PlainText
             color: Theme.colors.textMuted
             lineHeight: 1.8

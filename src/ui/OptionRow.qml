@@ -48,7 +48,7 @@ HoverBox {
             anchors.leftMargin: 12
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: row.label
+            text: Rtl.text(row.label)
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: row.foreground

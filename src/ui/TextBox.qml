@@ -70,7 +70,7 @@ Rectangle {
         Text {
             objectName: "textBoxHint"
             visible: box.text.length === 0
-            text: box.hint
+            text: Rtl.text(box.hint)
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: Theme.colors.textDim

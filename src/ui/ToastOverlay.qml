@@ -23,8 +23,11 @@ Item {
         enabled: false
 
     Column {
+        id: toastColumn
         objectName: "toastColumn"
-        anchors.horizontalCenter: parent.horizontalCenter
+        // The window's width less 24 px a side: a long toast wraps within it.
+        readonly property real maxToastWidth: Math.max(0, width - 48)
+        width: parent.width
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
 
@@ -35,7 +38,7 @@ Item {
                 id: slot
                 required property int toastId
                 required property string text
-                width: toastCard.width
+                width: parent ? parent.width : 0
                 height: toastCard.height + 8
 
                 DropShadow {
@@ -49,12 +52,14 @@ Item {
                     transform: Translate { y: shift.y }
                 }
 
+                // Each toast centred in the column, whatever its width.
                 Rectangle {
                     id: toastCard
                     objectName: "toast"
                     y: 8
-                    width: label.implicitWidth + 36
-                    height: label.implicitHeight + 20
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(label.implicitWidth, Math.max(0, slot.width - 48) - 36) + 36
+                    height: label.height + 20
                     color: Theme.colors.raised
                     border.width: 1
                     border.color: Theme.colors.borderStrong
@@ -64,9 +69,13 @@ Item {
 
                     Text {
                         id: label
-                        anchors.centerIn: parent
-                        text: slot.text
+                        objectName: "toastText"
+                        x: 18
+                        y: 10
+                        width: toastCard.width - 36
+                        text: Rtl.text(slot.text)
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         font.pixelSize: 13
                         color: Theme.colors.text
                     }

@@ -13,7 +13,7 @@ ToastController::ToastController(QObject *parent)
 
 ToastController &toast()
 {
-    static ToastController *controller = new ToastController;
+    static ToastController *controller = new ToastController(nullptr);
     return *controller;
 }
 

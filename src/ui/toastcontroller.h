@@ -33,7 +33,9 @@ public:
     static constexpr int defaultLifetimeMs = 3500;
     static constexpr int maxOnScreen = 3;
 
-    explicit ToastController(QObject *parent = nullptr);
+    // No default argument: Qt 6.4 makes a QML singleton with a default
+    // constructor when there is one, instead of asking create().
+    explicit ToastController(QObject *parent);
 
     static ToastController *create(QQmlEngine *, QJSEngine *);
 

@@ -3,9 +3,11 @@
 #include "core/system/presence.h"
 #include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/system/externalapps.h"
 #include "shell/shellcontext.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
+#include "ui/rtl.h"
 
 #include <QCoroTimer>
 #include <QQmlEngine>
@@ -68,6 +70,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void retryShowsTheSpinnerThenTheShell();
+    void sitePageOpensThroughOpenExternal();
 
 private:
     QQuickItem *item(const char *name) const
@@ -156,7 +159,7 @@ void TestBootGate::outcomes()
     // Booting: the logo, the tagline and the spinner.
     QCOMPARE(gate->phase(), AppBoot::Phase::Booting);
     QVERIFY(shown("bootSpinner"));
-    QCOMPARE(item("tagline")->property("text").toString(), QStringLiteral("مرجع دانلود فیلم و سریال"));
+    QCOMPARE(item("tagline")->property("text").toString(), rtlText(QStringLiteral("مرجع دانلود فیلم و سریال")));
     QVERIFY(!shown("bootPanel"));
 
     QTRY_COMPARE(gate->phase(), phase);
@@ -166,16 +169,16 @@ void TestBootGate::outcomes()
         QVERIFY(!item("bootScreen"));
         QVERIFY(RouterScope::instance()->router());
         QVERIFY(ShellContext::instance()->notifications());
-        QCOMPARE(item("homeName")->property("text").toString(), QStringLiteral("نام سرویس"));
+        QCOMPARE(item("homeName")->property("text").toString(), rtlText(QStringLiteral("نام سرویس")));
         return;
     }
     QVERIFY(!shown("bootSpinner"));
     QVERIFY(shown("bootPanel"));
     QCOMPARE(shown("blockedTitle"), !title.isEmpty());
     if (!title.isEmpty())
-        QCOMPARE(item("blockedTitle")->property("text").toString(), title);
+        QCOMPARE(item("blockedTitle")->property("text").toString(), rtlText(title));
     // Shown as it came: plain text, never markup.
-    QCOMPARE(item("bootMessage")->property("text").toString(), message);
+    QCOMPARE(item("bootMessage")->property("text").toString(), rtlText(message));
     QCOMPARE(item("bootMessage")->property("textFormat").toInt(), int(Qt::PlainText));
     const QHash<QString, QString> labels{{"retryButton", "تلاش مجدد"},
                                          {"installButton", "نصب نسخه جدید"},
@@ -207,6 +210,36 @@ void TestBootGate::retryShowsTheSpinnerThenTheShell()
     gate->start();
     QCOMPARE(gate->phase(), AppBoot::Phase::Ready);
     QCOMPARE(attempts, 2);
+}
+
+void TestBootGate::sitePageOpensThroughOpenExternal()
+{
+    // A machine with no browser to find: openExternal ends at the shell.
+    QStringList opened;
+    ExternalSystem &system = externalSystem();
+    system.registeredCommands = [] { return QStringList(); };
+    system.fileExists = [](const QString &) { return false; };
+    system.environment = [](const QString &) { return std::optional<QString>(); };
+    system.shellOpen = [&opened](const QString &target) {
+        opened << target;
+        return true;
+    };
+
+    AppBoot *gate = AppBoot::instance();
+    gate->setBootFunction([] { return boot(Outcome::BlockedWithSite); });
+    gate->start();
+    QTRY_COMPARE(gate->phase(), AppBoot::Phase::Blocked);
+    QQuickItem *site = item("siteButton");
+    QVERIFY(site && site->isVisible());
+    click(site);
+    QTRY_COMPARE(opened, QStringList{QStringLiteral("https://example.org/app")});
+
+    // What openExternal refuses never reaches the shell.
+    gate->openSite(QStringLiteral("file:///C:/Windows/System32/calc.exe"));
+    gate->openSite(QStringLiteral("http\u017F://example.org/"));
+    QTest::qWait(0);
+    QCOMPARE(opened.size(), 1);
+    externalSystem() = platformExternalSystem();
 }
 
 QTEST_MAIN(TestBootGate)

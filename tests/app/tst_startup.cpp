@@ -11,6 +11,7 @@
 #include "downloads/downloadmanager.h"
 #include "state/notificationsstore.h"
 #include "state/session.h"
+#include "ui/rtl.h"
 
 #include "routes.h"
 #include "support/fakeservice.h"
@@ -96,6 +97,8 @@ private slots:
     void standardShutdownOrder();
     void installerThatDoesNotStartKeepsTheAppRunning();
     void bootsIntoASessionAgainstTheDemoService();
+    void servicePortOption_data();
+    void servicePortOption();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -354,14 +357,14 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     QVERIFY(!view.rootObject()->findChild<QQuickItem *>("bootScreen"));
     auto *name = view.rootObject()->findChild<QQuickItem *>("homeName");
     QVERIFY(name);
-    QTRY_COMPARE(name->property("text").toString(), QStringLiteral("ولمورا"));
+    QTRY_COMPARE(name->property("text").toString(), rtlText(QStringLiteral("ولمورا")));
     auto *account = view.rootObject()->findChild<QQuickItem *>("accountLabel");
     QVERIFY(account);
-    QCOMPARE(account->property("text").toString(), QStringLiteral("ورود"));
+    QCOMPARE(account->property("text").toString(), rtlText(QStringLiteral("ورود")));
 
     QVERIFY(velmora::waitFor(session->signIn(demo::demoToken)));
     QCOMPARE(session->userName(), QStringLiteral("کاربر نمایشی"));
-    QTRY_COMPARE(account->property("text").toString(), QStringLiteral("کاربر نمایشی"));
+    QTRY_COMPARE(account->property("text").toString(), rtlText(QStringLiteral("کاربر نمایشی")));
 
     // The signed-in user's inbox comes from the demo service too.
     NotificationsStore inbox(session->link());
@@ -374,6 +377,27 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     velmora::waitFor(boot->run());
     QCOMPARE(boot->session(), session);
     QVERIFY2(service.problems().isEmpty(), qPrintable(service.problems().join('\n')));
+}
+
+void TestStartup::servicePortOption_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("port");   // 0: no option
+    QTest::newRow("a port") << QByteArray("45123") << 45123;
+    QTest::newRow("unset") << QByteArray() << 0;
+    QTest::newRow("not a number") << QByteArray("8080x") << 0;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+    QTest::newRow("too large") << QByteArray("65536") << 0;
+}
+
+void TestStartup::servicePortOption()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, port);
+    qputenv("VELMORA_START_SERVICE_PORT", value);
+    const startup::StartOptions options = startup::startOptions();
+    qunsetenv("VELMORA_START_SERVICE_PORT");
+    QCOMPARE(options.servicePort.value_or(0), port);
 }
 
 QTEST_MAIN(TestStartup)

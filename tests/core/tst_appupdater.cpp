@@ -38,6 +38,8 @@ QString readLog()
 
 Q_DECLARE_METATYPE(std::optional<UpdateInfo>)
 Q_DECLARE_METATYPE(Json)
+// Before its first use as a test column: release builds refuse a later one.
+Q_DECLARE_METATYPE(FakeResponse)
 
 class TestAppUpdater : public QObject
 {
@@ -193,6 +195,16 @@ private slots:
             got = QString::fromStdString(e.what());
         }
         QCOMPARE(got, expected);
+    }
+
+    void feedAddressThatDoesNotParseIsNotSent()
+    {
+        // The signing's strict parse refuses a blank: sent tolerantly, the
+        // feed request would leave unsigned.
+        service_.routeJson(QStringLiteral("/wp-json/wp/v2/windows update"), Json{{"version", "2.0.0"}});
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 velmora::waitFor(AppUpdater::check(service_.url("/wp-json/wp/v2/windows update"))));
+        QVERIFY(service_.requests().isEmpty());
     }
 
     void feedFollowsRedirects()
@@ -465,8 +477,6 @@ private slots:
         QCOMPARE(installerSwitches(), (QStringList{"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/UPDATE"}));
     }
 };
-
-Q_DECLARE_METATYPE(FakeResponse)
 
 QTEST_GUILESS_MAIN(TestAppUpdater)
 #include "tst_appupdater.moc"

@@ -9,6 +9,8 @@
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 
+#include <velmora/settings.h>
+
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -54,6 +56,7 @@ private slots:
     void storedUser_data();
     void storedUser();
     void plainTokenIsRewrittenProtected();
+    void builtInServiceOnAnotherPort();
 
 private:
     Json settingsJson() const;
@@ -415,6 +418,29 @@ void TestBoot::plainTokenIsRewrittenProtected()
     QVERIFY(again.token.isEmpty());
     QVERIFY(!storage->hasKey("userToken"));
     platform::setSecretProtector(nullptr);
+}
+
+void TestBoot::builtInServiceOnAnotherPort()
+{
+    // Nothing remembered: the boot starts from the built-in addresses, which
+    // a start option moved to the port of a demo service of its own.
+    storage->remove("apiService");
+    const QString directory = builtInDirectory();
+    const QString base = builtInBase();
+    QCOMPARE(directory, QString::fromUtf8(settings::apiDirectory));
+    const quint16 port = quint16(QUrl(service->url()).port());
+    QVERIFY(!moveBuiltInServiceToPort(0));
+    QVERIFY(moveBuiltInServiceToPort(port));
+    QCOMPARE(builtInDirectory(), service->url("/api"));
+    QCOMPARE(builtInBase(), service->url());
+    service->routeJson(settingsPath, settingsJson());
+    const BootResult result = boot();
+    QCOMPARE(result.settings.appName, QStringLiteral("Velmora"));
+    QCOMPARE(service->requestCount("/api"), 1);
+    QCOMPARE(apiBase, service->url());
+    QVERIFY(moveBuiltInServiceToPort(quint16(settings::demoPort)));
+    QCOMPARE(builtInDirectory(), directory);
+    QCOMPARE(builtInBase(), base);
 }
 
 #endif // Q_MOC_RUN

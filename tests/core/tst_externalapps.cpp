@@ -179,6 +179,9 @@ private slots:
         QTest::newRow("tab in a web url") << "https://x.org/\tx";
         QTest::newRow("line break in a web url") << "https://x.org/\n--flag";
         QTest::newRow("scheme not at the start") << " https://x.org/";
+        // Caseless matching would fold these to "https".
+        QTest::newRow("long s in the scheme") << QStringLiteral("http\u017F://x.org/");
+        QTest::newRow("long s, upper case") << QStringLiteral("HTTP\u017F://x.org/");
         QTest::newRow("empty") << "";
     }
     void refusesEverythingButWebAddresses()

@@ -177,10 +177,11 @@ void TestQueryCache::ageLimits()
         QTRY_COMPARE(dumped(view.value()), QStringLiteral("\"new\""));
 
     // An explicit refetch always fetches.
+    gate.answer = "refetched";
     view.refetch();
     QCOMPARE(gate.calls, fetches ? 3 : 2);
     gate.release();
-    QTRY_COMPARE(dumped(view.value()), QStringLiteral("\"new\""));
+    QTRY_COMPARE(dumped(view.value()), QStringLiteral("\"refetched\""));
 }
 
 void TestQueryCache::failureIsNotCached()
@@ -200,16 +201,20 @@ void TestQueryCache::failedRefetchKeepsData()
     Gate gate;
     QueryBuilder view(describe("k", gate.fetcher()));
     QTRY_COMPARE(view.state(), QueryBuilder::AsyncData);
+    QSignalSpy changes(&view, &QueryBuilder::stateChanged);
     gate.fail = true;
     gate.answer = "other";
+    // A refetch keeps the data on screen while it runs and after it failed:
+    // the view never blanks, and only the log hears of the failure.
     view.refetch();
-    QTRY_COMPARE(gate.calls, 2);
-    QTest::qWait(0);
-    // A forced load shows what it has (here: nothing cached, no initial data)
-    // and then the failure.
-    QTRY_COMPARE(view.state(), QueryBuilder::AsyncError);
+    QCOMPARE(view.state(), QueryBuilder::AsyncData);
+    QTRY_VERIFY(!QueryCache::isRunning("k"));
+    QCOMPARE(gate.calls, 2);
+    QCOMPARE(view.state(), QueryBuilder::AsyncData);
+    QCOMPARE(dumped(view.value()), QStringLiteral("\"value\""));
+    QCOMPARE(changes.count(), 0);
 
-    // With data that stays: a failing refetch behind a stale value.
+    // A refetch that succeeds replaces the data.
     gate.fail = false;
     gate.answer = "kept";
     view.refetch();

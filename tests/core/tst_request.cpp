@@ -167,6 +167,8 @@ private slots:
     void failedAnswers_data();
     void failedAnswers();
     void failuresBeforeAnyAnswer();
+    void strictlyRefusedUrlsAreNeverSent_data();
+    void strictlyRefusedUrlsAreNeverSent();
     void errorMessageFallbacks();
     void answersCutShortFail_data();
     void answersCutShortFail();
@@ -568,6 +570,30 @@ void TestRequest::failuresBeforeAnyAnswer()
     }
     QCOMPARE(errorMessage(error), defaultErrorText);
     QCOMPARE(errorMessage(error, "بارگذاری ناموفق بود"), QStringLiteral("بارگذاری ناموفق بود"));
+}
+
+void TestRequest::strictlyRefusedUrlsAreNeverSent_data()
+{
+    // Each is read by the tolerant parse but refused by the strict one, which
+    // the signing uses: sent, it would leave unsigned.
+    QTest::addColumn<QString>("path");
+    QTest::newRow("blank in the path") << "/wp-json/v1/a b";
+    QTest::newRow("bar in the query") << "/wp-json/v1/x?a=1|2";
+    QTest::newRow("brace in the path") << "/wp-json/v1/{id}";
+    QTest::newRow("bad percent escape") << "/wp-json/v1/x?q=%zz";
+    QTest::newRow("lone percent sign") << "/wp-json/v1/100%";
+}
+
+void TestRequest::strictlyRefusedUrlsAreNeverSent()
+{
+    QFETCH(QString, path);
+    service->routeJson("/wp-json/v1/a b", {{"ok", true}});
+    const QString url = service->url(QString()) + path;
+    QVERIFY(!QUrl(url, QUrl::StrictMode).isValid());
+    QVERIFY(QUrl(url, QUrl::TolerantMode).isValid());
+    QCOMPARE(failureOf<FormatError>(url), QStringLiteral("Invalid URL: ") + url);
+    QVERIFY_THROWS_EXCEPTION(FormatError, preparedUrl(url));
+    QVERIFY(service->requests().isEmpty());
 }
 
 void TestRequest::errorMessageFallbacks()

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,7 +81,30 @@ class TestScreenshot : public QObject
 private slots:
     void shellRendersRightToLeft_data();
     void shellRendersRightToLeft();
+    void serviceOnAFreePortAndANewFolder();
+    void serviceThatDoesNotStartIsReported();
 };
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray said;
+};
+
+Run screenshot(const QString &build, const QStringList &options)
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/screenshot"),
+              QStringList{QStringLiteral("--build"), build, QStringLiteral("--no-build")} + options);
+    if (!run.waitForFinished(120000))
+        return {};
+    return {run.exitCode(), run.readAll()};
+}
+
+} // namespace
 
 void TestScreenshot::shellRendersRightToLeft_data()
 {
@@ -156,6 +180,47 @@ void TestScreenshot::shellRendersRightToLeft()
     // nothing red below the title bar elsewhere.
     QVERIFY(redBelowTitleBar(image, width - railOpenWidth, width) > 20);
     QCOMPARE(redBelowTitleBar(image, 0, width - railOpenWidth), 0);
+}
+
+void TestScreenshot::serviceOnAFreePortAndANewFolder()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        QSKIP("xvfb-run is not installed");
+    // The build's own demo port is taken (by this test, or by anyone else):
+    // the script's service takes a free one and the client follows it there.
+    QTcpServer squatter;
+    squatter.listen(QHostAddress::LocalHost, quint16(VELMORA_DEMO_PORT));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("not/there/yet/shell.png"));
+    const Run run = screenshot(QStringLiteral(VELMORA_BUILD_DIR), {QStringLiteral("--size"), QStringLiteral("1000x700"), out});
+    if (run.exitCode == 3)
+        QSKIP("Xvfb is not available");
+    QVERIFY2(run.exitCode == 0, run.said.constData());
+    QImage image(out);
+    QCOMPARE(image.size(), QSize(1000, 700));
+    image = image.convertToFormat(QImage::Format_RGB32);
+    // Booted into the shell: the rail's active item is red.
+    QVERIFY(redBelowTitleBar(image, 1000 - railOpenWidth, 1000) > 20);
+}
+
+void TestScreenshot::serviceThatDoesNotStartIsReported()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        QSKIP("xvfb-run is not installed");
+    // A build whose demo service fails at once.
+    QTemporaryDir build;
+    QVERIFY(QDir(build.path()).mkpath(QStringLiteral("dev")));
+    QFile service(build.filePath(QStringLiteral("dev/velmora-demo-service")));
+    QVERIFY(service.open(QIODevice::WriteOnly));
+    service.write("#!/bin/sh\necho 'cannot listen on 127.0.0.1' >&2\nexit 1\n");
+    service.close();
+    service.setPermissions(service.permissions() | QFileDevice::ExeOwner);
+    const QString out = build.filePath(QStringLiteral("shot.png"));
+    const Run run = screenshot(build.path(), {out});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.said.contains("the demo service did not start"), run.said.constData());
+    QVERIFY2(run.said.contains("cannot listen on 127.0.0.1"), run.said.constData());
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_MAIN(TestScreenshot)

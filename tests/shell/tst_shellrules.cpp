@@ -192,9 +192,40 @@ void TestShellRules::pageStackKeepsEntriesThatStay()
     QVERIFY(ids(model)[2] != three[2]);
     QCOMPARE(model.data(model.index(2), PageStackModel::LocationRole).toUrl(), QUrl("/reels"));
 
+    // A pop keeps the page that left as the last row while it fades out,
+    // flagged as leaving; the page beneath is the top at once.
+    const int reels = ids(model)[2];
     router.pop();
-    QCOMPARE(ids(model), three.mid(0, 2));
+    QCOMPARE(ids(model), (QList<int>{three[0], three[1], reels}));
     QVERIFY(model.data(model.index(1), PageStackModel::IsTopRole).toBool());
+    QVERIFY(!model.data(model.index(2), PageStackModel::IsTopRole).toBool());
+    QVERIFY(model.data(model.index(2), PageStackModel::LeavingRole).toBool());
+    QVERIFY(!model.data(model.index(1), PageStackModel::LeavingRole).toBool());
+    QTRY_COMPARE(ids(model), three.mid(0, 2));
+    QVERIFY(model.data(model.index(1), PageStackModel::IsTopRole).toBool());
+
+    // Another change ends a leave at once: the leaving row goes first.
+    router.push("/reels");
+    router.pop();
+    QCOMPARE(model.rowCount(), 3);
+    router.pop();
+    QCOMPARE(ids(model), (QList<int>{three[0], three[1]}));
+    QVERIFY(model.data(model.index(1), PageStackModel::LeavingRole).toBool());
+    QVERIFY(model.data(model.index(0), PageStackModel::IsTopRole).toBool());
+    router.push("/movies");
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(!model.data(model.index(0), PageStackModel::IsTopRole).toBool());
+    QVERIFY(model.data(model.index(1), PageStackModel::IsTopRole).toBool());
+    QVERIFY(ids(model)[1] != three[1]);
+    router.pop();
+    QTRY_COMPARE(model.rowCount(), 1);
+
+    // Without a leave time a pop removes the row at once.
+    model.setLeaveMs(0);
+    router.push("/movies");
+    router.pop();
+    QCOMPARE(model.rowCount(), 1);
+    model.setLeaveMs(ShellRules::pageFadeOutMs);
 
     // Beyond the cap the oldest entry above the root goes; the rest stay.
     for (int i = 0; i < AppRouter::maxEntries; ++i)

@@ -2,9 +2,15 @@
 #include "core/base/tasks.h"
 #include "state/prefs.h"
 
+#include <QJSEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 
 using namespace velmora;
 
@@ -22,6 +28,9 @@ private slots:
     void titleFor_data();
     void titleFor();
     void titleOfPost();
+    void titleOfPostFromQml_data();
+    void titleOfPostFromQml();
+    void qmlSeesTheOneInstance();
 
 private:
     QTemporaryDir dir;
@@ -65,7 +74,7 @@ void TestPrefs::readsStoredValues()
     const Json values = Json::parse(stored.toStdString());
     for (auto it = values.begin(); it != values.end(); ++it)
         storage->set(fromStd(it.key()), it.value());
-    Prefs prefs;
+    Prefs prefs(nullptr);
     QCOMPARE(Prefs::toString(prefs.theme()), theme);
     QCOMPARE(Prefs::toString(prefs.titleType()), titleType);
     QCOMPARE(prefs.railOpen(), railOpen);
@@ -74,7 +83,7 @@ void TestPrefs::readsStoredValues()
 
 void TestPrefs::togglesStoreAtOnce()
 {
-    Prefs prefs;
+    Prefs prefs(nullptr);
     QSignalSpy changed(&prefs, &Prefs::changed);
     prefs.toggleTheme();
     QCOMPARE(storage->getString("theme"), QStringLiteral("light"));
@@ -86,7 +95,7 @@ void TestPrefs::togglesStoreAtOnce()
     QVERIFY(storage->getValue("railOpen") == false);
     QCOMPARE(changed.count(), 4);
 
-    Prefs again;
+    Prefs again(nullptr);
     QCOMPARE(again.titleType(), TitleType::En);
     QVERIFY(!again.railOpen());
 }
@@ -121,13 +130,13 @@ void TestPrefs::titleFor()
     QFETCH(QString, title);
     if (en)
         storage->set("shortTitleType", "en");
-    Prefs prefs;
+    Prefs prefs(nullptr);
     QCOMPARE(prefs.titleFor(movieName, postTitle, shortTitle), title);
 }
 
 void TestPrefs::titleOfPost()
 {
-    Prefs prefs;
+    Prefs prefs(nullptr);
     const Json post = {{"ID", 1}, {"post_title", "دانلود سریال Dark"}, {"movie_name", ""}, {"short_title", "Dark"}};
     QCOMPARE(prefs.titleOf(post), QStringLiteral("سریال Dark"));   // an empty movie name counts as absent
     QVariantMap map{{"post_title", "دانلود سریال Dark"}, {"movie_name", "تاریکی"}};
@@ -135,6 +144,49 @@ void TestPrefs::titleOfPost()
     prefs.toggleTitleType();
     QCOMPARE(prefs.titleOf(post), QStringLiteral("Dark"));
     QCOMPARE(prefs.titleOf(map), QStringLiteral("سریال Dark"));
+}
+
+void TestPrefs::titleOfPostFromQml_data()
+{
+    // A post as QML hands it to titleOf; the C++ reading of the same JSON decides.
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<bool>("en");
+    QTest::newRow("numeric movie name") << R"({"movie_name": 1917, "post_title": "دانلود فیلم"})" << false;
+    QTest::newRow("fractional movie name") << R"({"movie_name": 2.5, "post_title": "فیلم"})" << false;
+    QTest::newRow("large movie name") << R"({"movie_name": 12345678901, "post_title": "فیلم"})" << false;
+    QTest::newRow("numeric short title") << R"({"short_title": 1917, "post_title": "فیلم"})" << true;
+    QTest::newRow("numeric post title") << R"({"post_title": 1917})" << false;
+    QTest::newRow("true movie name") << R"({"movie_name": true, "post_title": "فیلم"})" << false;
+    QTest::newRow("list movie name") << R"({"movie_name": ["x"], "post_title": "دانلود فیلم"})" << false;
+    QTest::newRow("null short title") << R"({"short_title": null, "post_title": "دانلود  Dark"})" << true;
+}
+
+void TestPrefs::titleOfPostFromQml()
+{
+    QFETCH(QString, post);
+    QFETCH(bool, en);
+    Prefs prefs(nullptr);
+    if (en)
+        prefs.toggleTitleType();
+    QJSEngine engine;
+    const QJSValue value = engine.evaluate(QStringLiteral("(") + post + QStringLiteral(")"));
+    QVERIFY(!value.isError());
+    const QVariantMap map = value.toVariant().toMap();
+    QCOMPARE(prefs.titleOf(map), prefs.titleOf(parseJsonLenient(post.toUtf8())));
+    if (QTest::currentDataTag() == QLatin1String("numeric movie name"))
+        QCOMPARE(prefs.titleOf(map), QStringLiteral("1917"));
+}
+
+void TestPrefs::qmlSeesTheOneInstance()
+{
+    // What QML toggles is what C++ reads: one object, not one each.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Velmora.State\nQtObject { property QtObject prefs: Prefs }", QUrl());
+    std::unique_ptr<QObject> probe(component.create());
+    QVERIFY2(probe, qPrintable(component.errorString()));
+    QCOMPARE(probe->property("prefs").value<QObject *>(), Prefs::instance());
 }
 
 QTEST_GUILESS_MAIN(TestPrefs)

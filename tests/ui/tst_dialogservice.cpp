@@ -3,6 +3,7 @@
 #include "support/answeringdialogs.h"
 #include "support/testutil.h"
 #include "ui/dialogservice.h"
+#include "ui/rtl.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
@@ -165,7 +166,7 @@ void TestDialogService::confirmAnswers()
     const auto asked = askConfirm(DialogService::instance(), "حذف", "این نظر حذف شود؟", "برگشت ندارد");
     waitForDialog("confirmAccept");
     QCOMPARE(item("confirmAccept")->property("label").toString(), QStringLiteral("حذف"));
-    QCOMPARE(item("confirmMessage")->property("text").toString(), QStringLiteral("برگشت ندارد"));
+    QCOMPARE(item("confirmMessage")->property("text").toString(), rtlText(QStringLiteral("برگشت ندارد")));
     QVERIFY(!*asked.answer);
     if (how == "backdrop")
         QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(10, 10));

@@ -3,7 +3,12 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 
 using namespace velmora;
 
@@ -14,6 +19,7 @@ class TestToastController : public QObject
 private slots:
     void atMostThree();
     void eachLeavesOnItsOwnTimer();
+    void qmlSeesTheProcessWideController();
 };
 
 namespace {
@@ -30,7 +36,7 @@ QStringList texts(const ToastController &c)
 
 void TestToastController::atMostThree()
 {
-    ToastController c;
+    ToastController c(nullptr);
     QAbstractItemModelTester tester(&c);
     c.setLifetimeMs(60'000);
     for (const char *text : {"a", "b", "c", "d"})
@@ -43,7 +49,7 @@ void TestToastController::atMostThree()
 
 void TestToastController::eachLeavesOnItsOwnTimer()
 {
-    ToastController c;
+    ToastController c(nullptr);
     // Scaled down from the real 3500 ms.
     const int lifetime = 150;
     c.setLifetimeMs(lifetime);
@@ -62,5 +68,17 @@ void TestToastController::eachLeavesOnItsOwnTimer()
     QTRY_COMPARE(c.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestToastController)
+void TestToastController::qmlSeesTheProcessWideController()
+{
+    // A toast shown from C++ reaches the overlay, which draws QML's singleton.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Velmora.Ui\nQtObject { property QtObject toasts: ToastController }", QUrl());
+    std::unique_ptr<QObject> probe(component.create());
+    QVERIFY2(probe, qPrintable(component.errorString()));
+    QCOMPARE(probe->property("toasts").value<QObject *>(), &toast());
+}
+
+QTEST_MAIN(TestToastController)
 #include "tst_toastcontroller.moc"

@@ -479,6 +479,36 @@ void nativeChannel()
     CHECK(missing.ok && missing.value.type == NativeValue::Type::Bool && !missing.value.boolean);
 }
 
+// Two frames of known functions, so the capture has something to skip.
+__attribute__((noinline)) std::vector<void *> captureHere(unsigned skip)
+{
+    std::vector<void *> frames = captureStack(skip, 64);
+    asm volatile("" ::: "memory"); // keeps the call from becoming a tail call
+    return frames;
+}
+__attribute__((noinline)) std::vector<void *> captureThroughOneMore(unsigned skip)
+{
+    std::vector<void *> frames = captureHere(skip);
+    asm volatile("" ::: "memory");
+    return frames;
+}
+
+void callStack()
+{
+    const std::vector<void *> all = captureThroughOneMore(0);
+    REQUIRE(all.size() >= 3);
+    // Skipping one frame drops the innermost caller and nothing else.
+    const std::vector<void *> skipped = captureThroughOneMore(1);
+    REQUIRE(skipped.size() + 1 == all.size());
+    CHECK(skipped[0] == all[1]);
+    CHECK(captureStack(0, 2).size() == 2);
+    // The program's own frames name the program and an offset.
+    const std::wstring own = describeAddress(all[0]);
+    CHECK(own.rfind(L"win32_tests.exe+0x", 0) == 0);
+    // An address in no module is shown bare.
+    CHECK(describeAddress(reinterpret_cast<void *>(std::uintptr_t(0x10))) == L"0x10");
+}
+
 int wmain(int argc, wchar_t **argv)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> tests = {
@@ -494,6 +524,7 @@ int wmain(int argc, wchar_t **argv)
         {"base64", base64},
         {"windowIntegration", windowIntegration},
         {"nativeChannel", nativeChannel},
+        {"callStack", callStack},
     };
     const std::string only = argc > 1 ? narrow(argv[1]) : std::string();
     int failed = 0;

@@ -2,6 +2,7 @@
 
 #include "core/base/errors.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QSysInfo>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 
 namespace velmora {
@@ -79,14 +79,15 @@ QString AppLog::timestamp()
     using namespace std::chrono;
     const auto now = system_clock::now();
     const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count();
-    const std::time_t seconds = std::time_t(micros / 1'000'000);
+    const qint64 seconds = micros / 1'000'000;
     const int fraction = int(micros % 1'000'000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    // The local time through Qt: localtime_r is POSIX only.
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds);
+    const QDate date = local.date();
+    const QTime time = local.time();
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  fraction / 1000);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
+                  time.hour(), time.minute(), time.second(), fraction / 1000);
     QString stamp = QString::fromLatin1(buf);
     if (fraction % 1000 != 0)
         stamp += QStringLiteral("%1").arg(fraction % 1000, 3, 10, QLatin1Char('0'));

@@ -46,12 +46,59 @@ bool isAcceptableServiceAddress(const QString &text)
     return isLoopbackHost(url.host());
 }
 
+namespace {
+
+QString &builtInDirectorySlot()
+{
+    static QString url = QString::fromUtf8(settings::apiDirectory);
+    return url;
+}
+
+QString &builtInBaseSlot()
+{
+    static QString url = QString::fromUtf8(settings::apiBase);
+    return url;
+}
+
+// The address with another port when it is plain http to this machine.
+std::optional<QString> onLoopbackPort(const QString &address, quint16 port)
+{
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("http") || !isLoopbackHost(url.host()))
+        return std::nullopt;
+    url.setPort(port);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+QString builtInDirectory()
+{
+    return builtInDirectorySlot();
+}
+
+QString builtInBase()
+{
+    return builtInBaseSlot();
+}
+
+bool moveBuiltInServiceToPort(quint16 port)
+{
+    const auto directory = onLoopbackPort(builtInDirectorySlot(), port);
+    const auto base = onLoopbackPort(builtInBaseSlot(), port);
+    if (!port || !directory || !base)
+        return false;
+    builtInDirectorySlot() = *directory;
+    builtInBaseSlot() = *base;
+    return true;
+}
+
 QCoro::Task<QString> resolveApiUrl()
 {
     const Json stored = storage ? storage->getValue(servicePairKey) : Json();
     const Json *pair = obj(stored);
-    QString base = QString::fromUtf8(settings::apiBase);
-    QString directory = QString::fromUtf8(settings::apiDirectory);
+    QString base = builtInBase();
+    QString directory = builtInDirectory();
     if (pair) {
         if (auto url = str(field(*pair, "apiUrl")))
             base = *url;

@@ -60,6 +60,15 @@ QCoro::Task<BootResult> bootstrap();
 // The API base: from the endpoint directory, else the remembered or built-in one.
 QCoro::Task<QString> resolveApiUrl();
 
+// The built-in endpoint directory and API base of the build's settings, as
+// the boot uses them.
+QString builtInDirectory();
+QString builtInBase();
+// Moves both to another port of this machine, for a demo service on a port of
+// its own (screenshots). Only addresses of this machine move: a build whose
+// built-in service is elsewhere keeps it, and the result is false.
+bool moveBuiltInServiceToPort(quint16 port);
+
 // The signed-in user for the current authToken; absent on any failure.
 QCoro::Task<std::optional<UserInfo>> fetchUser(RouteMap routes);
 

@@ -181,17 +181,22 @@ bool matches(const Json &value, Expect expect)
     return false;
 }
 
-QUrl prepareUrl(const QString &url)
+} // namespace
+
+QUrl preparedUrl(const QString &url)
 {
-    const QUrl prepared(signUrl(withPlatform(url)), QUrl::TolerantMode);
-    if (prepared.host().isEmpty())
+    // One strict parse decides for signing and sending alike: a URL that the
+    // signing would pass over is never sent in a tolerant reading, unsigned.
+    if (!url.isEmpty() && !isParseable(url))
+        throw FormatError(QStringLiteral("Invalid URL: ") + url);
+    if (QUrl(url, QUrl::StrictMode).host().isEmpty())
         throw NetworkError(QStringLiteral("No host specified in URI ") + url);
+    const QUrl prepared(signUrl(withPlatform(url)), QUrl::StrictMode);
     if (!prepared.isValid())
-        throw NetworkError(QStringLiteral("Invalid URL: ") + url);
+        throw FormatError(QStringLiteral("Invalid URL: ") + url);
     return prepared;
 }
 
-} // namespace
 
 bool isLoopbackHost(const QString &host)
 {
@@ -276,7 +281,7 @@ void syncServerClock(double serverTime)
 
 QCoro::Task<Json> post(QString url, PostOptions options)
 {
-    const QUrl first = prepareUrl(url);
+    const QUrl first = preparedUrl(url);
     auto pending = send(first, options);
     HttpResponse response = co_await std::move(pending);
     if (response.status == 403) {
@@ -285,7 +290,7 @@ QCoro::Task<Json> post(QString url, PostOptions options)
         const Json &serverTime = field(data, "server_time");
         if (field(decoded, "code") == "velmora_bad_signature" && data.is_object() && serverTime.is_number()) {
             syncServerClock(serverTime.get<double>());
-            const QUrl again = prepareUrl(url);
+            const QUrl again = preparedUrl(url);
             auto resend = send(again, options);
             response = co_await std::move(resend);
         }

@@ -34,7 +34,8 @@ struct PostOptions
 // followed by hand, the time limit on head and body, one resend after a
 // refused signature. The token goes only to https origins and this machine;
 // a 307 or 308 from https to plain http fails when the request has a body
-// or the token. Throws HttpError for every failed answer, TimeoutError
+// or the token. Throws HttpError for every failed answer, FormatError for a
+// URL that does not parse strictly (before anything is sent), TimeoutError
 // and NetworkError for the rest.
 QCoro::Task<Json> post(QString url, PostOptions options = {});
 QCoro::Task<Json> postForm(QString url, Json fields, Expect expect = Expect::Object);
@@ -45,6 +46,10 @@ QString withPlatform(const QString &url);
 QString withQuery(const QString &url, const QueryItems &values);
 // The URL with the signature keys "_t", "_n", "_s" when its path has "/wp-json/".
 QString signUrl(const QString &url);
+// withPlatform, then signUrl, parsed strictly: the URL as it is sent. Throws
+// FormatError for a URL the strict parse refuses (so that nothing leaves
+// unsigned) and NetworkError for one without a host.
+QUrl preparedUrl(const QString &url);
 // Corrects the signing clock from the service's time in seconds.
 void syncServerClock(double serverTime);
 

@@ -67,7 +67,7 @@ void QueryBuilder::refetch()
 {
     const QString key = description_.queryKey;
     QueryCache::invalidate([&](const QString &k) { return k == key; });
-    spawn(load(true));
+    spawn(load(true, true));
 }
 
 void QueryBuilder::setState(Async state, Json value)
@@ -77,7 +77,7 @@ void QueryBuilder::setState(Async state, Json value)
     emit stateChanged();
 }
 
-QCoro::Task<> QueryBuilder::load(bool force)
+QCoro::Task<> QueryBuilder::load(bool force, bool keepShown)
 {
     const int number = ++sequence_;
     const QString key = description_.queryKey;
@@ -86,7 +86,9 @@ QCoro::Task<> QueryBuilder::load(bool force)
     std::optional<Json> cached;
     if (!force)
         cached = QueryCache::peek<Json>(key);
-    if (!cached) {
+    if (keepShown && state_ == AsyncData) {
+        // A refetch behind the data on screen: it stays until the answer.
+    } else if (!cached) {
         std::optional<Json> initial;
         if (description_.initialData)
             initial = description_.initialData();

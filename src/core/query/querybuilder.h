@@ -60,7 +60,8 @@ public:
     QVariant data() const;
     int loadCount() const { return sequence_; }
 
-    // Drops the key from the cache and fetches again.
+    // Drops the key from the cache and fetches again; data on screen stays
+    // while the fetch runs, and also when it fails.
     Q_INVOKABLE void refetch();
 
 signals:
@@ -70,7 +71,10 @@ signals:
 private:
     void onSessionChanged();
     void setState(Async state, Json value = nullptr);
-    QCoro::Task<> load(bool force);
+    // A refetch keeps the data shown (keepShown) while it loads, and when it
+    // fails; a reload after a sign-in change does not show the other
+    // account's data meanwhile.
+    QCoro::Task<> load(bool force, bool keepShown = false);
 
     Description description_;
     bool started_ = false;

@@ -58,7 +58,9 @@ ExternalSystem &externalSystem()
 
 bool _isWebAddress(const QString &target)
 {
-    static const QRegularExpression web(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption);
+    // Letters in both cases rather than the caseless flag, which also takes
+    // U+017F (long s) for "s" and U+212A (Kelvin sign) for "k".
+    static const QRegularExpression web(QStringLiteral("^[Hh][Tt][Tt][Pp][Ss]?://"));
     if (!web.match(target).hasMatch())
         return false;
     for (const QChar c : target)

@@ -50,6 +50,8 @@ struct DownloadOutcome
     bool retryDirect = false;
 };
 
+// The URL by value: callers pass a temporary, and the coroutine outlives
+// the expression that made it.
 QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl url, QFile &file,
                                           const AppUpdater::Progress &onProgress)
 {
@@ -177,9 +179,7 @@ std::optional<UpdateInfo> AppUpdater::parseUpdate(const Json &json, const QStrin
 
 QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
 {
-    const QUrl url(signUrl(withPlatform(endpoint)), QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
-        throw NetworkError(QStringLiteral("Invalid URL: ") + endpoint);
+    const QUrl url = preparedUrl(endpoint);
     HttpExchange ex;
     ex.request = getRequest(url);
     ex.request.setRawHeader("Accept", "application/json");

@@ -36,7 +36,8 @@ public:
 
     // The newer version the feed offers, or absent. Throws HttpError "HTTP "
     // and the status for an answer other than 200 and 204, TimeoutError,
-    // FormatError for a body that is not UTF-8 or JSON, NetworkError.
+    // FormatError for a body that is not UTF-8 or JSON and for a feed address
+    // that does not parse strictly (nothing is sent then), NetworkError.
     static QCoro::Task<std::optional<UpdateInfo>> check(QString endpoint);
     static std::optional<UpdateInfo> parseUpdate(const Json &json, const QString &current);
 

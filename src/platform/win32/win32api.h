@@ -123,6 +123,15 @@ std::optional<std::string> protectForUser(const std::string &plain);
 // does not open for this user.
 std::optional<std::string> unprotectForUser(const std::string &tagged);
 
+// ---- Call stack ----------------------------------------------------------------
+
+// Return addresses of the calling thread, innermost first, without this
+// call's own frame and the `skip` frames above it; at most `max`.
+std::vector<void *> captureStack(unsigned skip, unsigned max);
+// "module.exe+0x1a2b" for an address inside a loaded module, else the bare
+// address "0x...".
+std::wstring describeAddress(const void *address);
+
 // ---- Window integration --------------------------------------------------------
 
 // Taskbar progress of a top-level window (an HWND) through ITaskbarList3.

@@ -32,7 +32,7 @@ Item {
         function test_placeholders(data) {
             const view = createTemporaryObject(routePage, scene, { location: data.location })
             tryCompare(view, "status", Loader.Ready)
-            compare(findChild(view.item, "placeholderTitle").text, data.title)
+            compare(findChild(view.item, "placeholderTitle").text, Rtl.text(data.title))
             const location = findChild(view.item, "placeholderLocation")
             compare(location.text, data.location)
             compare(location.textFormat, Text.PlainText)
@@ -56,12 +56,12 @@ Item {
             view.location = Qt.binding(function () { return RouterContext.router ? RouterContext.router.current : "/" })
             compare(RouterContext.go("/downloads"), true)
             compare(router.canGoBack, true)
-            tryCompare(findChild(view.item, "placeholderTitle"), "text", "دانلودها")
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("دانلودها"))
             // A location that does not parse is refused, never thrown.
             compare(RouterContext.go("/title/%zz"), false)
             compare(router.currentLocation, "/downloads")
             router.pop()
-            tryCompare(findChild(view.item, "placeholderTitle"), "text", "خانه")
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("خانه"))
             RouterContext.stop()
             compare(RouterContext.router, null)
         }
@@ -69,9 +69,9 @@ Item {
         function test_routerDrivesThePage() {
             const view = createTemporaryObject(routePage, scene)
             tryCompare(view, "status", Loader.Ready)
-            compare(findChild(view.item, "placeholderTitle").text, "خانه")
+            compare(findChild(view.item, "placeholderTitle").text, Rtl.text("خانه"))
             view.location = "/settings"
-            tryCompare(findChild(view.item, "placeholderTitle"), "text", "تنظیمات")
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("تنظیمات"))
         }
     }
 }

@@ -15,6 +15,9 @@ Item {
 
     Component { id: shellComponent; AppShell { anchors.fill: parent } }
     Component { id: titleBarComponent; TitleBar { height: 48 } }
+    Component { id: fieldComponent; TextInput { width: 200; height: 30; text: "متن" } }
+    Component { id: tabStop; Rectangle { width: 20; height: 20; activeFocusOnTab: true } }
+    Component { id: fill; Rectangle { anchors.fill: parent; color: "#ff0000" } }
 
     TestCase {
         name: "Shell"
@@ -34,6 +37,49 @@ Item {
                     return found
             }
             return null
+        }
+
+        function topPage(shell) {
+            return find(shell, "page:" + router.entries[router.depth - 1].id)
+        }
+        function holderOf(shell) {
+            const holder = find(shell, "shortcutHolder")
+            tryVerify(() => holder.activeFocus)
+            return holder
+        }
+        // The shortcuts answer: Ctrl+K focuses the search field, Escape
+        // gives the focus back, Alt+Left pops.
+        function shortcutsWork(shell) {
+            const holder = find(shell, "shortcutHolder")
+            const search = find(shell, "searchField")
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            verify(search.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => holder.activeFocus)
+            const depth = router.depth
+            router.push("/movies")
+            keyClick(Qt.Key_Left, Qt.AltModifier)
+            compare(router.depth, depth)
+        }
+        function near(a, b) {
+            return Math.abs(a.r - b.r) < 0.06 && Math.abs(a.g - b.g) < 0.06 && Math.abs(a.b - b.b) < 0.06
+        }
+
+        // The visible texts below the item that have letters but not the
+        // right-to-left base direction.
+        function leftToRightTexts(root) {
+            const found = []
+            const walk = function (item) {
+                if (!item || !item.visible)
+                    return
+                if (String(item).startsWith("QQuickText(") && /[A-Za-z\u0600-\u06FF]/.test(item.text)
+                        && item.text.charAt(0) !== "\u200F")
+                    found.push(item.text)
+                for (let i = 0; i < item.children.length; ++i)
+                    walk(item.children[i])
+            }
+            walk(root)
+            return found
         }
 
         function init() {
@@ -222,6 +268,172 @@ Item {
             compare(closeX + close.width, scene.width)
             const rail = find(shell, "navRail")
             compare(rail.mapToItem(scene, 0, 0).x + rail.width, scene.width)
+        }
+    
+        function test_focusComesBackAfterEscape() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            holderOf(shell)
+            // Twice: the first Escape must not leave the shortcuts dead.
+            shortcutsWork(shell)
+            shortcutsWork(shell)
+        }
+
+        function test_focusComesBackAfterADialog_data() {
+            return [{ tag: "escape" }, { tag: "backdrop" }, { tag: "close button" }, { tag: "closed with a value" },
+                    { tag: "cancel" }]
+        }
+        function test_focusComesBackAfterADialog(data) {
+            const shell = createTemporaryObject(shellComponent, scene)
+            const holder = holderOf(shell)
+            let route = null
+            Dialogs.confirmDialog(shell, "حذف", "این نظر حذف شود؟", "", function (r) { route = r })
+            verify(route)
+            let gone = false
+            route.closed.connect(function () { gone = true })
+            tryCompare(route, "opacity", 1)
+            verify(!holder.activeFocus)
+            if (data.tag === "escape")
+                keyClick(Qt.Key_Escape)
+            else if (data.tag === "backdrop")
+                mouseClick(scene, 10, scene.height - 10)
+            else if (data.tag === "close button")
+                mouseClick(find(route.dialog, "dialogClose"))
+            else if (data.tag === "cancel")
+                mouseClick(find(route.dialog, "confirmCancel"))
+            else
+                route.done(true)
+            tryVerify(() => gone)
+            tryVerify(() => holder.activeFocus)
+            shortcutsWork(shell)
+        }
+
+        function test_focusComesBackAfterAPageChange_data() {
+            return [{ tag: "push" }, { tag: "pop" }]
+        }
+        function test_focusComesBackAfterAPageChange(data) {
+            const shell = createTemporaryObject(shellComponent, scene)
+            const holder = holderOf(shell)
+            router.push("/movies")
+            const field = createTemporaryObject(fieldComponent, topPage(shell))
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            // The field lets the shortcut keys through while it holds the focus.
+            if (data.tag === "push")
+                router.push("/series")
+            else
+                keyClick(Qt.Key_Left, Qt.AltModifier)
+            compare(router.depth, data.tag === "push" ? 3 : 1)
+            tryVerify(() => holder.activeFocus)
+            shortcutsWork(shell)
+        }
+
+        function test_tabWrapsWithinThePageArea() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            holderOf(shell)
+            // A stop before the page area in the window's order: where Tab
+            // would go from the area's last stop without the wrap.
+            const outside = createTemporaryObject(tabStop, find(shell, "titleBar"))
+            // Stops on a page that is then covered: hidden, they are skipped.
+            const covered = createTemporaryObject(tabStop, topPage(shell))
+            router.push("/movies")
+            tryVerify(() => !covered.visible)
+            const page = topPage(shell)
+            const a = createTemporaryObject(tabStop, page, { x: 10 })
+            const b = createTemporaryObject(tabStop, page, { x: 40 })
+            const c = createTemporaryObject(tabStop, page, { x: 70 })
+            a.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(b.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(c.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(a.activeFocus)
+            keyClick(Qt.Key_Backtab)
+            verify(c.activeFocus)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(b.activeFocus)
+            // Outside the area Tab is the toolkit's own.
+            outside.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(a.activeFocus)
+            verify(!covered.activeFocus)
+        }
+
+        function test_popDrawsOnlyTheLeavingPageAndTheOneBeneath() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            router.push("/movies")
+            router.push("/series")
+            const home = find(shell, "page:" + router.entries[0].id)
+            const movies = find(shell, "page:" + router.entries[1].id)
+            const seriesId = router.entries[2].id
+            const series = find(shell, "page:" + seriesId)
+            tryCompare(series, "opacity", 1)
+            verify(!home.visible && !movies.visible)
+            router.pop()
+            // The leaving page fades out above the page beneath, which is
+            // there at once; the page two levels down is never drawn.
+            verify(series.visible)
+            verify(movies.visible)
+            compare(movies.opacity, 1)
+            verify(!home.visible)
+            tryVerify(() => series.opacity < 1)
+            verify(!home.visible)
+            tryVerify(() => find(shell, "page:" + seriesId) === null)
+            verify(movies.visible)
+            verify(!home.visible)
+            compare(movies.opacity, 1)
+        }
+
+        function test_pageAreaCornerIsRounded() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            // A page that paints to its edges, corner included.
+            const page = topPage(shell)
+            createTemporaryObject(fill, page)
+            tryCompare(page, "opacity", 1)
+            waitForRendering(shell)
+            const image = grabImage(shell)
+            const area = find(shell, "pageArea")
+            const origin = area.mapToItem(shell, 0, 0)
+            // The start corner is the right end of the area's top edge.
+            const right = Math.round(origin.x + area.width) - 1
+            const top = Math.round(origin.y)
+            const chrome = Theme.colors.chrome
+            const red = Qt.color("#ff0000")
+            // Outside the arc: the chrome, not the page.
+            verify(near(image.pixel(right, top), chrome), "corner " + image.pixel(right, top))
+            verify(near(image.pixel(right - 1, top + 1), chrome), "inside " + image.pixel(right - 1, top + 1))
+            verify(near(image.pixel(right - 2, top), chrome))
+            verify(near(image.pixel(right, top + 2), chrome))
+            // Inside the arc and beyond it: the page.
+            verify(near(image.pixel(right - 6, top + 6), red), "arc " + image.pixel(right - 6, top + 6))
+            verify(near(image.pixel(Math.round(origin.x + area.width / 2), Math.round(origin.y + area.height / 2)), red))
+            // The border along the top and start edges (a translucent role).
+            const border = Qt.tint(Theme.colors.background, Theme.colors.border)
+            verify(near(image.pixel(right - 100, top), border), "top " + image.pixel(right - 100, top))
+            verify(near(image.pixel(right, top + 100), border), "start " + image.pixel(right, top + 100))
+            // Square at the other corners: the page reaches the window's edge.
+            verify(near(image.pixel(Math.round(origin.x), Math.round(origin.y + area.height) - 1), red))
+        }
+    
+        function test_frameTextsAreRightToLeft() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            for (const part of ["titleBar", "navRail"]) {
+                const texts = leftToRightTexts(find(shell, part))
+                compare(texts.length, 0, part + ": " + texts.join(" | "))
+            }
+            Prefs.toggleTitleType()
+            compare(leftToRightTexts(find(shell, "titleLanguage")).length, 0)
+            Prefs.toggleTitleType()
+            let route = null
+            Dialogs.confirmDialog(shell, "OK", "Velmora موقتا در دسترس نیست", "VPN خود را خاموش کنید.",
+                                  function (r) { route = r })
+            let gone = false
+            route.closed.connect(function () { gone = true })
+            tryCompare(route, "opacity", 1)
+            const texts = leftToRightTexts(route.contentItem)
+            compare(texts.length, 0, texts.join(" | "))
+            route.dismiss()
+            tryVerify(() => gone)
         }
     }
 }

@@ -73,7 +73,7 @@ Item {
             const route = confirm()
             const accept = findChild(route.dialog, "confirmAccept")
             compare(accept.label, "حذف")
-            compare(findChild(route.dialog, "confirmMessage").text, "پیام")
+            compare(findChild(route.dialog, "confirmMessage").text, Rtl.text("پیام"))
             mouseClick(accept)
             tryCompare(scene, "result", true)
         }
@@ -134,7 +134,33 @@ Item {
             const column = findChild(toasts.toastLayer, "toastColumn")
             compare(findChild(toasts.toastLayer, "toastRepeater").count, 3)
             const first = findChild(column, "toast")
-            compare(first.children[0].text, "دو")
+            compare(findChild(first, "toastText").text, Rtl.text("دو"))
+            ToastController.clear()
+            ToastController.lifetimeMs = 3500
+        }
+
+        function test_toastsCentredAndWrapped() {
+            ToastController.lifetimeMs = 60000
+            ToastController.show("ذخیره شد")
+            ToastController.show("Velmora " + "این یک پیام بسیار طولانی برای آزمودن شکستن سطرهاست ".repeat(12))
+            const layer = toasts.toastLayer
+            const repeater = findChild(layer, "toastRepeater")
+            compare(repeater.count, 2)
+            const narrow = findChild(repeater.itemAt(0), "toast")
+            const wide = findChild(repeater.itemAt(1), "toast")
+            for (const card of [narrow, wide]) {
+                const left = card.mapToItem(layer, 0, 0).x
+                // Centred in the window, whatever the width.
+                verify(Math.abs(left + card.width / 2 - layer.width / 2) <= 1, "centre " + (left + card.width / 2))
+                verify(left >= 0 && left + card.width <= layer.width, "inside " + left + " " + card.width)
+            }
+            verify(narrow.width < layer.width / 2)
+            // The long one keeps 24 px of the window free a side and wraps.
+            compare(wide.width, layer.width - 48)
+            const text = findChild(wide, "toastText")
+            verify(text.lineCount > 1)
+            compare(wide.height, text.height + 20)
+            verify(text.contentWidth <= text.width)
             ToastController.clear()
             ToastController.lifetimeMs = 3500
         }
