@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/appboot.h"
+
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
 #include "core/net/imagecache.h"
@@ -9,6 +11,7 @@
 #include "core/base/tasks.h"
 #include "core/net/trustedroots.h"
 #include "core/update/updatehooks.h"
+#include "ui/updateprompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,9 +55,14 @@ void fillAddDownloadsHook()
 void fillSettingsHooks()
 {
     // downloadSettingsBuilder stays absent until the download settings panel
-    // exists, onShowUpdate until the update dialog exists (it will open the
-    // dialog with updateDialogRequest of the session's settings); their
-    // callers handle an absent hook.
+    // exists; its caller handles an absent hook.
+    onShowUpdate = [](QObject *context) {
+        Session *session = AppBoot::instance()->session();
+        if (!session)
+            return;
+        const UpdateDialogRequest request = updateDialogRequest(session->settings());
+        showUpdateDialog(context, request.feed, request.sitePage, request.required);
+    };
     onInstallUpdate = [](QString path) { return installUpdate(std::move(path)); };
 }
 

@@ -4,6 +4,7 @@
 #include "core/links/mediaactions.h"
 #include "shell/shellrules.h"
 #include "ui/approuter.h"
+#include "ui/updateprompt.h"
 
 #include <QJSEngine>
 
@@ -111,11 +112,14 @@ void ShellContext::setActiveDownloads(int count)
     MediaActions::setActiveDownloads(count);
 }
 
-void ShellContext::showUpdate()
+void ShellContext::showUpdate(QObject *context)
 {
-    // Seam: opens the update dialog with the settings' update feed and the
-    // offer's url once the dialog exists.
-    AppLog::write(QStringLiteral("update dialog not available yet"));
+    if (!session_)
+        return;
+    const AppSettings &settings = session_->settings();
+    const auto offer = optionalUpdate(settings);
+    showUpdateDialog(context, updateEndpoint(settings.appRouts),
+                     offer ? std::optional<QString>(offer->url) : std::nullopt);
 }
 
 } // namespace velmora

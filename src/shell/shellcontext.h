@@ -56,8 +56,9 @@ public:
     int activeDownloads() const;
     void setActiveDownloads(int count);
 
-    // The update pill's tap: the update dialog is not built yet.
-    Q_INVOKABLE void showUpdate();
+    // The update pill's tap: the update dialog over the context item's
+    // window, with the route map's update feed and the offer's page.
+    Q_INVOKABLE void showUpdate(QObject *context);
 
 signals:
     void sessionChanged();
