@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace velmora::startup {
@@ -72,13 +73,18 @@ namespace velmora::startup {
 // demonstrations:
 //   VELMORA_START_SIZE      the window's size, "WIDTHxHEIGHT";
 //   VELMORA_START_LOCATION  a location opened once the shell is shown;
+//   VELMORA_START_CLICKS    object names, separated by commas: once the boot
+//                           has settled (and the location is open), each item
+//                           of that name is clicked in turn as soon as it is
+//                           shown (a press and a release at its centre);
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
-//                           boot has settled (and the location is open), and
-//                           the application then closes.
+//                           boot has settled (the location open, the clicks
+//                           made), and the application then closes.
 struct StartOptions
 {
     std::optional<QSize> size;
     QString location;
+    QStringList clicks;
     QString screenshot;
 };
 StartOptions startOptions();
@@ -87,6 +93,10 @@ std::optional<QSize> parseWindowSize(const QString &text);
 
 struct ScreenshotTiming
 {
+    // After each click, before the next one (or the settle time).
+    static std::chrono::milliseconds afterClick;   // 600 ms
+    // How long a click waits for its item to be shown.
+    static std::chrono::milliseconds clickWait;    // 15 s
     // From the settled boot (and the opened location) to the grab: fades,
     // images and fonts come in meanwhile.
     static std::chrono::milliseconds settle;   // 1500 ms
@@ -94,7 +104,12 @@ struct ScreenshotTiming
     static std::chrono::milliseconds deadline; // 30 s
 };
 
-// Opens the location and takes the screenshot as the options ask.
+// The shown item of that object name in the window (popups included), or null.
+QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
+// A left click at the item's centre, as the window system would deliver it.
+void clickItem(QQuickWindow *window, QQuickItem *item);
+
+// Opens the location, makes the clicks and takes the screenshot as the options ask.
 void applyStartOptions(QQuickWindow *window, const StartOptions &options);
 
 } // namespace velmora::startup

@@ -195,6 +195,7 @@ Rectangle {
         // The start edges meet: the right ones, right to left.
         x: field.width - width
         padding: 0
+        implicitHeight: contentHeight
         modal: false
         focus: false
         closePolicy: T.Popup.NoAutoClose

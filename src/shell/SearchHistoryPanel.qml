@@ -44,132 +44,142 @@ Item {
             }
         }
 
-        ColumnLayout {
+        Column {
             id: column
             width: parent.width
-            spacing: 0
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 14
-                Layout.rightMargin: 14
-                Layout.topMargin: 10
-                Layout.bottomMargin: 10
-                spacing: 0
+            Item {
+                width: column.width
+                implicitHeight: header.implicitHeight + 20
 
-                Icon {
-                    glyph: Icons.Clock
-                    size: 13
-                    color: Theme.colors.textMuted
-                }
-                Text {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 6
-                    text: "جستجوهای اخیر"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.bold: true
-                    color: Theme.colors.text
-                }
-                HoverBox {
-                    id: clearAll
-                    objectName: "clearHistory"
-                    horizontalPadding: 4
-                    verticalPadding: 2
-                    radius: 6
-                    fg: Theme.colors.danger
-                    activeFg: Theme.colors.danger
-                    action: function () { panel.search.clearHistory() }
+                RowLayout {
+                    id: header
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 14
+                    anchors.topMargin: 10
+                    anchors.bottomMargin: 10
+                    spacing: 0
 
-                    Row {
-                        spacing: 4
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            glyph: Icons.Trash
-                            size: 13
-                            color: clearAll.foreground
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "حذف همه"
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            color: clearAll.foreground
+                    Icon {
+                        glyph: Icons.Clock
+                        size: 13
+                        color: Theme.colors.textMuted
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 6
+                        text: "جستجوهای اخیر"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.bold: true
+                        color: Theme.colors.text
+                    }
+                    HoverBox {
+                        id: clearAll
+                        objectName: "clearHistory"
+                        horizontalPadding: 4
+                        verticalPadding: 2
+                        radius: 6
+                        fg: Theme.colors.danger
+                        activeFg: Theme.colors.danger
+                        action: function () { panel.search.clearHistory() }
+
+                        Row {
+                            spacing: 4
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                glyph: Icons.Trash
+                                size: 13
+                                color: clearAll.foreground
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "حذف همه"
+                                textFormat: Text.PlainText
+                                font.pixelSize: 11
+                                color: clearAll.foreground
+                            }
                         }
                     }
                 }
             }
 
             Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: 1
+                width: column.width
+                height: 1
                 color: Theme.colors.border
             }
 
-            Repeater {
-                model: panel.search ? panel.search.history : []
+            Column {
+                id: rows
+                width: column.width
 
-                Item {
-                    id: entry
-                    required property string modelData
-                    objectName: "historyRow"
-                    Layout.fillWidth: true
-                    implicitHeight: Math.max(entryText.implicitHeight + 18, remove.height)
+                Repeater {
+                    model: panel.search ? panel.search.history : []
 
-                    HoverBox {
-                        id: entryBox
-                        anchors.fill: parent
-                        radius: 0
-                        fg: Theme.colors.text
-                        activeFg: Theme.colors.text
-                        action: function () { panel.search.searchText(entry.modelData) }
-                    }
+                    Item {
+                        id: entry
+                        required property string modelData
+                        objectName: "historyRow"
+                        width: rows.width
+                        implicitHeight: Math.max(entryText.implicitHeight + 18, remove.height)
 
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 14
-                        anchors.rightMargin: 6
-                        spacing: 0
-
-                        Icon {
-                            glyph: Icons.Search
-                            size: 13
-                            color: Theme.colors.textDim
+                        HoverBox {
+                            id: entryBox
+                            anchors.fill: parent
+                            radius: 0
+                            fg: Theme.colors.text
+                            activeFg: Theme.colors.text
+                            action: function () { panel.search.searchText(entry.modelData) }
                         }
-                        Text {
-                            id: entryText
-                            objectName: "historyText"
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 10
-                            text: Rtl.text(entry.modelData)
-                            textFormat: Text.PlainText
-                            font.pixelSize: 13
-                            color: entryBox.foreground
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                        IconBtn {
-                            id: remove
-                            objectName: "removeHistory"
-                            icon: Icons.Close
-                            size: 14
-                            tooltip: Rtl.text("حذف " + entry.modelData)
-                            action: function () { panel.search.removeHistory(entry.modelData) }
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 6
+                            spacing: 0
+
+                            Icon {
+                                glyph: Icons.Search
+                                size: 13
+                                color: Theme.colors.textDim
+                            }
+                            Text {
+                                id: entryText
+                                objectName: "historyText"
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 10
+                                text: Rtl.text(entry.modelData)
+                                textFormat: Text.PlainText
+                                font.pixelSize: 13
+                                color: entryBox.foreground
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            IconBtn {
+                                id: remove
+                                objectName: "removeHistory"
+                                icon: Icons.Close
+                                size: 14
+                                tooltip: Rtl.text("حذف " + entry.modelData)
+                                action: function () { panel.search.removeHistory(entry.modelData) }
+                            }
                         }
                     }
                 }
             }
 
             Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: 1
+                width: column.width
+                height: 1
                 color: Theme.colors.border
             }
 
             HoverBox {
                 id: close
                 objectName: "closeHistory"
-                Layout.fillWidth: true
+                width: column.width
                 padding: 8
                 radius: 0
                 fg: Theme.colors.textMuted

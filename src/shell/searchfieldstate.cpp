@@ -105,8 +105,10 @@ void SearchFieldState::search(const SearchQuery &query)
     const QString text = ecmaTrim(query.s);
     if (!text.isEmpty())
         setHistory(SearchHistory::add(text));
-    RouterScope::instance()->go(query.toLocation());
+    // The focus goes first, so that the box shows the text of the search
+    // page it arrives on.
     emit releaseFocus();
+    RouterScope::instance()->go(query.toLocation());
 }
 
 void SearchFieldState::submit()

@@ -35,32 +35,24 @@ EscHandler {
         objectName: "advancedSearch"
         preferredWidth: 500
         maxHeight: 700
-        header: root.search.openKey === "" ? root.mainHeader : root.fieldHeader
+        headerItem: Item {
+            implicitHeight: root.search.openKey === "" ? mainTitle.implicitHeight : back.implicitHeight
 
-        Loader {
-            id: body
-            implicitHeight: item ? (item as Item).implicitHeight : 0
-            sourceComponent: root.search.openKey === "" ? root.mainView : root.fieldView
-        }
-    }
+            Text {
+                id: mainTitle
+                visible: root.search.openKey === ""
+                text: "جستجوی پیشرفته"
+                textFormat: Text.PlainText
+                font.pixelSize: 17
+                font.bold: true
+                lineHeight: 1.6
+                color: Theme.colors.text
+            }
 
-    readonly property Component mainHeader: Component {
-        Text {
-            text: "جستجوی پیشرفته"
-            textFormat: Text.PlainText
-            font.pixelSize: 17
-            font.bold: true
-            lineHeight: 1.6
-            color: Theme.colors.text
-        }
-    }
-
-    readonly property Component fieldHeader: Component {
-        Item {
-            implicitHeight: back.implicitHeight
             HoverBox {
                 id: back
                 objectName: "fieldBack"
+                visible: root.search.openKey !== ""
                 anchors.left: parent.left
                 horizontalPadding: 4
                 verticalPadding: 2
@@ -89,105 +81,133 @@ EscHandler {
                 }
             }
         }
-    }
 
-    readonly property Component mainView: Component {
-        Flickable {
-            implicitHeight: column.implicitHeight
-            contentWidth: width
-            contentHeight: column.implicitHeight
-            clip: true
-            interactive: contentHeight > height
-            boundsBehavior: Flickable.StopAtBounds
-            T.ScrollBar.vertical: AppScrollBar {}
+        Item {
+            implicitHeight: root.search.openKey === "" ? mainView.implicitHeight : fieldView.implicitHeight
 
-            ColumnLayout {
-                id: column
-                width: parent.width
-                spacing: 0
-
-                TextBox {
-                    objectName: "advancedText"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 40
-                    hint: "جستجو فیلم و سریال..."
-                    icon: Icons.Search
-                    autofocus: true
-                    text: root.search.text
-                    onEdited: (value) => { root.search.text = value }
-                    onSubmitted: root.submit()
+            // Back from a field, the text box has the focus again, as at the start.
+            Connections {
+                target: root.search
+                function onOpenKeyChanged() {
+                    if (root.search.openKey === "")
+                        textBox.forceFocus()
                 }
+            }
 
-                Segmented {
-                    objectName: "movieTypes"
-                    Layout.fillWidth: true
-                    Layout.topMargin: 14
-                    expand: true
-                    items: root.search.movieTypeChoices
-                    value: root.search.movieType
-                    onChanged: (value) => { root.search.movieType = value }
-                }
+            Flickable {
+                id: mainView
+                anchors.fill: parent
+                visible: root.search.openKey === ""
+                implicitHeight: column.implicitHeight
+                contentWidth: width
+                contentHeight: column.implicitHeight
+                clip: true
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: AppScrollBar {}
 
-                Segmented {
-                    objectName: "languages"
-                    Layout.fillWidth: true
-                    Layout.topMargin: 10
-                    expand: true
-                    items: root.search.languageChoices
-                    value: root.search.subOrDub
-                    onChanged: (value) => { root.search.subOrDub = value }
-                }
+                ColumnLayout {
+                    id: column
+                    width: parent.width
+                    spacing: 0
 
-                Item { implicitHeight: 6 }
-
-                Repeater {
-                    model: root.search.rows
-
-                    FieldButton {
-                        required property var modelData
-                        objectName: "field_" + modelData.key
+                    TextBox {
+                        id: textBox
+                        objectName: "advancedText"
                         Layout.fillWidth: true
-                        Layout.topMargin: 8
-                        label: modelData.label
-                        active: modelData.active
-                        action: function () { root.search.open(modelData.key) }
+                        Layout.preferredHeight: 40
+                        hint: "جستجو فیلم و سریال..."
+                        icon: Icons.Search
+                        autofocus: true
+                        text: root.search.text
+                        onEdited: (value) => { root.search.text = value }
+                        onSubmitted: root.submit()
                     }
-                }
 
-                Row {
-                    Layout.topMargin: 16
-                    // The end edge: left once mirrored.
-                    Layout.alignment: Qt.AlignRight
-                    spacing: 10
-
-                    Btn {
-                        objectName: "clearFilters"
-                        visible: root.search.showsClear
-                        kind: BtnKind.Ghost
-                        label: "حذف فیلترها"
-                        action: function () { root.search.clearFilters() }
+                    Segmented {
+                        objectName: "movieTypes"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 14
+                        expand: true
+                        items: root.search.movieTypeChoices
+                        value: root.search.movieType
+                        onChanged: (value) => { root.search.movieType = value }
                     }
-                    Btn {
-                        objectName: "submitSearch"
-                        kind: BtnKind.Primary
-                        label: "جستجو کن"
-                        action: function () { root.submit() }
+
+                    Segmented {
+                        objectName: "languages"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 10
+                        expand: true
+                        items: root.search.languageChoices
+                        value: root.search.subOrDub
+                        onChanged: (value) => { root.search.subOrDub = value }
+                    }
+
+                    Item { implicitHeight: 6 }
+
+                    Repeater {
+                        model: root.search.rows
+
+                        FieldButton {
+                            required property var modelData
+                            objectName: "field_" + modelData.key
+                            Layout.fillWidth: true
+                            Layout.topMargin: 8
+                            label: modelData.label
+                            active: modelData.active
+                            action: function () { root.search.open(modelData.key) }
+                        }
+                    }
+
+                    Row {
+                        Layout.topMargin: 16
+                        // The end edge: left once mirrored.
+                        Layout.alignment: Qt.AlignRight
+                        spacing: 10
+
+                        Btn {
+                            objectName: "clearFilters"
+                            visible: root.search.showsClear
+                            kind: BtnKind.Ghost
+                            label: "حذف فیلترها"
+                            action: function () { root.search.clearFilters() }
+                        }
+                        Btn {
+                            objectName: "submitSearch"
+                            kind: BtnKind.Primary
+                            label: "جستجو کن"
+                            action: function () { root.submit() }
+                        }
                     }
                 }
             }
-        }
-    }
 
-    readonly property Component fieldView: Component {
-        OptionList {
-            objectName: "fieldOptions"
-            multi: root.search.openMulti
-            allLabel: root.search.openAllLabel
-            options: root.search.openOptions
-            loading: root.search.openLoading
-            selected: root.search.openSelected
-            confirm: function () { root.search.back() }
-            onChanged: (choice) => { root.search.pick(root.search.openKey, choice) }
+            // The open field's option list, made anew at each opening.
+            Item {
+                id: fieldView
+                anchors.fill: parent
+                visible: root.search.openKey !== ""
+                implicitHeight: fieldList.count > 0 ? fieldList.itemAt(0).implicitHeight : 0
+
+                Repeater {
+                    id: fieldList
+                    model: root.search.openKey === "" ? [] : [root.search.openKey]
+
+                    OptionList {
+                        required property string modelData
+                        objectName: "fieldOptions"
+                        anchors.fill: parent
+                        multi: root.search.openMulti
+                        allLabel: root.search.openAllLabel
+                        options: root.search.openOptions
+                        loading: root.search.openLoading
+                        selected: root.search.openSelected
+                        confirm: function () { root.search.back() }
+                        onChanged: (choice) => { root.search.pick(modelData, choice) }
+                    }
+                }
+            }
         }
     }
 }

@@ -11,6 +11,9 @@ Item {
 
     property string title: ""
     property Component header: null
+    // A header item made by the dialog itself, shown in place of `header`
+    // (a file whose components are bound cannot hand one to this card).
+    property Item headerItem: null
     // The body; it is given the card's width and the height left for it.
     default property Item content
     property real preferredWidth: 420
@@ -41,6 +44,13 @@ Item {
             return
         content.parent = body
         content.anchors.fill = body
+    }
+    onHeaderItemChanged: {
+        if (!headerItem)
+            return
+        headerItem.parent = headerHolder
+        headerItem.anchors.left = headerHolder.left
+        headerItem.anchors.right = headerHolder.right
     }
     onActionsChanged: {
         for (let i = 0; i < actions.length; ++i)
@@ -80,9 +90,18 @@ Item {
                 spacing: 12
 
                 Loader {
+                    active: !dialog.headerItem
+                    visible: active
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     sourceComponent: dialog.header ? dialog.header : titleText
+                }
+                Item {
+                    id: headerHolder
+                    visible: dialog.headerItem !== null
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: dialog.headerItem ? dialog.headerItem.implicitHeight : 0
                 }
                 IconBtn {
                     objectName: "dialogClose"

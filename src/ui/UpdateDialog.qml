@@ -36,34 +36,32 @@ EscHandler {
         preferredWidth: 560
         showClose: root.update.canClose
 
-        header: Component {
-            Column {
-                spacing: 0
-                Text {
-                    text: root.update.captionText
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.bold: true
-                    color: Theme.orange
-                }
-                Text {
-                    objectName: "updateHeading"
-                    width: parent.width
-                    text: Rtl.text(root.update.heading)
-                    textFormat: Text.PlainText
-                    font.pixelSize: 17
-                    font.bold: true
-                    lineHeight: 1.6
-                    wrapMode: Text.Wrap
-                    color: Theme.colors.text
-                }
-                Text {
-                    objectName: "currentVersion"
-                    text: Rtl.text(root.update.currentVersionText)
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.colors.textMuted
-                }
+        headerItem: Column {
+            spacing: 0
+            Text {
+                text: root.update.captionText
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.bold: true
+                color: Theme.orange
+            }
+            Text {
+                objectName: "updateHeading"
+                width: parent.width
+                text: Rtl.text(root.update.heading)
+                textFormat: Text.PlainText
+                font.pixelSize: 17
+                font.bold: true
+                lineHeight: 1.6
+                wrapMode: Text.Wrap
+                color: Theme.colors.text
+            }
+            Text {
+                objectName: "currentVersion"
+                text: Rtl.text(root.update.currentVersionText)
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: Theme.colors.textMuted
             }
         }
 

@@ -261,6 +261,7 @@ void AdvancedSearchState::open(const QString &key)
         return;
     openKey_ = key;
     emit changed();
+    emit openKeyChanged();
 }
 
 void AdvancedSearchState::back()
@@ -269,6 +270,7 @@ void AdvancedSearchState::back()
         return;
     openKey_.clear();
     emit changed();
+    emit openKeyChanged();
 }
 
 void AdvancedSearchState::pick(const QString &key, const QVariant &value)
@@ -283,7 +285,10 @@ void AdvancedSearchState::pick(const QString &key, const QVariant &value)
         query_ = query_.withValue(key, ids);
     } else {
         query_ = query_.withValue(key, value.toLongLong());
-        openKey_.clear();
+        if (!openKey_.isEmpty()) {
+            openKey_.clear();
+            emit openKeyChanged();
+        }
     }
     emit changed();
 }

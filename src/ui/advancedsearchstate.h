@@ -39,7 +39,7 @@ class AdvancedSearchState : public QObject
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool showsClear READ showsClear NOTIFY changed)
     // The open field ("" for the main view) and what its option list shows.
-    Q_PROPERTY(QString openKey READ openKey NOTIFY changed)
+    Q_PROPERTY(QString openKey READ openKey NOTIFY openKeyChanged)
     Q_PROPERTY(QString openName READ openName NOTIFY changed)
     Q_PROPERTY(bool openMulti READ openMulti NOTIFY changed)
     Q_PROPERTY(QString openAllLabel READ openAllLabel NOTIFY changed)
@@ -124,6 +124,7 @@ public:
 signals:
     void changed();
     void textChanged();
+    void openKeyChanged();
 
 private:
     const Field *field(const QString &key) const;

@@ -75,7 +75,7 @@ Item {
         function test_shortcutsMatchModifiersExactly() {
             const shell = createTemporaryObject(shellComponent, scene)
             const holder = find(shell, "shortcutHolder")
-            const search = find(shell, "searchField")
+            const search = find(shell, "searchInput")
             tryVerify(() => holder.activeFocus)
 
             keyClick(Qt.Key_K, Qt.ControlModifier | Qt.ShiftModifier)
@@ -188,6 +188,8 @@ Item {
             const maximize = find(shell, "maximizeButton")
             const drag = find(shell, "dragStart")
             verify(win)
+            // Clicks land where the first frame has laid the bar out.
+            waitForRendering(shell)
             compare(maximize.icon, Icons.Square)
             mouseDoubleClickSequence(drag, drag.width / 2, drag.height / 2)
             tryCompare(win, "visibility", Window.Maximized)
