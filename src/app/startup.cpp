@@ -201,10 +201,11 @@ void grabInto(QPointer<QQuickWindow> window, const QString &path)
     spawn(CloseHandler::instance().onWindowClose());
 }
 
-// Clicks the named items one after the other, each once it is shown, then
-// calls done (also when an item never shows, which is logged).
+// Clicks the named items one after the other, each once it is shown and has
+// kept its place for a poll (laid out), then calls done (also when an item
+// never shows, which is logged).
 void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function<void()> done,
-                 std::chrono::milliseconds waited = std::chrono::milliseconds(0))
+                 std::chrono::milliseconds waited = std::chrono::milliseconds(0), QRectF last = {})
 {
     if (!window)
         return;
@@ -213,20 +214,25 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
         return;
     }
     static constexpr std::chrono::milliseconds poll{100};
+    QRectF place;
     if (QQuickItem *item = findShownItem(window, names.first())) {
-        clickItem(window, item);
-        names.removeFirst();
-        QTimer::singleShot(ScreenshotTiming::afterClick, window,
-                           [window, names, done] { clickInTurn(window, names, done); });
-        return;
+        place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!place.isEmpty() && place == last) {
+            clickItem(window, item);
+            names.removeFirst();
+            QTimer::singleShot(ScreenshotTiming::afterClick, window,
+                               [window, names, done] { clickInTurn(window, names, done); });
+            return;
+        }
     }
     if (waited >= ScreenshotTiming::clickWait) {
         AppLog::write(QStringLiteral("start click: nothing shown is named ") + names.first());
         done();
         return;
     }
-    QTimer::singleShot(poll, window,
-                       [window, names, done, waited] { clickInTurn(window, names, done, waited + poll); });
+    QTimer::singleShot(poll, window, [window, names, done, waited, place] {
+        clickInTurn(window, names, done, waited + poll, place);
+    });
 }
 
 } // namespace

@@ -39,6 +39,7 @@ EscHandler {
         headerItem: Column {
             spacing: 0
             Text {
+                width: parent.width
                 text: root.update.captionText
                 textFormat: Text.PlainText
                 font.pixelSize: 12
@@ -58,6 +59,7 @@ EscHandler {
             }
             Text {
                 objectName: "currentVersion"
+                width: parent.width
                 text: Rtl.text(root.update.currentVersionText)
                 textFormat: Text.PlainText
                 font.pixelSize: 12
