@@ -147,16 +147,16 @@ EscHandler {
                     Item { implicitHeight: 6 }
 
                     Repeater {
-                        model: root.search.rows
+                        model: root.search.fields
 
                         FieldButton {
-                            required property var modelData
-                            objectName: "field_" + modelData.key
+                            required property string key
+                            required label
+                            required active
+                            objectName: "field_" + key
                             Layout.fillWidth: true
                             Layout.topMargin: 8
-                            label: modelData.label
-                            active: modelData.active
-                            action: function () { root.search.open(modelData.key) }
+                            action: function () { root.search.open(key) }
                         }
                     }
 

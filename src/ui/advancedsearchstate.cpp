@@ -80,12 +80,20 @@ const QStringList &AdvancedSearchState::taxonomies()
 
 AdvancedSearchState::AdvancedSearchState(QObject *parent) : QObject(parent) {}
 
+QVariantList AdvancedSearchState::movieTypeChoiceList()
+{
+    QList<OptionItem> choices;
+    for (const OptionItem &o : movieTypeChoices)
+        choices.append(OptionItem(o.label(), o.value().toString().isNull() ? QStringLiteral("") : o.value()));
+    return toVariantList(choices);
+}
+
 void AdvancedSearchState::setQuery(const SearchQuery &query)
 {
     query_ = query;
     const bool textDiffers = text_ != query.s;
     text_ = query.s;
-    emit changed();
+    emitChanged();
     if (textDiffers)
         emit textChanged();
 }
@@ -103,7 +111,7 @@ void AdvancedSearchState::setMovieType(const QString &type)
     SearchQuery::Changes c;
     c.movieType = type;
     query_ = query_.copyWith(c);
-    emit changed();
+    emitChanged();
 }
 
 void AdvancedSearchState::setSubOrDub(int value)
@@ -111,7 +119,7 @@ void AdvancedSearchState::setSubOrDub(int value)
     SearchQuery::Changes c;
     c.subOrDub = value;
     query_ = query_.copyWith(c);
-    emit changed();
+    emitChanged();
 }
 
 QCoro::Task<> AdvancedSearchState::load(QPointer<AdvancedSearchState> state, QString url, QString tax)
@@ -126,7 +134,7 @@ QCoro::Task<> AdvancedSearchState::load(QPointer<AdvancedSearchState> state, QSt
     }
     if (state) {
         state->loading_.remove(tax);
-        emit state->changed();
+        state->emitChanged();
     }
 }
 
@@ -146,7 +154,7 @@ void AdvancedSearchState::start()
         loading_.insert(tax);
         spawn(load(QPointer<AdvancedSearchState>(this), *url, tax));
     }
-    emit changed();
+    emitChanged();
 }
 
 const AdvancedSearchState::Field *AdvancedSearchState::field(const QString &key) const
@@ -209,16 +217,41 @@ bool AdvancedSearchState::isActive(const QString &key) const
     return std::get<qint64>(value) != 0;
 }
 
-QVariantList AdvancedSearchState::rows() const
+AdvancedSearchFields::AdvancedSearchFields(AdvancedSearchState *state) : QAbstractListModel(state), state_(state) {}
+
+int AdvancedSearchFields::rowCount(const QModelIndex &parent) const
 {
-    QVariantList out;
-    for (const Field &f : fields()) {
-        out.append(QVariantMap{{QStringLiteral("key"), f.key},
-                               {QStringLiteral("name"), f.name},
-                               {QStringLiteral("label"), fieldLabel(f.key, f.name)},
-                               {QStringLiteral("active"), isActive(f.key)}});
+    return parent.isValid() ? 0 : int(AdvancedSearchState::fields().size());
+}
+
+QVariant AdvancedSearchFields::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const AdvancedSearchState::Field &f = AdvancedSearchState::fields().at(index.row());
+    switch (role) {
+    case KeyRole: return f.key;
+    case NameRole: return f.name;
+    case LabelRole: return state_->fieldLabel(f.key, f.name);
+    case ActiveRole: return state_->isActive(f.key);
+    default: return {};
     }
-    return out;
+}
+
+QHash<int, QByteArray> AdvancedSearchFields::roleNames() const
+{
+    return {{KeyRole, "key"}, {NameRole, "name"}, {LabelRole, "label"}, {ActiveRole, "active"}};
+}
+
+void AdvancedSearchFields::refresh()
+{
+    emit dataChanged(index(0), index(rowCount() - 1), {LabelRole, ActiveRole});
+}
+
+void AdvancedSearchState::emitChanged()
+{
+    fieldRows_.refresh();
+    emit changed();
 }
 
 QString AdvancedSearchState::openName() const
@@ -260,7 +293,7 @@ void AdvancedSearchState::open(const QString &key)
     if (!field(key) || key == openKey_)
         return;
     openKey_ = key;
-    emit changed();
+    emitChanged();
     emit openKeyChanged();
 }
 
@@ -269,7 +302,7 @@ void AdvancedSearchState::back()
     if (openKey_.isEmpty())
         return;
     openKey_.clear();
-    emit changed();
+    emitChanged();
     emit openKeyChanged();
 }
 
@@ -290,7 +323,7 @@ void AdvancedSearchState::pick(const QString &key, const QVariant &value)
             emit openKeyChanged();
         }
     }
-    emit changed();
+    emitChanged();
 }
 
 void AdvancedSearchState::clearFilters()
@@ -298,7 +331,7 @@ void AdvancedSearchState::clearFilters()
     SearchQuery cleared;
     cleared.s = text_;
     query_ = cleared;
-    emit changed();
+    emitChanged();
 }
 
 bool AdvancedSearchState::escape()

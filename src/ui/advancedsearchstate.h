@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,35 @@ namespace velmora {
 QVariantMap searchQueryToMap(const SearchQuery &query);
 SearchQuery searchQueryFromMap(const QVariantMap &params);
 
+class AdvancedSearchState;
+
+// The field rows of the advanced search's main view, in the order of the
+// field table; the labels and active flags change with the query.
+class AdvancedSearchFields : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1, // text: the field's key ("sort", "genre", …)
+        NameRole,                   // text: the field's name
+        LabelRole,                  // text: what the row shows (fieldLabel)
+        ActiveRole,                 // bool: the field holds a filter
+    };
+
+    explicit AdvancedSearchFields(AdvancedSearchState *state);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Every row's label and flag may have changed.
+    void refresh();
+
+private:
+    AdvancedSearchState *state_;
+};
+
 // The state of the advanced search dialog: the query being edited, the text
 // box's text, which field's option list is open, and the terms of the genre,
 // country and release fields. Nothing reaches the caller before result().
@@ -35,8 +65,8 @@ class AdvancedSearchState : public QObject
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString movieType READ movieType WRITE setMovieType NOTIFY changed)
     Q_PROPERTY(int subOrDub READ subOrDub WRITE setSubOrDub NOTIFY changed)
-    // The field rows of the main view: records of key, name, label, active.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The field rows of the main view.
+    Q_PROPERTY(QAbstractListModel *fields READ fieldRows CONSTANT)
     Q_PROPERTY(bool showsClear READ showsClear NOTIFY changed)
     // The open field ("" for the main view) and what its option list shows.
     Q_PROPERTY(QString openKey READ openKey NOTIFY openKeyChanged)
@@ -75,7 +105,7 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString &text);
-    QString movieType() const { return query_.movieType; }
+    QString movieType() const { return query_.movieType.isNull() ? QStringLiteral("") : query_.movieType; }
     void setMovieType(const QString &type);
     int subOrDub() const { return int(query_.subOrDub); }
     void setSubOrDub(int value);
@@ -91,7 +121,7 @@ public:
     Q_INVOKABLE QString fieldLabel(const QString &key) const;
     Q_INVOKABLE bool isActive(const QString &key) const;
     Q_INVOKABLE bool isLoading(const QString &key) const { return loading_.contains(key); }
-    QVariantList rows() const;
+    AdvancedSearchFields *fieldRows() { return &fieldRows_; }
     bool showsClear() const { return query_.activeFilterCount() > 0; }
 
     QString openKey() const { return openKey_; }
@@ -102,7 +132,8 @@ public:
     bool openLoading() const { return isLoading(openKey_); }
     QVariant openSelected() const;
 
-    static QVariantList movieTypeChoiceList() { return toVariantList(movieTypeChoices); }
+    // The movie types with "" (never a null text) for "all", as QML compares.
+    static QVariantList movieTypeChoiceList();
     static QVariantList languageChoiceList() { return toVariantList(languageChoices()); }
 
     // Opens the option list of a field; back() returns to the main view.
@@ -130,6 +161,9 @@ private:
     const Field *field(const QString &key) const;
     static QCoro::Task<> load(QPointer<AdvancedSearchState> state, QString url, QString tax);
 
+    void emitChanged();
+
+    AdvancedSearchFields fieldRows_{this};
     SearchQuery query_;
     QString text_;
     QString openKey_;

@@ -10,6 +10,7 @@
 #include "support/sampleroutes.h"
 #include "support/testutil.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,11 +130,12 @@ private slots:
         QCOMPARE(state.fieldLabel(key), label);
         QCOMPARE(state.isActive(key), active);
         // The rows of the main view say the same.
-        for (const QVariant &row : state.rows()) {
-            const QVariantMap r = row.toMap();
-            if (r.value("key").toString() == key) {
-                QCOMPARE(r.value("label").toString(), label);
-                QCOMPARE(r.value("active").toBool(), active);
+        AdvancedSearchFields *rows = state.fieldRows();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            const QModelIndex at = rows->index(i);
+            if (at.data(AdvancedSearchFields::KeyRole).toString() == key) {
+                QCOMPARE(at.data(AdvancedSearchFields::LabelRole).toString(), label);
+                QCOMPARE(at.data(AdvancedSearchFields::ActiveRole).toBool(), active);
             }
         }
     }
@@ -141,13 +143,21 @@ private slots:
     void rowsInOrder()
     {
         AdvancedSearchState state;
+        AdvancedSearchFields *rows = state.fieldRows();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QStringList keys, names;
-        for (const QVariant &row : state.rows()) {
-            keys << row.toMap().value("key").toString();
-            names << row.toMap().value("name").toString();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            keys << rows->index(i).data(AdvancedSearchFields::KeyRole).toString();
+            names << rows->index(i).data(AdvancedSearchFields::NameRole).toString();
         }
         QCOMPARE(keys, QStringList({"sort", "genre", "country", "imdbRate", "release"}));
         QCOMPARE(names, QStringList({"ترتیب نمایش", "ژانر", "کشور", "امتیاز IMDb", "سال انتشار"}));
+        // A pick changes the rows' labels in place.
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        state.open("sort");
+        state.pick("sort", 1);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(rows->index(0).data(AdvancedSearchFields::LabelRole).toString(), QStringLiteral("جدید ترین"));
     }
 
     void termsLoadOnceAndComeFromTheCache()
