@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,22 +39,16 @@ Run runClient(const QStringList &serviceOptions, const QString &clicks, bool scr
     store.close();
 
     QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.setReadChannel(QProcess::StandardError);
     service.start(QStringLiteral(VELMORA_BUILD_DIR "/dev/velmora-demo-service"),
                   QStringList{"--port", QString::number(velmora::settings::demoPort)} + serviceOptions);
-    if (!service.waitForStarted(10000))
-        return out;
-    bool listening = false;
-    for (int i = 0; i < 100 && !listening; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(velmora::settings::demoPort));
-        listening = probe.waitForConnected(100);
-        if (!listening)
-            QTest::qWait(100);
-    }
-    // Another service on the port would answer in its place.
-    out.serviceUp = listening && service.state() == QProcess::Running;
+    // It says so once it listens, or that it cannot (another one has the port).
+    QByteArray said;
+    while (!said.contains("listening on") && service.waitForReadyRead(10000))
+        said += service.readAllStandardError();
+    out.serviceUp = said.contains("listening on");
     if (!out.serviceUp) {
+        qWarning("%s", said.constData());
         service.kill();
         service.waitForFinished(5000);
         return out;
