@@ -29,7 +29,29 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
     parser.addOption(verboseOption);
+    QCommandLineOption updateOption(QStringLiteral("update"),
+                                    QStringLiteral("Offer an update: \"optional\" (the title bar's pill) or "
+                                                   "\"required\" (the boot is blocked). Off by default."),
+                                    QStringLiteral("mode"));
+    parser.addOption(updateOption);
+    QCommandLineOption answerOption(QStringLiteral("update-answer"),
+                                    QStringLiteral("What the update feed and download answer: \"offer\" (default), "
+                                                   "\"none\" (204), \"error\" (500), \"slow\" (after 12 s), "
+                                                   "\"bad-signature\" or \"no-length\"."),
+                                    QStringLiteral("answer"), QStringLiteral("offer"));
+    parser.addOption(answerOption);
     parser.process(app);
+
+    demo::UpdateDemo update;
+    if (parser.isSet(updateOption) && !update.setMode(parser.value(updateOption))) {
+        std::fprintf(stderr, "velmora-demo-service: --update is \"optional\" or \"required\"\n");
+        return 2;
+    }
+    if (!update.setAnswer(parser.value(answerOption))) {
+        std::fprintf(stderr, "velmora-demo-service: unknown --update-answer %s\n",
+                     qPrintable(parser.value(answerOption)));
+        return 2;
+    }
 
     testing::FakeService service;
     service.setSigningKey(QByteArray(settings::signingKey));
@@ -46,7 +68,7 @@ int main(int argc, char *argv[])
         });
     }
     const QString base = service.url();
-    demo::installRoutes(service, base);
+    demo::installRoutes(service, base, update);
     testing::FileServer files;
     demo::installDownloadFiles(service, files);
     std::fprintf(stderr, "velmora-demo-service: listening on %s\n", qPrintable(base));

@@ -121,7 +121,7 @@ Json directoryJson(const QString &base)
     return Json::array({Json{{"apiUrl", s(base)}, {"apiServiceUrl", s(base + QStringLiteral("/api"))}}});
 }
 
-Json appSettingsJson(const QString &base)
+Json appSettingsJson(const QString &base, const UpdateDemo &update)
 {
     Json routes = Json::object();
     for (const QString &key : routeKeys())
@@ -136,7 +136,7 @@ Json appSettingsJson(const QString &base)
         Json{{"component", "banner"}, {"title", "خانه ساحلی"}, {"image", s(base + QStringLiteral("/posters/201.png"))},
              {"text", "فصل دوم اکنون در دسترس است"}, {"postId", 201}},
     });
-    return Json{
+    Json settings{
         {"appName", "Velmora"},
         {"appNameFa", "ولمورا"},
         {"platform", "windows"},
@@ -162,9 +162,11 @@ Json appSettingsJson(const QString &base)
         {"homePostsList", std::move(blocks)},
         {"appRouts", std::move(routes)},
     };
+    applyUpdateSettings(settings, update, base);
+    return settings;
 }
 
-void installRoutes(FakeService &service, const QString &base)
+void installRoutes(FakeService &service, const QString &base, const UpdateDemo &update)
 {
     // The lists, filters, watch list and inbox of the sample catalogue; the
     // demo's own titles answer the post lists below. One catalogue per service,
@@ -176,7 +178,7 @@ void installRoutes(FakeService &service, const QString &base)
 
     for (const QString &path : {QStringLiteral("/api"), QStringLiteral("/directory")})
         service.routeJson(path, directoryJson(base));
-    service.routeJson(settingsPath, appSettingsJson(base));
+    service.routeJson(settingsPath, appSettingsJson(base, update));
 
     service.route(pathOf("userinfo"), [](const FakeRequest &request) {
         return FakeResponse::json(signedIn(request) ? demoUser() : Json{{"isLogin", false}});
@@ -189,7 +191,7 @@ void installRoutes(FakeService &service, const QString &base)
             return FakeResponse::json(Json{{"error", false}, {"message", "با موفقیت وارد شدید"}, {"token", s(demoToken)}});
         return FakeResponse::json(Json{{"error", true}, {"message", "نام کاربری یا رمز عبور اشتباه است"}});
     });
-    service.route(pathOf("windows-update"), [](const FakeRequest &) { return FakeResponse::empty(204); });
+    installUpdateRoutes(service, base, pathOf("windows-update"), update);
     service.route(pathOf("categories-list"), [](const FakeRequest &) {
         Json list = Json::array();
         for (const Genre &g : genres())

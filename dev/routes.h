@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue.h"
+#include "update.h"
 #include "support/fakeservice.h"
 
 #include <QString>
@@ -19,9 +20,10 @@ QString routeUrl(const QString &base, const QString &key);
 // The endpoint directory's answer, pointing back at base.
 Json directoryJson(const QString &base);
 // The boot call's answer, with the complete route map pointing back at base.
-Json appSettingsJson(const QString &base);
+Json appSettingsJson(const QString &base, const UpdateDemo &update = {});
 
-// Installs the directory, the boot call, the routes that have answers and the posters.
-void installRoutes(testing::FakeService &service, const QString &base);
+// Installs the directory, the boot call, the routes that have answers, the
+// update feed as asked and the posters.
+void installRoutes(testing::FakeService &service, const QString &base, const UpdateDemo &update = {});
 
 } // namespace velmora::demo

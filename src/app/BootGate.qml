@@ -13,6 +13,7 @@ Loader {
     Component {
         id: bootScreen
         BootScreen {
+            id: screen
             objectName: "bootScreen"
             phase: AppBoot.phase
             title: AppBoot.title
@@ -20,7 +21,7 @@ Loader {
             url: AppBoot.url
             updateEndpoint: AppBoot.updateEndpoint
             onRetry: AppBoot.start()
-            onInstall: AppBoot.showRequiredUpdate()
+            onInstall: AppBoot.showRequiredUpdate(screen)
             onOpenSite: AppBoot.openSite(AppBoot.url)
         }
     }

@@ -5,6 +5,7 @@
 #include "core/net/request.h"
 #include "core/base/tasks.h"
 #include "core/system/externalapps.h"
+#include "ui/updateprompt.h"
 
 #include <QJSEngine>
 
@@ -71,13 +72,14 @@ void AppBoot::openSite(const QString &url)
     spawn(openExternal(url));
 }
 
-void AppBoot::showRequiredUpdate()
+void AppBoot::showRequiredUpdate(QObject *context)
 {
-    // Seam: the update dialog opens here (required, with updateEndpoint_ as
-    // its feed, url_ as the site's page and title_ as its title).
-    AppLog::write(QStringLiteral("required update: the update dialog is not available yet"));
-    if (!url_.isEmpty())
-        openSite(url_);
+    if (phase_ != Phase::Blocked)
+        return;
+    const auto given = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    showUpdateDialog(context, given(updateEndpoint_), given(url_), true, given(title_));
 }
 
 void AppBoot::reset()

@@ -53,10 +53,10 @@ public:
     // Opens the site's page in the browser through openExternal (http and
     // https only; anything else is refused there and logged).
     Q_INVOKABLE void openSite(const QString &url);
-    // The required update over the blocked screen. Seam: until the update
-    // dialog exists this opens the site's page when there is one. Closing
-    // that dialog returns to the blocked screen; nothing is unblocked.
-    Q_INVOKABLE void showRequiredUpdate();
+    // The required update dialog over the blocked screen (the context item's
+    // window): the blocked result's feed, site page and title. Closing the
+    // dialog returns to the blocked screen; nothing is unblocked.
+    Q_INVOKABLE void showRequiredUpdate(QObject *context);
 
     // What a boot attempt runs; bootstrap unless a test puts another in.
     using BootFunction = std::function<QCoro::Task<BootResult>()>;

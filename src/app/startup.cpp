@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/appboot.h"
+
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
 #include "core/net/imagecache.h"
@@ -10,6 +12,7 @@
 #include "core/net/trustedroots.h"
 #include "core/update/updatehooks.h"
 #include "downloads/downloadmanager.h"
+#include "ui/updateprompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,9 +61,14 @@ void fillAddDownloadsHook()
 void fillSettingsHooks()
 {
     // downloadSettingsBuilder stays absent until the download settings panel
-    // exists, onShowUpdate until the update dialog exists (it will open the
-    // dialog with updateDialogRequest of the session's settings); their
-    // callers handle an absent hook.
+    // exists; its caller handles an absent hook.
+    onShowUpdate = [](QObject *context) {
+        Session *session = AppBoot::instance()->session();
+        if (!session)
+            return;
+        const UpdateDialogRequest request = updateDialogRequest(session->settings());
+        showUpdateDialog(context, request.feed, request.sitePage, request.required);
+    };
     onInstallUpdate = [](QString path) { return installUpdate(std::move(path)); };
 }
 
@@ -151,12 +159,16 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
 #include "ui/approuter.h"
 
 #include <QImage>
+#include <QMouseEvent>
+#include <QQuickItem>
 #include <QRegularExpression>
 #include <QTimer>
 
 namespace velmora::startup {
 
 std::chrono::milliseconds ScreenshotTiming::settle{1500};
+std::chrono::milliseconds ScreenshotTiming::afterClick{600};
+std::chrono::milliseconds ScreenshotTiming::clickWait{15000};
 std::chrono::milliseconds ScreenshotTiming::deadline{30000};
 
 std::optional<QSize> parseWindowSize(const QString &text)
@@ -182,6 +194,8 @@ StartOptions startOptions()
     const uint port = qEnvironmentVariable("VELMORA_START_SERVICE_PORT").toUInt(&ok);
     if (ok && port > 0 && port < 65536)
         options.servicePort = quint16(port);
+    for (const QString &name : qEnvironmentVariable("VELMORA_START_CLICKS").split(u',', Qt::SkipEmptyParts))
+        options.clicks.append(name.trimmed());
     return options;
 }
 
@@ -199,13 +213,77 @@ void grabInto(QPointer<QQuickWindow> window, const QString &path)
     spawn(CloseHandler::instance().onWindowClose());
 }
 
+// Clicks the named items one after the other, each once it is shown and has
+// kept its place for a poll (laid out), then calls done (also when an item
+// never shows, which is logged).
+void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function<void()> done,
+                 std::chrono::milliseconds waited = std::chrono::milliseconds(0), QRectF last = {})
+{
+    if (!window)
+        return;
+    if (names.isEmpty()) {
+        done();
+        return;
+    }
+    static constexpr std::chrono::milliseconds poll{100};
+    QRectF place;
+    if (QQuickItem *item = findShownItem(window, names.first())) {
+        place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!place.isEmpty() && place == last) {
+            clickItem(window, item);
+            names.removeFirst();
+            QTimer::singleShot(ScreenshotTiming::afterClick, window,
+                               [window, names, done] { clickInTurn(window, names, done); });
+            return;
+        }
+    }
+    if (waited >= ScreenshotTiming::clickWait) {
+        AppLog::write(QStringLiteral("start click: nothing shown is named ") + names.first());
+        done();
+        return;
+    }
+    QTimer::singleShot(poll, window, [window, names, done, waited, place] {
+        clickInTurn(window, names, done, waited + poll, place);
+    });
+}
+
 } // namespace
+
+QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName)
+{
+    if (!window)
+        return nullptr;
+    std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == objectName && item->isEnabled())
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = find(child))
+                return found;
+        return nullptr;
+    };
+    return find(window->contentItem());
+}
+
+void clickItem(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window->mapToGlobal(scene);
+    QMouseEvent move(QEvent::MouseMove, scene, scene, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
 
 void applyStartOptions(QQuickWindow *window, const StartOptions &options)
 {
     if (options.servicePort && !moveBuiltInServiceToPort(*options.servicePort))
         AppLog::write(QStringLiteral("start option ignored: the built-in service is not on this machine"));
-    if (options.location.isEmpty() && options.screenshot.isEmpty())
+    if (options.location.isEmpty() && options.screenshot.isEmpty() && options.clicks.isEmpty())
         return;
     QPointer<QQuickWindow> w(window);
     auto *boot = AppBoot::instance();
@@ -218,8 +296,11 @@ void applyStartOptions(QQuickWindow *window, const StartOptions &options)
             if (auto *router = RouterScope::instance()->router())
                 router->push(options.location);
         }
-        if (!options.screenshot.isEmpty())
-            QTimer::singleShot(ScreenshotTiming::settle, w, [w, path = options.screenshot] { grabInto(w, path); });
+        auto grab = [w, path = options.screenshot] {
+            if (!path.isEmpty())
+                QTimer::singleShot(ScreenshotTiming::settle, w, [w, path] { grabInto(w, path); });
+        };
+        clickInTurn(w, options.clicks, grab);
     };
     auto check = [settled] {
         const auto phase = AppBoot::instance()->phase();

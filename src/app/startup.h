@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace velmora::startup {
@@ -72,9 +73,13 @@ namespace velmora::startup {
 // demonstrations:
 //   VELMORA_START_SIZE      the window's size, "WIDTHxHEIGHT";
 //   VELMORA_START_LOCATION  a location opened once the shell is shown;
+//   VELMORA_START_CLICKS    object names, separated by commas: once the boot
+//                           has settled (and the location is open), each item
+//                           of that name is clicked in turn as soon as it is
+//                           shown (a press and a release at its centre);
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
-//                           boot has settled (and the location is open), and
-//                           the application then closes;
+//                           boot has settled (the location open, the clicks
+//                           made), and the application then closes;
 //   VELMORA_START_SERVICE_PORT  the port of the demo service on this machine,
 //                           when it is not the build's (the built-in addresses
 //                           move to it only when they are on this machine).
@@ -82,6 +87,7 @@ struct StartOptions
 {
     std::optional<QSize> size;
     QString location;
+    QStringList clicks;
     QString screenshot;
     std::optional<quint16> servicePort;
 };
@@ -91,6 +97,10 @@ std::optional<QSize> parseWindowSize(const QString &text);
 
 struct ScreenshotTiming
 {
+    // After each click, before the next one (or the settle time).
+    static std::chrono::milliseconds afterClick;   // 600 ms
+    // How long a click waits for its item to be shown.
+    static std::chrono::milliseconds clickWait;    // 15 s
     // From the settled boot (and the opened location) to the grab: fades,
     // images and fonts come in meanwhile.
     static std::chrono::milliseconds settle;   // 1500 ms
@@ -98,8 +108,13 @@ struct ScreenshotTiming
     static std::chrono::milliseconds deadline; // 30 s
 };
 
-// Moves the built-in service to the port, opens the location and takes the
-// screenshot as the options ask; before the boot starts.
+// The shown item of that object name in the window (popups included), or null.
+QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
+// A left click at the item's centre, as the window system would deliver it.
+void clickItem(QQuickWindow *window, QQuickItem *item);
+
+// Moves the built-in service to the port, opens the location, makes the clicks
+// and takes the screenshot as the options ask; before the boot starts.
 void applyStartOptions(QQuickWindow *window, const StartOptions &options);
 
 } // namespace velmora::startup

@@ -118,7 +118,7 @@ Item {
         Item {
             Layout.fillHeight: true
             Layout.preferredWidth: Math.min(480, bar.freeWidth * 6 / 8)
-            SearchFieldSlot {
+            SearchField {
                 id: search
                 objectName: "searchField"
                 anchors.left: parent.left

@@ -18,7 +18,7 @@ HoverBox {
     activeFg: Theme.orange
     activeBg: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.26)
     tooltip: hint
-    action: function () { ShellContext.showUpdate() }
+    action: function () { ShellContext.showUpdate(pill) }
 
     Row {
         spacing: 6

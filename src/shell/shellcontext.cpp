@@ -3,6 +3,7 @@
 #include "core/base/applog.h"
 #include "shell/shellrules.h"
 #include "ui/approuter.h"
+#include "ui/updateprompt.h"
 
 #include <QJSEngine>
 
@@ -98,11 +99,14 @@ QString ShellContext::updateTooltip() const
     return offer ? velmora::updateTooltip(*offer) : QString();
 }
 
-void ShellContext::showUpdate()
+void ShellContext::showUpdate(QObject *context)
 {
-    // Seam: opens the update dialog with the settings' update feed and the
-    // offer's url once the dialog exists.
-    AppLog::write(QStringLiteral("update dialog not available yet"));
+    if (!session_)
+        return;
+    const AppSettings &settings = session_->settings();
+    const auto offer = optionalUpdate(settings);
+    showUpdateDialog(context, updateEndpoint(settings.appRouts),
+                     offer ? std::optional<QString>(offer->url) : std::nullopt);
 }
 
 } // namespace velmora

@@ -49,8 +49,9 @@ public:
     QString updateVersion() const;
     QString updateTooltip() const;
 
-    // The update pill's tap: the update dialog is not built yet.
-    Q_INVOKABLE void showUpdate();
+    // The update pill's tap: the update dialog over the context item's
+    // window, with the route map's update feed and the offer's page.
+    Q_INVOKABLE void showUpdate(QObject *context);
 
 signals:
     void sessionChanged();

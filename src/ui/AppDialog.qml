@@ -11,6 +11,9 @@ Item {
 
     property string title: ""
     property Component header: null
+    // A header item made by the dialog itself, shown in place of `header`
+    // (a file whose components are bound cannot hand one to this card).
+    property Item headerItem: null
     // The body; it is given the card's width and the height left for it.
     default property Item content
     property real preferredWidth: 420
@@ -41,6 +44,13 @@ Item {
             return
         content.parent = body
         content.anchors.fill = body
+    }
+    onHeaderItemChanged: {
+        if (!headerItem)
+            return
+        headerItem.parent = headerHolder
+        headerItem.anchors.left = headerHolder.left
+        headerItem.anchors.right = headerHolder.right
     }
     onActionsChanged: {
         for (let i = 0; i < actions.length; ++i)
@@ -82,7 +92,7 @@ Item {
                 Loader {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    active: dialog.header !== null
+                    active: dialog.header !== null && !dialog.headerItem
                     visible: active
                     sourceComponent: dialog.header
                 }
@@ -92,7 +102,7 @@ Item {
                     objectName: "dialogTitle"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    visible: dialog.header === null
+                    visible: dialog.header === null && dialog.headerItem === null
                     text: Rtl.text(dialog.title)
                     textFormat: Text.PlainText
                     font.pixelSize: 17
@@ -100,6 +110,13 @@ Item {
                     lineHeight: 1.6
                     color: Theme.colors.text
                     wrapMode: Text.Wrap
+                }
+                Item {
+                    id: headerHolder
+                    visible: dialog.headerItem !== null
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: dialog.headerItem ? dialog.headerItem.implicitHeight : 0
                 }
                 IconBtn {
                     objectName: "dialogClose"

@@ -1,4 +1,6 @@
 #include "app/appboot.h"
+#include "app/startup.h"
+#include "core/base/hooks.h"
 #include "core/base/applog.h"
 #include "core/system/presence.h"
 #include "core/store/storage.h"
@@ -14,6 +16,7 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Outcome { Ready, Failed, Unexpected, BlockedWithFeed, BlockedWithSite, BlockedBare };
+enum class Outcome { Ready, Failed, Unexpected, BlockedWithFeed, BlockedWithSite, BlockedBare, ReadyWithOffer };
 
 QCoro::Task<BootResult> boot(Outcome outcome)
 {
@@ -43,7 +46,7 @@ QCoro::Task<BootResult> boot(Outcome outcome)
         throw std::runtime_error("broken");
     case Outcome::BlockedWithFeed:
         throw BlockedError(QStringLiteral("عنوان"), QStringLiteral("پیام"), QStringLiteral("https://example.org/app"),
-                           QStringLiteral("https://example.org/feed"));
+                           QStringLiteral("http://127.0.0.1:9/feed"));
     case Outcome::BlockedWithSite:
         throw BlockedError(QStringLiteral("عنوان"), QStringLiteral("پیام"), QStringLiteral("https://example.org/app"),
                            std::nullopt);
@@ -52,6 +55,13 @@ QCoro::Task<BootResult> boot(Outcome outcome)
     }
     BootResult result;
     result.settings.appNameFa = QStringLiteral("نام سرویس");
+    if (outcome == Outcome::ReadyWithOffer) {
+        result.settings.platform = QStringLiteral("windows");
+        result.settings.optionalUpdate = true;
+        result.settings.optionalUpdateVersion = QStringLiteral("99.0");
+        result.settings.optionalUpdateUrl = QStringLiteral("https://example.org/offer");
+        result.settings.appRouts.insert(QStringLiteral("windows-update"), QStringLiteral("http://127.0.0.1:9/feed"));
+    }
     co_return result;
 }
 
@@ -71,8 +81,15 @@ private slots:
     void outcomes();
     void retryShowsTheSpinnerThenTheShell();
     void sitePageOpensThroughOpenExternal();
+    void updateDialogOpeners();
 
 private:
+    // The update dialog on screen (the view of UpdateDialog), or null.
+    QQuickItem *updateDialog() const
+    {
+        auto *card = view->contentItem()->findChild<QQuickItem *>(QStringLiteral("updateDialog"));
+        return card && card->isVisible() ? card->parentItem() : nullptr;
+    }
     QQuickItem *item(const char *name) const
     {
         return view->rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
@@ -240,6 +257,64 @@ void TestBootGate::sitePageOpensThroughOpenExternal()
     QTest::qWait(0);
     QCOMPARE(opened.size(), 1);
     externalSystem() = platformExternalSystem();
+}
+
+void TestBootGate::updateDialogOpeners()
+{
+    // The blocked screen's "نصب نسخه جدید": required, with the blocked result's values.
+    AppBoot *gate = AppBoot::instance();
+    gate->setBootFunction([] { return boot(Outcome::BlockedWithFeed); });
+    gate->start();
+    QTRY_COMPARE(gate->phase(), AppBoot::Phase::Blocked);
+    click(item("installButton"));
+    QTRY_VERIFY(updateDialog());
+    QQuickItem *dialog = updateDialog();
+    QCOMPARE(dialog->property("endpoint").toString(), QStringLiteral("http://127.0.0.1:9/feed"));
+    QCOMPARE(dialog->property("siteUrl").toString(), QStringLiteral("https://example.org/app"));
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("عنوان"));
+    QVERIFY(dialog->property("required").toBool());
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(updateDialog());
+    // Nothing is unblocked.
+    QCOMPARE(gate->phase(), AppBoot::Phase::Blocked);
+
+    // Booted with an offer: the title bar's pill and the settings page's hook.
+    view.reset();
+    gate->reset();
+    view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(1280, 800);
+    view->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    gate->setBootFunction([] { return boot(Outcome::ReadyWithOffer); });
+    gate->start();
+    QTRY_VERIFY(shown("updateButton"));
+    // Clicked where a frame has laid the bar out.
+    QSignalSpy frames(view.get(), &QQuickWindow::frameSwapped);
+    QVERIFY(frames.wait(5000));
+    click(item("updateButton"));
+    QTRY_VERIFY(updateDialog());
+    dialog = updateDialog();
+    QCOMPARE(dialog->property("endpoint").toString(), QStringLiteral("http://127.0.0.1:9/feed"));
+    QCOMPARE(dialog->property("siteUrl").toString(), QStringLiteral("https://example.org/offer"));
+    QVERIFY(!dialog->property("required").toBool());
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!updateDialog());
+
+    onShowUpdate = nullptr;
+    startup::fillSettingsHooks();
+    QVERIFY(onShowUpdate);
+    onShowUpdate(item("appShell"));
+    QTRY_VERIFY(updateDialog());
+    dialog = updateDialog();
+    QCOMPARE(dialog->property("endpoint").toString(), QStringLiteral("http://127.0.0.1:9/feed"));
+    QCOMPARE(dialog->property("siteUrl").toString(), QStringLiteral("https://example.org/offer"));
+    QVERIFY(!dialog->property("required").toBool());
+    onShowUpdate = nullptr;
+    onInstallUpdate = nullptr;
 }
 
 QTEST_MAIN(TestBootGate)

@@ -1,20 +1,162 @@
+#include "core/base/appinfo.h"
+#include "core/base/hooks.h"
+#include "core/boot/seams.h"
+#include "core/net/request.h"
+#include "core/update/appupdater.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
+#include "core/signing.h"
+#include "support/fakeservice.h"
+#include "support/sampleroutes.h"
+#include "support/testutil.h"
+
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QTemporaryDir>
 #include <QtQuickTest>
+
+#include <chrono>
 
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_TestingPlugin)
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace std::chrono_literals;
+
+// The update feeds and the search terms the dialogs' tests reach, on a fake
+// service: "offer" (2.0.0 with notes; its installer downloads in about 4 s),
+// "offer-no-length" (the same without a length), "bad-signature" (the file
+// is not the one signed), "none" (204), "error" (500), "slow" (no answer).
+class FakeFeed : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int launches READ launches NOTIFY launchesChanged)
+    // Where the dialogs' tests save pictures of what they show
+    // (VELMORA_GRAB_DIR); empty: no pictures.
+    Q_PROPERTY(QString grabDir READ grabDir CONSTANT)
+
+public:
+    explicit FakeFeed(QObject *parent = nullptr) : QObject(parent), catalogue_(service_) {}
+
+    void start()
+    {
+        setSigningKey(testKey);
+        service_.setSigningKey(testKey);
+        service_.setCheckClientHeaders(false);
+        service_.listen();
+        catalogue_.mount();
+        appVersion = QStringLiteral("1.4.0");
+        AppUpdater::temporaryFolder = temp_.path();
+        onInstallUpdate = [this](QString) -> QCoro::Task<> {
+            ++launches_;
+            emit launchesChanged();
+            co_return;
+        };
+
+        QByteArray installer(3 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < installer.size(); ++i)
+            installer[i] = char(i % 251);
+        const SigningKey key = SigningKey::fixtureKey();
+        const std::string signature = makeSignature(installer, key, true, QStringLiteral("Velmora 2.0.0")).text().toStdString();
+        const std::string notes = "در این نسخه:\n• پخش زیرنویس ها روانتر شد\n"
+                                  "IMDb امتیاز در کارت ها نشان داده میشود\n• رفع چند مشکل در دانلود <b>بدون</b> قطع";
+        const auto feed = [&](const QString &file) {
+            return Json{{"version", "2.0.0"},
+                        {"notes", notes},
+                        {"url", service_.url(file).toStdString()},
+                        {"signature", signature}};
+        };
+        service_.routeJson(path("offer"), feed("/files/setup.exe"));
+        service_.routeJson(path("offer-no-length"), feed("/files/setup-no-length.exe"));
+        service_.routeJson(path("bad-signature"), feed("/files/other.exe"));
+        service_.route(path("none"), [](const FakeRequest &) { return FakeResponse::empty(204); });
+        service_.route(path("error"), [](const FakeRequest &) { return FakeResponse::empty(500); });
+        service_.route(path("slow"), [](const FakeRequest &) {
+            FakeResponse r;
+            r.stallHead = true;
+            return r;
+        });
+        const auto slowly = [](FakeResponse r) {
+            r.chunkBytes = 100'000;
+            r.chunkDelay = 130ms;
+            return r;
+        };
+        service_.route("/files/setup.exe", [installer, slowly](const FakeRequest &) {
+            FakeResponse r;
+            r.body = installer;
+            return slowly(r);
+        });
+        service_.route("/files/setup-no-length.exe", [installer, slowly](const FakeRequest &) {
+            FakeResponse r;
+            r.headers.append({QByteArray("Transfer-Encoding"), QByteArray("chunked")});
+            for (qsizetype at = 0; at < installer.size(); at += 100'000) {
+                const QByteArray part = installer.mid(at, 100'000);
+                r.body += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            }
+            r.body += "0\r\n\r\n";
+            return slowly(r);
+        });
+        service_.route("/files/other.exe", [installer](const FakeRequest &) {
+            FakeResponse r;
+            r.body = installer + "x";
+            return r;
+        });
+        link_.route = [this](const QString &key) -> std::optional<QString> {
+            if (!terms_ || key != QLatin1String("search-options-loader"))
+                return std::nullopt;
+            return catalogue_.routeUrl(key);
+        };
+        sessionLink = &link_;
+    }
+
+    // The address of a feed.
+    Q_INVOKABLE QString url(const QString &name) const { return service_.url(path(name)); }
+    // Whether the session offers the search terms' loader.
+    Q_INVOKABLE void offerTerms(bool on) { terms_ = on; }
+    int launches() const { return launches_; }
+    static QString grabDir() { return qEnvironmentVariable("VELMORA_GRAB_DIR"); }
+
+signals:
+    void launchesChanged();
+
+private:
+    static QString path(const QString &name) { return QStringLiteral("/wp-json/velmora/v1/feed-") + name; }
+
+    FakeService service_;
+    SampleCatalogue catalogue_;
+    SessionLink link_;
+    QTemporaryDir temp_;
+    bool terms_ = false;
+    int launches_ = 0;
+};
 
 class Setup : public QObject
 {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable() { velmora::registerFonts(); }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void applicationAvailable()
+    {
+        registerFonts();
+        feed_ = new FakeFeed(this);
+        feed_->start();
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        qmlRegisterSingletonInstance("Velmora.Testing", 1, 0, "FakeFeed", feed_);
+    }
+    void cleanupTestCase()
+    {
+        sessionLink = nullptr;
+        onInstallUpdate = nullptr;
+        AppUpdater::temporaryFolder.clear();
+    }
+
+private:
+    FakeFeed *feed_ = nullptr;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(ui, Setup)

@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+#include <QFile>
+
 namespace velmora {
 
 const QStringList &installerSwitches()
@@ -15,6 +17,11 @@ const QStringList &installerSwitches()
 
 void startInstaller(const QString &installerPath)
 {
+#ifndef Q_OS_WIN
+    // Elsewhere a program runs only with its execute bit; the verified file
+    // lies in a folder of its own that only this user can enter.
+    QFile::setPermissions(installerPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
     if (!platform::launcher().startProcess(installerPath, installerSwitches()))
         throw AppError(QStringLiteral("cannot start the installer ") + installerPath);
 }

@@ -51,7 +51,7 @@ Item {
         // gives the focus back, Alt+Left pops.
         function shortcutsWork(shell) {
             const holder = find(shell, "shortcutHolder")
-            const search = find(shell, "searchField")
+            const search = find(shell, "searchInput")
             keyClick(Qt.Key_K, Qt.ControlModifier)
             verify(search.activeFocus)
             keyClick(Qt.Key_Escape)
@@ -122,7 +122,7 @@ Item {
         function test_shortcutsMatchModifiersExactly() {
             const shell = createTemporaryObject(shellComponent, scene)
             const holder = find(shell, "shortcutHolder")
-            const search = find(shell, "searchField")
+            const search = find(shell, "searchInput")
             tryVerify(() => holder.activeFocus)
 
             keyClick(Qt.Key_K, Qt.ControlModifier | Qt.ShiftModifier)
@@ -235,6 +235,8 @@ Item {
             const maximize = find(shell, "maximizeButton")
             const drag = find(shell, "dragStart")
             verify(win)
+            // Clicks land where the first frame has laid the bar out.
+            waitForRendering(shell)
             compare(maximize.icon, Icons.Square)
             mouseDoubleClickSequence(drag, drag.width / 2, drag.height / 2)
             tryCompare(win, "visibility", Window.Maximized)

@@ -1,0 +1,138 @@
+// The self-update from end to end: the real client against the demo service,
+// which offers an update whose installer is the signed stand-in. Clicks made
+// through the start options open the dialog and install; the stand-in
+// records that it was started, and the client closes itself.
+
+#include <velmora/settings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    bool serviceUp = false;  // our own service took the port
+    int exitCode = -1;
+    QString record;   // what the stand-in wrote
+    QString log;      // the client's log.txt
+    QStringList installers;
+};
+
+// Runs the demo service with the options and the client with the clicks,
+// until the client ends (by itself, or after its screenshot).
+Run runClient(const QStringList &serviceOptions, const QString &clicks, bool screenshot)
+{
+    Run out;
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    for (const char *sub : {"data/Velmora", "cache", "config", "runtime", "tmp"})
+        QDir().mkpath(home + u'/' + QLatin1String(sub));
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile store(home + "/data/Velmora/storage.json");
+    if (!store.open(QIODevice::WriteOnly))
+        return out;
+    store.write("{\"theme\":\"dark\"}\n");
+    store.close();
+
+    QProcess service;
+    service.setReadChannel(QProcess::StandardError);
+    service.start(QStringLiteral(VELMORA_BUILD_DIR "/dev/velmora-demo-service"),
+                  QStringList{"--port", QString::number(velmora::settings::demoPort)} + serviceOptions);
+    // It says so once it listens, or that it cannot (another one has the port).
+    QByteArray said;
+    while (!said.contains("listening on") && service.waitForReadyRead(10000))
+        said += service.readAllStandardError();
+    out.serviceUp = said.contains("listening on");
+    if (!out.serviceUp) {
+        qWarning("%s", said.constData());
+        service.kill();
+        service.waitForFinished(5000);
+        return out;
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("TMPDIR", home + "/tmp");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VELMORA_START_CLICKS", clicks);
+    env.insert("VELMORA_INSTALLER_RECORD", home + "/record.txt");
+    if (screenshot)
+        env.insert("VELMORA_SCREENSHOT", home + "/last.png");
+    else
+        env.remove("VELMORA_SCREENSHOT");
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::ForwardedChannels);
+    client.start(QStringLiteral(VELMORA_BUILD_DIR "/src/Velmora"), {});
+    if (client.waitForFinished(90000))
+        out.exitCode = client.exitCode();
+    else
+        client.kill();
+    client.waitForFinished(5000);
+    service.terminate();
+    if (!service.waitForFinished(5000)) {
+        service.kill();
+        service.waitForFinished(5000);
+    }
+
+    // The stand-in runs detached; give it a moment to write.
+    for (int i = 0; i < 50 && !QFile::exists(home + "/record.txt"); ++i)
+        QTest::qWait(100);
+    QFile record(home + "/record.txt");
+    if (record.open(QIODevice::ReadOnly))
+        out.record = QString::fromUtf8(record.readAll());
+    QFile log(home + "/data/Velmora/log.txt");
+    if (log.open(QIODevice::ReadOnly))
+        out.log = QString::fromUtf8(log.readAll());
+    out.installers = QDir(home + "/tmp").entryList({"Velmora-update-*"}, QDir::Dirs);
+    return out;
+}
+
+} // namespace
+
+class TestUpdateRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requiredUpdateInstallsAndCloses()
+    {
+        // Blocked boot, "نصب نسخه جدید", then the dialog's install button.
+        const Run run = runClient({"--update=required"}, "installButton,updateInstall", false);
+        QVERIFY2(run.serviceUp, "the demo service could not listen on its port");
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.record.contains("with: /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /UPDATE\n"),
+                 qPrintable(run.record + run.log));
+        QCOMPARE(run.record.count(u'\n'), 1);
+        QVERIFY2(!run.log.contains("update install failed"), qPrintable(run.log));
+        // The verified installer stays for the installer.
+        QCOMPARE(run.installers.size(), 1);
+    }
+
+    void rejectedSignatureStartsNothing()
+    {
+        // The title bar's pill; the error text shows once the check fails.
+        const Run run = runClient({"--update=optional", "--update-answer=bad-signature"},
+                                  "updateButton,updateInstall,updateErrorText", true);
+        QVERIFY2(run.serviceUp, "the demo service could not listen on its port");
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.record.isEmpty(), qPrintable(run.record));
+        QVERIFY2(run.log.contains("update signature rejected: SignatureException: signature does not match the file"),
+                 qPrintable(run.log));
+        QVERIFY2(run.log.contains("update install failed: SignatureException"), qPrintable(run.log));
+        QVERIFY(!run.log.contains("start click: nothing shown"));
+        // The rejected file is gone with its folder.
+        QCOMPARE(run.installers.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateRoad)
+#include "tst_updateroad.moc"
