@@ -1,0 +1,35 @@
+import QtQuick
+import Velmora.Player
+
+// The player's layer above the shell: nothing while no request is
+// installed, the video and the full-window player view while one is. The
+// video view stays made between requests, so its render context lasts.
+Item {
+    id: overlay
+    objectName: "playerOverlay"
+
+    // The player has closed: the focus goes back to the shell.
+    signal closed()
+
+    visible: PlayerController.active
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    VideoView {
+        objectName: "videoView"
+        anchors.fill: parent
+        source: PlayerController.video
+        visible: source !== null
+    }
+
+    Loader {
+        objectName: "playerViewLoader"
+        anchors.fill: parent
+        active: PlayerController.active
+        sourceComponent: Component { PlayerView {} }
+        onActiveChanged: if (!active) overlay.closed()
+    }
+}

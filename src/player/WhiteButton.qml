@@ -1,0 +1,13 @@
+import QtQuick
+import Velmora.Ui
+
+// A white-on-dark hover surface 34 px high, whatever the theme.
+HoverBox {
+    colors: Theme.darkColors
+    height: 34
+    radius: 8
+    horizontalPadding: 10
+    fg: "white"
+    activeFg: "white"
+    activeBg: Qt.rgba(1, 1, 1, 0.16)
+}
