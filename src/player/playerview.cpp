@@ -291,12 +291,15 @@ void PlayerViewState::startCountdown()
 
 void PlayerViewState::tick()
 {
-    countdown_ = countdown_.value_or(1) - 1;
-    update();
-    if (*countdown_ < 1) {
+    const int left = countdown_.value_or(1) - 1;
+    if (left < 1) {
+        // The next item replaces the box at once.
         countdownTimer_.stop();
         next();
+        return;
     }
+    countdown_ = left;
+    update();
 }
 
 void PlayerViewState::cancelCountdown()
