@@ -6,6 +6,8 @@
 #include <velmora/settings.h>
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
@@ -28,6 +30,9 @@ int main(int argc, char *argv[])
     parser.addOption(portOption);
     QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print every request."));
     parser.addOption(verboseOption);
+    QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Folder of the clips the titles play."),
+                                   QStringLiteral("folder"), QStringLiteral(VELMORA_DEMO_MEDIA));
+    parser.addOption(mediaOption);
     parser.process(app);
 
     testing::FakeService service;
@@ -45,7 +50,11 @@ int main(int argc, char *argv[])
         });
     }
     const QString base = service.url();
-    demo::installRoutes(service, base);
+    const QString media = parser.value(mediaOption);
+    if (!QFileInfo::exists(QDir(media).filePath(demo::mediaFiles.first())))
+        std::fprintf(stderr, "velmora-demo-service: no clips in %s (the build makes them with ffmpeg)\n",
+                     qPrintable(media));
+    demo::installRoutes(service, base, media);
     std::fprintf(stderr, "velmora-demo-service: listening on %s\n", qPrintable(base));
 
     // Report what the checks found, and keep the records from growing.

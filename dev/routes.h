@@ -21,7 +21,9 @@ Json directoryJson(const QString &base);
 // The boot call's answer, with the complete route map pointing back at base.
 Json appSettingsJson(const QString &base);
 
-// Installs the directory, the boot call, the routes that have answers and the posters.
-void installRoutes(testing::FakeService &service, const QString &base);
+// Installs the directory, the boot call, the routes that have answers, the
+// posters and, from the media folder when one is given, the clips (with
+// byte ranges, as a media server serves them).
+void installRoutes(testing::FakeService &service, const QString &base, const QString &mediaFolder = {});
 
 } // namespace velmora::demo

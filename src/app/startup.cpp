@@ -3,12 +3,15 @@
 #include "core/errors.h"
 #include "core/hooks.h"
 #include "core/imagecache.h"
+#include "core/mediaactions.h"
 #include "core/presence.h"
 #include "core/storage.h"
 #include "core/systemproxy.h"
 #include "core/tasks.h"
 #include "core/trustedroots.h"
 #include "core/updatehooks.h"
+#include "player/mpvbackend.h"
+#include "player/playercontroller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,17 +63,21 @@ void fillSettingsHooks()
 
 void initMediaLibrary()
 {
-    // Seam: libmpv is initialised here.
+    // libmpv draws into the player view through its render API.
+    PlayerController::setDefaultBackendFactory(MpvBackend::factory(MpvOutputs{}));
 }
 
 void createPlayerController()
 {
-    // Seam: the player controller is created here.
+    PlayerController::instance();
 }
 
 void fillPlayHooks()
 {
-    // Seam: MediaActions::onPlay and MediaActions::onPlayTrailer are filled here.
+    MediaActions::onPlay = [](PlayRequest request) { return PlayerController::instance()->play(std::move(request)); };
+    MediaActions::onPlayTrailer = [](QString url, QString title) {
+        return PlayerController::instance()->play(trailerRequest(url, title));
+    };
 }
 
 UpdateDialogRequest updateDialogRequest(const AppSettings &settings)
@@ -86,7 +93,8 @@ UpdateDialogRequest updateDialogRequest(const AppSettings &settings)
 
 QCoro::Task<> closePlayer()
 {
-    co_return;
+    auto closing = PlayerController::instance()->close();
+    co_await std::move(closing);
 }
 
 QCoro::Task<> shutdownDownloads()
@@ -145,6 +153,7 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
 #include <QImage>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 namespace velmora::startup {
 
@@ -170,7 +179,21 @@ StartOptions startOptions()
     options.size = parseWindowSize(qEnvironmentVariable("VELMORA_START_SIZE"));
     options.location = qEnvironmentVariable("VELMORA_START_LOCATION");
     options.screenshot = qEnvironmentVariable("VELMORA_SCREENSHOT");
+    options.play = qEnvironmentVariable("VELMORA_START_PLAY");
     return options;
+}
+
+PlayRequest startPlayRequest(const QString &url)
+{
+    PlayRequest request;
+    request.title = QUrl(url).fileName();
+    if (request.title.isEmpty())
+        request.title = url;
+    PlayItem item;
+    item.url = url;
+    request.items = {item};
+    request.history = false;
+    return request;
 }
 
 namespace {
@@ -191,7 +214,7 @@ void grabInto(QPointer<QQuickWindow> window, const QString &path)
 
 void applyStartOptions(QQuickWindow *window, const StartOptions &options)
 {
-    if (options.location.isEmpty() && options.screenshot.isEmpty())
+    if (options.location.isEmpty() && options.screenshot.isEmpty() && options.play.isEmpty())
         return;
     QPointer<QQuickWindow> w(window);
     auto *boot = AppBoot::instance();
@@ -204,6 +227,8 @@ void applyStartOptions(QQuickWindow *window, const StartOptions &options)
             if (auto *router = RouterScope::instance()->router())
                 router->push(options.location);
         }
+        if (!options.play.isEmpty() && AppBoot::instance()->phase() == AppBoot::Phase::Ready)
+            MediaActions::play(startPlayRequest(options.play));
         if (!options.screenshot.isEmpty())
             QTimer::singleShot(ScreenshotTiming::settle, w, [w, path = options.screenshot] { grabInto(w, path); });
     };

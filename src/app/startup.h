@@ -2,6 +2,7 @@
 
 #include "app/closehandler.h"
 #include "core/appsettings.h"
+#include "core/mediaactions.h"
 
 #include <QCoroTask>
 #include <QSize>
@@ -72,6 +73,8 @@ namespace velmora::startup {
 // demonstrations:
 //   VELMORA_START_SIZE      the window's size, "WIDTHxHEIGHT";
 //   VELMORA_START_LOCATION  a location opened once the shell is shown;
+//   VELMORA_START_PLAY      a clip (an http(s) address or a local file) played
+//                           in the built-in player once the shell is shown;
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
 //                           boot has settled (and the location is open), and
 //                           the application then closes.
@@ -80,8 +83,12 @@ struct StartOptions
     std::optional<QSize> size;
     QString location;
     QString screenshot;
+    QString play;
 };
 StartOptions startOptions();
+// The request VELMORA_START_PLAY plays: the clip alone, titled with its file
+// name, without history.
+PlayRequest startPlayRequest(const QString &url);
 // A size of the form "1280x800" (each side 100 to 10000), else nothing.
 std::optional<QSize> parseWindowSize(const QString &text);
 

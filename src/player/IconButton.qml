@@ -10,8 +10,10 @@ HoverBox {
     property real size: 20
 
     colors: Theme.darkColors
-    width: 40
-    height: 38
+    implicitWidth: 40
+    implicitHeight: 38
+    width: implicitWidth
+    height: implicitHeight
     radius: 6
     fg: "white"
     activeFg: "white"

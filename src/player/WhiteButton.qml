@@ -4,7 +4,8 @@ import Velmora.Ui
 // A white-on-dark hover surface 34 px high, whatever the theme.
 HoverBox {
     colors: Theme.darkColors
-    height: 34
+    implicitHeight: 34
+    height: implicitHeight
     radius: 8
     horizontalPadding: 10
     fg: "white"

@@ -18,6 +18,12 @@ FocusScope {
             RouterContext.router.pop()
     }
 
+    // Gives the keys back to the shortcut holder (after a layer above the
+    // shell, such as the player, had them).
+    function restoreFocus() {
+        holder.forceActiveFocus()
+    }
+
     focus: true
     Component.onCompleted: holder.forceActiveFocus()
 

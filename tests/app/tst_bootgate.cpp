@@ -21,6 +21,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PlayerPlugin)
 
 using namespace velmora;
 using namespace std::chrono_literals;
