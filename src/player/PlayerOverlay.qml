@@ -13,12 +13,16 @@ Item {
 
     visible: PlayerController.active
 
+    // Black until the video view draws (libmpv paints the bars around the
+    // picture itself).
     Rectangle {
         anchors.fill: parent
         color: "black"
+        visible: !video.visible
     }
 
     VideoView {
+        id: video
         objectName: "videoView"
         anchors.fill: parent
         source: PlayerController.video

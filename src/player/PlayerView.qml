@@ -47,7 +47,7 @@ FocusScope {
     // Any pointer movement over the view wakes the bars.
     HoverHandler {
         id: hover
-        onPointChanged: vs.wake()
+        onPointChanged: vs.pointerAt(point.scenePosition.x, point.scenePosition.y)
     }
 
     // The tap area: it also holds the pointer while the player is shown.

@@ -18,6 +18,7 @@ Item {
         id: seek
         controller: bar.controller
         width: bar.width
+        live: bar.visible
         onActivity: bar.activity()
     }
 
@@ -28,8 +29,11 @@ Item {
         width: Math.max(0, bar.width * ratio)
         height: seek.barHeight
         radius: 4
-        Behavior on width { NumberAnimation { duration: 120 } }
-        Behavior on height { NumberAnimation { duration: 120 } }
+        // Hidden bars do not animate: the position changes with every frame,
+        // and an animation running all the time would redraw the window
+        // between the video's frames.
+        Behavior on width { enabled: bar.visible; NumberAnimation { duration: 120 } }
+        Behavior on height { enabled: bar.visible; NumberAnimation { duration: 120 } }
     }
 
     Part {

@@ -18,13 +18,16 @@ bool isFileProperty(const QString &name)
 }
 
 // Modules whose error messages count as playback errors: the player, files
-// and streams, the network and the decoders.
+// and streams, the network, the demuxers and the decoders. FFmpeg's own
+// messages count only from its demuxers and decoders: the rest of FFmpeg
+// also reports the hardware decoders that hwdec=auto-safe probes and does
+// not find ("Could not dynamically load CUDA"), which harms nothing.
 bool isPlaybackModule(const QString &prefix)
 {
     static const QStringList exact{QStringLiteral("cplayer"), QStringLiteral("lavf"), QStringLiteral("vd"),
-                                   QStringLiteral("ad"), QStringLiteral("network")};
-    static const QStringList leading{QStringLiteral("stream"), QStringLiteral("file"), QStringLiteral("demux"),
-                                     QStringLiteral("ffmpeg")};
+                                   QStringLiteral("ad"), QStringLiteral("network"), QStringLiteral("ffmpeg/demuxer"),
+                                   QStringLiteral("ffmpeg/video"), QStringLiteral("ffmpeg/audio")};
+    static const QStringList leading{QStringLiteral("stream"), QStringLiteral("file"), QStringLiteral("demux")};
     if (exact.contains(prefix))
         return true;
     for (const QString &l : leading) {

@@ -188,6 +188,15 @@ void PlayerViewState::wake()
     hideTimer_.start(PlayerViewTiming::hideAfter);
 }
 
+void PlayerViewState::pointerAt(double x, double y)
+{
+    const QPointF at(x, y);
+    if (pointer_ && *pointer_ == at)
+        return;
+    pointer_ = at;
+    wake();
+}
+
 void PlayerViewState::toggleMenu(Menu menu)
 {
     menu_ = menu_ == menu ? Menu::None : menu;

@@ -3,6 +3,7 @@
 #include "player/playercontroller.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantList>
@@ -120,6 +121,9 @@ public:
 
     // Shows the bars and restarts the hide timer.
     Q_INVOKABLE void wake();
+    // The pointer is at this place of the window: a wake when it moved (the
+    // scene also reports a pointer that stays where it is, after frames).
+    Q_INVOKABLE void pointerAt(double x, double y);
     // Opens the menu, or closes it when it is the one open.
     Q_INVOKABLE void toggleMenu(velmora::PlayerViewState::Menu menu);
     Q_INVOKABLE void closeMenu();
@@ -172,6 +176,7 @@ private:
     QTimer tapTimer_;
     bool ended_ = false;
     bool awake_ = false;
+    std::optional<QPointF> pointer_;
 };
 
 } // namespace velmora

@@ -22,8 +22,8 @@ void SeekBarState::setController(PlayerController *controller)
     controller_ = controller;
     if (controller_) {
         connect(controller_, &PlayerController::changed, this, &SeekBarState::changed);
-        connect(controller_, &PlayerController::positionChanged, this, &SeekBarState::changed);
-        connect(controller_, &PlayerController::bufferChanged, this, &SeekBarState::changed);
+        connect(controller_, &PlayerController::positionChanged, this, &SeekBarState::onPlayback);
+        connect(controller_, &PlayerController::bufferChanged, this, &SeekBarState::onPlayback);
     }
     emit controllerChanged();
     emit changed();
@@ -35,6 +35,20 @@ void SeekBarState::setWidth(double width)
         return;
     width_ = width;
     emit changed();
+}
+
+void SeekBarState::setLive(bool live)
+{
+    if (live_ == live)
+        return;
+    live_ = live;
+    emit changed();
+}
+
+void SeekBarState::onPlayback()
+{
+    if (live_)
+        emit changed();
 }
 
 double SeekBarState::ratioAt(double x, double width)

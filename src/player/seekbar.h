@@ -19,6 +19,9 @@ class SeekBarState : public QObject
     QML_ELEMENT
     Q_PROPERTY(velmora::PlayerController *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
+    // While the bar is hidden it does not follow the position (every change
+    // would redraw the window); it catches up when shown.
+    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY changed)
     Q_PROPERTY(bool hovering READ hovering NOTIFY changed)
     Q_PROPERTY(bool dragging READ dragging NOTIFY changed)
     Q_PROPERTY(double playedRatio READ playedRatio NOTIFY changed)
@@ -38,6 +41,8 @@ public:
     void setController(PlayerController *controller);
     double width() const { return width_; }
     void setWidth(double width);
+    bool live() const { return live_; }
+    void setLive(bool live);
 
     bool hovering() const { return hovering_; }
     bool dragging() const { return dragRatio_.has_value(); }
@@ -81,9 +86,11 @@ signals:
 private:
     double durationUs() const;
     void seekToRatio(double ratio);
+    void onPlayback();
 
     QPointer<PlayerController> controller_;
     double width_ = 0;
+    bool live_ = true;
     std::optional<double> dragRatio_;
     std::optional<double> hoverX_;
     bool hovering_ = false;

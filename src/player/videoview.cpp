@@ -5,6 +5,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 
@@ -62,8 +63,15 @@ public:
             attach(wanted_);
         }
         QOpenGLFramebufferObject *fbo = framebufferObject();
-        if (!context_ || !fbo)
+        if (!fbo)
             return;
+        if (!context_) {
+            // Black until libmpv draws.
+            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
         const bool newFrame = mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME;
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
@@ -125,6 +133,9 @@ VideoView::VideoView(QQuickItem *parent) : QQuickFramebufferObject(parent), shar
 {
     shared_->item = this;
     setMirrorVertically(false);
+    // The framebuffer follows the item's size in device pixels, so the
+    // picture maps one to one: the cheapest filter loses nothing.
+    setSmooth(false);
 }
 
 VideoView::~VideoView()

@@ -54,7 +54,7 @@ public:
     Q_INVOKABLE void close() { velmora::waitFor(PlayerController::instance()->close()); }
     Q_INVOKABLE void loaded(double seconds) { fake->loaded(seconds); }
     Q_INVOKABLE void report(const QString &name, const QVariant &value) { fake->report(name, value); }
-    Q_INVOKABLE void error(const QString &text) { fake->log(QStringLiteral("ffmpeg"), QStringLiteral("error"), text); }
+    Q_INVOKABLE void error(const QString &text) { fake->log(QStringLiteral("stream"), QStringLiteral("error"), text); }
     Q_INVOKABLE void audioTracks(int count)
     {
         QVariantList list;

@@ -559,7 +559,7 @@ void TestPlayerController::eventsOfAnEarlierFileAreDropped()
     fake_->report("duration", 50.0);
     fake_->report("time-pos", 70.0);
     fake_->report("eof-reached", true);
-    fake_->log("ffmpeg", "error", "late failure of the first file");
+    fake_->log("ffmpeg/demuxer", "error", "late failure of the first file");
     QVERIFY(!controller_->ready());
     QCOMPARE(controller_->duration(), 0us);
     QCOMPARE(controller_->position(), 0us);
@@ -626,12 +626,14 @@ void TestPlayerController::errorsBeforeAndAfterReady()
 {
     playAndWait(film());
     // Warnings and other modules are not errors of the file.
-    fake_->log("ffmpeg", "warn", "slow");
+    fake_->log("ffmpeg/demuxer", "warn", "slow");
     fake_->log("ao/alsa", "error", "no sound card");
+    // A hardware decoder that hwdec=auto-safe probes and does not find.
+    fake_->log("ffmpeg", "error", "AVHWDeviceContext: Could not dynamically load CUDA");
     QVERIFY(!controller_->hasError());
-    fake_->log("ffmpeg", "error", "http: HTTP error 404 Not Found");
+    fake_->log("stream", "error", "Failed to open http://127.0.0.1:9/film.mkv.");
     QCOMPARE(controller_->errorText(), PlayerController::playFailedText);
-    QCOMPARE(logLines("player error: ffmpeg: http: HTTP error 404 Not Found").size(), 1);
+    QCOMPARE(logLines("player error: stream: Failed to open http://127.0.0.1:9/film.mkv.").size(), 1);
     // A duration after all: the error goes.
     becomeReady(100);
     QVERIFY(!controller_->hasError());

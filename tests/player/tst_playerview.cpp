@@ -303,6 +303,15 @@ void TestPlayerView::barsHide()
     view_->wake();
     QVERIFY(view_->barsShown());
     QTRY_VERIFY(!view_->barsShown());
+    // A pointer that moves wakes them; one that stays where it was does not.
+    view_->pointerAt(10, 10);
+    QVERIFY(view_->barsShown());
+    QTRY_VERIFY(!view_->barsShown());
+    view_->pointerAt(10, 10);
+    QVERIFY(!view_->barsShown());
+    view_->pointerAt(11, 10);
+    QVERIFY(view_->barsShown());
+    QTRY_VERIFY(!view_->barsShown());
     // Paused, loading, failed, or with a menu: the bars stay.
     fake_->report("pause", true);
     QVERIFY(view_->barsShown());
@@ -312,12 +321,12 @@ void TestPlayerView::barsHide()
     QVERIFY(view_->barsShown());
     view_->closeMenu();
     QVERIFY(!view_->barsShown());
-    fake_->log("ffmpeg", "error", "broken");
+    fake_->log("ffmpeg/video", "error", "broken");
     QVERIFY(!view_->barsShown()); // after ready an error is only logged
     velmora::waitFor(controller_->goTo(0));
     QVERIFY(view_->barsShown()); // loading
     QVERIFY(view_->showsSpinner());
-    fake_->log("ffmpeg", "error", "broken");
+    fake_->log("ffmpeg/video", "error", "broken");
     QVERIFY(controller_->hasError());
     QVERIFY(!view_->showsSpinner());
     QTest::qWait(100);
