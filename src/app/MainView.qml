@@ -14,21 +14,25 @@ Item {
 
     clip: true
 
+    // Hidden while the player covers the window, so it is not drawn under
+    // the video.
     AppShell {
         id: shell
         objectName: "appShell"
         anchors.fill: parent
+        visible: !PlayerController.active
     }
 
     // The full-window player; it holds the keys and the pointer while it
-    // is shown and gives the keys back to the shell when it closes.
+    // is shown and gives the keys back to the shell when it closes (once the
+    // shell is shown again).
     Item {
         objectName: "playerLayer"
         anchors.fill: parent
 
         PlayerOverlay {
             anchors.fill: parent
-            onClosed: shell.restoreFocus()
+            onClosed: Qt.callLater(shell.restoreFocus)
         }
     }
 }

@@ -1,4 +1,8 @@
 #include "app/appboot.h"
+#include "app/startup.h"
+#include "core/mediaactions.h"
+#include "fakebackend.h"
+#include "player/playercontroller.h"
 #include "core/applog.h"
 #include "core/presence.h"
 #include "core/storage.h"
@@ -69,6 +73,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void retryShowsTheSpinnerThenTheShell();
+    void playerCoversTheShellAndGivesTheKeysBack();
 
 private:
     QQuickItem *item(const char *name) const
@@ -208,6 +213,44 @@ void TestBootGate::retryShowsTheSpinnerThenTheShell()
     gate->start();
     QCOMPARE(gate->phase(), AppBoot::Phase::Ready);
     QCOMPARE(attempts, 2);
+}
+
+void TestBootGate::playerCoversTheShellAndGivesTheKeysBack()
+{
+    PlayerController::setDefaultBackendFactory(
+        [](const PlayerConfig &config) { return std::make_unique<testing::FakeBackend>(config); });
+    startup::fillPlayHooks();
+    AppBoot *gate = AppBoot::instance();
+    gate->setBootFunction([] { return boot(Outcome::Ready); });
+    gate->start();
+    QTRY_COMPARE(gate->phase(), AppBoot::Phase::Ready);
+    QTRY_VERIFY(item("shortcutHolder")->hasActiveFocus());
+
+    // The trailer hook: one item, no history.
+    QVERIFY(MediaActions::playTrailer(QStringLiteral("http://127.0.0.1:9/t.mp4"), QStringLiteral("باغ انار")));
+    PlayerController *player = PlayerController::instance();
+    QTRY_VERIFY(player->active());
+    QCOMPARE(player->title(), QStringLiteral("تریلر باغ انار"));
+    QVERIFY(!player->request()->history);
+    QVERIFY(shown("playerView"));
+    QVERIFY(!shown("appShell"));
+    QTRY_VERIFY(item("playerFocus")->hasActiveFocus());
+    // Escape belongs to the player now, and closes it.
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!player->active());
+    QVERIFY(shown("appShell"));
+    QTRY_VERIFY(item("shortcutHolder")->hasActiveFocus());
+
+    // The play hook, and the start option's request.
+    const PlayRequest request = startup::startPlayRequest(QStringLiteral("http://127.0.0.1:9/media/film.mkv"));
+    QCOMPARE(request.title, QStringLiteral("film.mkv"));
+    QVERIFY(!request.history);
+    QVERIFY(MediaActions::play(request));
+    QTRY_VERIFY(player->active());
+    velmora::waitFor(startup::closePlayer());
+    QVERIFY(!player->active());
+    MediaActions::onPlay = nullptr;
+    MediaActions::onPlayTrailer = nullptr;
 }
 
 QTEST_MAIN(TestBootGate)

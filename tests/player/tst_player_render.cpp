@@ -1,6 +1,7 @@
 // The player view on the OpenGL scene graph under Xvfb: libmpv draws a
-// paused frame into the window, and the subtitle menu opens over it. The
-// picture with the menu open is kept as player-menu.png in the test folder.
+// paused frame into the window, and the menus open over it. The pictures
+// with a menu open are kept in the test folder (player-menu.png for the
+// subtitle menu, player-menu-speed.png, player-menu-audio.png).
 #include "clips.h"
 #include "core/applog.h"
 #include "core/storage.h"
@@ -138,8 +139,16 @@ void TestPlayerRender::pausedFrameAndMenu()
     QVERIFY(playerView);
     auto *state = qvariant_cast<PlayerViewState *>(playerView->property("viewState"));
     QVERIFY(state);
-    state->toggleMenu(PlayerViewState::Menu::Subs);
     auto *panel = findItem(view.rootObject(), QStringLiteral("menuPanel"));
+    QVERIFY(panel);
+    for (const auto &[menu, file] : {std::pair{PlayerViewState::Menu::Speed, "player-menu-speed.png"},
+                                     std::pair{PlayerViewState::Menu::Audio, "player-menu-audio.png"}}) {
+        state->toggleMenu(menu);
+        QTRY_VERIFY(panel->isVisible());
+        QTest::qWait(300);
+        view.grabWindow().save(QString::fromLatin1(file));
+    }
+    state->toggleMenu(PlayerViewState::Menu::Subs);
     QVERIFY(panel);
     QTRY_VERIFY(panel->isVisible());
     QTest::qWait(300);
