@@ -21,6 +21,11 @@ FocusScope {
 
     focus: true
 
+    // The keys of the focus node and of anything else inside the view.
+    Keys.onPressed: (event) => {
+        event.accepted = vs.handleKey(event.key, event.modifiers, event.isAutoRepeat)
+    }
+
     PlayerViewState {
         id: vs
         controller: view.controller
@@ -39,9 +44,6 @@ FocusScope {
         objectName: "playerFocus"
         anchors.fill: parent
         focus: true
-        Keys.onPressed: (event) => {
-            event.accepted = vs.handleKey(event.key, event.modifiers, event.isAutoRepeat)
-        }
     }
 
     // Any pointer movement over the view wakes the bars.
