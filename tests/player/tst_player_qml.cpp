@@ -89,7 +89,7 @@ public slots:
         PlayerTiming::saveInterval = 1h;
         PlayerViewTiming::hideAfter = 300ms;
         PlayerViewTiming::countdownTick = 30ms;
-        PlayerViewTiming::doubleTapWait = 50ms;
+        PlayerViewTiming::doubleTapWait = 250ms;
         PlayerController::setDefaultBackendFactory([this](const PlayerConfig &config) {
             auto fake = std::make_unique<velmora::testing::FakeBackend>(config);
             player_.fake = fake.get();
