@@ -73,7 +73,7 @@ public:
             return;
         }
         const bool newFrame = mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME;
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), int(fbo->format().internalTextureFormat())};
         int flipY = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &target},
