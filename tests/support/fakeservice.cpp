@@ -375,12 +375,12 @@ FakeResponse FakeResponse::bytes(const FakeRequest &request, const QByteArray &b
         return response;
     }
     const qint64 size = body.size();
-    const QByteArray spec = range.mid(6);
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray ranges = range.mid(6);
+    const qsizetype dash = ranges.indexOf('-');
     bool okFirst = false;
     bool okLast = false;
-    qint64 first = spec.left(dash).toLongLong(&okFirst);
-    qint64 last = spec.mid(dash + 1).toLongLong(&okLast);
+    qint64 first = ranges.left(dash).toLongLong(&okFirst);
+    qint64 last = ranges.mid(dash + 1).toLongLong(&okLast);
     if (dash < 0 || (!okFirst && !okLast)) {
         response.body = body;
         return response;
