@@ -97,14 +97,16 @@ Json summaryJson(const Title &t, const QString &base)
 
 namespace {
 
-Json linkItem(const QString &base, const QString &name, const QString &file)
+Json linkItem(const QString &base, const QString &name, const QString &file, const QString &subtitle = {})
 {
+    const QString media = base + QStringLiteral("/media/");
+    const std::string sub = subtitle.isEmpty() ? std::string() : s(media + subtitle);
     return Json{
         {"name", s(name)},
         {"link", s(base + QStringLiteral("/files/") + file)},
-        {"subtitleLink", s(base + QStringLiteral("/media/") + file + QStringLiteral(".srt"))},
-        {"playLink", s(base + QStringLiteral("/media/") + file)},
-        {"playSubtitleLink", s(base + QStringLiteral("/media/") + file + QStringLiteral(".srt"))},
+        {"subtitleLink", sub},
+        {"playLink", s(media + file)},
+        {"playSubtitleLink", sub},
         {"screenshot", ""},
         {"filesize", "1.2 GB"},
         {"hasAccess", true},
@@ -112,6 +114,15 @@ Json linkItem(const QString &base, const QString &name, const QString &file)
         {"isLogin", false},
         {"isLoginPlay", false},
     };
+}
+
+// Films alternate between the clip with two audio tracks and an embedded
+// subtitle and the clip with a subtitle file beside it.
+Json filmLink(const QString &base, const Title &t)
+{
+    if (t.id % 2)
+        return linkItem(base, t.title, QStringLiteral("film.mkv"));
+    return linkItem(base, t.title, QStringLiteral("film-subtitled.mp4"), QStringLiteral("film-subtitled.srt"));
 }
 
 Json linkRows(const Title &t, const QString &base)
@@ -122,7 +133,7 @@ Json linkRows(const Title &t, const QString &base)
             const QString q = QString::fromLatin1(quality);
             rows.push_back(Json{{"name", s(t.title)}, {"quality", s(q)}, {"subdub", s(t.dubInfo)},
                                 {"medium_size", q == u"1080p" ? "2.1 GB" : "1.1 GB"},
-                                {"links", Json::array({linkItem(base, t.title, QStringLiteral("%1-%2.mkv").arg(t.id).arg(q))})}});
+                                {"links", Json::array({filmLink(base, t)})}});
         }
         return rows;
     }
@@ -130,7 +141,7 @@ Json linkRows(const Title &t, const QString &base)
         Json links = Json::array();
         for (int e = 1; e <= t.seasons[season]; ++e)
             links.push_back(linkItem(base, QStringLiteral("قسمت %1").arg(e),
-                                     QStringLiteral("%1-s%2e%3.mkv").arg(t.id).arg(season + 1).arg(e)));
+                                     QStringLiteral("episode-%1.mkv").arg(2 - e % 2)));
         rows.push_back(Json{{"name", s(QStringLiteral("فصل %1").arg(season + 1))}, {"quality", "1080p"},
                             {"subdub", s(t.dubInfo)}, {"medium_size", "450 MB"}, {"links", links}});
     }
@@ -148,7 +159,7 @@ Json detailJson(const Title &t, const QString &base)
     d["inWatchList"] = false;
     d["userRate"] = "8";
     d["userRateCount"] = "124";
-    d["trailer"] = s(base + QStringLiteral("/media/%1-trailer.mp4").arg(t.id));
+    d["trailer"] = s(base + QStringLiteral("/media/film-subtitled.mp4"));
     d["shbake"] = t.isSerial() ? "BBC" : "";
     d["ageRate"] = "+13";
     d["im_duration"] = t.isSerial() ? "45 دقیقه" : "1 ساعت و 52 دقیقه";

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +47,11 @@ const Title *findTitle(qint64 id);
 // The title as lists deliver it, and as its own page does. URLs start at base.
 Json summaryJson(const Title &title, const QString &base);
 Json detailJson(const Title &title, const QString &base);
+
+// The clips the titles play, served under "/media/" (made at build time).
+inline const QStringList mediaFiles{QStringLiteral("film.mkv"), QStringLiteral("film-subtitled.mp4"),
+                                    QStringLiteral("film-subtitled.srt"), QStringLiteral("episode-1.mkv"),
+                                    QStringLiteral("episode-2.mkv")};
 
 // A poster for the title, drawn on first use: PNG bytes.
 QByteArray posterPng(const Title &title);

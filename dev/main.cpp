@@ -7,6 +7,8 @@
 #include <velmora/settings.h>
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
@@ -40,6 +42,9 @@ int main(int argc, char *argv[])
                                                    "\"bad-signature\" or \"no-length\"."),
                                     QStringLiteral("answer"), QStringLiteral("offer"));
     parser.addOption(answerOption);
+    QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Folder of the clips the titles play."),
+                                   QStringLiteral("folder"), QStringLiteral(VELMORA_DEMO_MEDIA));
+    parser.addOption(mediaOption);
     parser.process(app);
 
     demo::UpdateDemo update;
@@ -68,7 +73,11 @@ int main(int argc, char *argv[])
         });
     }
     const QString base = service.url();
-    demo::installRoutes(service, base, update);
+    const QString media = parser.value(mediaOption);
+    if (!QFileInfo::exists(QDir(media).filePath(demo::mediaFiles.first())))
+        std::fprintf(stderr, "velmora-demo-service: no clips in %s (the build makes them with ffmpeg)\n",
+                     qPrintable(media));
+    demo::installRoutes(service, base, update, media);
     testing::FileServer files;
     demo::installDownloadFiles(service, files);
     std::fprintf(stderr, "velmora-demo-service: listening on %s\n", qPrintable(base));

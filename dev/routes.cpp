@@ -2,8 +2,12 @@
 
 #include "support/sampleroutes.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace velmora::demo {
 
@@ -166,7 +170,7 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
     return settings;
 }
 
-void installRoutes(FakeService &service, const QString &base, const UpdateDemo &update)
+void installRoutes(FakeService &service, const QString &base, const UpdateDemo &update, const QString &mediaFolder)
 {
     // The lists, filters, watch list and inbox of the sample catalogue; the
     // demo's own titles answer the post lists below. One catalogue per service,
@@ -210,6 +214,25 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
             return FakeResponse::json(Json{{"code", "not_found"}, {"message", "عنوان پیدا نشد"}}, 404);
         return FakeResponse::json(detailJson(*t, base));
     });
+    if (!mediaFolder.isEmpty()) {
+        for (const QString &name : mediaFiles) {
+            const QString path = QDir(mediaFolder).filePath(name);
+            const QByteArray type = name.endsWith(u".srt")   ? QByteArray("application/x-subrip")
+                                    : name.endsWith(u".mp4") ? QByteArray("video/mp4")
+                                                             : QByteArray("video/x-matroska");
+            // Read once, on the first request.
+            auto bytes = std::make_shared<std::optional<QByteArray>>();
+            service.route(QStringLiteral("/media/") + name, [path, type, bytes](const FakeRequest &request) {
+                if (!*bytes) {
+                    QFile file(path);
+                    if (!file.open(QIODevice::ReadOnly))
+                        return FakeResponse::empty(404);
+                    *bytes = file.readAll();
+                }
+                return FakeResponse::bytes(request, **bytes, type);
+            });
+        }
+    }
     for (const Title &t : titles()) {
         service.route(posterPath(t), [&t](const FakeRequest &) {
             FakeResponse r;

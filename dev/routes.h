@@ -23,7 +23,9 @@ Json directoryJson(const QString &base);
 Json appSettingsJson(const QString &base, const UpdateDemo &update = {});
 
 // Installs the directory, the boot call, the routes that have answers, the
-// update feed as asked and the posters.
-void installRoutes(testing::FakeService &service, const QString &base, const UpdateDemo &update = {});
+// update feed as asked, the posters and, from the media folder when one is
+// given, the clips (with byte ranges, as a media server serves them).
+void installRoutes(testing::FakeService &service, const QString &base, const UpdateDemo &update = {},
+                   const QString &mediaFolder = {});
 
 } // namespace velmora::demo

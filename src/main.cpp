@@ -36,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PlayerPlugin)
 
 using namespace velmora;
 

@@ -13,6 +13,9 @@
 #include "core/update/updatehooks.h"
 #include "downloads/downloadmanager.h"
 #include "ui/updateprompt.h"
+#include "core/links/mediaactions.h"
+#include "player/mpvbackend.h"
+#include "player/playercontroller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,17 +77,21 @@ void fillSettingsHooks()
 
 void initMediaLibrary()
 {
-    // Seam: libmpv is initialised here.
+    // libmpv draws into the player view through its render API.
+    PlayerController::setDefaultBackendFactory(MpvBackend::factory(MpvOutputs{}));
 }
 
 void createPlayerController()
 {
-    // Seam: the player controller is created here.
+    PlayerController::instance();
 }
 
 void fillPlayHooks()
 {
-    // Seam: MediaActions::onPlay and MediaActions::onPlayTrailer are filled here.
+    MediaActions::onPlay = [](PlayRequest request) { return PlayerController::instance()->play(std::move(request)); };
+    MediaActions::onPlayTrailer = [](QString url, QString title) {
+        return PlayerController::instance()->play(trailerRequest(url, title));
+    };
 }
 
 UpdateDialogRequest updateDialogRequest(const AppSettings &settings)
@@ -100,7 +107,8 @@ UpdateDialogRequest updateDialogRequest(const AppSettings &settings)
 
 QCoro::Task<> closePlayer()
 {
-    co_return;
+    auto closing = PlayerController::instance()->close();
+    co_await std::move(closing);
 }
 
 QCoro::Task<> shutdownDownloads()
@@ -163,6 +171,7 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 namespace velmora::startup {
 
@@ -196,7 +205,21 @@ StartOptions startOptions()
         options.servicePort = quint16(port);
     for (const QString &name : qEnvironmentVariable("VELMORA_START_CLICKS").split(u',', Qt::SkipEmptyParts))
         options.clicks.append(name.trimmed());
+    options.play = qEnvironmentVariable("VELMORA_START_PLAY");
     return options;
+}
+
+PlayRequest startPlayRequest(const QString &url)
+{
+    PlayRequest request;
+    request.title = QUrl(url).fileName();
+    if (request.title.isEmpty())
+        request.title = url;
+    PlayItem item;
+    item.url = url;
+    request.items = {item};
+    request.history = false;
+    return request;
 }
 
 namespace {
@@ -283,7 +306,8 @@ void applyStartOptions(QQuickWindow *window, const StartOptions &options)
 {
     if (options.servicePort && !moveBuiltInServiceToPort(*options.servicePort))
         AppLog::write(QStringLiteral("start option ignored: the built-in service is not on this machine"));
-    if (options.location.isEmpty() && options.screenshot.isEmpty() && options.clicks.isEmpty())
+    if (options.location.isEmpty() && options.screenshot.isEmpty() && options.clicks.isEmpty()
+        && options.play.isEmpty())
         return;
     QPointer<QQuickWindow> w(window);
     auto *boot = AppBoot::instance();
@@ -300,6 +324,8 @@ void applyStartOptions(QQuickWindow *window, const StartOptions &options)
             if (!path.isEmpty())
                 QTimer::singleShot(ScreenshotTiming::settle, w, [w, path] { grabInto(w, path); });
         };
+        if (!options.play.isEmpty() && AppBoot::instance()->phase() == AppBoot::Phase::Ready)
+            MediaActions::play(startPlayRequest(options.play));
         clickInTurn(w, options.clicks, grab);
     };
     auto check = [settled] {

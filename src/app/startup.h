@@ -2,6 +2,7 @@
 
 #include "app/closehandler.h"
 #include "core/boot/appsettings.h"
+#include "core/links/mediaactions.h"
 
 #include <QCoroTask>
 #include <QSize>
@@ -77,6 +78,8 @@ namespace velmora::startup {
 //                           has settled (and the location is open), each item
 //                           of that name is clicked in turn as soon as it is
 //                           shown (a press and a release at its centre);
+//   VELMORA_START_PLAY      a clip (an http(s) address or a local file) played
+//                           in the built-in player once the shell is shown;
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
 //                           boot has settled (the location open, the clicks
 //                           made), and the application then closes;
@@ -90,8 +93,12 @@ struct StartOptions
     QStringList clicks;
     QString screenshot;
     std::optional<quint16> servicePort;
+    QString play;
 };
 StartOptions startOptions();
+// The request VELMORA_START_PLAY plays: the clip alone, titled with its file
+// name, without history.
+PlayRequest startPlayRequest(const QString &url);
 // A size of the form "1280x800" (each side 100 to 10000), else nothing.
 std::optional<QSize> parseWindowSize(const QString &text);
 

@@ -25,6 +25,11 @@ FocusScope {
             RouterContext.router.pop()
     }
 
+    // Gives the keys back to the shortcut holder (after a layer above the
+    // shell, such as the player, had them).
+    function restoreFocus() {
+        holder.forceActiveFocus()
+    }
     // Whether the item is one of the holder's ancestors.
     function isAboveHolder(item) {
         for (let up = holder.parent; up; up = up.parent) {

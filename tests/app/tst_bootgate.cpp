@@ -6,6 +6,9 @@
 #include "core/store/storage.h"
 #include "core/base/tasks.h"
 #include "core/system/externalapps.h"
+#include "core/links/mediaactions.h"
+#include "fakebackend.h"
+#include "player/playercontroller.h"
 #include "shell/shellcontext.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
@@ -26,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PlayerPlugin)
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -82,6 +86,7 @@ private slots:
     void retryShowsTheSpinnerThenTheShell();
     void sitePageOpensThroughOpenExternal();
     void updateDialogOpeners();
+    void playerCoversTheShellAndGivesTheKeysBack();
 
 private:
     // The update dialog on screen (the view of UpdateDialog), or null.
@@ -315,6 +320,44 @@ void TestBootGate::updateDialogOpeners()
     QVERIFY(!dialog->property("required").toBool());
     onShowUpdate = nullptr;
     onInstallUpdate = nullptr;
+}
+
+void TestBootGate::playerCoversTheShellAndGivesTheKeysBack()
+{
+    PlayerController::setDefaultBackendFactory(
+        [](const PlayerConfig &config) { return std::make_unique<testing::FakeBackend>(config); });
+    startup::fillPlayHooks();
+    AppBoot *gate = AppBoot::instance();
+    gate->setBootFunction([] { return boot(Outcome::Ready); });
+    gate->start();
+    QTRY_COMPARE(gate->phase(), AppBoot::Phase::Ready);
+    QTRY_VERIFY(item("shortcutHolder")->hasActiveFocus());
+
+    // The trailer hook: one item, no history.
+    QVERIFY(MediaActions::playTrailer(QStringLiteral("http://127.0.0.1:9/t.mp4"), QStringLiteral("باغ انار")));
+    PlayerController *player = PlayerController::instance();
+    QTRY_VERIFY(player->active());
+    QCOMPARE(player->title(), QStringLiteral("تریلر باغ انار"));
+    QVERIFY(!player->request()->history);
+    QVERIFY(shown("playerView"));
+    QVERIFY(!shown("appShell"));
+    QTRY_VERIFY(item("playerFocus")->hasActiveFocus());
+    // Escape belongs to the player now, and closes it.
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!player->active());
+    QVERIFY(shown("appShell"));
+    QTRY_VERIFY(item("shortcutHolder")->hasActiveFocus());
+
+    // The play hook, and the start option's request.
+    const PlayRequest request = startup::startPlayRequest(QStringLiteral("http://127.0.0.1:9/media/film.mkv"));
+    QCOMPARE(request.title, QStringLiteral("film.mkv"));
+    QVERIFY(!request.history);
+    QVERIFY(MediaActions::play(request));
+    QTRY_VERIFY(player->active());
+    velmora::waitFor(startup::closePlayer());
+    QVERIFY(!player->active());
+    MediaActions::onPlay = nullptr;
+    MediaActions::onPlayTrailer = nullptr;
 }
 
 QTEST_MAIN(TestBootGate)

@@ -365,6 +365,45 @@ FakeResponse FakeResponse::empty(int status)
     return response;
 }
 
+FakeResponse FakeResponse::bytes(const FakeRequest &request, const QByteArray &body, const QByteArray &contentType)
+{
+    FakeResponse response;
+    response.headers.append({QByteArray("Content-Type"), contentType});
+    response.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    const QByteArray range = request.header("Range").trimmed();
+    if (!range.startsWith("bytes=") || range.contains(',')) {
+        response.body = body;
+        return response;
+    }
+    const qint64 size = body.size();
+    const QByteArray ranges = range.mid(6);
+    const qsizetype dash = ranges.indexOf('-');
+    bool okFirst = false;
+    bool okLast = false;
+    qint64 first = ranges.left(dash).toLongLong(&okFirst);
+    qint64 last = ranges.mid(dash + 1).toLongLong(&okLast);
+    if (dash < 0 || (!okFirst && !okLast)) {
+        response.body = body;
+        return response;
+    }
+    if (!okFirst) { // the last n bytes
+        first = std::max<qint64>(0, size - last);
+        last = size - 1;
+    } else if (!okLast || last >= size) {
+        last = size - 1;
+    }
+    if (first >= size || first > last) {
+        response.status = 416;
+        response.headers.append({QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)});
+        return response;
+    }
+    response.status = 206;
+    response.headers.append({QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + '-'
+                                                              + QByteArray::number(last) + '/' + QByteArray::number(size)});
+    response.body = body.mid(first, last - first + 1);
+    return response;
+}
+
 FakeResponse FakeResponse::redirect(int status, const QByteArray &location)
 {
     FakeResponse response;

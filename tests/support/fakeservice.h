@@ -64,6 +64,10 @@ struct FakeResponse
     static FakeResponse html(const QByteArray &html, int status);
     static FakeResponse empty(int status);
     static FakeResponse redirect(int status, const QByteArray &location);
+    // A file's bytes as a media server sends them: the whole body (200), or
+    // the one range a "Range: bytes=…" header asks for (206), or 416 for a
+    // range outside the body.
+    static FakeResponse bytes(const FakeRequest &request, const QByteArray &body, const QByteArray &contentType);
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;

@@ -451,6 +451,28 @@ void windowIntegration()
     // The folder picker is modal and needs a user; it is not run here.
 }
 
+// The state the thread asked for last, read by asking for the same again.
+EXECUTION_STATE executionState()
+{
+    const EXECUTION_STATE previous = SetThreadExecutionState(ES_CONTINUOUS);
+    SetThreadExecutionState(previous);
+    return previous;
+}
+
+void displayAwake()
+{
+    REQUIRE(keepDisplayAwake(true));
+    const EXECUTION_STATE awake = executionState();
+    CHECK((awake & ES_CONTINUOUS) != 0);
+    CHECK((awake & ES_DISPLAY_REQUIRED) != 0);
+    CHECK((awake & ES_SYSTEM_REQUIRED) != 0);
+    REQUIRE(keepDisplayAwake(true)); // again: no harm
+    REQUIRE(keepDisplayAwake(false));
+    const EXECUTION_STATE released = executionState();
+    CHECK((released & ES_DISPLAY_REQUIRED) == 0);
+    CHECK((released & ES_SYSTEM_REQUIRED) == 0);
+}
+
 } // namespace
 
 void nativeChannel()
@@ -523,6 +545,7 @@ int wmain(int argc, wchar_t **argv)
         {"dataProtection", dataProtection},
         {"base64", base64},
         {"windowIntegration", windowIntegration},
+        {"displayAwake", displayAwake},
         {"nativeChannel", nativeChannel},
         {"callStack", callStack},
     };

@@ -146,6 +146,11 @@ bool showNotification(const std::wstring &title, const std::wstring &body);
 std::optional<std::wstring> pickFolder(void *ownerWindow, const std::wstring &title,
                                        const std::wstring &initialFolder = {});
 
+// Keeps the display (and the system) from going to sleep while on, through
+// SetThreadExecutionState with ES_CONTINUOUS: it holds for the calling
+// thread until the same thread turns it off (or ends). False when refused.
+bool keepDisplayAwake(bool on);
+
 // ---- Texts -------------------------------------------------------------------
 
 std::wstring widen(const std::string &utf8);

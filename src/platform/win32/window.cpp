@@ -169,3 +169,13 @@ std::optional<std::wstring> pickFolder(void *ownerWindow, const std::wstring &ti
 }
 
 } // namespace velmora::win32
+
+namespace velmora::win32 {
+
+bool keepDisplayAwake(bool on)
+{
+    const EXECUTION_STATE state = on ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED : ES_CONTINUOUS;
+    return SetThreadExecutionState(state) != 0;
+}
+
+} // namespace velmora::win32

@@ -1,0 +1,22 @@
+#include "player/playerbackend.h"
+
+namespace velmora {
+
+void PlayerReply::complete(int errorCode, QString text, QVariant value)
+{
+    if (done_)
+        return;
+    done_ = true;
+    error = errorCode;
+    errorText = std::move(text);
+    result = std::move(value);
+    if (auto waiter = std::exchange(waiter_, {}))
+        waiter.resume();
+}
+
+QCoro::Task<> PlayerBackend::videoReady()
+{
+    co_return;
+}
+
+} // namespace velmora

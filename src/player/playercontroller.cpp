@@ -1,0 +1,583 @@
+#include "player/playercontroller.h"
+
+#include "core/base/applog.h"
+#include "core/json/coercion.h"
+#include "core/base/errors.h"
+#include "core/store/storage.h"
+#include "core/net/systemproxy.h"
+#include "core/base/tasks.h"
+#include "core/query/watchhistory.h"
+#include "player/mediaplayer.h"
+
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QUrl>
+
+#include <cmath>
+
+namespace velmora {
+
+std::chrono::milliseconds PlayerTiming::saveInterval{5000};
+
+const QString PlayerController::openFailedText = QStringLiteral("پلیر اجرا نشد");
+const QString PlayerController::playFailedText =
+    QStringLiteral("پخش این فایل ممکن نشد. اتصال اینترنت را بررسی کنید یا کیفیت دیگری را امتحان کنید.");
+
+namespace {
+
+const QString volumeKey = QStringLiteral("playerVolume");
+const QString subStyleKey = QStringLiteral("playerSubStyle");
+
+PlayerBackendFactory &defaultFactory()
+{
+    static PlayerBackendFactory factory;
+    return factory;
+}
+
+PlayerController *current = nullptr;
+
+// Whole milliseconds of a duration, as the history counts them.
+qint64 millis(std::chrono::microseconds d)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+std::chrono::microseconds micros(qint64 us)
+{
+    return std::chrono::microseconds(us);
+}
+
+} // namespace
+
+PlayerController::PlayerController(PlayerBackendFactory factory, QObject *parent)
+    : QObject(parent), factory_(std::move(factory)), audioTracks_(new TrackListModel(this)),
+      subtitleTracks_(new TrackListModel(this))
+{
+    if (storage) {
+        volume_ = storage->getDouble(volumeKey, 100);
+        subStyle_ = SubtitleStyle::fromJson(storage->getValue(subStyleKey));
+    }
+}
+
+PlayerController::~PlayerController()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+PlayerController *PlayerController::instance()
+{
+    if (!current)
+        current = new PlayerController([](const PlayerConfig &config) {
+            if (!defaultFactory())
+                throw PlayerError(QStringLiteral("no media library"));
+            return defaultFactory()(config);
+        });
+    return current;
+}
+
+PlayerController *PlayerController::create(QQmlEngine *, QJSEngine *)
+{
+    PlayerController *controller = instance();
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
+}
+
+void PlayerController::setDefaultBackendFactory(PlayerBackendFactory factory)
+{
+    defaultFactory() = std::move(factory);
+}
+
+PlayerConfig PlayerController::playerConfig()
+{
+    PlayerConfig config;
+    config.logLevel = QStringLiteral("warn");
+    config.options = {
+        // No user configuration, scripts, downloader hooks, key bindings or
+        // on-screen controller of libmpv's own.
+        {QStringLiteral("config"), QStringLiteral("no")},
+        {QStringLiteral("load-scripts"), QStringLiteral("no")},
+        {QStringLiteral("ytdl"), QStringLiteral("no")},
+        {QStringLiteral("input-default-bindings"), QStringLiteral("no")},
+        {QStringLiteral("osc"), QStringLiteral("no")},
+        {QStringLiteral("idle"), QStringLiteral("yes")},
+        {QStringLiteral("title"), QStringLiteral("Velmora")},
+        {QStringLiteral("sub-ass"), QStringLiteral("yes")},
+        {QStringLiteral("demuxer-max-bytes"), QStringLiteral("209715200")},
+    };
+    return config;
+}
+
+const QList<QPair<QString, QString>> &PlayerController::playerProperties()
+{
+    static const QList<QPair<QString, QString>> properties{
+        {QStringLiteral("keep-open"), QStringLiteral("yes")},
+        {QStringLiteral("hwdec"), QStringLiteral("auto-safe")},
+        {QStringLiteral("sub-auto"), QStringLiteral("no")},
+        {QStringLiteral("slang"), QStringLiteral("fa,fas,per,en,eng")},
+        {QStringLiteral("sub-font"), QStringLiteral("Segoe UI")},
+        {QStringLiteral("sub-font-size"), QStringLiteral("46")},
+        {QStringLiteral("sub-border-size"), QStringLiteral("2.4")},
+        {QStringLiteral("sub-margin-y"), QStringLiteral("48")},
+        {QStringLiteral("cache"), QStringLiteral("yes")},
+        {QStringLiteral("demuxer-max-bytes"), QStringLiteral("200MiB")},
+        {QStringLiteral("demuxer-max-back-bytes"), QStringLiteral("64MiB")},
+        {QStringLiteral("network-timeout"), QStringLiteral("30")},
+        {QStringLiteral("stream-lavf-o"),
+         QStringLiteral("multiple_requests=1,reconnect=1,reconnect_streamed=1,reconnect_delay_max=5")},
+        {QStringLiteral("cache-pause-initial"), QStringLiteral("no")},
+        {QStringLiteral("cache-pause-wait"), QStringLiteral("2")},
+        {QStringLiteral("volume-max"), QStringLiteral("100")},
+    };
+    return properties;
+}
+
+bool PlayerController::isPlayableAddress(const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https"))
+        return !url.host().isEmpty();
+    // A local file: an absolute path (a drive letter and a colon count as a
+    // scheme above, so they are tested here) of a file that exists.
+    if (!QDir::isAbsolutePath(address) || address.startsWith(QStringLiteral("//"))
+        || address.startsWith(QStringLiteral("\\\\")))
+        return false;
+    const QFileInfo info(address);
+    return info.exists() && info.isFile();
+}
+
+const PlayItem *PlayerController::currentItem() const
+{
+    return request_ ? request_->current() : nullptr;
+}
+
+QString PlayerController::title() const
+{
+    return request_ ? request_->title : QString();
+}
+
+QString PlayerController::itemLabel() const
+{
+    const PlayItem *item = currentItem();
+    return item && item->label ? *item->label : QString();
+}
+
+int PlayerController::index() const
+{
+    return request_ ? request_->index : 0;
+}
+
+int PlayerController::itemCount() const
+{
+    return request_ ? int(request_->items.size()) : 0;
+}
+
+// ---- operations ----------------------------------------------------------------
+
+QCoro::Task<> PlayerController::play(PlayRequest request)
+{
+    rememberCurrent();
+    request_ = std::move(request);
+    emit changed();
+    auto loading = load();
+    co_await std::move(loading);
+}
+
+QCoro::Task<> PlayerController::goTo(int index)
+{
+    if (!request_ || index < 0 || index >= request_->items.size())
+        co_return;
+    rememberCurrent();
+    request_ = request_->withIndex(index);
+    emit changed();
+    auto loading = load();
+    co_await std::move(loading);
+}
+
+QCoro::Task<> PlayerController::close()
+{
+    rememberCurrent();
+    cancelSaveTimer();
+    request_.reset();
+    emit changed();
+    if (player_) {
+        auto stopping = player_->stop();
+        co_await std::move(stopping);
+    }
+    MediaActions::notePlayerClosed();
+}
+
+QCoro::Task<> PlayerController::togglePause()
+{
+    if (!player_)
+        co_return;
+    auto toggling = player_->playOrPause();
+    co_await std::move(toggling);
+}
+
+QCoro::Task<> PlayerController::seekBy(int seconds)
+{
+    if (!player_) {
+        auto seeking = seekTo(position_ + std::chrono::seconds(seconds));
+        co_await std::move(seeking);
+        co_return;
+    }
+    auto seeking = player_->tryCommand(
+        {QStringLiteral("seek"), QString::number(seconds), QStringLiteral("relative+keyframes")});
+    co_await std::move(seeking);
+}
+
+QCoro::Task<> PlayerController::seekTo(std::chrono::microseconds target)
+{
+    const double seconds = std::max(0.0, double(millis(target)) / 1000.0);
+    position_ = micros(qint64(std::llround(seconds * 1000)) * 1000);
+    emit positionChanged();
+    if (!player_)
+        co_return;
+    auto seeking = player_->tryCommand(
+        {QStringLiteral("seek"), decimalText(seconds), QStringLiteral("absolute+keyframes")});
+    co_await std::move(seeking);
+}
+
+QCoro::Task<> PlayerController::setVolume(double volume)
+{
+    const double v = std::clamp(std::isnan(volume) ? 0.0 : volume, 0.0, 100.0);
+    if (storage)
+        storage->set(volumeKey, qint64(std::llround(v)));
+    if (v > 0 && muted_) {
+        auto unmuting = setMuted(false);
+        co_await std::move(unmuting);
+    }
+    if (player_) {
+        auto setting = player_->setVolume(v);
+        co_await std::move(setting);
+    }
+}
+
+QCoro::Task<> PlayerController::setMuted(bool muted)
+{
+    muted_ = muted;
+    emit changed();
+    if (player_) {
+        auto setting = player_->trySet(QStringLiteral("mute"), muted ? QStringLiteral("yes") : QStringLiteral("no"));
+        co_await std::move(setting);
+    }
+}
+
+QCoro::Task<> PlayerController::setRate(double rate)
+{
+    if (!player_)
+        co_return;
+    auto setting = player_->setRate(rate);
+    co_await std::move(setting);
+}
+
+QCoro::Task<> PlayerController::setAudioTrack(PlayerTrack track)
+{
+    if (!player_)
+        co_return;
+    auto setting = player_->setAudioTrack(std::move(track));
+    co_await std::move(setting);
+}
+
+QCoro::Task<> PlayerController::setSubtitleTrack(PlayerTrack track)
+{
+    if (!player_)
+        co_return;
+    auto setting = player_->setSubtitleTrack(std::move(track));
+    co_await std::move(setting);
+}
+
+QCoro::Task<> PlayerController::setSubStyle(SubtitleStyle style)
+{
+    subStyle_ = std::move(style);
+    if (storage)
+        storage->set(subStyleKey, subStyle_.toJson());
+    emit changed();
+    auto applying = applySubStyle();
+    co_await std::move(applying);
+}
+
+QCoro::Task<> PlayerController::changeSubDelay(double seconds)
+{
+    // std::round takes halves away from zero; + 0.0 turns -0 into 0.
+    subDelay_ = std::round((subDelay_ + seconds) * 10) / 10 + 0.0;
+    emit changed();
+    if (player_) {
+        auto setting = player_->trySet(QStringLiteral("sub-delay"), fractionText(subDelay_));
+        co_await std::move(setting);
+    }
+}
+
+QCoro::Task<> PlayerController::resetSubDelay()
+{
+    auto changing = changeSubDelay(-subDelay_);
+    co_await std::move(changing);
+}
+
+// ---- loading -------------------------------------------------------------------
+
+void PlayerController::resetItemState()
+{
+    ready_ = false;
+    completed_ = false;
+    error_.reset();
+    buffering_ = true;
+    duration_ = position_ = buffer_ = std::chrono::microseconds(0);
+    subDelay_ = 0;
+    resumed_ = false;
+}
+
+QCoro::Task<> PlayerController::load()
+{
+    if (!currentItem())
+        co_return;
+    const int token = ++loadToken_;
+    resetItemState();
+    emit changed();
+    emit positionChanged();
+    emit bufferChanged();
+
+    // A newer load or a close that came while this one waited has taken over.
+    auto superseded = [this, token] { return token != loadToken_ || !request_; };
+
+    std::exception_ptr failure;
+    try {
+        auto ensuring = ensurePlayer();
+        co_await std::move(ensuring);
+        if (!player_)
+            throw PlayerError(QStringLiteral("the player did not start"));
+        auto waiting = player_->videoReady();
+        co_await std::move(waiting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (superseded())
+        co_return;
+    if (!failure) {
+        try {
+            const PlayItem item = *currentItem();
+            PlayerBackend *native = player_->native();
+            auto proxying = native->setProperty(QStringLiteral("http-proxy"), SystemProxy::mpvProxy());
+            co_await std::move(proxying);
+            if (superseded())
+                co_return;
+            auto undelaying = native->setProperty(QStringLiteral("sub-delay"), fractionText(0));
+            co_await std::move(undelaying);
+            if (superseded())
+                co_return;
+            if (!isPlayableAddress(item.url))
+                throw ArgumentError(QStringLiteral("not an http(s) address or an existing local file"));
+            auto opening = player_->open(item.url);
+            co_await std::move(opening);
+            if (superseded())
+                co_return;
+            auto volume = player_->setVolume(volume_);
+            co_await std::move(volume);
+            if (superseded())
+                co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (superseded())
+        co_return;
+    if (failure) {
+        AppLog::write(QStringLiteral("player open failed: ") + describe(failure));
+        error_ = openFailedText;
+        emit changed();
+    }
+    restartSaveTimer();
+}
+
+QCoro::Task<> PlayerController::ensurePlayer()
+{
+    if (creatingPlayer_) {
+        const auto done = co_await qCoro(this, &PlayerController::playerSetUp);
+        Q_UNUSED(done);
+        co_return;
+    }
+    if (player_)
+        co_return;
+    creatingPlayer_ = true;
+    try {
+        std::unique_ptr<PlayerBackend> backend = factory_(playerConfig());
+        if (!backend)
+            throw PlayerError(QStringLiteral("the player could not be made"));
+        player_ = std::make_unique<MediaPlayer>(std::move(backend));
+        video_ = player_->video();
+        emit changed();
+        PlayerBackend *native = player_->native();
+        for (const auto &[name, value] : playerProperties()) {
+            auto setting = native->setProperty(name, value);
+            co_await std::move(setting);
+        }
+        player_->observeText(QStringLiteral("aid"));
+        player_->observeText(QStringLiteral("sid"));
+        subscribe();
+    } catch (...) {
+        creatingPlayer_ = false;
+        emit playerSetUp();
+        throw;
+    }
+    creatingPlayer_ = false;
+    emit playerSetUp();
+}
+
+void PlayerController::subscribe()
+{
+    MediaPlayer *p = player_.get();
+    connect(p, &MediaPlayer::textObserved, this, [this](const QString &name, const QString &text) {
+        if (name == u"aid")
+            audioId_ = text;
+        else if (name == u"sid")
+            subtitleId_ = text;
+        else
+            return;
+        emit changed();
+    });
+    connect(p, &MediaPlayer::playingChanged, this, [this](bool playing) {
+        paused_ = !playing;
+        emit changed();
+    });
+    connect(p, &MediaPlayer::bufferingChanged, this, [this](bool buffering) {
+        buffering_ = buffering;
+        emit changed();
+    });
+    connect(p, &MediaPlayer::completedChanged, this, [this](bool completed) {
+        completed_ = completed;
+        emit changed();
+    });
+    connect(p, &MediaPlayer::positionChanged, this, [this](qint64 us) {
+        position_ = micros(us);
+        emit positionChanged();
+        maybeResume();
+    });
+    connect(p, &MediaPlayer::bufferChanged, this, [this](qint64 us) {
+        buffer_ = micros(us);
+        emit bufferChanged();
+    });
+    connect(p, &MediaPlayer::durationChanged, this, [this](qint64 us) {
+        duration_ = micros(us);
+        emit changed();
+        onLoaded();
+    });
+    connect(p, &MediaPlayer::volumeChanged, this, [this](double volume) {
+        volume_ = volume;
+        emit changed();
+    });
+    connect(p, &MediaPlayer::rateChanged, this, [this](double rate) {
+        rate_ = rate;
+        emit changed();
+    });
+    connect(p, &MediaPlayer::tracksChanged, this, [this](const PlayerTracks &tracks) {
+        tracks_ = tracks;
+        audioTracks_->setTracks(tracks.audio);
+        subtitleTracks_->setTracks(tracks.subtitle);
+        emit changed();
+    });
+    connect(p, &MediaPlayer::trackChanged, this, [this] { emit changed(); });
+    connect(p, &MediaPlayer::errorOccurred, this, &PlayerController::onPlayerError);
+}
+
+void PlayerController::onPlayerError(const QString &text)
+{
+    AppLog::write(QStringLiteral("player error: ") + text);
+    if (!ready_) {
+        error_ = playFailedText;
+        emit changed();
+    }
+}
+
+void PlayerController::onLoaded()
+{
+    const PlayItem *item = currentItem();
+    if (ready_ || !item || duration_.count() <= 0)
+        return;
+    ready_ = true;
+    error_.reset();
+    emit changed();
+    if (player_ && item->subtitleUrl) {
+        if (isPlayableAddress(*item->subtitleUrl)) {
+            spawn(player_->tryCommand({QStringLiteral("sub-add"), *item->subtitleUrl, QStringLiteral("select"),
+                                       QStringLiteral("فارسی"), QStringLiteral("fa")}));
+        } else {
+            AppLog::write(QStringLiteral("player subtitle refused: not an http(s) address or an existing local file"));
+        }
+    }
+    spawn(applySubStyle());
+    if (item->seenKey && request_->history)
+        WatchHistory::markSeen(request_->postId, *item->seenKey);
+}
+
+void PlayerController::maybeResume()
+{
+    const PlayItem *item = currentItem();
+    if (resumed_ || !ready_ || !item || !request_->history)
+        return;
+    resumed_ = true;
+    const double stored = WatchHistory::positionOf(item->positionKey);
+    if (stored > 10)
+        spawn(seekTo(std::chrono::seconds(qint64(std::round(stored)))));
+}
+
+void PlayerController::rememberCurrent()
+{
+    const PlayItem *item = currentItem();
+    if (!item || !request_->history || duration_.count() <= 0)
+        return;
+    const double position = double(millis(position_)) / 1000;
+    const double duration = double(millis(duration_)) / 1000;
+    WatchHistory::savePosition(item->positionKey, position, duration);
+    PlayedEntry entry;
+    entry.postId = request_->postId;
+    entry.postTitle = request_->title;
+    entry.thumbnail = request_->thumbnail;
+    entry.episodeLabel = item->label;
+    entry.locator = item->locator.toJson();
+    entry.position = position;
+    entry.duration = duration;
+    entry.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    WatchHistory::savePlayed(entry);
+}
+
+QCoro::Task<> PlayerController::applySubStyle()
+{
+    if (!player_)
+        co_return;
+    const SubtitleStyle style = subStyle_;
+    const QList<QPair<QString, QString>> values{
+        {QStringLiteral("sub-scale"), fractionText(style.scale())},
+        {QStringLiteral("sub-color"), style.color()},
+        {QStringLiteral("sub-border-style"),
+         style.box() ? QStringLiteral("background-box") : QStringLiteral("outline-and-shadow")},
+        {QStringLiteral("sub-back-color"), style.box() ? QStringLiteral("#A0000000") : QStringLiteral("#00000000")},
+    };
+    for (const auto &[name, value] : values) {
+        auto setting = player_->trySet(name, value);
+        co_await std::move(setting);
+    }
+}
+
+void PlayerController::restartSaveTimer()
+{
+    cancelSaveTimer();
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setInterval(PlayerTiming::saveInterval);
+    connect(saveTimer_, &QTimer::timeout, this, &PlayerController::rememberCurrent);
+    saveTimer_->start();
+}
+
+void PlayerController::cancelSaveTimer()
+{
+    delete saveTimer_;
+    saveTimer_ = nullptr;
+}
+
+} // namespace velmora

@@ -1,0 +1,274 @@
+import QtQuick
+import QtTest
+import Velmora.Player
+
+Item {
+    id: scene
+    width: 1280
+    height: 800
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    // Stands in for the shell and its shortcut holder.
+    FocusScope {
+        anchors.fill: parent
+        focus: true
+        Item {
+            id: holder
+            anchors.fill: parent
+            focus: true
+        }
+    }
+
+    PlayerOverlay {
+        id: overlay
+        anchors.fill: parent
+        onClosed: holder.forceActiveFocus()
+    }
+
+    TestCase {
+        name: "PlayerView"
+        when: windowShown
+
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = item.children
+            for (let i = 0; i < kids.length; ++i) {
+                const found = find(kids[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function all(item, name, out) {
+            out = out || []
+            if (!item)
+                return out
+            if (item.objectName === name && item.visible)
+                out.push(item)
+            const kids = item.children
+            for (let i = 0; i < kids.length; ++i)
+                all(kids[i], name, out)
+            return out
+        }
+        function state() { return find(overlay, "playerView").viewState }
+        function labelOf(entry) { return find(entry, "menuEntryText").text }
+        // Opens a menu with its button; the panel is laid out by the next frame.
+        function openMenu(button) {
+            mouseClick(find(overlay, button))
+            waitForRendering(overlay)
+        }
+        function ready(items) {
+            fakePlayer.play(items)
+            fakePlayer.loaded(100)
+            fakePlayer.clear()
+        }
+
+        function init() {
+            holder.forceActiveFocus()
+        }
+        function cleanup() {
+            if (PlayerController.active)
+                fakePlayer.close()
+        }
+
+        function test_shownWhileARequestIsInstalled() {
+            verify(!overlay.visible)
+            fakePlayer.play(1)
+            verify(overlay.visible)
+            tryVerify(() => find(overlay, "playerFocus").activeFocus)
+            compare(find(overlay, "playerTitle").text, "خانه ساحلی")
+            compare(find(overlay, "playerItemLabel").text, "قسمت 1")
+            verify(find(overlay, "playerSpinner").visible)
+            fakePlayer.loaded(100)
+            verify(!find(overlay, "playerSpinner").visible)
+            compare(find(overlay, "timeText").text, "0:00 / 1:40")
+            fakePlayer.report("time-pos", 75.0)
+            compare(find(overlay, "timeText").text, "1:15 / 1:40")
+            fakePlayer.close()
+            verify(!overlay.visible)
+            verify(find(overlay, "playerView") === null)
+            tryVerify(() => holder.activeFocus)
+        }
+
+        function test_keys() {
+            ready(1)
+            tryVerify(() => find(overlay, "playerFocus").activeFocus)
+            keyClick(Qt.Key_Space)
+            tryCompare(PlayerController, "paused", true)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+            tryVerify(() => fakePlayer.seeks().indexOf("seek 60 relative+keyframes") >= 0)
+            keyClick(Qt.Key_Left, Qt.ControlModifier)
+            keyClick(Qt.Key_M)
+            tryCompare(PlayerController, "muted", true)
+            compare(find(overlay, "volumeSlider").value, 0)
+            wait(20)
+            compare(fakePlayer.seeks().length, 1)
+            keyClick(Qt.Key_Escape)
+            tryCompare(PlayerController, "active", false)
+        }
+
+        function test_barsHideAndPointerWakes() {
+            ready(1)
+            const s = state()
+            tryCompare(s, "barsShown", false, 3000)
+            const tap = find(overlay, "tapArea")
+            compare(tap.cursorShape, Qt.BlankCursor)
+            mouseMove(tap, 600, 400)
+            compare(s.barsShown, true)
+            compare(tap.cursorShape, Qt.ArrowCursor)
+            // Moving over the controls keeps them shown.
+            const button = find(overlay, "speedButton")
+            for (let i = 0; i < 6; ++i) {
+                mouseMove(button, 10 + i, 10)
+                wait(100)
+            }
+            compare(s.barsShown, true)
+            tryCompare(s, "barsShown", false, 3000)
+            compare(find(overlay, "bottomBar").shown, false)
+        }
+
+        function test_speedMenu() {
+            ready(1)
+            openMenu("speedButton")
+            compare(state().menu, PlayerViewState.Speed)
+            verify(find(overlay, "menuPanel").visible)
+            const entries = all(overlay, "speedEntry")
+            compare(entries.length, 7)
+            compare(labelOf(entries[2]), "عادی")
+            verify(entries[2].chosen)
+            compare(labelOf(entries[3]), "1.25x")
+            mouseClick(entries[3])
+            tryVerify(() => entries[3].chosen)
+            verify(!entries[2].chosen)
+            compare(state().menu, PlayerViewState.Speed)
+            // A tap on the video closes the menu and does not pause.
+            mouseClick(find(overlay, "tapArea"), 600, 300)
+            tryCompare(state(), "menu", PlayerViewState.None)
+            wait(100)
+            verify(!PlayerController.paused)
+            mouseClick(find(overlay, "tapArea"), 600, 300)
+            tryCompare(PlayerController, "paused", true)
+        }
+
+        function test_audioButtonAndMenu() {
+            ready(1)
+            fakePlayer.audioTracks(1)
+            verify(!find(overlay, "audioButton").visible)
+            fakePlayer.audioTracks(2)
+            verify(find(overlay, "audioButton").visible)
+            openMenu("audioButton")
+            const entries = all(overlay, "audioEntry")
+            compare(entries.length, 2)
+            compare(labelOf(entries[0]), "PER")
+            compare(labelOf(entries[1]), "ENG")
+            mouseClick(entries[1])
+            tryCompare(PlayerController, "audioId", "2")
+            verify(entries[1].chosen)
+        }
+
+        function test_subtitleMenu() {
+            ready(1)
+            openMenu("subtitlesButton")
+            verify(find(overlay, "subsOff").chosen)
+            verify(find(overlay, "noSubtitlesHint").visible)
+            const scales = all(overlay, "scaleEntry")
+            compare(scales.map(labelOf), ["70", "85", "100", "115", "130", "150"])
+            verify(scales[2].chosen)
+            mouseClick(scales[4])
+            tryVerify(() => scales[4].chosen)
+            compare(PlayerController.subStyle.scale, 1.3)
+            const colours = all(overlay, "colorEntry")
+            compare(colours.map(e => e.tooltip), ["سفید", "زرد", "آبی", "سبز"])
+            mouseClick(colours[1])
+            compare(PlayerController.subStyle.color, "#FFE600")
+            verify(colours[1].chosen)
+            const box = find(overlay, "boxEntry")
+            compare(labelOf(box), "کادر تیره پشت زیرنویس")
+            mouseClick(box)
+            compare(labelOf(box), "✓ کادر تیره پشت زیرنویس")
+            const reset = find(overlay, "delayReset")
+            compare(labelOf(reset), "0.0s")
+            mouseClick(find(overlay, "delayLater"))
+            compare(labelOf(reset), "+0.5s")
+            mouseClick(find(overlay, "delayEarlier"))
+            mouseClick(find(overlay, "delayEarlier"))
+            compare(labelOf(reset), "-0.5s")
+            mouseClick(reset)
+            compare(labelOf(reset), "0.0s")
+            // Earlier on the left, later on the right, whatever the direction.
+            verify(find(overlay, "delayEarlier").mapToItem(scene, 0, 0).x < find(overlay, "delayLater").mapToItem(scene, 0, 0).x)
+            // The menu stays open through all of it.
+            compare(state().menu, PlayerViewState.Subs)
+            keyClick(Qt.Key_Escape)
+            compare(state().menu, PlayerViewState.None)
+            verify(PlayerController.active)
+        }
+
+        function test_seekBarDragSeeksOnce() {
+            ready(1)
+            fakePlayer.report("time-pos", 20.0)
+            const area = find(overlay, "seekArea")
+            const y = area.height / 2
+            mousePress(area, area.width * 0.1, y)
+            mouseMove(area, area.width * 0.3, y, -1, Qt.LeftButton)
+            mouseMove(area, area.width * 0.9, y, -1, Qt.LeftButton)
+            compare(fakePlayer.seeks().length, 0)
+            compare(PlayerController.position, 20e6)
+            compare(find(overlay, "timeText").text, "0:20 / 1:40")
+            mouseRelease(area, area.width * 0.9, y)
+            tryVerify(() => fakePlayer.seeks().join() === "seek 90 absolute+keyframes")
+            // The label over the far left is flush with the bar's left end.
+            mouseMove(area, 5, y)
+            mouseMove(area, 0, y)
+            const label = find(overlay, "seekLabel")
+            verify(label.visible)
+            compare(label.x, 0)
+            mouseMove(area, area.width - 1, y)
+            compare(label.x, area.width - 60)
+        }
+
+        function test_countdownBox() {
+            ready(2)
+            verify(find(overlay, "nextButton").visible)
+            fakePlayer.report("eof-reached", true)
+            const box = find(overlay, "countdownBox")
+            verify(box.visible)
+            compare(find(overlay, "countdownText").text, "قسمت بعد تا 8 ثانیه دیگر")
+            mouseClick(find(overlay, "countdownCancel"))
+            verify(!box.visible)
+            fakePlayer.report("eof-reached", false)
+            fakePlayer.report("eof-reached", true)
+            verify(box.visible)
+            tryCompare(PlayerController, "index", 1)
+            verify(!box.visible)
+            verify(!find(overlay, "nextButton").visible)
+        }
+
+        function test_errorBox() {
+            fakePlayer.play(1)
+            fakePlayer.error("HTTP error 403 Forbidden")
+            const box = find(overlay, "errorBox")
+            verify(box.visible)
+            compare(find(overlay, "errorText").text, PlayerController.error)
+            verify(!find(overlay, "playerSpinner").visible)
+            mouseClick(find(overlay, "errorBack"))
+            tryCompare(PlayerController, "active", false)
+        }
+
+        function test_doubleClickTogglesFullscreen() {
+            ready(1)
+            const tap = find(overlay, "tapArea")
+            mouseDoubleClickSequence(tap, 600, 300)
+            compare(state().fullscreen, true)
+            wait(120)
+            verify(!PlayerController.paused)
+            keyClick(Qt.Key_Escape)
+            compare(state().fullscreen, false)
+            verify(PlayerController.active)
+        }
+    }
+}

@@ -1,0 +1,207 @@
+// The controller on real libmpv without picture or sound (vo=null, ao=null),
+// with clips made by ffmpeg at test time: loading from a file and from a
+// loopback HTTP server, both audio tracks with their languages, a
+// side-loaded subtitle, the end of a file and files that fail.
+#include "clips.h"
+#include "core/base/applog.h"
+#include "core/store/storage.h"
+#include "core/net/systemproxy.h"
+#include "core/base/tasks.h"
+#include "player/mpvbackend.h"
+#include "player/playercontroller.h"
+#include "support/fakeservice.h"
+#include "support/testutil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+
+using namespace velmora;
+using velmora::testing::FakeRequest;
+using velmora::testing::FakeResponse;
+using velmora::testing::FakeService;
+using velmora::testing::logLines;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int loadTimeout = 20000;
+
+PlayRequest requestFor(const QString &url, std::optional<QString> subtitle = {})
+{
+    PlayRequest r;
+    r.postId = 5;
+    r.title = QStringLiteral("نمونه");
+    PlayItem item;
+    item.url = url;
+    item.positionKey = QStringLiteral("5");
+    item.subtitleUrl = std::move(subtitle);
+    r.items = {item};
+    return r;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMpvPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void loadsWithBothAudioTracks();
+    void loadsOverHttp();
+    void addsTheSubtitle();
+    void reachesTheEnd();
+    void failures_data();
+    void failures();
+
+private:
+    void play(const PlayRequest &request);
+
+    QTemporaryDir dir_;
+    QString clip_;
+    QString shortClip_;
+    QString srt_;
+    QString broken_;
+    std::unique_ptr<PlayerController> controller_;
+    FakeService service_;
+};
+
+void TestMpvPlayer::initTestCase()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    AppLog::init(dir_.path());
+    storage = velmora::waitFor(Storage::open(dir_.path()));
+    SystemProxy::setSource([] { return std::optional<platform::ProxyValues>(); });
+    clip_ = dir_.filePath("two-tracks.mkv");
+    shortClip_ = dir_.filePath("short.mp4");
+    srt_ = dir_.filePath("side.srt");
+    broken_ = dir_.filePath("broken.mkv");
+    QString error;
+    if (!testing::makeTwoTrackClip(clip_, 3, "320x180", &error) || !testing::makePlainClip(shortClip_, 1, "160x90", &error))
+        QSKIP(qPrintable("no clips: " + error));
+    QVERIFY(testing::writeText(srt_, testing::srtText("زیرنویس کناری", 3)));
+    QVERIFY(testing::makeBrokenFile(broken_));
+
+    service_.setCheckClientHeaders(false);
+    const QByteArray bytes = readAll(clip_);
+    service_.route("/media/clip.mkv", [bytes](const FakeRequest &request) {
+        return FakeResponse::bytes(request, bytes, "video/x-matroska");
+    });
+    service_.route("/media/missing.mkv", [](const FakeRequest &) { return FakeResponse::empty(404); });
+    QVERIFY(service_.listen());
+
+    controller_ = std::make_unique<PlayerController>(MpvBackend::factory({"null", "null"}));
+}
+
+void TestMpvPlayer::cleanup()
+{
+    velmora::waitFor(controller_->close());
+}
+
+void TestMpvPlayer::cleanupTestCase()
+{
+    controller_.reset();
+    delete storage.data();
+    SystemProxy::reset();
+    AppLog::reset();
+}
+
+void TestMpvPlayer::play(const PlayRequest &request)
+{
+    velmora::waitFor(controller_->play(request));
+}
+
+void TestMpvPlayer::loadsWithBothAudioTracks()
+{
+    play(requestFor(clip_));
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->ready(), loadTimeout);
+    QVERIFY(!controller_->hasError());
+    QVERIFY(qAbs(controller_->duration().count() - 3'000'000) < 200'000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->audioTracks()->count(), 2, loadTimeout);
+    const auto &audio = controller_->tracks().audio;
+    QCOMPARE(audio.size(), 4); // with "auto" and "no"
+    QCOMPARE(audio[2].language, std::optional<QString>("per"));
+    QCOMPARE(audio[2].title, std::optional<QString>("فارسی"));
+    QCOMPARE(audio[3].language, std::optional<QString>("eng"));
+    QCOMPARE(controller_->audioTracks()->data(controller_->audioTracks()->index(0), TrackListModel::LabelRole),
+             QVariant("فارسی · PER"));
+    QCOMPARE(controller_->audioId(), QStringLiteral("1"));
+    // The embedded Persian subtitle is chosen by the preferred languages.
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->subtitleId(), QStringLiteral("1"), loadTimeout);
+
+    velmora::waitFor(controller_->setAudioTrack(audio[3]));
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->audioId(), QStringLiteral("2"), loadTimeout);
+    velmora::waitFor(controller_->setRate(1.5));
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->rate(), 1.5, loadTimeout);
+    velmora::waitFor(controller_->setRate(1.0));
+    // Playing: the position moves.
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->position() > 200ms, loadTimeout);
+    QVERIFY(!controller_->paused());
+}
+
+void TestMpvPlayer::loadsOverHttp()
+{
+    play(requestFor(service_.url("/media/clip.mkv")));
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->ready(), loadTimeout);
+    QVERIFY(!controller_->hasError());
+    QCOMPARE(controller_->audioTracks()->count(), 2);
+    QVERIFY(service_.requestCount("/media/clip.mkv") >= 1);
+}
+
+void TestMpvPlayer::addsTheSubtitle()
+{
+    play(requestFor(clip_, srt_));
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->ready(), loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->subtitleTracks()->count(), 2, loadTimeout);
+    const auto &subs = controller_->tracks().subtitle;
+    const PlayerTrack &added = subs.last();
+    QCOMPARE(added.title, std::optional<QString>("فارسی"));
+    QCOMPARE(added.language, std::optional<QString>("fa"));
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->subtitleId(), added.id, loadTimeout);
+    velmora::waitFor(controller_->setSubtitleTrack(PlayerTrack::noTrack()));
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->subtitleId(), QStringLiteral("no"), loadTimeout);
+}
+
+void TestMpvPlayer::reachesTheEnd()
+{
+    play(requestFor(shortClip_));
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->ready(), loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->completed(), loadTimeout);
+    // The last frame stays, paused; play starts the item again.
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->paused(), loadTimeout);
+    QVERIFY(!controller_->hasError());
+    velmora::waitFor(controller_->togglePause());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller_->completed(), loadTimeout);
+}
+
+void TestMpvPlayer::failures_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("not media") << "broken";
+    QTest::newRow("missing on the server") << "404";
+}
+
+void TestMpvPlayer::failures()
+{
+    QFETCH(QString, url);
+    const int before = logLines("player error: ").size();
+    play(requestFor(url == u"broken" ? broken_ : service_.url("/media/missing.mkv")));
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->errorText(), PlayerController::playFailedText, loadTimeout);
+    QVERIFY(!controller_->ready());
+    QVERIFY(logLines("player error: ").size() > before);
+}
+
+QTEST_GUILESS_MAIN(TestMpvPlayer)
+#include "tst_mpvplayer.moc"
