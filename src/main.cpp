@@ -1,6 +1,7 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
 #include "app/startup.h"
+#include "app/startupmarks.h"
 #include "app/windowrules.h"
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
@@ -54,6 +55,7 @@ QPointer<QWindow> mainWindow;
 
 int main(int argc, char *argv[])
 {
+    startup::mark("main");
     // 1. The toolkit.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
@@ -113,6 +115,7 @@ int main(int argc, char *argv[])
     // 14.-16.
     prepareWindow(window, storedTheme());
     installFrameHitTest(window);
+    startup::watchFrames(window);
     // 17. Visible in its background colour before the root view's first frame.
     showWindow(window);
     // 18., 19. From now on a close request only starts the shutdown.
@@ -128,6 +131,7 @@ int main(int argc, char *argv[])
         delete window;
         return 1;
     }
+    startup::mark("root-loaded");
     startup::applyStartOptions(window, options);
     AppBoot::instance()->start();
     return app.exec();
