@@ -1,5 +1,6 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
+#include "app/firstframe.h"
 #include "app/startup.h"
 #include "app/startupmarks.h"
 #include "app/windowrules.h"
@@ -81,7 +82,7 @@ int main(int argc, char *argv[])
     // 4., 5.
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     AppLog::init(support);
-    // 6.
+    // 6. On the thread pool; every request waits until the roots are in force.
     startup::trustBundledRoots();
     // 7.
     storage = velmora::waitFor(Storage::open(support, &app));
@@ -99,9 +100,6 @@ int main(int argc, char *argv[])
     startup::createPlayerController();
     startup::fillPlayHooks();
 
-    // The fonts and the stored theme, in force before the first frame.
-    registerFonts();
-    Theme::instance()->apply(Prefs::instance()->theme() == AppTheme::Dark);
     const startup::StartOptions options = startup::startOptions();
 
     // 13. The window, made hidden; its engine serves the root view later.
@@ -122,17 +120,27 @@ int main(int argc, char *argv[])
     CloseHandler::instance().setSteps(startup::shutdownSteps(window));
     CloseHandler::instance().watch(window);
 
-    // 20. The root view, which boots against the service.
-    registerCoreQmlTypes();
-    installImageProvider(window->engine());
-    window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
-    if (window->status() == QQuickView::Error) {
-        AppLog::write(QStringLiteral("root view not loaded"));
-        delete window;
-        return 1;
-    }
-    startup::mark("root-loaded");
-    startup::applyStartOptions(window, options);
+    // The boot against the service starts at once: its requests go out while
+    // the window draws its first frame and the root view is made.
     AppBoot::instance()->start();
+
+    // 20. The root view, once the window's first frame (in its background
+    // colour) is on the screen.
+    startup::afterFirstFrame(window, [window, options] {
+        // The fonts and the stored theme, in force before the root view's first frame.
+        registerFonts();
+        Theme::instance()->apply(Prefs::instance()->theme() == AppTheme::Dark);
+        registerCoreQmlTypes();
+        installImageProvider(window->engine());
+        window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
+        if (window->status() == QQuickView::Error) {
+            AppLog::write(QStringLiteral("root view not loaded"));
+            delete window;
+            QCoreApplication::exit(1);
+            return;
+        }
+        startup::mark("root-loaded");
+        startup::applyStartOptions(window, options);
+    });
     return app.exec();
 }

@@ -24,8 +24,9 @@ void installHttpClientFactory()
 
 void trustBundledRoots()
 {
-    // Its own failure is logged by the roots themselves.
-    velmora::waitFor(velmora::trustBundledRoots());
+    // On the thread pool: every request waits for it before it is sent. Its
+    // own failure is logged by the roots themselves.
+    startTrustingBundledRoots();
 }
 
 void initImageCache(const QString &folder)

@@ -21,7 +21,8 @@ namespace velmora::startup {
 
 // The process-wide HTTP client factory that applies the system proxy choice.
 void installHttpClientFactory();
-// Adds the bundled root certificates to the default trust.
+// Starts adding the bundled root certificates to the default trust on the
+// thread pool; requests wait until they are in force.
 void trustBundledRoots();
 // Opens the on-disk image cache in the folder.
 void initImageCache(const QString &folder);
