@@ -302,19 +302,21 @@ int main(int argc, char **argv)
     }
 
     // The window's colour until its first frame: dark on a fresh HOME, and
-    // the stored light theme.
+    // the stored light theme; the empty window (dark) for comparison, not
+    // checked.
     struct ColourCase
     {
         const char *name;
+        QString program;
         QString theme;
-        std::vector<QRgb> expected;
+        std::vector<QRgb> expected; // the window's colour, the first view's background
+        bool checked;
     };
-    // The window's colour (the chrome) and the boot screen's background.
     const std::vector<ColourCase> colourCases = {
-        {"dark (no stored theme)", QString(), {0xFF0F1218, 0xFF0A0C10}},
-        {"light (stored)", QStringLiteral("light"), {0xFFE9EBF0, 0xFFF3F4F7}},
+        {"client, dark (no stored theme)", client, QString(), {0xFF0F1218, 0xFF0A0C10}, true},
+        {"client, light (stored)", client, QStringLiteral("light"), {0xFFE9EBF0, 0xFFF3F4F7}, true},
+        {"empty window", empty, QString(), {0xFF0F1218}, false},
     };
-    std::vector<std::pair<QString, ColourWatch>> watched;
     bool rootIsWhite = true;
     for (const ColourCase &c : colourCases) {
         Home home;
@@ -324,20 +326,18 @@ int main(int argc, char **argv)
         watch.expected = c.expected;
         for (QRgb p : sampleScreen(screen))
             rootIsWhite = rootIsWhite && p == 0xFFFFFFFF;
-        const Run run = runOnce(client, home, {"first-frame"}, screen, &watch);
+        const Run run = runOnce(c.program, home, {"first-frame"}, screen, &watch);
         if (!run.problem.isEmpty())
             problems << run.problem;
-        if (!watch.rightAt)
-            problems << QStringLiteral("the client's window never showed the %1 colours").arg(c.name);
-        if (watch.wrong)
-            problems << QStringLiteral("the client's window showed %1 at %2 ms before its %3 colour")
-                            .arg(hex(*watch.wrong))
-                            .arg(watch.wrongAt, 0, 'f', 0)
-                            .arg(c.name);
-        watched.emplace_back(QString::fromLatin1(c.name), watch);
+        if (c.checked && !watch.rightAt)
+            problems << QStringLiteral("the %1 window never showed its colours").arg(c.name);
+        if (c.checked && watch.wrong)
+            problems << QStringLiteral("the %1 window showed %2 at %3 ms before its colour")
+                            .arg(c.name, hex(*watch.wrong))
+                            .arg(watch.wrongAt, 0, 'f', 0);
         if (watch.rightAt && run.marks.count("first-frame"))
-            std::printf("window in the %s colour %.0f ms after launch (first frame at %.0f ms, %d samples)\n", c.name,
-                        *watch.rightAt, run.marks.at("first-frame"), watch.samples);
+            std::printf("%s: the window in its colour %.0f ms after launch, its first frame at %.0f ms\n", c.name,
+                        *watch.rightAt, run.marks.at("first-frame"));
     }
     if (!rootIsWhite)
         std::printf("note: the root window is not white (Xvfb without -wr), so a black window cannot be told apart\n");
