@@ -135,7 +135,8 @@ int main(int argc, char *argv[])
         window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
         if (window->status() == QQuickView::Error) {
             AppLog::write(QStringLiteral("root view not loaded"));
-            delete window;
+            // Not deleted at once: this runs in an event of the window.
+            window->deleteLater();
             QCoreApplication::exit(1);
             return;
         }
