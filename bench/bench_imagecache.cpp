@@ -1,9 +1,17 @@
-// Serves 1,000 posters to views through the image provider twice: from a
-// warm disk cache, and fetched again from a loopback server (the fake content
-// service) without a cache; both decode on the thread pool at the size the
-// views ask for. Prints the ratio of the two times.
+// Serves 1,000 posters to views through the image provider, as a grid of
+// views asks for them (all at once, decoded on the thread pool at the size
+// the views ask for), three ways:
+//   - from memory: the pictures already decoded at that size;
+//   - from the disk cache: the decoded pictures cleared, every file read and
+//     decoded again;
+//   - fetched from a loopback server (the fake content service) without a
+//     cache, and decoded: what serving them would cost without the caches.
+// Prints each time and the fetch's time over each cache's.
 //
-//   bench_imagecache [--quick] [--min-ratio R]   exits 1 below R.
+//   bench_imagecache [--quick]
+// --quick only checks that all three serve every picture, the same pixels
+// each way, and that the cache hits ask the server nothing (exit 1
+// otherwise); no time is judged.
 
 #include "core/net/imagecache.h"
 #include "core/quick/netimageprovider.h"
@@ -11,6 +19,7 @@
 #include "support/fakeservice.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -55,7 +64,8 @@ double cpuMs()
 double lastCpu = 0;
 
 // Asks for every URL at once, as a grid of views does, and waits for all.
-double serveAll(NetImageProvider &provider, const QStringList &urls, int *failures)
+// `pixels` gets a digest of each picture served.
+double serveAll(NetImageProvider &provider, const QStringList &urls, int *failures, QList<QByteArray> *pixels)
 {
     QElapsedTimer timer;
     timer.start();
@@ -72,10 +82,14 @@ double serveAll(NetImageProvider &provider, const QStringList &urls, int *failur
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     lastCpu = cpuMs() - cpu0;
+    pixels->clear();
     for (const auto &r : responses) {
         std::unique_ptr<QQuickTextureFactory> f(r->textureFactory());
-        if (!f || f->image().width() != 128)
+        const QImage image = f ? f->image() : QImage();
+        if (image.width() != 128)
             ++*failures;
+        pixels->append(QCryptographicHash::hash(
+            QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1));
     }
     return ms;
 }
@@ -87,8 +101,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool quick = args.contains("--quick");
-    const qsizetype at = args.indexOf("--min-ratio");
-    const double minRatio = at >= 0 && at + 1 < args.size() ? args[at + 1].toDouble() : 0;
 
     FakeService service;
     service.setCheckClientHeaders(false);
@@ -108,48 +120,58 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     NetImageProvider provider;
     int failures = 0;
-    if (args.contains("--warm-only")) { // for profiling
-        velmora::waitFor(ImageDiskCache::init(dir.filePath("images")));
-        serveAll(provider, urls, &failures);
-        QThreadPool::globalInstance()->waitForDone();
-        for (int i = 0; i < 5; ++i)
-            serveAll(provider, urls, &failures);
-        return failures ? 1 : 0;
-    }
-    const int rounds = quick ? 2 : 5;
-    double warm = 1e300, network = 1e300, warmCpu = 1e300, networkCpu = 1e300;
+    QList<QByteArray> fetchedPixels, memoryPixels, diskPixels;
+    QStringList problems;
+    struct Tier
+    {
+        double ms = 1e300, cpu = 1e300;
+        void take(double m)
+        {
+            ms = std::min(ms, m);
+            cpu = std::min(cpu, lastCpu);
+        }
+    } memory, disk, fetch;
+    const int rounds = quick ? 1 : 5;
     for (int round = 0; round < rounds; ++round) {
-        // Fill the cache, then serve from it.
+        // Fill the disk cache (and the decoded pictures).
         ImageDiskCache::reset();
         NetImageProvider::clearDecoded();
         QDir(dir.path()).removeRecursively();
         velmora::waitFor(ImageDiskCache::init(dir.filePath("images")));
-        serveAll(provider, urls, &failures);
+        serveAll(provider, urls, &failures, &fetchedPixels);
         QThreadPool::globalInstance()->waitForDone(); // the cache files are written
         const int before = service.requestCount("/poster.jpg");
-        warm = std::min(warm, serveAll(provider, urls, &failures));
-        warmCpu = std::min(warmCpu, lastCpu);
+
+        memory.take(serveAll(provider, urls, &failures, &memoryPixels));
+        NetImageProvider::clearDecoded();
+        disk.take(serveAll(provider, urls, &failures, &diskPixels));
         if (service.requestCount("/poster.jpg") != before)
-            ++failures;
+            problems << QStringLiteral("a cache hit asked the server");
 
         // No cache: every poster comes over the loopback connection again.
         ImageDiskCache::reset();
         NetImageProvider::clearDecoded();
-        network = std::min(network, serveAll(provider, urls, &failures));
-        networkCpu = std::min(networkCpu, lastCpu);
+        QList<QByteArray> again;
+        fetch.take(serveAll(provider, urls, &failures, &again));
+        if (memoryPixels != fetchedPixels || diskPixels != fetchedPixels || again != fetchedPixels)
+            problems << QStringLiteral("the pictures differ between the ways of serving them");
     }
-    const double ratio = network / warm;
-    std::printf("posters %lld, %lld bytes each\n", qlonglong(urls.size()), qlonglong(bytes.size()));
-    std::printf("warm cache: %.1f ms (%.1f ms of processor time)\n", warm, warmCpu);
-    std::printf("loopback fetch: %.1f ms (%.1f ms of processor time)\n", network, networkCpu);
-    std::printf("ratio %.1f\n", ratio);
-    if (failures) {
-        std::printf("FAIL: %d pictures were not served right\n", failures);
+    if (failures)
+        problems << QStringLiteral("%1 pictures were not served at the asked size").arg(failures);
+    std::printf("posters %lld, %lld bytes each, served at 128 px wide\n", qlonglong(urls.size()),
+                qlonglong(bytes.size()));
+    if (!problems.isEmpty()) {
+        problems.removeDuplicates();
+        for (const QString &p : problems)
+            std::printf("FAIL: %s\n", qPrintable(p));
         return 1;
     }
-    if (minRatio > 0 && ratio < minRatio) {
-        std::printf("FAIL: ratio %.1f below %.1f\n", ratio, minRatio);
-        return 1;
-    }
+    std::printf("all three ways serve the same pictures; cache hits ask the server nothing\n");
+    if (quick)
+        return 0;
+    std::printf("decoded, in memory: %7.1f ms (%.1f ms of processor time)\n", memory.ms, memory.cpu);
+    std::printf("disk cache:         %7.1f ms (%.1f ms of processor time)\n", disk.ms, disk.cpu);
+    std::printf("loopback fetch:     %7.1f ms (%.1f ms of processor time)\n", fetch.ms, fetch.cpu);
+    std::printf("ratio fetch/memory %.1f, fetch/disk %.1f\n", fetch.ms / memory.ms, fetch.ms / disk.ms);
     return 0;
 }

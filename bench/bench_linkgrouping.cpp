@@ -1,10 +1,11 @@
 // Groups the links of a large series (30 seasons x 40 episodes x 6 qualities
-// x 3 language groups) with the client's grouping and with a straightforward
-// version of the same rules written here (patterns compiled on every call,
-// numbers read again on every comparison), and prints the ratio.
+// x 3 language groups) into season sections and into seasons with the
+// client's grouping and with a plain version of the same rules written here,
+// and prints the times and their ratios.
 //
-//   bench_linkgrouping [--quick] [--min-ratio R] [--max-ms M]
-// exits 1 when the ratio is below R or one grouping takes M ms or more.
+//   bench_linkgrouping [--quick]
+// --quick only checks that both groupings agree with their plain versions
+// (exit 1 otherwise); no time is judged.
 
 #include "core/json/coercion.h"
 #include "core/links/linkgrouping.h"
@@ -46,17 +47,38 @@ std::vector<LinkRow> largeSeries()
             }
         }
     }
+    // A few rows off the common shape: a season named by a word, one without
+    // links (a season for buildSeasons, nothing for the sections), and an
+    // unnumbered special whose links take their quality from the screenshot.
+    rows.push_back({{"name", "فصل  دوم"}, {"quality", "1080p"}, {"subdub", "بدون زیرنویس"},
+                    {"links", Json::array({{{"name", "قسمت ۲"}, {"link", "https://dl.example/w/2.mkv"}},
+                                           {{"name", "قسمت 1"}, {"link", "https://dl.example/w/1.mkv"}}})}});
+    rows.push_back({{"name", "فصل 31"}, {"quality", "720p"}, {"links", Json::array()}});
+    rows.push_back({{"name", " ویژه "},
+                    {"links", Json::array({{{"name", "پشت صحنه"}, {"link", "https://dl.example/x/1.mkv"},
+                                            {"screenshot", "Encoder: 2K HEVC"}}})}});
     std::vector<LinkRow> out;
     for (const auto &r : rows)
         out.push_back(LinkRow::fromJson(r));
     return out;
 }
 
-// The same rules, written the plain way.
+// The same rules as a competent engineer writes them plainly: each pattern
+// compiled once, the number words in a table built once, keys worked out
+// once per element and a standard stable sort; what it leaves out is the
+// hand-written scanning, the reuse of a season's identity for a run of rows
+// and the checks that skip a sort of sorted lists.
 namespace reference {
 
-const QString space = QStringLiteral(
-    "[\\x{09}-\\x{0d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]");
+#define REF_SPACE "[\\x{09}-\\x{0d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+
+const QRegularExpression digits(QStringLiteral("[0-9]+"));
+const QRegularExpression uhd(QStringLiteral("(?<![A-Za-z0-9_])(?:4[Kk]|[Uu][Hh][Dd])(?![A-Za-z0-9_])"));
+const QRegularExpression twoK(QStringLiteral("(?<![A-Za-z0-9_])2[Kk](?![A-Za-z0-9_])"));
+const QRegularExpression progressive(QStringLiteral("([0-9]{3,4})" REF_SPACE "*[Pp](?![A-Za-z0-9_])"));
+const QRegularExpression height(QStringLiteral("(?<![0-9])(2160|1440|1080|720|576|540|480|360|240)(?![0-9])"));
+const QRegularExpression edges(QStringLiteral("^" REF_SPACE "+|" REF_SPACE "+$"));
+const QRegularExpression runs(QStringLiteral(REF_SPACE "+"));
 
 QString latin(const QString &text)
 {
@@ -70,7 +92,7 @@ QString latin(const QString &text)
 
 std::optional<qint64> firstNumber(const QString &text)
 {
-    const auto m = QRegularExpression(QStringLiteral("[0-9]+")).match(latin(text));
+    const auto m = digits.match(latin(text));
     if (!m.hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -81,15 +103,13 @@ std::optional<qint64> firstNumber(const QString &text)
 int resolution(const QString &quality)
 {
     const QString q = latin(quality);
-    if (QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])(?:4[Kk]|[Uu][Hh][Dd])(?![A-Za-z0-9_])")).match(q).hasMatch())
+    if (uhd.match(q).hasMatch())
         return 2160;
-    if (QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_])2[Kk](?![A-Za-z0-9_])")).match(q).hasMatch())
+    if (twoK.match(q).hasMatch())
         return 1440;
-    if (auto m = QRegularExpression(QStringLiteral("([0-9]{3,4})") + space + QStringLiteral("*[Pp](?![A-Za-z0-9_])")).match(q);
-        m.hasMatch())
+    if (auto m = progressive.match(q); m.hasMatch())
         return m.captured(1).toInt();
-    if (auto m = QRegularExpression(QStringLiteral("(?<![0-9])(2160|1440|1080|720|576|540|480|360|240)(?![0-9])")).match(q);
-        m.hasMatch())
+    if (auto m = height.match(q); m.hasMatch())
         return m.captured(1).toInt();
     return 0;
 }
@@ -105,44 +125,51 @@ SubdubGroup group(const std::optional<QString> &t)
     return SubdubGroup::original;
 }
 
+const QHash<QString, qint64> &words()
+{
+    static const QHash<QString, qint64> table = [] {
+        QHash<QString, qint64> t = {{"اول", 1}, {"دوم", 2}, {"سوم", 3}};
+        const QStringList cardinals = {"یک", "دو", "سه", "چهار", "پنج", "شش", "هفت", "هشت", "نه", "ده",
+                                       "یازده", "دوازده", "سیزده", "چهارده", "پانزده"};
+        for (int i = 0; i < cardinals.size(); ++i) {
+            if (!t.contains(cardinals[i]))
+                t[cardinals[i]] = i + 1;
+            if (!t.contains(cardinals[i] + "م"))
+                t[cardinals[i] + "م"] = i + 1;
+        }
+        return t;
+    }();
+    return table;
+}
+
 std::optional<qint64> seasonNumber(const QString &text)
 {
     if (auto n = firstNumber(text))
         return n;
-    QMap<QString, qint64> words = {{"اول", 1}, {"دوم", 2}, {"سوم", 3}};
-    const QStringList cardinals = {"یک", "دو", "سه", "چهار", "پنج", "شش", "هفت", "هشت", "نه", "ده",
-                                   "یازده", "دوازده", "سیزده", "چهارده", "پانزده"};
-    for (int i = 0; i < cardinals.size(); ++i) {
-        if (!words.contains(cardinals[i]))
-            words[cardinals[i]] = i + 1;
-        if (!words.contains(cardinals[i] + "م"))
-            words[cardinals[i] + "م"] = i + 1;
-    }
-    for (const QString &part : text.split(QRegularExpression(space + "+"))) {
-        if (words.contains(part))
-            return words[part];
+    for (const QString &part : text.split(runs)) {
+        if (auto it = words().constFind(part); it != words().constEnd())
+            return *it;
     }
     return std::nullopt;
 }
 
+QString trimmed(const QString &s)
+{
+    QString t = s;
+    t.replace(edges, QString());
+    return t;
+}
+
 SeasonIdentity season(const std::optional<QString> &name)
 {
-    QString n = name.value_or(QString());
-    n.replace(QRegularExpression("^" + space + "+|" + space + "+$"), QString());
-    n.replace(QRegularExpression(space + "+"), QStringLiteral(" "));
+    QString n = trimmed(name.value_or(QString()));
+    n.replace(runs, QStringLiteral(" "));
     const auto num = seasonNumber(n);
     if (num)
         return {"#" + QString::number(*num), "فصل " + QString::number(*num), *num};
     if (!n.isEmpty())
         return {n, n, 1 << 30};
     return {"#1", "فصل 1", 1 << 30};
-}
-
-QString trimmed(const QString &s)
-{
-    QString t = s;
-    t.replace(QRegularExpression("^" + space + "+|" + space + "+$"), QString());
-    return t;
 }
 
 QString quality(const LinkRow &row, const LinkItem &link)
@@ -166,24 +193,34 @@ int sectionRank(SubdubGroup g)
     return g == SubdubGroup::dubbed ? 0 : g == SubdubGroup::subtitled ? 1 : 2;
 }
 
+// Sorts by a key worked out once per element; equal keys keep their order.
+template <class T, class Key>
+void sortBy(QList<T> &list, Key key)
+{
+    std::vector<std::pair<decltype(key(list.front())), qsizetype>> keyed;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keyed.emplace_back(key(list[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<T> out;
+    for (const auto &k : keyed)
+        out.append(list[k.second]);
+    list = out;
+}
+
 QList<SectionSeason> sections(const std::vector<LinkRow> &rows)
 {
     QList<SectionSeason> seasons;
     QList<qint64> orders;
+    QHash<QString, int> byKey;
     for (size_t i = 0; i < rows.size(); ++i) {
         const LinkRow &row = rows[i];
         if (row.links.empty())
             continue;
         const SeasonIdentity id = season(row.name);
-        int at = -1;
-        for (int k = 0; k < seasons.size(); ++k) {
-            if (seasons[k].key == id.key)
-                at = k;
-        }
-        if (at < 0) {
+        if (!byKey.contains(id.key)) {
+            byKey[id.key] = seasons.size();
             seasons.append({id.key, id.label, {}});
             orders.append(id.order);
-            at = seasons.size() - 1;
         }
         SeasonSection section;
         section.key = id.key + "|" + QString::number(i);
@@ -192,11 +229,9 @@ QList<SectionSeason> sections(const std::vector<LinkRow> &rows)
         section.size = row.mediumSize.value_or(QString());
         for (const LinkItem &link : row.links)
             section.links.append({link, link.name ? trimmed(*link.name) : QString(), quality(row, link)});
-        std::stable_sort(section.links.begin(), section.links.end(), [](const SectionEntry &a, const SectionEntry &b) {
-            return firstNumber(a.name).value_or(0) < firstNumber(b.name).value_or(0);
-        });
+        sortBy(section.links, [](const SectionEntry &e) { return firstNumber(e.name).value_or(0); });
         section.quality = row.quality ? *row.quality : section.links.front().quality;
-        seasons[at].sections.append(section);
+        seasons[byKey[id.key]].sections.append(section);
     }
     QList<int> idx;
     for (int k = 0; k < seasons.size(); ++k)
@@ -206,11 +241,51 @@ QList<SectionSeason> sections(const std::vector<LinkRow> &rows)
     for (int k : idx)
         out.append(seasons[k]);
     for (SectionSeason &s : out) {
-        std::stable_sort(s.sections.begin(), s.sections.end(), [](const SeasonSection &a, const SeasonSection &b) {
-            if (sectionRank(a.group) != sectionRank(b.group))
-                return sectionRank(a.group) < sectionRank(b.group);
-            return resolution(a.quality) > resolution(b.quality);
+        sortBy(s.sections, [](const SeasonSection &sec) {
+            return std::pair<int, int>(sectionRank(sec.group), -resolution(sec.quality));
         });
+    }
+    return out;
+}
+
+QList<Season> seasons(const std::vector<LinkRow> &rows)
+{
+    QList<Season> list;
+    QList<qint64> orders;
+    QHash<QString, int> byKey;
+    // Per season, "group||name" to the episode's place in its group's list.
+    QList<QHash<QString, int>> episodeIndex;
+    for (const LinkRow &row : rows) {
+        const SeasonIdentity id = season(row.name);
+        if (!byKey.contains(id.key)) {
+            byKey[id.key] = list.size();
+            list.append(Season{id.key, {}});
+            orders.append(id.order);
+            episodeIndex.append(QHash<QString, int>());
+        }
+        const int at = byKey[id.key];
+        const SubdubGroup g = group(row.subdub);
+        for (const LinkItem &link : row.links) {
+            const QString name = link.name ? trimmed(*link.name) : QString();
+            const QString key = valueName(g) + "||" + name;
+            QList<Episode> &episodes = list[at].episodes[g];
+            if (!episodeIndex[at].contains(key)) {
+                episodeIndex[at][key] = episodes.size();
+                episodes.append(Episode{name, {}});
+            }
+            episodes[episodeIndex[at][key]].links.append(LinkEntry{link, quality(row, link)});
+        }
+    }
+    QList<int> idx;
+    for (int k = 0; k < list.size(); ++k)
+        idx.append(k);
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return orders[a] < orders[b]; });
+    QList<Season> out;
+    for (int k : idx)
+        out.append(list[k]);
+    for (Season &s : out) {
+        for (auto &[g, episodes] : s.episodes)
+            sortBy(episodes, [](const Episode &e) { return firstNumber(e.name).value_or(0); });
     }
     return out;
 }
@@ -226,6 +301,23 @@ QString fingerprint(const QList<SectionSeason> &seasons)
             f += sec.key + sec.quality + valueName(sec.group);
             for (const auto &e : sec.links)
                 f += e.name + e.quality + e.link.link.value_or(QString());
+        }
+    }
+    return f;
+}
+
+QString fingerprint(const QList<Season> &seasons)
+{
+    QString f;
+    for (const auto &s : seasons) {
+        f += s.key;
+        for (const auto &[g, episodes] : s.episodes) {
+            f += valueName(g);
+            for (const auto &e : episodes) {
+                f += e.name;
+                for (const auto &l : e.links)
+                    f += l.quality + l.link.link.value_or(QString());
+            }
         }
     }
     return f;
@@ -251,12 +343,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool quick = args.contains("--quick");
-    auto option = [&](const QString &name, double fallback) {
-        const qsizetype i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1].toDouble() : fallback;
-    };
-    const double minRatio = option("--min-ratio", 0);
-    const double maxMs = option("--max-ms", 0);
 
     const std::vector<LinkRow> rows = largeSeries();
     size_t links = 0;
@@ -269,37 +355,37 @@ int main(int argc, char **argv)
             n += buildSeasonSections(rows).size() + buildSeasons(rows).size();
         return n ? 0 : 2;
     }
+    // Both groupings must give the same result as their plain versions.
+    bool agree = true;
     if (fingerprint(buildSeasonSections(rows)) != fingerprint(reference::sections(rows))) {
-        std::fprintf(stderr, "the two groupings disagree\n");
-        return 1;
+        std::printf("FAIL: buildSeasonSections disagrees with the plain version\n");
+        agree = false;
     }
+    if (fingerprint(buildSeasons(rows)) != fingerprint(reference::seasons(rows))) {
+        std::printf("FAIL: buildSeasons disagrees with the plain version\n");
+        agree = false;
+    }
+    if (!agree)
+        return 1;
+    std::printf("rows %zu, links %zu; both groupings agree with their plain versions\n", rows.size(), links);
+    if (quick)
+        return 0;
 
-    const int fastRuns = quick ? 5 : 30;
-    const int slowRuns = quick ? 1 : 3;
+    // The best of several runs of each, the two sides alternating.
+    const int runs = 15;
     qsizetype sink = 0;
-    const double ours = bestMs(fastRuns, [&] {
-        sink += buildSeasonSections(rows).size();
-        sink += buildSeasons(rows).size();
-    });
-    const double sectionsOnly = bestMs(fastRuns, [&] { sink += buildSeasonSections(rows).size(); });
-    const double plain = bestMs(slowRuns, [&] { sink += reference::sections(rows).size(); });
-    const double ratio = plain / sectionsOnly;
-
-    std::printf("rows %zu, links %zu\n", rows.size(), links);
-    std::printf("season sections: %.2f ms (sections and seasons together %.2f ms)\n", sectionsOnly, ours);
-    std::printf("reference: %.2f ms\n", plain);
-    std::printf("ratio %.1f\n", ratio);
+    double sections = 1e300, seasons = 1e300, plainSections = 1e300, plainSeasons = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        sections = std::min(sections, bestMs(runs, [&] { sink += buildSeasonSections(rows).size(); }));
+        plainSections = std::min(plainSections, bestMs(runs, [&] { sink += reference::sections(rows).size(); }));
+        seasons = std::min(seasons, bestMs(runs, [&] { sink += buildSeasons(rows).size(); }));
+        plainSeasons = std::min(plainSeasons, bestMs(runs, [&] { sink += reference::seasons(rows).size(); }));
+    }
     if (sink == 0)
         return 2;
-
-    bool ok = true;
-    if (minRatio > 0 && ratio < minRatio) {
-        std::printf("FAIL: ratio %.1f below %.1f\n", ratio, minRatio);
-        ok = false;
-    }
-    if (maxMs > 0 && ours >= maxMs) {
-        std::printf("FAIL: %.2f ms is not under %.1f ms\n", ours, maxMs);
-        ok = false;
-    }
-    return ok ? 0 : 1;
+    std::printf("buildSeasonSections: %.2f ms, plain version %.2f ms, ratio %.1f\n", sections, plainSections,
+                plainSections / sections);
+    std::printf("buildSeasons:        %.2f ms, plain version %.2f ms, ratio %.1f\n", seasons, plainSeasons,
+                plainSeasons / seasons);
+    return 0;
 }

@@ -1,6 +1,8 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
+#include "app/firstframe.h"
 #include "app/startup.h"
+#include "app/startupmarks.h"
 #include "app/windowrules.h"
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
@@ -49,6 +51,7 @@ QPointer<QWindow> mainWindow;
 
 int main(int argc, char *argv[])
 {
+    startup::mark("main");
     // 1. The toolkit.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
@@ -70,7 +73,7 @@ int main(int argc, char *argv[])
     // 4., 5.
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     AppLog::init(support);
-    // 6.
+    // 6. On the thread pool; every request waits until the roots are in force.
     startup::trustBundledRoots();
     // 7.
     storage = velmora::waitFor(Storage::open(support, &app));
@@ -88,9 +91,6 @@ int main(int argc, char *argv[])
     startup::createPlayerController();
     startup::fillPlayHooks();
 
-    // The fonts and the stored theme, in force before the first frame.
-    registerFonts();
-    Theme::instance()->apply(Prefs::instance()->theme() == AppTheme::Dark);
     const startup::StartOptions options = startup::startOptions();
 
     // 13. The window, made hidden; its engine serves the root view later.
@@ -102,20 +102,34 @@ int main(int argc, char *argv[])
     // 14.-16.
     prepareWindow(window, storedTheme());
     installFrameHitTest(window);
+    startup::watchFrames(window);
     // 17. Visible in its background colour before the root view's first frame.
     showWindow(window);
     // 18., 19. From now on a close request only starts the shutdown.
     CloseHandler::instance().setSteps(startup::shutdownSteps(window));
     CloseHandler::instance().watch(window);
 
-    // 20. The root view, which boots against the service.
-    window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
-    if (window->status() == QQuickView::Error) {
-        AppLog::write(QStringLiteral("root view not loaded"));
-        delete window;
-        return 1;
-    }
-    startup::applyStartOptions(window, options);
+    // The boot against the service starts at once: its requests go out while
+    // the window draws its first frame and the root view is made.
+    startup::applyServicePort(options);
     AppBoot::instance()->start();
+
+    // 20. The root view, once the window's first frame (in its background
+    // colour) is on the screen.
+    startup::afterFirstFrame(window, [window, options] {
+        // The fonts and the stored theme, in force before the root view's first frame.
+        registerFonts();
+        Theme::instance()->apply(Prefs::instance()->theme() == AppTheme::Dark);
+        window->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
+        if (window->status() == QQuickView::Error) {
+            AppLog::write(QStringLiteral("root view not loaded"));
+            // Not deleted at once: this runs in an event of the window.
+            window->deleteLater();
+            QCoreApplication::exit(1);
+            return;
+        }
+        startup::mark("root-loaded");
+        startup::applyStartOptions(window, options);
+    });
     return app.exec();
 }

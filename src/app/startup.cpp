@@ -31,8 +31,9 @@ void installHttpClientFactory()
 
 void trustBundledRoots()
 {
-    // Its own failure is logged by the roots themselves.
-    velmora::waitFor(velmora::trustBundledRoots());
+    // On the thread pool: every request waits for it before it is sent. Its
+    // own failure is logged by the roots themselves.
+    startTrustingBundledRoots();
 }
 
 void initImageCache(const QString &folder)
@@ -302,10 +303,14 @@ void clickItem(QQuickWindow *window, QQuickItem *item)
     QCoreApplication::sendEvent(window, &release);
 }
 
-void applyStartOptions(QQuickWindow *window, const StartOptions &options)
+void applyServicePort(const StartOptions &options)
 {
     if (options.servicePort && !moveBuiltInServiceToPort(*options.servicePort))
         AppLog::write(QStringLiteral("start option ignored: the built-in service is not on this machine"));
+}
+
+void applyStartOptions(QQuickWindow *window, const StartOptions &options)
+{
     if (options.location.isEmpty() && options.screenshot.isEmpty() && options.clicks.isEmpty()
         && options.play.isEmpty())
         return;

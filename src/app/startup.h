@@ -23,7 +23,8 @@ namespace velmora::startup {
 
 // The process-wide HTTP client factory that applies the system proxy choice.
 void installHttpClientFactory();
-// Adds the bundled root certificates to the default trust.
+// Starts adding the bundled root certificates to the default trust on the
+// thread pool; requests wait until they are in force.
 void trustBundledRoots();
 // Opens the on-disk image cache in the folder.
 void initImageCache(const QString &folder);
@@ -120,8 +121,10 @@ QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
 // A left click at the item's centre, as the window system would deliver it.
 void clickItem(QQuickWindow *window, QQuickItem *item);
 
-// Moves the built-in service to the port, opens the location, makes the clicks
-// and takes the screenshot as the options ask; before the boot starts.
+// Moves the built-in service to the port the options name; before the boot starts.
+void applyServicePort(const StartOptions &options);
+// Opens the location, makes the clicks, plays the clip and takes the
+// screenshot as the options ask.
 void applyStartOptions(QQuickWindow *window, const StartOptions &options);
 
 } // namespace velmora::startup

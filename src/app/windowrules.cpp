@@ -1,5 +1,6 @@
 #include "app/windowrules.h"
 
+#include "app/nativebackground.h"
 #include "core/store/storage.h"
 
 #include <QQuickWindow>
@@ -36,6 +37,9 @@ void prepareWindow(QQuickWindow *window, const QString &theme)
     window->setWindowStates(states);
     window->setMinimumSize(minimumSizeFor(window->width(), window->height()));
     window->setColor(backgroundFor(theme));
+    // Also the native window's own, painted by the window system until the
+    // first frame is drawn.
+    paintNativeBackground(window, backgroundFor(theme));
     window->setTitle(windowTitle);
 }
 

@@ -25,7 +25,8 @@ QString storedTheme();
 
 // Prepares the hidden window: no system title bar, out of full screen,
 // maximised and minimised states undone, the minimum size, the background
-// colour and the title. Its size and position stay.
+// colour (also the native window's own, see nativebackground.h) and the
+// title. Its size and position stay.
 void prepareWindow(QQuickWindow *window, const QString &theme);
 // Shows the window activated and gives it the keyboard focus, without waiting.
 void showWindow(QQuickWindow *window);

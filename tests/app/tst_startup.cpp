@@ -1,5 +1,6 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
+#include "app/firstframe.h"
 #include "app/startup.h"
 #include "app/windowrules.h"
 #include "core/base/appinfo.h"
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +92,8 @@ private slots:
     void downloadFolder();
     void addDownloadsHookAddsInOrder();
     void windowIsPrepared();
+    void restWaitsForTheFirstFrame();
+    void restGoesOnWithoutAFrame();
     void updateDialogFromTheSettingsPage();
     void twoCloseRequestsRunOneShutdown();
     void failingStepDoesNotStopTheShutdown();
@@ -202,6 +206,45 @@ void TestStartup::addDownloadsHookAddsInOrder()
     velmora::waitFor(startup::shutdownDownloads());
     QVERIFY(QFile::exists(dir->filePath("support/downloads.json")));
     MediaActions::onAddDownloads = nullptr;
+}
+
+void TestStartup::restWaitsForTheFirstFrame()
+{
+    QQuickWindow window;
+    window.resize(320, 200);
+    prepareWindow(&window, "dark");
+    std::atomic<int> frames{0};
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
+    int runs = 0;
+    int framesBefore = -1;
+    startup::afterFirstFrame(&window, [&] {
+        ++runs;
+        framesBefore = frames;
+    });
+    showWindow(&window);
+    QCOMPARE(runs, 0);
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(framesBefore >= 1);
+    // Later frames do not run it again.
+    const int seen = frames;
+    window.update();
+    QTRY_VERIFY(frames > seen);
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+}
+
+void TestStartup::restGoesOnWithoutAFrame()
+{
+    const auto saved = startup::FirstFrameTiming::limit;
+    startup::FirstFrameTiming::limit = std::chrono::milliseconds(50);
+    QQuickWindow window; // never shown, so never drawn
+    int runs = 0;
+    startup::afterFirstFrame(&window, [&] { ++runs; });
+    startup::FirstFrameTiming::limit = saved;
+    QCOMPARE(runs, 0);
+    QTRY_COMPARE(runs, 1);
+    QTest::qWait(100);
+    QCOMPARE(runs, 1);
 }
 
 void TestStartup::updateDialogFromTheSettingsPage()

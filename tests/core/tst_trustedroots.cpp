@@ -3,16 +3,19 @@
 #include "core/net/request.h"
 #include "core/base/tasks.h"
 #include "core/net/trustedroots.h"
+#include "support/fakeservice.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace velmora;
 
@@ -127,6 +130,54 @@ private slots:
         const QList<QSslCertificate> bundled =
             QSslCertificate::fromData(readAll(QString::fromLatin1(bundledRootsResource)), QSsl::Pem);
         QVERIFY(bundled.size() >= 1);
+    }
+
+    // The bundle is read on the thread pool; a request made meanwhile is only
+    // sent once the bundle is in the default trust.
+    void requestsWaitForTheBundle()
+    {
+        // Nothing under way: ready at once.
+        auto idle = bundledRootsReady();
+        QVERIFY(idle.isReady());
+
+        testing::FakeService service;
+        service.setCheckClientHeaders(false);
+        QVERIFY(service.listen());
+        service.routeJson("/ping", {{"ok", true}});
+
+        // The pool's only thread is held, so the bundle waits behind it.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore held;
+        pool->start([&held] { held.acquire(); });
+        startTrustingBundledRoots();
+
+        QNetworkAccessManager client;
+        HttpExchange ex;
+        ex.request = QNetworkRequest(QUrl(service.url("/ping")));
+        bool done = false;
+        int status = 0;
+        // A named coroutine lambda: its captures live as long as the test.
+        auto send = [&]() -> QCoro::Task<> {
+            auto answer = exchange(&client, ex);
+            status = (co_await std::move(answer)).status;
+            done = true;
+        };
+        auto sending = send();
+        QTest::qWait(200);
+        QCOMPARE(service.requestCount("/ping"), 0);
+        QVERIFY(!done);
+
+        held.release();
+        QTRY_VERIFY(done);
+        QCOMPARE(status, 200);
+        QCOMPARE(service.requestCount("/ping"), 1);
+        const QList<QSslCertificate> bundled =
+            QSslCertificate::fromData(readAll(QString::fromLatin1(bundledRootsResource)), QSsl::Pem);
+        QVERIFY(QSslConfiguration::defaultConfiguration().caCertificates().contains(bundled.first()));
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
     }
 
     // Runs last: it changes the process-wide default trust.

@@ -3,6 +3,7 @@
 #include "core/base/errors.h"
 #include "core/json/coercion.h"
 #include "core/net/httpclient.h"
+#include "core/net/trustedroots.h"
 
 #include <QCoroSignal>
 #include <QHttpMultiPart>
@@ -88,6 +89,9 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange ex)
 {
+    // Nothing is sent before the bundled roots are trusted.
+    auto roots = bundledRootsReady();
+    co_await std::move(roots);
     // A proxy that cannot be reached is passed by once, when the client's
     // proxy choice allows a direct connection.
     for (int attempt = 0;; ++attempt) {

@@ -10,6 +10,7 @@
 #include "core/net/httpclient.h"
 #include "core/update/minisign.h"
 #include "core/net/request.h"
+#include "core/net/trustedroots.h"
 #include "core/update/updatehooks.h"
 
 #include <QCoroSignal>
@@ -55,6 +56,9 @@ struct DownloadOutcome
 QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl url, QFile &file,
                                           const AppUpdater::Progress &onProgress)
 {
+    // Nothing is sent before the bundled roots are trusted.
+    auto roots = bundledRootsReady();
+    co_await std::move(roots);
     QNetworkReply *reply = client->get(getRequest(url));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
         r->abort();

@@ -1,0 +1,371 @@
+// Starts the client against the demo service, and an empty Qt Quick window
+// built with the same Qt, on the X display it runs on (Xvfb), and prints for
+// each the time from launch to its first frame, to the shell's first frame
+// (the client only) and its resident memory 3 s after launch, with the
+// ratios; for a second start (the folders of a previous start kept) and a
+// first start (a fresh HOME). The frames are the programs' own marks: they
+// print the monotonic time at which their window's frame was swapped (the
+// client when VELMORA_STARTUP_MARKS=1, see src/app/startupmarks.h).
+//
+// It also watches the screen while the client starts, in the dark theme
+// (fresh HOME) and in the stored light theme: until the window shows its
+// theme's colour, every sampled pixel must still be the root window's (run
+// Xvfb with -wr, a white root, so that a black window can be told apart).
+//
+//   bench_startup [--quick] [--rounds N] [--client PATH] [--empty PATH]
+//                 [--service PATH] [--port N]
+// --quick runs one round and checks only that every program showed its
+// frames and that the client's window was never in another colour; no time
+// is judged. Exits 1 when a check fails.
+
+#include <velmora/settings.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+double nowMs()
+{
+    const auto t = std::chrono::steady_clock::now().time_since_epoch();
+    return double(std::chrono::duration_cast<std::chrono::microseconds>(t).count()) / 1e3;
+}
+
+// A folder standing in for HOME, with the XDG folders inside it.
+struct Home
+{
+    QTemporaryDir dir;
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString root = dir.path();
+        env.insert("HOME", root);
+        env.insert("XDG_DATA_HOME", root + "/data");
+        env.insert("XDG_CACHE_HOME", root + "/cache");
+        env.insert("XDG_CONFIG_HOME", root + "/config");
+        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("VELMORA_STARTUP_MARKS", "1");
+        for (const char *name : {"VELMORA_SCREENSHOT", "VELMORA_START_LOCATION", "VELMORA_START_SIZE",
+                                 "QT_SCALE_FACTOR", "QSG_RENDER_LOOP", "QT_QUICK_BACKEND"})
+            env.remove(name);
+        return env;
+    }
+    Home()
+    {
+        for (const char *sub : {"data", "cache", "config", "runtime"})
+            QDir(dir.path()).mkpath(sub);
+        QFile::setPermissions(dir.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void storeTheme(const QString &theme) const
+    {
+        QDir(dir.path()).mkpath("data/Velmora");
+        QFile f(dir.path() + "/data/Velmora/storage.json");
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("{\"theme\":\"%1\"}\n").arg(theme).toUtf8());
+    }
+};
+
+struct Run
+{
+    std::map<QString, double> marks; // from launch, ms
+    double rssMiB = 0;
+    QString problem;
+};
+
+// What the screen showed while a window came up.
+struct ColourWatch
+{
+    std::vector<QRgb> expected;
+    std::optional<double> rightAt; // first sample in an expected colour
+    std::optional<QRgb> wrong;     // a colour that was neither the root's nor expected
+    double wrongAt = 0;
+    int samples = 0;
+};
+
+const std::vector<QPoint> &samplePoints()
+{
+    // Inside a 1280x760 window on the 1280x800 screen whether it is placed
+    // at the corner or in the middle, away from the boot screen's content.
+    static const std::vector<QPoint> points = {{60, 400}, {1220, 400}, {640, 60}};
+    return points;
+}
+
+std::vector<QRgb> sampleScreen(QScreen *screen)
+{
+    std::vector<QRgb> out;
+    for (const QPoint &p : samplePoints()) {
+        const QImage image = screen->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
+        out.push_back(image.isNull() ? 0 : image.pixel(0, 0) | 0xFF000000);
+    }
+    return out;
+}
+
+// Starts the program with the folders of `home`, waits for its marks and
+// 3 s, reads its resident memory and ends it.
+Run runOnce(const QString &program, const Home &home, const QStringList &wanted, QScreen *watchScreen,
+            ColourWatch *colours)
+{
+    Run run;
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    std::vector<QRgb> root;
+    if (colours)
+        root = sampleScreen(watchScreen);
+
+    QByteArray pending;
+    double launched = 0;
+    auto readMarks = [&] {
+        pending += process.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(nl).trimmed();
+            pending.remove(0, nl + 1);
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "velmora-mark")
+                run.marks.emplace(QString::fromLatin1(parts[1]), parts[2].toDouble() - launched);
+        }
+    };
+    launched = nowMs();
+    process.start(program, {});
+    if (!process.waitForStarted(10'000)) {
+        run.problem = program + " did not start";
+        return run;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool rssRead = false;
+    auto haveAll = [&] {
+        return std::all_of(wanted.begin(), wanted.end(), [&](const QString &m) { return run.marks.count(m) > 0; });
+    };
+    // The marks may take long on a loaded machine; memory is read at 3 s.
+    while (clock.elapsed() < 60'000) {
+        if (process.state() != QProcess::Running) {
+            readMarks();
+            run.problem = program + " ended early: " + QString::fromLocal8Bit(process.readAllStandardError()).right(2000);
+            return run;
+        }
+        if (colours && !colours->rightAt && clock.elapsed() < 20'000) {
+            const std::vector<QRgb> now = sampleScreen(watchScreen);
+            ++colours->samples;
+            bool allRight = true;
+            for (size_t i = 0; i < now.size(); ++i) {
+                const bool right = std::find(colours->expected.begin(), colours->expected.end(), now[i]) != colours->expected.end();
+                allRight = allRight && right;
+                if (!right && now[i] != root[i] && !colours->wrong) {
+                    colours->wrong = now[i];
+                    colours->wrongAt = nowMs() - launched;
+                }
+            }
+            if (allRight)
+                colours->rightAt = nowMs() - launched;
+            process.waitForReadyRead(2);
+        } else {
+            process.waitForReadyRead(20);
+        }
+        readMarks();
+        if (!rssRead && clock.elapsed() >= 3000) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n')) {
+                    if (line.startsWith("VmRSS:"))
+                        run.rssMiB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+                }
+            }
+            rssRead = true;
+        }
+        if (rssRead && haveAll() && (!colours || colours->rightAt || clock.elapsed() >= 20'000))
+            break;
+    }
+    if (!haveAll()) {
+        QStringList missing;
+        for (const QString &m : wanted)
+            if (!run.marks.count(m))
+                missing << m;
+        run.problem = program + " gave no mark " + missing.join(", ") + " within 60 s";
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString hex(QRgb c)
+{
+    return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+bool waitForPort(quint16 port, QProcess &service)
+{
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (socket.waitForConnected(200))
+            return true;
+        if (service.state() != QProcess::Running)
+            return false;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto option = [&](const QString &name, const QString &fallback) {
+        const qsizetype i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+    };
+    const bool quick = args.contains("--quick");
+    const int rounds = std::max(1, option("--rounds", quick ? "1" : "7").toInt());
+    const QString client = option("--client", QStringLiteral(VELMORA_BENCH_CLIENT));
+    const QString empty = option("--empty", QStringLiteral(VELMORA_BENCH_EMPTY));
+    const QString servicePath = option("--service", QStringLiteral(VELMORA_BENCH_SERVICE));
+    const quint16 port = quint16(option("--port", QString::number(velmora::settings::demoPort)).toUInt());
+
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "bench_startup runs on an X display (xvfb-run -a -s \"-screen 0 1280x800x24 -wr\")\n");
+        return 2;
+    }
+    QScreen *screen = QGuiApplication::primaryScreen();
+
+    QProcess service;
+    service.setProcessChannelMode(QProcess::MergedChannels);
+    service.start(servicePath, {"--port", QString::number(port)});
+    if (!service.waitForStarted(10'000) || !waitForPort(port, service)) {
+        std::fprintf(stderr, "the demo service did not start on port %u: %s\n", unsigned(port),
+                     service.readAll().constData());
+        return 2;
+    }
+
+    QStringList problems;
+    // metric -> samples, per (start kind, program)
+    std::map<QString, std::vector<double>> samples;
+    auto record = [&](const QString &key, const Run &run, const QStringList &marks) {
+        if (!run.problem.isEmpty()) {
+            problems << run.problem;
+            return;
+        }
+        for (const QString &m : marks)
+            samples[key + " " + m].push_back(run.marks.at(m));
+        samples[key + " rss"].push_back(run.rssMiB);
+    };
+    const QStringList emptyMarks = {"first-frame"};
+    const QStringList clientMarks = {"first-frame", "shell-frame"};
+    const QStringList clientDetail = {"main", "root-loaded", "boot-ready"};
+    for (int round = 0; round < rounds; ++round) {
+        {
+            Home home;
+            record("first empty", runOnce(empty, home, emptyMarks, screen, nullptr), emptyMarks);
+            record("second empty", runOnce(empty, home, emptyMarks, screen, nullptr), emptyMarks);
+        }
+        {
+            Home home;
+            const Run first = runOnce(client, home, clientMarks, screen, nullptr);
+            record("first client", first, clientMarks + clientDetail);
+            const Run second = runOnce(client, home, clientMarks, screen, nullptr);
+            record("second client", second, clientMarks + clientDetail);
+        }
+    }
+
+    // The window's colour until its first frame: dark on a fresh HOME, and
+    // the stored light theme; the empty window (dark) for comparison, not
+    // checked.
+    struct ColourCase
+    {
+        const char *name;
+        QString program;
+        QString theme;
+        std::vector<QRgb> expected; // the window's colour, the first view's background
+        bool checked;
+    };
+    const std::vector<ColourCase> colourCases = {
+        {"client, dark (no stored theme)", client, QString(), {0xFF0F1218, 0xFF0A0C10}, true},
+        {"client, light (stored)", client, QStringLiteral("light"), {0xFFE9EBF0, 0xFFF3F4F7}, true},
+        {"empty window", empty, QString(), {0xFF0F1218}, false},
+    };
+    bool rootIsWhite = true;
+    for (const ColourCase &c : colourCases) {
+        Home home;
+        if (!c.theme.isEmpty())
+            home.storeTheme(c.theme);
+        ColourWatch watch;
+        watch.expected = c.expected;
+        for (QRgb p : sampleScreen(screen))
+            rootIsWhite = rootIsWhite && p == 0xFFFFFFFF;
+        const Run run = runOnce(c.program, home, {"first-frame"}, screen, &watch);
+        if (!run.problem.isEmpty())
+            problems << run.problem;
+        if (c.checked && !watch.rightAt)
+            problems << QStringLiteral("the %1 window never showed its colours").arg(c.name);
+        if (c.checked && watch.wrong)
+            problems << QStringLiteral("the %1 window showed %2 at %3 ms before its colour")
+                            .arg(c.name, hex(*watch.wrong))
+                            .arg(watch.wrongAt, 0, 'f', 0);
+        if (watch.rightAt && run.marks.count("first-frame"))
+            std::printf("%s: the window in its colour %.0f ms after launch, its first frame at %.0f ms\n", c.name,
+                        *watch.rightAt, run.marks.at("first-frame"));
+    }
+    if (!rootIsWhite)
+        std::printf("note: the root window is not white (Xvfb without -wr), so a black window cannot be told apart\n");
+
+    service.terminate();
+    service.waitForFinished(5000);
+
+    auto med = [&](const QString &key) { return median(samples[key]); };
+    std::printf("start-up, median of %d round(s); times in ms from launch, resident memory 3 s after launch\n", rounds);
+    for (const char *kind : {"second", "first"}) {
+        const QString k = QString::fromLatin1(kind);
+        std::printf("%s start%s\n", kind, k == "first" ? " (fresh HOME)" : "");
+        const double ef = med(k + " empty first-frame"), cf = med(k + " client first-frame");
+        const double cs = med(k + " client shell-frame");
+        const double er = med(k + " empty rss"), cr = med(k + " client rss");
+        std::printf("  empty window: first frame %.0f ms, %.1f MiB\n", ef, er);
+        std::printf("  client:       first frame %.0f ms, shell %.0f ms, %.1f MiB"
+                    " (main %.0f ms, root view loaded %.0f ms, boot ready %.0f ms)\n",
+                    cf, cs, cr, med(k + " client main"), med(k + " client root-loaded"), med(k + " client boot-ready"));
+        const double firstGoal = k == "first" ? 2.0 : 1.5;
+        std::printf("  ratio first frame %.2f (goal %.1f), shell %.2f (goal 2.0), memory %.2f (goal 1.3)\n", cf / ef,
+                    firstGoal, cs / ef, cr / er);
+    }
+
+    if (!problems.isEmpty()) {
+        for (const QString &p : problems)
+            std::printf("FAIL: %s\n", qPrintable(p));
+        return 1;
+    }
+    return 0;
+}
