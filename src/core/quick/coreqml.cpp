@@ -4,6 +4,8 @@
 #include "core/links/linkenums.h"
 #include "core/links/mediaactions.h"
 #include "core/quick/netimageprovider.h"
+#include "core/query/pagedlist.h"
+#include "core/query/postlist.h"
 #include "core/base/tasks.h"
 
 #include <QQmlEngine>
@@ -32,6 +34,10 @@ void registerCoreQmlTypes()
     qmlRegisterSingletonInstance(uri, 1, 0, "ImageCache", &imageCache);
     qmlRegisterUncreatableMetaObject(linkenums::staticMetaObject, uri, 1, 0, "Links",
                                      QStringLiteral("Links holds enumerations only"));
+    qmlRegisterUncreatableType<PagedList>(uri, 1, 0, "PagedList", QStringLiteral("made by the page that owns the list"));
+    qmlRegisterUncreatableType<PostList>(uri, 1, 0, "PostList", QStringLiteral("made by the page that owns the list"));
+    qmlRegisterUncreatableMetaObject(postroles::staticMetaObject, uri, 1, 0, "PostRoles",
+                                     QStringLiteral("PostRoles holds the roles of post lists only"));
 }
 
 void installImageProvider(QQmlEngine *engine)

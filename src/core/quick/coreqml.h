@@ -7,9 +7,10 @@ class QQmlEngine;
 
 namespace velmora {
 
-// What QML reads of the core: the singletons "MediaActions" and "ImageCache"
-// and the enumerations "Links" (SubdubGroup, LinkMode, LinkAccess) in the
-// module "Velmora.Core" 1.0, and the image provider of NetImage.
+// What QML reads of the core: the singletons "MediaActions" and "ImageCache",
+// the enumerations "Links" (SubdubGroup, LinkMode, LinkAccess), the paged
+// lists "PagedList" and "PostList" and the roles of post lists "PostRoles" in
+// the module "Velmora.Core" 1.0, and the image provider of NetImage.
 void registerCoreQmlTypes();
 void installImageProvider(QQmlEngine *engine);
 

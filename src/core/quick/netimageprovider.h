@@ -20,6 +20,9 @@ public:
     // bytes (least recently used first out) and served again at once.
     static qint64 decodedBudget;
     static void clearDecoded();
+    // Whether a picture is kept decoded for a view that asks for that size,
+    // so that it is served at once.
+    static bool hasDecoded(const QString &url, const QSize &requestedSize);
 };
 
 // The size a picture of `original` is decoded at for a view that asks for

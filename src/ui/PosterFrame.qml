@@ -1,0 +1,59 @@
+import QtQuick
+import Velmora.Ui
+
+// The rounded 2:3 frame of a poster: surface fill, a hairline border that
+// strengthens while hovered, a shadow while hovered, and a rise of 2/123 of
+// its height; all change over 180 ms. Its content fills the frame; a picture
+// in it rounds its own corners (radius 8), since Qt Quick clips only to
+// rectangles.
+Item {
+    id: frame
+
+    property bool hovered: false
+    default property alias content: box.data
+    readonly property real rise: hovered ? height * 2 / 123 : 0
+
+    implicitHeight: width * 3 / 2
+
+    Item {
+        id: lift
+        objectName: "posterLift"
+        width: frame.width
+        height: frame.height
+        y: -frame.rise
+
+        Behavior on y {
+            NumberAnimation {
+                duration: 180
+                easing.type: Easing.Bezier
+                easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1.0, 1.0]
+            }
+        }
+
+        BoxShadow {
+            objectName: "posterShadow"
+            anchors.fill: parent
+            radius: 8
+            opacity: frame.hovered ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 180 } }
+        }
+
+        Rectangle {
+            id: box
+            anchors.fill: parent
+            radius: 8
+            color: Theme.colors.surface
+        }
+
+        Rectangle {
+            objectName: "posterBorder"
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: 1
+            border.color: frame.hovered ? Theme.colors.borderStrong : Theme.colors.border
+            Behavior on border.color { ColorAnimation { duration: 180 } }
+        }
+    }
+}
