@@ -17,6 +17,7 @@ Item {
     property int fit: PictureItem.Cover
     // A fixed decode width in device pixels; 0 computes it from the width.
     property int decodeWidth: 0
+    // An asset: an absolute URL, or a path in this module ("assets/img/…").
     property url fallback: ""
     // Rounded corners (the poster frame's), painted into the picture.
     property real radius: 0

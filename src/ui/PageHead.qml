@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Velmora.Ui
 
 // The heading of a page: the title (24 px, bold, wrapping when room runs
@@ -13,54 +12,47 @@ Item {
     // A view at the end of the row (the left), or null.
     property Item trailing: null
 
-    implicitWidth: row.implicitWidth
-    implicitHeight: row.implicitHeight + 18
+    readonly property real trailingWidth: trailing ? trailing.implicitWidth : 0
+    readonly property real subtitleRoom: subtitleText.visible ? 12 + subtitleText.implicitWidth : 0
+    readonly property real rowHeight: Math.max(titleText.height, subtitleText.visible ? subtitleText.height : 0,
+                                               trailing ? trailing.implicitHeight : 0)
+
+    implicitWidth: titleText.implicitWidth + subtitleRoom + trailingWidth
+    implicitHeight: rowHeight + 18
 
     onTrailingChanged: {
         if (trailing) {
-            trailing.parent = trailingHolder
-            trailing.anchors.centerIn = trailingHolder
+            trailing.parent = head
+            trailing.anchors.right = head.right
+            trailing.anchors.verticalCenter = titleText.verticalCenter
         }
     }
 
-    RowLayout {
-        id: row
-        width: head.width
-        spacing: 0
-
-        Text {
-            objectName: "pageTitle"
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
-            text: Rtl.text(head.title)
-            textFormat: Text.PlainText
-            font.pixelSize: 24
-            font.bold: true
-            lineHeight: 1.5
-            wrapMode: Text.Wrap
-            color: Theme.colors.text
-        }
-        Item {
-            visible: head.subtitle !== ""
-            implicitWidth: 12
-        }
-        Text {
-            objectName: "pageSubtitle"
-            visible: head.subtitle !== ""
-            text: Rtl.text(head.subtitle)
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: Theme.colors.textDim
-        }
-        // The rest of the row; it pushes the trailing view to the end.
-        Item {
-            Layout.fillWidth: true
-        }
-        Item {
-            id: trailingHolder
-            visible: head.trailing !== null
-            implicitWidth: head.trailing ? head.trailing.implicitWidth : 0
-            implicitHeight: head.trailing ? head.trailing.implicitHeight : 0
-        }
+    Text {
+        id: titleText
+        objectName: "pageTitle"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.topMargin: (head.rowHeight - height) / 2
+        width: Math.max(0, Math.min(implicitWidth, head.width - head.subtitleRoom - head.trailingWidth))
+        text: Rtl.text(head.title)
+        textFormat: Text.PlainText
+        font.pixelSize: 24
+        font.bold: true
+        lineHeight: 1.5
+        wrapMode: Text.Wrap
+        color: Theme.colors.text
+    }
+    Text {
+        id: subtitleText
+        objectName: "pageSubtitle"
+        visible: head.subtitle !== ""
+        anchors.left: titleText.right
+        anchors.leftMargin: 12
+        anchors.verticalCenter: titleText.verticalCenter
+        text: Rtl.text(head.subtitle)
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: Theme.colors.textDim
     }
 }

@@ -5,7 +5,8 @@ import Velmora.Ui
 // for more (loadMore) whenever less than 700 px of content remain below the
 // visible part: after a scroll, and also when the content or the window
 // changes size without a scroll (a first page that does not fill the
-// window). The list's loadMore ignores calls while a page loads.
+// window). Pages connect it to the list's requestNext, which ignores calls
+// while a page loads and after a failure (the grid's retry asks again).
 PageScroll {
     id: view
 

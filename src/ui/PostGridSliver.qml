@@ -9,9 +9,9 @@ import Velmora.Ui
 // button under the cells when a later page failed (it asks for that page
 // again).
 //
-// Only the cells in view (and a margin) exist: the grid view inside is as
-// tall as the scroll view's visible part and follows its scroll, and cells
-// that leave are recycled for those that come.
+// Only the rows in view (and one above and below) exist, and they are
+// recycled as the page scrolls: no cell is made for a post that comes into
+// view. A PagedList's rows and flags reach the view through PostGridModel.
 Item {
     id: sliver
 
@@ -25,7 +25,7 @@ Item {
     readonly property real cellHeight: cells.cellHeight
     readonly property real gridHeight: cells.gridHeight
     readonly property alias model: cells
-    readonly property alias grid: grid
+    readonly property alias grid: rowsLayer
 
     // The scroll view the grid follows, found among the parents.
     property Flickable scrollView: null
@@ -68,86 +68,42 @@ Item {
         height
         return sliver.mapToItem(scrollView.contentItem, 0, 0).y
     }
-    readonly property real viewportHeight: scrollView ? Math.min(gridHeight, scrollView.height) : gridHeight
-    readonly property real visibleTop: scrollView
-                                       ? Math.max(0, Math.min(scrollView.contentY - scrollTop, gridHeight - viewportHeight))
-                                       : 0
+    readonly property real viewportHeight: scrollView ? scrollView.height : gridHeight
+    readonly property real visibleTop: scrollView ? Math.max(0, scrollView.contentY - scrollTop) : 0
 
-    onVisibleTopChanged: follow()
-    function follow() {
-        if (grid.contentY !== visibleTop)
-            grid.contentY = visibleTop
-    }
+    // The rows of cells exist only for the visible part and a row above and
+    // below it; as the page scrolls, the row that leaves at one end comes
+    // back at the other with the next row's posts (its cells are recycled,
+    // never made anew).
+    readonly property real rowStride: cellHeight + GridRules.rowGap
+    readonly property int slotCount: rowStride > 0
+                                     ? Math.min(cells.rowCount, Math.ceil(viewportHeight / rowStride) + 3) : 0
+    readonly property int firstRow: rowStride > 0 ? Math.max(0, Math.floor(visibleTop / rowStride) - 1) : 0
 
-    GridView {
-        id: grid
+    Item {
+        id: rowsLayer
         objectName: "posterGrid"
         visible: cells.mode === PostGridModel.Cells
-        // One column gap more than the sliver, so that every cell (tile and
-        // gap) is the same width; a hair of slack keeps the last column.
-        width: sliver.width + GridRules.columnGap + 0.01
-        y: sliver.visibleTop
-        height: sliver.viewportHeight
-        // Follows the page's scroll (set again whenever the view moves it).
-        onContentYChanged: sliver.follow()
-        interactive: false
-        cellWidth: sliver.tileWidth + GridRules.columnGap
-        cellHeight: sliver.cellHeight + GridRules.rowGap
-        reuseItems: true
-        cacheBuffer: Math.round(sliver.cellHeight)
-        model: cells
+        width: sliver.width
+        height: sliver.gridHeight
 
-        // The cells read only their roles and their view, so that they
-        // stand on their own when recycled.
-        delegate: Item {
-            id: cell
+        Repeater {
+            id: slots
+            model: sliver.slotCount
 
-            required property int index
-            required property bool placeholder
-            required property real postId
-            required property string postTitle
-            required property string movieName
-            required property string shortTitle
-            required property string thumbnail
-            required property string imdbScore
-            required property bool hasScore
-            required property string year
-            required property string genre
-            required property string update
-            required property bool dubbed
-            required property bool subtitle
-            readonly property var gridModel: GridView.view ? GridView.view.model : null
-
-            width: cell.gridModel ? cell.gridModel.tileWidth : 0
-            height: cell.gridModel ? cell.gridModel.cellHeight : 0
-
-            GridView.onPooled: card.forget()
-
-            PosterCard {
-                id: card
-                width: cell.width
-                height: cell.height
-                visible: !cell.placeholder
-                postId: cell.postId
-                postTitle: cell.postTitle
-                movieName: cell.movieName
-                shortTitle: cell.shortTitle
-                thumbnail: cell.placeholder ? "" : cell.thumbnail
-                imdbScore: cell.imdbScore
-                hasScore: cell.hasScore
-                year: cell.year
-                genre: cell.genre
-                update: cell.update
-                dubbed: cell.dubbed
-                subtitle: cell.subtitle
-                removeAction: cell.gridModel && cell.gridModel.removable
-                              ? function () { cell.gridModel.requestRemove(cell.postId) } : null
+            onItemAdded: (index, item) => {
+                const slot = item
+                slot.gridModel = cells
+                slot.width = Qt.binding(() => sliver.width)
+                slot.row = Qt.binding(() => {
+                    const n = sliver.slotCount
+                    const first = sliver.firstRow
+                    return first + (((index - first) % n) + n) % n
+                })
+                slot.y = Qt.binding(() => slot.row * sliver.rowStride)
             }
-            Loader {
-                active: cell.placeholder
-                width: cell.width
-                sourceComponent: PosterCardSkeleton {}
-            }
+
+            PosterRow {}
         }
     }
 

@@ -23,10 +23,13 @@ Item {
     // How far the row is scrolled from its first item, whatever the layout
     // direction, and how far it can be.
     readonly property bool rightToLeft: list.effectiveLayoutDirection === Qt.RightToLeft
-    readonly property real minX: list.originX - list.leftMargin
-    readonly property real maxX: Math.max(minX, list.originX + list.contentWidth + list.rightMargin - list.width)
-    readonly property real maxOffset: maxX - minX
-    readonly property real offset: rightToLeft ? maxX - list.contentX : list.contentX - minX
+    // The list's position (contentX) at its first item and at its last.
+    readonly property real leftEndX: list.originX - list.leftMargin
+    readonly property real rightEndX: list.originX + list.contentWidth + list.rightMargin - list.width
+    readonly property real startX: rightToLeft ? rightEndX : leftEndX
+    readonly property real endX: rightToLeft ? Math.min(rightEndX, leftEndX) : Math.max(leftEndX, rightEndX)
+    readonly property real maxOffset: Math.abs(endX - startX)
+    readonly property real offset: rightToLeft ? startX - list.contentX : list.contentX - startX
     readonly property bool canBack: list.count > 0 && ShelfRules.canBack(offset)
     readonly property bool canForward: list.count > 0 && ShelfRules.canForward(offset, maxOffset)
 
@@ -35,7 +38,7 @@ Item {
         const target = ShelfRules.pageTarget(offset, direction, list.width, 0, maxOffset)
         paging.stop()
         paging.from = list.contentX
-        paging.to = rightToLeft ? maxX - target : minX + target
+        paging.to = rightToLeft ? startX - target : startX + target
         paging.start()
     }
 

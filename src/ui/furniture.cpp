@@ -35,7 +35,7 @@ int autoFillColumns(double width, double minTile, double gap)
         return 1;
     if (!(step > 0))
         return room > 0 ? most : 1;
-    const double fit = room / step; // finite or +-infinity, never NaN here
+    const double fit = room / step; // NaN (both infinite) fails the tests below
     if (!(fit >= 1))
         return 1;
     if (fit >= most)

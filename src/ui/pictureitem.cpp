@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
@@ -172,7 +173,10 @@ void PictureItem::startLoad()
         connect(response, &QQuickImageResponse::finished, this, [this, response] { finishLoad(response); });
         return;
     }
-    const QString path = localPath(source_);
+    // A relative asset path is resolved where the source was bound (the
+    // Velmora.Ui module for NetPicture's fall-back), as Image does.
+    const QQmlContext *context = qmlContext(this);
+    const QString path = localPath(context ? context->resolvedUrl(source_) : source_);
     const QImage image = path.isEmpty() ? QImage() : assetPicture(path, requestWidth_);
     picture_ = image;
     empty_ = image.isNull();

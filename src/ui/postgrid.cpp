@@ -1,6 +1,7 @@
 #include "ui/postgrid.h"
 
 #include "core/query/pagedlist.h"
+#include "core/query/pagerequests.h"
 #include "core/query/postlist.h"
 #include "ui/furniture.h"
 
@@ -28,10 +29,52 @@ bool nearEnd(double contentHeight, double contentY, double viewportHeight)
 
 } // namespace postgrid
 
+PostCell PostCell::of(const Post &post)
+{
+    PostCell cell;
+    cell.exists = true;
+    cell.postId = double(post.id());
+    cell.postTitle = post.postTitle();
+    cell.movieName = post.movieName().value_or(QString());
+    cell.shortTitle = post.shortTitle().value_or(QString());
+    cell.thumbnail = post.thumbnail().value_or(QString());
+    cell.imdbScore = post.imdbScore().value_or(QString());
+    cell.hasScore = velmora::hasScore(post.imdbScore());
+    cell.year = post.year().value_or(QString());
+    cell.genre = post.genre().value_or(QString());
+    cell.update = post.update().value_or(QString());
+    cell.dubbed = post.dubbed();
+    cell.subtitle = post.subtitle();
+    return cell;
+}
+
 PostGridModel::PostGridModel(QObject *parent)
     : QAbstractListModel(parent)
 {
     connect(this, &PostGridModel::stateChanged, this, &PostGridModel::gridHeightChanged);
+    // Every change of the cells reaches the bindings over cell().
+    const auto changed = [this] {
+        ++revision_;
+        emit revisionChanged();
+    };
+    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(this, &QAbstractItemModel::modelReset, this, changed);
+    connect(this, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+PostCell PostGridModel::cell(int index) const
+{
+    if (index < 0 || index >= cellCount())
+        return {};
+    if (index >= itemCount()) {
+        PostCell placeholder;
+        placeholder.exists = true;
+        placeholder.placeholder = true;
+        return placeholder;
+    }
+    const Json &item = list_->items()[size_t(index)];
+    return PostCell::of(Post(JsonRef(std::shared_ptr<const Json>(), &item)));
 }
 
 QObject *PostGridModel::list() const
@@ -97,9 +140,14 @@ void PostGridModel::setWidth(double width)
     emit gridHeightChanged();
 }
 
+int PostGridModel::rows() const
+{
+    return (cellCount() + metrics_.columns - 1) / metrics_.columns;
+}
+
 double PostGridModel::gridHeight() const
 {
-    const int rows = (cellCount() + metrics_.columns - 1) / metrics_.columns;
+    const int rows = this->rows();
     return rows > 0 ? rows * metrics_.cellHeight + (rows - 1) * postgrid::rowGap : 0;
 }
 

@@ -8,6 +8,7 @@
 namespace velmora {
 
 class PagedList;
+class Post;
 
 // The poster grid's measures for the width it is given.
 namespace postgrid {
@@ -57,6 +58,46 @@ public:
     }
 };
 
+// One cell of a poster grid for its view: a post's fields (the roles of a
+// post list), a placeholder, or nothing (past the last cell of a row).
+class PostCell
+{
+    Q_GADGET
+    QML_VALUE_TYPE(postCell)
+    Q_PROPERTY(bool exists MEMBER exists CONSTANT)
+    Q_PROPERTY(bool placeholder MEMBER placeholder CONSTANT)
+    Q_PROPERTY(double postId MEMBER postId CONSTANT)
+    Q_PROPERTY(QString postTitle MEMBER postTitle CONSTANT)
+    Q_PROPERTY(QString movieName MEMBER movieName CONSTANT)
+    Q_PROPERTY(QString shortTitle MEMBER shortTitle CONSTANT)
+    Q_PROPERTY(QString thumbnail MEMBER thumbnail CONSTANT)
+    Q_PROPERTY(QString imdbScore MEMBER imdbScore CONSTANT)
+    Q_PROPERTY(bool hasScore MEMBER hasScore CONSTANT)
+    Q_PROPERTY(QString year MEMBER year CONSTANT)
+    Q_PROPERTY(QString genre MEMBER genre CONSTANT)
+    Q_PROPERTY(QString update MEMBER update CONSTANT)
+    Q_PROPERTY(bool dubbed MEMBER dubbed CONSTANT)
+    Q_PROPERTY(bool subtitle MEMBER subtitle CONSTANT)
+
+public:
+    bool exists = false;
+    bool placeholder = false;
+    double postId = 0;
+    QString postTitle;
+    QString movieName;
+    QString shortTitle;
+    QString thumbnail;
+    QString imdbScore;
+    bool hasScore = false;
+    QString year;
+    QString genre;
+    QString update;
+    bool dubbed = false;
+    bool subtitle = false;
+
+    static PostCell of(const Post &post);
+};
+
 // The cells of a poster grid over a paged list of posts: one cell per post,
 // then placeholder cells while a page loads (6 after items, 18 before the
 // first page). The roles are those of a post list (postroles) and
@@ -81,6 +122,10 @@ class PostGridModel : public QAbstractListModel
     Q_PROPERTY(double cellHeight READ cellHeight NOTIFY metricsChanged)
     // The height of the rows of cells (no gap under the last row).
     Q_PROPERTY(double gridHeight READ gridHeight NOTIFY gridHeightChanged)
+    // Raised by every change of the cells, so that bindings over cell() follow.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // The rows of cells (columns each; the last may be short).
+    Q_PROPERTY(int rowCount READ rows NOTIFY gridHeightChanged)
     // The cards have a remove button, which asks through requestRemove.
     Q_PROPERTY(bool removable READ removable WRITE setRemovable NOTIFY removableChanged)
 
@@ -110,6 +155,10 @@ public:
     double cellHeight() const { return metrics_.cellHeight; }
     double gridHeight() const;
     bool removable() const { return removable_; }
+    int revision() const { return revision_; }
+    int rows() const;
+    // The cell at an index; one that does not exist past the last.
+    Q_INVOKABLE velmora::PostCell cell(int index) const;
     void setRemovable(bool removable);
 
     // The retry under the cells asks for the failed page again; the retry of
@@ -129,6 +178,7 @@ signals:
     void removableChanged();
     void metricsChanged();
     void gridHeightChanged();
+    void revisionChanged();
     void removeRequested(qint64 postId);
 
 private:
@@ -140,9 +190,12 @@ private:
     QPointer<PagedList> list_;
     int placeholders_ = 0;
     bool removable_ = false;
+    int revision_ = 0;
     double width_ = 0;
     postgrid::Metrics metrics_ = postgrid::metrics(0);
     QList<QMetaObject::Connection> connections_;
 };
 
 } // namespace velmora
+
+Q_DECLARE_METATYPE(velmora::PostCell)

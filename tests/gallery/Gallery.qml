@@ -39,7 +39,7 @@ Rectangle {
         id: page
         objectName: "galleryPage"
         anchors.fill: parent
-        onLoadMore: if (gallery.gridList) gallery.gridList.requestMore()
+        onLoadMore: if (gallery.gridList) gallery.gridList.requestNext()
 
         PageHead {
             title: "فیلم ها"

@@ -137,6 +137,12 @@ void PagedList::requestMore()
     spawn(loadMore());
 }
 
+void PagedList::requestNext()
+{
+    if (!error_)
+        spawn(loadMore());
+}
+
 void PagedList::requestReset()
 {
     spawn(reset());

@@ -82,6 +82,11 @@ public:
     // For views: start a load or a reset without waiting for it.
     Q_INVOKABLE void requestMore();
     Q_INVOKABLE void requestReset();
+    // The next page as a scroll nears the end: like requestMore, but nothing
+    // while the last request failed, so that a failure stays on screen (with
+    // its retry control, which calls requestMore) instead of being asked
+    // for again by every change of the page's size.
+    Q_INVOKABLE void requestNext();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
