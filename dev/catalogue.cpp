@@ -245,7 +245,7 @@ QByteArray posterPng(const Title &t)
     static std::map<int, QByteArray> drawn;
     if (const auto it = drawn.find(t.id); it != drawn.end())
         return it->second;
-    QImage image(300, 450, QImage::Format_ARGB32_Premultiplied);
+    QImage image(300, 450, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 450);

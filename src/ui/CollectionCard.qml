@@ -20,8 +20,10 @@ HoverCard {
         width: card.width
         height: card.width * 3 / 2
         hovered: card.hovered
+        filled: !picture.covers
 
         NetPicture {
+            id: picture
             anchors.fill: parent
             url: card.thumbnail
             fallback: "assets/img/noimage.jpg"

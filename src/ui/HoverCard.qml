@@ -34,9 +34,13 @@ Item {
         anchors.fill: parent
     }
 
-    AppToolTip {
-        visible: card.tooltip !== "" && hover.hovered
-        delay: 900
-        text: card.tooltip
+    // Made only while the pointer is over the card.
+    Loader {
+        active: card.tooltip !== "" && hover.hovered
+        sourceComponent: AppToolTip {
+            visible: true
+            delay: 900
+        }
+        onLoaded: (item as AppToolTip).text = Qt.binding(() => card.tooltip)
     }
 }

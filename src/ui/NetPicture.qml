@@ -27,6 +27,10 @@ Item {
     readonly property int decodedWidth: PosterRules.decodeWidth(maxWidth, Screen.devicePixelRatio, decodeWidth)
     readonly property int status: net.status
     readonly property bool showsFallback: url === "" || net.status === PictureItem.Error
+    // The whole box is covered by an opaque picture at full opacity.
+    readonly property bool covers: (net.status === PictureItem.Ready && net.opacity === 1 && net.opaque)
+                                   || (showsFallback && fallbackPicture.status === PictureItem.Ready
+                                       && fallbackPicture.opaque)
 
     // Drops the shown picture at once (a recycled cell about to show another).
     function forget() {
@@ -74,6 +78,7 @@ Item {
     }
 
     PictureItem {
+        id: fallbackPicture
         objectName: "fallbackPicture"
         anchors.fill: parent
         visible: picture.showsFallback

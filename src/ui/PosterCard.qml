@@ -40,81 +40,6 @@ HoverCard {
     action: function () { RouterContext.go("/title/" + card.postId.toFixed(0)) }
     implicitHeight: frame.height + 8 + titleText.height + (card.shownYear !== "" ? yearText.height : 0)
 
-    component CardOverlay: Rectangle {
-        id: overlay
-
-        property string genre: ""
-        property string update: ""
-
-        radius: 8
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 0.45; color: "#59000000" }
-            GradientStop { position: 1.0; color: "#EB000000" }
-        }
-
-        Item {
-            id: inner
-            anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            anchors.topMargin: 12
-            anchors.bottomMargin: 12
-
-            readonly property real lines: (genreLine.visible ? genreLine.height : 0)
-                                          + (updateLine.visible ? updateLine.height : 0)
-            readonly property real free: Math.max(0, height - 46 - lines)
-
-            Rectangle {
-                objectName: "playCircle"
-                y: inner.free * 0.42
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 46
-                height: 46
-                radius: 23
-                color: Theme.brandRed
-
-                Icon {
-                    anchors.centerIn: parent
-                    filled: true
-                    glyph: FilledIcons.Play
-                    size: 28
-                    color: "white"
-                }
-            }
-            Text {
-                id: genreLine
-                objectName: "genreLine"
-                y: inner.free + 46
-                width: parent.width
-                visible: overlay.genre !== ""
-                text: Rtl.text(overlay.genre)
-                textFormat: Text.PlainText
-                font.pixelSize: 11
-                lineHeight: 1.5
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: "white"
-            }
-            Text {
-                id: updateLine
-                objectName: "updateLine"
-                y: inner.free + 46 + (genreLine.visible ? genreLine.height : 0)
-                width: parent.width
-                visible: overlay.update !== ""
-                text: Rtl.text(overlay.update)
-                textFormat: Text.PlainText
-                font.pixelSize: 11
-                lineHeight: 1.5
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: Theme.orange
-            }
-        }
-    }
-
     component RemoveButton: Rectangle {
         id: remove
 
@@ -143,9 +68,12 @@ HoverCard {
                     act()
             }
         }
-        AppToolTip {
-            visible: removeArea.containsMouse
-            text: "حذف از لیست"
+        Loader {
+            active: removeArea.containsMouse
+            sourceComponent: AppToolTip {
+                visible: true
+                text: "حذف از لیست"
+            }
         }
     }
 
@@ -154,6 +82,7 @@ HoverCard {
         width: card.width
         height: card.width * 3 / 2
         hovered: card.hovered
+        filled: !poster.covers
 
         // Left and right are the physical edges here, in every layout.
         Item {
@@ -198,14 +127,26 @@ HoverCard {
                     color: Theme.onOrange
                 }
             }
-            CardOverlay {
-                objectName: "cardOverlay"
+            // Made while the pointer is over the card (and while it fades
+            // out), so that a grid's cells carry none.
+            Loader {
+                id: overlayLoader
+                // The overlay is still fading out.
+                property bool fading: false
                 anchors.fill: parent
-                genre: card.genre
-                update: card.update
-                opacity: card.hovered ? 1 : 0
-                visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: 180 } }
+                active: card.hovered || fading
+                sourceComponent: CardOverlay {
+                    objectName: "cardOverlay"
+                    opacity: 0
+                    Behavior on opacity { NumberAnimation { duration: 180 } }
+                }
+                onLoaded: {
+                    const overlay = item as CardOverlay
+                    overlay.genre = Qt.binding(() => card.genre)
+                    overlay.update = Qt.binding(() => card.update)
+                    overlay.opacity = Qt.binding(() => card.hovered ? 1 : 0)
+                    overlay.opacityChanged.connect(() => overlayLoader.fading = overlay.opacity > 0)
+                }
             }
             RemoveButton {
                 objectName: "removeButton"

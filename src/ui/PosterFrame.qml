@@ -10,7 +10,11 @@ Item {
     id: frame
 
     property bool hovered: false
-    default property alias content: box.data
+    // Draw the surface fill: off while an opaque picture covers it all (a
+    // rounded fill is drawn blended, which costs a software renderer as
+    // much as the picture itself).
+    property bool filled: true
+    default property alias content: contentLayer.data
     readonly property real rise: hovered ? height * 2 / 123 : 0
 
     implicitHeight: width * 3 / 2
@@ -43,17 +47,26 @@ Item {
             id: box
             anchors.fill: parent
             radius: 8
-            color: Theme.colors.surface
-        }
+            color: frame.filled ? Theme.colors.surface : "transparent"
 
-        Rectangle {
-            objectName: "posterBorder"
-            anchors.fill: parent
-            radius: 8
-            color: "transparent"
-            border.width: 1
-            border.color: frame.hovered ? Theme.colors.borderStrong : Theme.colors.border
-            Behavior on border.color { ColorAnimation { duration: 180 } }
+            // The border comes before the content: an opaque picture is
+            // drawn first anyway, and the small parts over it (score, badge)
+            // are then drawn together for a whole grid of cards rather than
+            // card by card.
+            Rectangle {
+                objectName: "posterBorder"
+                anchors.fill: parent
+                radius: 8
+                color: "transparent"
+                border.width: 1
+                border.color: frame.hovered ? Theme.colors.borderStrong : Theme.colors.border
+                Behavior on border.color { ColorAnimation { duration: 180 } }
+            }
+
+            Item {
+                id: contentLayer
+                anchors.fill: parent
+            }
         }
     }
 }

@@ -6,12 +6,14 @@
 
 #include <QHash>
 #include <QImageReader>
-#include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
-#include <QSGImageNode>
+#include <QSGGeometryNode>
+#include <QSGTextureMaterial>
+
+#include <memory>
 
 #include <cmath>
 
@@ -96,7 +98,7 @@ void PictureItem::setRadius(double radius)
         return;
     radius_ = radius;
     emit radiusChanged();
-    polish();
+    update();
 }
 
 void PictureItem::setFillMode(FillMode mode)
@@ -105,19 +107,15 @@ void PictureItem::setFillMode(FillMode mode)
         return;
     fillMode_ = mode;
     emit fillModeChanged();
-    polish();
+    update();
 }
 
 void PictureItem::clear()
 {
     cancelLoad();
     picture_ = QImage();
-    shaped_ = QImage();
-    shapedFor_ = {};
-    textureDirty_ = true;
-    empty_ = true;
+    pictureChanged();
     setStatus(Null, false);
-    update();
 }
 
 void PictureItem::setStatus(Status status, bool instant)
@@ -157,9 +155,7 @@ void PictureItem::startLoad()
         if (!provider) {
             AppLog::write(QStringLiteral("picture ") + source_.toString() + QStringLiteral(" failed: no image provider"));
             picture_ = QImage();
-            empty_ = true;
-            textureDirty_ = true;
-            update();
+            pictureChanged();
             setStatus(Error, false);
             return;
         }
@@ -179,8 +175,7 @@ void PictureItem::startLoad()
     const QString path = localPath(context ? context->resolvedUrl(source_) : source_);
     const QImage image = path.isEmpty() ? QImage() : assetPicture(path, requestWidth_);
     picture_ = image;
-    empty_ = image.isNull();
-    reshape();
+    pictureChanged();
     setStatus(image.isNull() ? Error : Ready, true);
 }
 
@@ -201,15 +196,13 @@ void PictureItem::finishLoad(QQuickImageResponse *response)
     response->deleteLater();
     // A failure is logged by the provider; nothing of the old picture stays.
     picture_ = image;
-    empty_ = image.isNull();
-    reshape();
+    pictureChanged();
     setStatus(image.isNull() ? Error : Ready, instant_);
 }
 
-void PictureItem::reshape()
+void PictureItem::pictureChanged()
 {
-    shaped_ = shaped(picture_, size(), radius_, fillMode_);
-    shapedFor_ = size();
+    empty_ = picture_.isNull();
     textureDirty_ = true;
     update();
 }
@@ -218,16 +211,14 @@ void PictureItem::updatePolish()
 {
     if (loadWanted_ && width() > 0 && height() > 0)
         startLoad();
-    if (!picture_.isNull() && size() != shapedFor_)
-        reshape();
 }
 
 void PictureItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
-        shapedFor_ = {};
         polish();
+        update();
     }
 }
 
@@ -237,40 +228,103 @@ void PictureItem::releaseResources()
     textureDirty_ = true;
 }
 
+namespace {
+
+// The node of a picture: the rounded mesh over the picture's texture, opaque
+// while nothing is transparent.
+class PictureNode : public QSGGeometryNode
+{
+public:
+    PictureNode()
+        : geometry_(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0, 0)
+    {
+        geometry_.setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(&geometry_);
+        setMaterial(&material_);
+        setOpaqueMaterial(&opaque_);
+        material_.setFiltering(QSGTexture::Linear);
+        opaque_.setFiltering(QSGTexture::Linear);
+    }
+
+    void setTexture(QSGTexture *texture)
+    {
+        texture_.reset(texture);
+        material_.setTexture(texture);
+        opaque_.setTexture(texture);
+        // A picture with transparency always blends.
+        setOpaqueMaterial(texture && texture->hasAlphaChannel() ? nullptr : &opaque_);
+        markDirty(DirtyMaterial);
+    }
+    QSGTexture *texture() const { return texture_.get(); }
+
+    // The outline's fan as triangles, mapped onto `source` of the texture.
+    void setShape(const QList<QPointF> &outline, const QRectF &target, const QRectF &source)
+    {
+        const int n = int(outline.size());
+        geometry_.allocate(n + 1, n * 3);
+        const QRectF sub = texture_ ? texture_->normalizedTextureSubRect() : QRectF(0, 0, 1, 1);
+        const auto point = [&](const QPointF &p) {
+            const double u = source.left() + (p.x() - target.left()) / target.width() * source.width();
+            const double v = source.top() + (p.y() - target.top()) / target.height() * source.height();
+            return QSGGeometry::TexturedPoint2D{float(p.x()), float(p.y()), float(sub.left() + u * sub.width()),
+                                                float(sub.top() + v * sub.height())};
+        };
+        QSGGeometry::TexturedPoint2D *vertices = geometry_.vertexDataAsTexturedPoint2D();
+        vertices[0] = point(target.center());
+        for (int i = 0; i < n; ++i)
+            vertices[i + 1] = point(outline[i]);
+        quint16 *indices = geometry_.indexDataAsUShort();
+        for (int i = 0; i < n; ++i) {
+            indices[i * 3] = 0;
+            indices[i * 3 + 1] = quint16(i + 1);
+            indices[i * 3 + 2] = quint16((i + 1) % n + 1);
+        }
+        markDirty(DirtyGeometry);
+    }
+
+private:
+    QSGGeometry geometry_;
+    QSGTextureMaterial material_;
+    QSGOpaqueTextureMaterial opaque_;
+    std::unique_ptr<QSGTexture> texture_;
+};
+
+} // namespace
+
 QSGNode *PictureItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(old);
-    if (empty_ || picture_.isNull()) {
+    auto *node = static_cast<PictureNode *>(old);
+    if (empty_ || picture_.isNull() || width() <= 0 || height() <= 0) {
         delete node;
         return nullptr;
     }
     if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
+        node = new PictureNode;
         textureDirty_ = true;
     }
     if (textureDirty_) {
-        if (shaped_.isNull())
-            shaped_ = shaped(picture_, size(), radius_, fillMode_);
-        if (shaped_.isNull()) {
-            delete node;
-            return nullptr;
-        }
-        QQuickWindow::CreateTextureOptions options;
-        if (shaped_.hasAlphaChannel())
+        // Small pictures share atlas textures, so that a grid of posters is
+        // drawn in a few calls.
+        QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureCanUseAtlas;
+        if (picture_.hasAlphaChannel())
             options |= QQuickWindow::TextureHasAlphaChannel;
-        node->setTexture(window()->createTextureFromImage(shaped_, options));
-        node->setSourceRect(QRectF(QPointF(0, 0), shaped_.size()));
-        shaped_ = QImage();
+        node->setTexture(window()->createTextureFromImage(picture_, options));
         textureDirty_ = false;
     }
+    // The part of the item the picture covers, and the part of the picture
+    // shown there (in the picture's own proportions).
     QRectF target = boundingRect();
+    QRectF source(0, 0, 1, 1);
+    const QSizeF size = picture_.size();
     if (fillMode_ == Contain) {
-        const QSizeF fitted = QSizeF(picture_.size()).scaled(target.size(), Qt::KeepAspectRatio);
+        const QSizeF fitted = size.scaled(target.size(), Qt::KeepAspectRatio);
         target = QRectF(target.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    } else if (fillMode_ == Cover) {
+        const QRectF crop = coverCrop(size, target.size());
+        source = QRectF(crop.x() / size.width(), crop.y() / size.height(), crop.width() / size.width(),
+                        crop.height() / size.height());
     }
-    node->setRect(target);
+    node->setShape(roundedOutline(target, radius_, 8), target, source);
     return node;
 }
 
@@ -287,34 +341,32 @@ QRectF PictureItem::coverCrop(const QSizeF &size, const QSizeF &box)
     return {0, (size.height() - h) / 2, size.width(), h};
 }
 
-QImage PictureItem::shaped(const QImage &picture, const QSizeF &box, double radius, FillMode mode)
+QList<QPointF> PictureItem::roundedOutline(const QRectF &rect, double radius, int segments)
 {
-    if (picture.isNull() || box.isEmpty())
-        return {};
-    QRect area = picture.rect();
-    if (mode == Cover) {
-        area = coverCrop(picture.size(), box).toAlignedRect().intersected(picture.rect());
-        if (area.isEmpty())
-            return {};
+    const double r = std::clamp(std::isfinite(radius) ? radius : 0.0, 0.0, std::min(rect.width(), rect.height()) / 2);
+    if (r <= 0 || segments < 1)
+        return {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+    // Corner centres and the angle each arc starts at, clockwise from the
+    // top-left corner (y grows downwards).
+    const struct
+    {
+        QPointF centre;
+        double start;
+    } corners[] = {
+        {{rect.left() + r, rect.top() + r}, M_PI},
+        {{rect.right() - r, rect.top() + r}, 1.5 * M_PI},
+        {{rect.right() - r, rect.bottom() - r}, 0},
+        {{rect.left() + r, rect.bottom() - r}, 0.5 * M_PI},
+    };
+    QList<QPointF> points;
+    points.reserve(4 * (segments + 1));
+    for (const auto &corner : corners) {
+        for (int i = 0; i <= segments; ++i) {
+            const double a = corner.start + 0.5 * M_PI * i / segments;
+            points.append(corner.centre + QPointF(r * std::cos(a), r * std::sin(a)));
+        }
     }
-    // Item pixels per picture pixel, across and down.
-    double sx = box.width() / area.width();
-    double sy = box.height() / area.height();
-    if (mode == Contain)
-        sx = sy = std::min(sx, sy);
-    if (!(radius > 0))
-        return area == picture.rect() ? picture : picture.copy(area);
-    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QBrush brush(picture);
-    brush.setTransform(QTransform::fromTranslate(-area.x(), -area.y()));
-    painter.setBrush(brush);
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), area.size()), radius / sx, radius / sy);
-    painter.end();
-    return out;
+    return points;
 }
 
 } // namespace velmora

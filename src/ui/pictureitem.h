@@ -13,9 +13,11 @@ namespace velmora {
 // A picture by URL, drawn to fill the item with rounded corners. Pictures of
 // the image provider ("image://netimage/…") are asked for asynchronously at
 // `requestWidth` device pixels (0: their own size) and decoded off the UI
-// thread; packaged assets ("qrc:…", files) are read at once. The crop to the
-// item's shape and the rounded corners are painted into the texture (with
-// smooth edges), so no layer or clip is needed.
+// thread; packaged assets ("qrc:…", files) are read at once. The picture is
+// drawn as a mesh of the rounded shape over the decoded picture's texture
+// (cropped through the texture coordinates), so no layer, clip or copy of
+// the picture is needed, and a picture without transparency is drawn
+// opaque. The rounded edge is not smoothed: a frame's border covers it.
 //
 // Loading starts once the item has a size. The shown picture stays until the
 // next one is ready (clear() drops it at once, as a recycled cell does).
@@ -31,6 +33,8 @@ class PictureItem : public QQuickItem
     // The picture was ready when it was asked for (kept decoded, or an
     // asset): it shows without fading in.
     Q_PROPERTY(bool instant READ instant NOTIFY statusChanged)
+    // The picture shown fills the whole item and has no transparency.
+    Q_PROPERTY(bool opaque READ opaque NOTIFY statusChanged)
 
 public:
     enum FillMode {
@@ -55,6 +59,7 @@ public:
     void setFillMode(FillMode mode);
     Status status() const { return status_; }
     bool instant() const { return instant_; }
+    bool opaque() const { return !picture_.isNull() && !picture_.hasAlphaChannel() && fillMode_ != Contain; }
 
     // Drops the shown picture (and any load), leaving the item empty until
     // the source is set again.
@@ -62,9 +67,10 @@ public:
 
     // The part of a picture of `size` that a Cover item of `box` shows.
     static QRectF coverCrop(const QSizeF &size, const QSizeF &box);
-    // The picture cropped (Cover) and with corners of `radius` item pixels
-    // for an item of `box`; corners outside the rounding are transparent.
-    static QImage shaped(const QImage &picture, const QSizeF &box, double radius, FillMode mode);
+    // The outline of a rectangle with corners of `radius` (held to half the
+    // shorter side), clockwise from the top-left corner's arc, `segments`
+    // steps per corner.
+    static QList<QPointF> roundedOutline(const QRectF &rect, double radius, int segments);
 
 signals:
     void sourceChanged();
@@ -85,7 +91,7 @@ private:
     void cancelLoad();
     void finishLoad(QQuickImageResponse *response);
     void setStatus(Status status, bool instant);
-    void reshape();
+    void pictureChanged();
 
     QUrl source_;
     int requestWidth_ = 0;
@@ -97,8 +103,6 @@ private:
     bool loadWanted_ = false;
     QPointer<QQuickImageResponse> response_;
     QImage picture_; // the decoded picture shown
-    QImage shaped_;  // cropped and rounded, waiting for the render thread
-    QSizeF shapedFor_;
     bool textureDirty_ = false;
     bool empty_ = true;
 };

@@ -125,31 +125,31 @@ void TestPosterRules::coverCrop()
 
 void TestPosterRules::roundedCorners()
 {
-    QImage picture(200, 300, QImage::Format_RGB32);
-    picture.fill(Qt::red);
+    const QRectF box(10, 20, 100, 150);
+    const QList<QPointF> outline = PictureItem::roundedOutline(box, 8, 8);
+    QCOMPARE(outline.size(), 4 * 9);
+    // Every point lies in the box, on its straight edges or on an arc of 8
+    // around the corner's centre.
+    for (const QPointF &p : outline) {
+        QVERIFY(box.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(p));
+        const QPointF centre(p.x() < box.center().x() ? box.left() + 8 : box.right() - 8,
+                             p.y() < box.center().y() ? box.top() + 8 : box.bottom() - 8);
+        QVERIFY(std::abs(std::hypot(p.x() - centre.x(), p.y() - centre.y()) - 8) < 1e-9);
+    }
+    // The top-left arc runs from the left edge to the top edge, clockwise.
+    QVERIFY(std::abs(outline.first().x() - 10) < 1e-9);
+    QVERIFY(std::abs(outline.first().y() - 28) < 1e-9);
+    QVERIFY(std::abs(outline[8].x() - 18) < 1e-9);
+    QVERIFY(std::abs(outline[8].y() - 20) < 1e-9);
+    QVERIFY(std::abs(outline[9].x() - 102) < 1e-9);
 
-    // A box of half the size: a radius of 8 there is 16 picture pixels.
-    const QImage rounded = PictureItem::shaped(picture, QSizeF(100, 150), 8, PictureItem::Cover);
-    QCOMPARE(rounded.size(), QSize(200, 300));
-    QCOMPARE(qAlpha(rounded.pixel(0, 0)), 0);
-    QCOMPARE(qAlpha(rounded.pixel(199, 299)), 0);
-    QCOMPARE(qAlpha(rounded.pixel(3, 3)), 0);    // inside the square, outside the 16 px rounding
-    QCOMPARE(rounded.pixel(16, 0), qRgb(255, 0, 0)); // the straight edge is whole
-    QCOMPARE(rounded.pixel(100, 150), qRgb(255, 0, 0));
-
-    // A square box crops the middle of the tall picture.
-    picture.fill(Qt::blue);
-    for (int y = 50; y < 250; ++y)
-        for (int x = 0; x < 200; ++x)
-            picture.setPixel(x, y, qRgb(0, 255, 0));
-    const QImage square = PictureItem::shaped(picture, QSizeF(100, 100), 0, PictureItem::Cover);
-    QCOMPARE(square.size(), QSize(200, 200));
-    QCOMPARE(square.pixel(0, 0), qRgb(0, 255, 0));
-
-    // Without rounding and without a crop the picture itself is shown.
-    const QImage same = PictureItem::shaped(picture, QSizeF(50, 75), 0, PictureItem::Cover);
-    QVERIFY(same.constBits() == picture.constBits());
-    QVERIFY(PictureItem::shaped(QImage(), QSizeF(50, 75), 8, PictureItem::Cover).isNull());
+    // No radius: the box's four corners; a radius beyond half the shorter
+    // side is held to it; a bad radius counts as none.
+    QCOMPARE(PictureItem::roundedOutline(box, 0, 8),
+             (QList<QPointF>{box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}));
+    QCOMPARE(PictureItem::roundedOutline(box, std::nan(""), 8).size(), 4);
+    const QList<QPointF> pill = PictureItem::roundedOutline(box, 500, 4);
+    QVERIFY(std::abs(pill[4].x() - box.center().x()) < 1e-9);
 }
 
 void TestPosterRules::collectionLink()

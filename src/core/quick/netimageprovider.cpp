@@ -228,7 +228,7 @@ QSize decodeSizeFor(const QSize &original, const QSize &requested)
     return target;
 }
 
-qint64 NetImageProvider::decodedBudget = 128 * 1024 * 1024;
+qint64 NetImageProvider::decodedBudget = 32 * 1024 * 1024;
 
 void NetImageProvider::clearDecoded()
 {

@@ -112,17 +112,21 @@ Item {
 
         function test_hoverFadesOverlayAndRaisesFrame() {
             const card = createTemporaryObject(posterCard, scene, { genre: "درام" })
-            const overlay = findChild(card, "cardOverlay")
-            compare(overlay.opacity, 0)
+            // The overlay exists only while it shows.
+            compare(findChild(card, "cardOverlay"), null)
             mouseMove(card, 80, 100)
             tryCompare(card, "hovered", true)
+            const overlay = findChild(card, "cardOverlay")
+            verify(overlay !== null)
+            verify(overlay.opacity < 1)      // fading in
             tryCompare(overlay, "opacity", 1)
+            compare(findChild(overlay, "genreLine").text, Rtl.text("درام"))
             const lift = findChild(card, "posterLift")
             tryVerify(() => Math.abs(lift.y + 240 * 2 / 123) < 0.01)
             compare(findChild(card, "posterBorder").border.color, Theme.colors.borderStrong)
             mouseMove(scene, 700, 650)
-            tryCompare(overlay, "opacity", 0)
             tryCompare(lift, "y", 0)
+            tryVerify(() => findChild(card, "cardOverlay") === null)
         }
 
         function test_missingThumbnailShowsFallback() {

@@ -108,16 +108,16 @@ Item {
             verify(forward.mapToItem(s, 0, 0).x < 100)
 
             mouseClick(forward)
-            tryVerify(() => Math.abs(s.offset - 850) < 0.5)
+            tryVerify(() => Math.abs(s.offset - 850) < 0.01)
             compare(s.canBack, true)
 
             // Page by page to the end, the last step shorter.
             for (let i = 2; i <= 6; ++i) {
                 s.page(1)
                 const expected = Math.min(850 * i, s.maxOffset)
-                tryVerify(() => Math.abs(s.offset - expected) < 0.5, 2000, "page " + i)
+                tryVerify(() => Math.abs(s.offset - expected) < 0.01, 2000, "page " + i)
             }
-            compare(s.offset, s.maxOffset)
+            tryVerify(() => Math.abs(s.offset - s.maxOffset) < 0.01)
             compare(s.canForward, false)
             compare(s.canBack, true)
             tryCompare(forward, "opacity", 0)
@@ -126,7 +126,7 @@ Item {
             verify(back.visible)
             verify(back.mapToItem(s, 0, 0).x > 900)
             s.page(-1)
-            tryVerify(() => Math.abs(s.offset - (s.maxOffset - 850)) < 0.5)
+            tryVerify(() => Math.abs(s.offset - (s.maxOffset - 850)) < 0.01)
 
             const more = findChild(s, "moreLink")
             verify(more.visible)
