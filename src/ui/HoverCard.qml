@@ -36,6 +36,7 @@ Item {
 
     // Made only while the pointer is over the card.
     Loader {
+        anchors.fill: parent
         active: card.tooltip !== "" && hover.hovered
         sourceComponent: AppToolTip {
             visible: true

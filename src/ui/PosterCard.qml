@@ -69,6 +69,7 @@ HoverCard {
             }
         }
         Loader {
+            anchors.fill: parent
             active: removeArea.containsMouse
             sourceComponent: AppToolTip {
                 visible: true
