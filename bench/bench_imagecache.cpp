@@ -118,6 +118,10 @@ int main(int argc, char **argv)
         urls << service.url(QStringLiteral("/poster.jpg?id=%1").arg(i));
 
     QTemporaryDir dir;
+    // The 1,000 thumbnails all stay decoded between the passes, as a view
+    // that shows them again would find them; the default budget keeps only
+    // the last few screens of a grid.
+    NetImageProvider::decodedBudget = 160 * 1024 * 1024;
     NetImageProvider provider;
     int failures = 0;
     QList<QByteArray> fetchedPixels, memoryPixels, diskPixels;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace velmora::demo {
@@ -32,9 +34,13 @@ const std::vector<Genre> &genres()
     return list;
 }
 
-const std::vector<Title> &titles()
+namespace {
+
+// The hand-written titles, each with its own story.
+std::vector<Title> writtenTitles()
 {
-    static const std::vector<Title> list{
+    return {
+
         {101, QStringLiteral("سکوت کوهستان"), QStringLiteral("The Mountain's Silence"), QStringLiteral("2022"), 11,
          QStringLiteral("درام"), QStringLiteral("ایران"),
          QStringLiteral("چوپانی پیر در آخرین زمستان روستا تصمیم می گیرد گله را از گردنه برف گیر عبور دهد."),
@@ -57,16 +63,87 @@ const std::vector<Title> &titles()
          QStringLiteral("8.2"), QStringLiteral("1080p WEB-DL"), QStringLiteral("زیرنویس چسبیده"), true, true, {4, 3},
          180},
     };
+}
+
+// Generated titles, so that lists have pages to scroll through: names from
+// two word lists (and a number once the pairs run out), years, genres,
+// scores and languages in turns. Some have no score worth a pill.
+std::vector<Title> generatedTitles(int count)
+{
+    static const char16_t *const firstFa[] = {u"سایه", u"راز", u"شب", u"فریاد", u"رویای", u"بازگشت", u"سفر", u"آتش",
+                                               u"باران", u"قصه", u"نبرد", u"خاطرات", u"آوای", u"جاده", u"پرواز", u"سکوت"};
+    static const char *const firstEn[] = {"Shadow", "Secret", "Night", "Cry", "Dream", "Return", "Journey", "Fire",
+                                          "Rain", "Tale", "Battle", "Memories", "Song", "Road", "Flight", "Silence"};
+    static const char16_t *const secondFa[] = {u"شهر", u"دریا", u"کویر", u"زمستان", u"ستاره ها", u"جنگل",
+                                                u"کوهستان", u"پاییز", u"ماه", u"خانه", u"رود", u"باد"};
+    static const char *const secondEn[] = {"of the City", "of the Sea", "of the Desert", "of Winter",
+                                           "of the Stars", "of the Forest", "of the Mountain", "of Autumn",
+                                           "of the Moon", "of Home", "of the River", "of the Wind"};
+    static const char16_t *const countries[] = {u"ایران", u"فرانسه", u"ایتالیا", u"ژاپن", u"کره جنوبی", u"آمریکا"};
+    static const char16_t *const dubInfo[] = {u"زبان اصلی", u"دوبله فارسی", u"زیرنویس چسبیده"};
+    constexpr int firsts = int(std::size(firstFa));
+    constexpr int seconds = int(std::size(secondFa));
+
+    std::vector<Title> list;
+    list.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int round = i / (firsts * seconds);
+        QString fa = QString::fromUtf16(firstFa[i % firsts]) + QLatin1Char(' ')
+                     + QString::fromUtf16(secondFa[(i / firsts) % seconds]);
+        QString en = QString::fromLatin1(firstEn[i % firsts]) + QLatin1Char(' ')
+                     + QString::fromLatin1(secondEn[(i / firsts) % seconds]);
+        if (round > 0) {
+            fa += QStringLiteral(" %1").arg(round + 1);
+            en += QStringLiteral(" %1").arg(round + 1);
+        }
+        const Genre &genre = genres()[size_t(i % int(genres().size()))];
+        const bool serial = i % 5 == 0;
+        const int year = 1985 + (i * 7) % 40;
+        Title t;
+        t.id = 1001 + i;
+        t.title = fa;
+        t.latinName = en;
+        t.year = serial ? QStringLiteral("%1-%2").arg(year).arg(std::min(2025, year + 1 + i % 4)) : QString::number(year);
+        t.genreId = genre.id;
+        t.genre = genre.name;
+        t.country = QString::fromUtf16(countries[i % int(std::size(countries))]);
+        t.plot = QStringLiteral("داستانی از %1 که در %2 می گذرد.").arg(fa, t.country);
+        t.imdbScore = i % 37 == 0 ? QStringLiteral("N/A") : QString::number(5.0 + (i * 13 % 43) / 10.0, 'f', 1);
+        t.quality = i % 2 ? QStringLiteral("1080p WEB-DL") : QStringLiteral("720p BluRay");
+        t.dubInfo = QString::fromUtf16(dubInfo[i % int(std::size(dubInfo))]);
+        t.subtitle = i % 2 == 0;
+        t.dubbed = i % 3 == 0;
+        if (serial)
+            t.seasons = {8, 6};
+        t.hue = (i * 47) % 360;
+        list.push_back(std::move(t));
+    }
+    return list;
+}
+
+} // namespace
+
+const std::vector<Title> &titles()
+{
+    static const std::vector<Title> list = [] {
+        std::vector<Title> all = writtenTitles();
+        std::vector<Title> more = generatedTitles(generatedTitleCount);
+        all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        return all;
+    }();
     return list;
 }
 
 const Title *findTitle(qint64 id)
 {
-    for (const Title &t : titles()) {
-        if (t.id == id)
-            return &t;
-    }
-    return nullptr;
+    static const std::map<qint64, const Title *> byId = [] {
+        std::map<qint64, const Title *> map;
+        for (const Title &t : titles())
+            map.emplace(t.id, &t);
+        return map;
+    }();
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
 }
 
 QString posterPath(const Title &title)
@@ -79,8 +156,8 @@ Json summaryJson(const Title &t, const QString &base)
     return Json{
         {"ID", t.id},
         {"post_title", s(t.title)},
-        {"short_title", s(t.title)},
-        {"movie_name", s(t.movieName)},
+        {"short_title", s(t.latinName)},
+        {"movie_name", s(t.title)},
         {"thumbnail", s(base + posterPath(t))},
         {"update", t.isSerial() ? s(QStringLiteral("فصل %1 کامل شد").arg(t.seasons.size())) : ""},
         {"plot", s(t.plot)},
@@ -179,7 +256,7 @@ QByteArray posterPng(const Title &t)
     static std::map<int, QByteArray> drawn;
     if (const auto it = drawn.find(t.id); it != drawn.end())
         return it->second;
-    QImage image(300, 450, QImage::Format_ARGB32_Premultiplied);
+    QImage image(300, 450, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 450);
@@ -206,7 +283,7 @@ QByteArray posterPng(const Title &t)
     font.setPixelSize(24);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(QRectF(16, 360, 268, 70), Qt::AlignCenter | Qt::TextWordWrap, t.movieName);
+    p.drawText(QRectF(16, 360, 268, 70), Qt::AlignCenter | Qt::TextWordWrap, t.latinName);
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -17,7 +17,7 @@ struct Title
 {
     int id = 0;
     QString title;          // Persian
-    QString movieName;      // Latin
+    QString latinName;      // Latin
     QString year;
     int genreId = 0;
     QString genre;
@@ -40,6 +40,9 @@ struct Genre
     QString name;
 };
 
+// The titles of the catalogue: a few written ones, then generated ones so
+// that lists can be scrolled through page after page.
+inline constexpr int generatedTitleCount = 995;
 const std::vector<Title> &titles();
 const std::vector<Genre> &genres();
 const Title *findTitle(qint64 id);

@@ -101,16 +101,29 @@ QString param(const FakeRequest &request, const QString &name)
     return request.queryValue(name);
 }
 
-Json postsPage(const QString &base, const QString &genre)
+// Posts of a list come 20 a page; "page" (from 1) picks one.
+constexpr int postsPerPage = 20;
+
+Json postsPage(const QString &base, const QString &genre, int page)
 {
-    Json posts = Json::array();
+    std::vector<const Title *> matching;
     for (const Title &t : titles()) {
         if (genre.isEmpty() || genre == QString::number(t.genreId) || (genre == u"27" && !t.isSerial())
             || (genre == u"28" && t.isSerial()))
-            posts.push_back(summaryJson(t, base));
+            matching.push_back(&t);
     }
-    const auto count = posts.size();
-    return Json{{"posts", std::move(posts)}, {"found_posts", count}, {"page_title", "همه عناوین"}};
+    Json posts = Json::array();
+    const size_t first = size_t(std::max(0, page - 1)) * postsPerPage;
+    for (size_t i = first; i < matching.size() && i < first + postsPerPage; ++i)
+        posts.push_back(summaryJson(*matching[i], base));
+    return Json{{"posts", std::move(posts)}, {"found_posts", matching.size()}, {"page_title", "همه عناوین"}};
+}
+
+int pageOf(const FakeRequest &request)
+{
+    bool ok = false;
+    const int page = param(request, "page").toInt(&ok);
+    return ok && page > 0 ? page : 1;
 }
 
 } // namespace
@@ -203,10 +216,10 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
         return FakeResponse::json(list);
     });
     service.route(pathOf("posts-list"), [base](const FakeRequest &request) {
-        return FakeResponse::json(postsPage(base, param(request, "cat")));
+        return FakeResponse::json(postsPage(base, param(request, "cat"), pageOf(request)));
     });
-    service.route(pathOf("popular-posts"), [base](const FakeRequest &) {
-        return FakeResponse::json(postsPage(base, {}));
+    service.route(pathOf("popular-posts"), [base](const FakeRequest &request) {
+        return FakeResponse::json(postsPage(base, {}, pageOf(request)));
     });
     service.route(pathOf("post-single"), [base](const FakeRequest &request) {
         const Title *t = findTitle(param(request, "id").toLongLong());

@@ -149,6 +149,12 @@ QString Prefs::titleOf(const QVariantMap &post) const
     return titleOf(fields);
 }
 
+QString Prefs::titleOfPost(const QString &movieName, const QString &postTitle, const QString &shortTitle) const
+{
+    const auto given = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+    return titleFor(given(movieName), postTitle, given(shortTitle));
+}
+
 QString Prefs::valueName(AppTheme theme)
 {
     return theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");

@@ -59,6 +59,10 @@ public:
     // titleFor with the "movie_name", "post_title" and "short_title" of a post object.
     QString titleOf(const Json &post) const;
     Q_INVOKABLE QString titleOf(const QVariantMap &post) const;
+    // titleFor with the roles of a post list, where an absent text is empty.
+    // A binding that calls it reads titleType too, so that it follows a switch.
+    Q_INVOKABLE QString titleOfPost(const QString &movieName, const QString &postTitle,
+                                    const QString &shortTitle) const;
 
     // The stored names ("dark", "fa") and the printed forms ("AppTheme.dark").
     static QString valueName(AppTheme theme);

@@ -1,9 +1,11 @@
 #include "core/base/errors.h"
 #include "core/query/pagedlist.h"
+#include "core/query/postlist.h"
 #include "core/base/tasks.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <deque>
@@ -105,6 +107,9 @@ private slots:
     void resetDropsStalePage();
     void removeWhereLowersTotal_data();
     void removeWhereLowersTotal();
+    void flagsNotifyOnTheirOwnSignals();
+    void postRoles_data();
+    void postRoles();
 };
 
 void TestPagedList::loadsPageAfterPage()
@@ -223,6 +228,105 @@ void TestPagedList::removeWhereLowersTotal()
     list.removeWhere([](const Json &item) { return item["ID"] == 2 || item["ID"] == 5; });
     QCOMPARE(idsOf(list), (QList<qint64>{1, 3, 4}));
     QCOMPARE(list.total(), after);
+}
+
+void TestPagedList::flagsNotifyOnTheirOwnSignals()
+{
+    Pages pages;
+    PagedList list(pages.fetcher());
+    QSignalSpy loading(&list, &PagedList::loadingChanged);
+    QSignalSpy hasMore(&list, &PagedList::hasMoreChanged);
+    QSignalSpy total(&list, &PagedList::totalChanged);
+    QSignalSpy error(&list, &PagedList::errorChanged);
+    QSignalSpy count(&list, &PagedList::countChanged);
+    QSignalSpy initial(&list, &PagedList::initialLoadingChanged);
+    QSignalSpy changed(&list, &PagedList::changed);
+
+    spawn(list.loadMore());
+    QCOMPARE(loading.count(), 1);
+    QCOMPARE(initial.count(), 1);
+    QCOMPARE(hasMore.count() + total.count() + error.count() + count.count(), 0);
+    pages.answer(pageOf({1, 2}, true, 5));
+    QTRY_COMPARE(loading.count(), 2);
+    QCOMPARE(count.count(), 1);
+    QCOMPARE(total.count(), 1);
+    QCOMPARE(initial.count(), 2);
+    QCOMPARE(hasMore.count(), 0);     // still true
+    QCOMPARE(error.count(), 0);
+    QCOMPARE(list.property("total").toLongLong(), 5);
+
+    spawn(list.loadMore());
+    pages.fail();
+    QTRY_COMPARE(loading.count(), 4);
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(list.property("error").toString(), QStringLiteral("down"));
+    QCOMPARE(count.count(), 1);
+    QCOMPARE(total.count(), 1);       // the same total again is no change
+
+    spawn(list.loadMore());           // the retry clears the error
+    QCOMPARE(error.count(), 2);
+    QVERIFY(list.property("error").toString().isEmpty());
+    pages.answer(pageOf({3}, false, 5));
+    QTRY_COMPARE(loading.count(), 6);
+    QCOMPARE(hasMore.count(), 1);
+    QCOMPARE(count.count(), 2);
+    QVERIFY(changed.count() >= 6);
+}
+
+#ifndef Q_MOC_RUN
+void TestPagedList::postRoles_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("role");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("id as text") << QByteArray(R"({"ID":"123"})") << QByteArray("postId") << QVariant(qint64(123));
+    QTest::newRow("no id") << QByteArray(R"({})") << QByteArray("postId") << QVariant(qint64(0));
+    QTest::newRow("title") << QByteArray(R"({"post_title":"Dune"})") << QByteArray("postTitle") << QVariant(QStringLiteral("Dune"));
+    QTest::newRow("title of a wrong type") << QByteArray(R"({"post_title":["x"]})") << QByteArray("postTitle")
+                                           << QVariant(QString());
+    QTest::newRow("thumbnail") << QByteArray(R"({"thumbnail":"http://x/1.jpg"})") << QByteArray("thumbnail")
+                               << QVariant(QStringLiteral("http://x/1.jpg"));
+    QTest::newRow("no thumbnail") << QByteArray(R"({})") << QByteArray("thumbnail") << QVariant(QString());
+    QTest::newRow("score") << QByteArray(R"({"imdb_score":"7.8"})") << QByteArray("imdbScore")
+                           << QVariant(QStringLiteral("7.8"));
+    QTest::newRow("a score worth a pill") << QByteArray(R"({"imdb_score":"7.8"})") << QByteArray("hasScore")
+                                          << QVariant(true);
+    QTest::newRow("score 0") << QByteArray(R"({"imdb_score":"0"})") << QByteArray("hasScore") << QVariant(false);
+    QTest::newRow("score N/A") << QByteArray(R"({"imdb_score":"N/A"})") << QByteArray("hasScore") << QVariant(false);
+    QTest::newRow("year as sent") << QByteArray(R"({"year":"2019-2023"})") << QByteArray("year")
+                                  << QVariant(QStringLiteral("2019-2023"));
+    QTest::newRow("dubbed as 1") << QByteArray(R"({"dubbed":1})") << QByteArray("dubbed") << QVariant(true);
+    QTest::newRow("subtitle as text") << QByteArray(R"({"subtitle":"true"})") << QByteArray("subtitle")
+                                      << QVariant(true);
+    QTest::newRow("no subtitle") << QByteArray(R"({"subtitle":null})") << QByteArray("subtitle") << QVariant(false);
+    QTest::newRow("movie name") << QByteArray(R"({"movie_name":"تلماسه"})") << QByteArray("movieName")
+                                << QVariant(QStringLiteral("تلماسه"));
+    QTest::newRow("update") << QByteArray(R"({"update":"قسمت 5"})") << QByteArray("update")
+                            << QVariant(QStringLiteral("قسمت 5"));
+    QTest::newRow("watch list") << QByteArray(R"({"in_watchlist":true})") << QByteArray("inWatchlist") << QVariant(true);
+}
+#endif
+
+void TestPagedList::postRoles()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, role);
+    QFETCH(QVariant, value);
+    PostList list([json](int) -> QCoro::Task<PageResult> {
+        PageResult r;
+        r.items.push_back(Json::parse(json.toStdString()));
+        co_return r;
+    });
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    spawn(list.loadMore());
+    QTRY_COMPARE(list.count(), 1);
+    const QHash<int, QByteArray> names = list.roleNames();
+    QVERIFY(!names.values().contains("item"));   // no raw object for delegates
+    const int r = names.key(role, -1);
+    QVERIFY(r != -1);
+    const QVariant got = list.data(list.index(0), r);
+    QCOMPARE(got.typeId(), value.typeId());
+    QCOMPARE(got, value);
 }
 
 QTEST_GUILESS_MAIN(TestPagedList)

@@ -3,6 +3,7 @@
 #include "core/json/coercion.h"
 #include "core/json/jsonvariant.h"
 #include "core/base/tasks.h"
+#include "core/net/request.h"
 
 #include <QPointer>
 
@@ -13,13 +14,45 @@ PagedList::PagedList(FetchPage fetchPage, QObject *parent)
 {
 }
 
+PagedList::Flags PagedList::flags() const
+{
+    return {count(), total_, loading_, hasMore_, error_, initialLoading(), page_, generation_};
+}
+
+void PagedList::notify(const Flags &before)
+{
+    if (before.count != count())
+        emit countChanged();
+    if (before.total != total_)
+        emit totalChanged();
+    if (before.loading != loading_)
+        emit loadingChanged();
+    if (before.hasMore != hasMore_)
+        emit hasMoreChanged();
+    if (before.error != error_)
+        emit errorChanged();
+    if (before.initialLoading != initialLoading())
+        emit initialLoadingChanged();
+    if (before.page != page_)
+        emit pageChanged();
+    if (before.generation != generation_)
+        emit generationChanged();
+    emit changed();
+}
+
+QString PagedList::errorText() const
+{
+    return error_ ? errorMessage(error_) : QString();
+}
+
 QCoro::Task<> PagedList::loadMore()
 {
     if (loading_ || !hasMore_)
         co_return;
+    const Flags before = flags();
     loading_ = true;
     error_ = nullptr;
-    emit changed();
+    notify(before);
     const int generation = generation_;
     const int next = page_ + 1;
 
@@ -35,6 +68,7 @@ QCoro::Task<> PagedList::loadMore()
     if (!self || self->generation_ != generation)
         co_return;
 
+    const Flags after = self->flags();
     if (result) {
         self->page_ = next;
         if (!result->items.empty()) {
@@ -51,11 +85,12 @@ QCoro::Task<> PagedList::loadMore()
         self->error_ = failure;
     }
     self->loading_ = false;
-    emit self->changed();
+    self->notify(after);
 }
 
 QCoro::Task<> PagedList::reset()
 {
+    const Flags before = flags();
     ++generation_;
     if (!items_.empty()) {
         beginRemoveRows({}, 0, int(items_.size()) - 1);
@@ -67,13 +102,14 @@ QCoro::Task<> PagedList::reset()
     error_ = nullptr;
     loading_ = false;
     page_ = 0;
-    emit changed();
+    notify(before);
     auto task = loadMore();
     co_await std::move(task);
 }
 
 void PagedList::removeWhere(const std::function<bool(const Json &)> &test)
 {
+    const Flags before = flags();
     std::vector<bool> hit(items_.size());
     for (size_t i = 0; i < items_.size(); ++i)
         hit[i] = test(items_[i]);
@@ -93,12 +129,18 @@ void PagedList::removeWhere(const std::function<bool(const Json &)> &test)
     }
     if (total_)
         *total_ -= removed;
-    emit changed();
+    notify(before);
 }
 
 void PagedList::requestMore()
 {
     spawn(loadMore());
+}
+
+void PagedList::requestNext()
+{
+    if (!error_)
+        spawn(loadMore());
 }
 
 void PagedList::requestReset()

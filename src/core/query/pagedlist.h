@@ -24,17 +24,25 @@ struct PageResult
 
 // A list that loads page after page (pages count from 1). Every reset raises
 // the generation, and an answer of an earlier generation is dropped.
+//
+// Each state flag notifies on its own signal, emitted only when its value
+// changed; changed() follows every step that may have changed any of them.
+// As a model it has the raw roles "item" and "itemId"; typed lists (PostList)
+// replace them with one role per field.
 class PagedList : public QAbstractListModel
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(QVariant total READ totalValue NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(bool initialLoading READ initialLoading NOTIFY changed)
-    Q_PROPERTY(int page READ page NOTIFY changed)
-    Q_PROPERTY(int generation READ generation NOTIFY changed)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The last total the server reported; undefined while none is known.
+    Q_PROPERTY(QVariant total READ totalValue NOTIFY totalChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    // The text to show for the last failure (errorMessage); empty without one.
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool initialLoading READ initialLoading NOTIFY initialLoadingChanged)
+    Q_PROPERTY(int page READ page NOTIFY pageChanged)
+    Q_PROPERTY(int generation READ generation NOTIFY generationChanged)
 
 public:
     enum Role { ItemRole = Qt::UserRole + 1, ItemIdRole };
@@ -54,6 +62,7 @@ public:
     // The failure of the last page request, null when it succeeded.
     std::exception_ptr error() const { return error_; }
     bool hasError() const { return bool(error_); }
+    QString errorText() const;
     bool initialLoading() const { return loading_ && items_.empty(); }
     int page() const { return page_; }
     int generation() const { return generation_; }
@@ -70,6 +79,11 @@ public:
     // For views: start a load or a reset without waiting for it.
     Q_INVOKABLE void requestMore();
     Q_INVOKABLE void requestReset();
+    // The next page as a scroll nears the end: like requestMore, but nothing
+    // while the last request failed, so that a failure stays on screen (with
+    // its retry control, which calls requestMore) instead of being asked
+    // for again by every change of the page's size.
+    Q_INVOKABLE void requestNext();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -77,8 +91,31 @@ public:
 
 signals:
     void changed();
+    void countChanged();
+    void totalChanged();
+    void loadingChanged();
+    void hasMoreChanged();
+    void errorChanged();
+    void initialLoadingChanged();
+    void pageChanged();
+    void generationChanged();
 
 private:
+    // The flags as they were before a step, to tell which ones it changed.
+    struct Flags
+    {
+        int count;
+        std::optional<qint64> total;
+        bool loading;
+        bool hasMore;
+        std::exception_ptr error;
+        bool initialLoading;
+        int page;
+        int generation;
+    };
+    Flags flags() const;
+    // Emits the signal of every flag that differs from `before`, then changed().
+    void notify(const Flags &before);
     QVariant totalValue() const { return total_ ? QVariant(*total_) : QVariant(); }
 
     FetchPage fetchPage_;

@@ -42,9 +42,9 @@ QCoro::Task<PageResult> fetchPostsPage(QString url, int page, qint64 loaded)
     co_return result;
 }
 
-PagedList *postsPager(const QString &url, QObject *parent)
+PostList *postsPager(const QString &url, QObject *parent)
 {
-    auto *list = new PagedList({}, parent);
+    auto *list = new PostList({}, parent);
     list->setFetchPage([url, list = QPointer<PagedList>(list)](int page) {
         return fetchPostsPage(url, page, list ? list->count() : 0);
     });

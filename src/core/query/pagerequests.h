@@ -2,6 +2,7 @@
 
 #include "core/base/json.h"
 #include "core/query/pagedlist.h"
+#include "core/query/postlist.h"
 #include "core/query/querybuilder.h"
 #include "core/boot/seams.h"
 
@@ -17,8 +18,9 @@ namespace velmora {
 
 // One page of a post list: page 2 and later carry "page" in the query.
 QCoro::Task<PageResult> fetchPostsPage(QString url, int page, qint64 loaded);
-// A paged post list over fetchPostsPage; it requests nothing by itself.
-PagedList *postsPager(const QString &url, QObject *parent = nullptr);
+// A paged post list over fetchPostsPage, with the post roles; it requests
+// nothing by itself.
+PostList *postsPager(const QString &url, QObject *parent = nullptr);
 
 // The posts of a list URL; their objects are also kept in the store under
 // "cache:" and the URL, so the next start can show them at once.

@@ -7,6 +7,7 @@
 #include "core/links/linkenums.h"
 #include "core/links/mediaactions.h"
 #include "core/query/pagedlist.h"
+#include "core/query/postlist.h"
 #include "core/query/querybuilder.h"
 
 #include <QJSEngine>
@@ -36,6 +37,22 @@ struct PagedListForeign
     QML_NAMED_ELEMENT(PagedList)
     QML_UNCREATABLE("made by the page that owns the list")
 };
+
+// A paged list of posts with the roles of PostRoles (postId, postTitle …).
+struct PostListForeign
+{
+    Q_GADGET
+    QML_FOREIGN(velmora::PostList)
+    QML_NAMED_ELEMENT(PostList)
+    QML_UNCREATABLE("made by the page that owns the list")
+};
+
+// The roles of post lists: PostRoles.PostId … PostRoles.InWatchlist.
+namespace PostRolesForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(velmora::postroles)
+QML_NAMED_ELEMENT(PostRoles)
+} // namespace PostRolesForeign
 
 // The media hooks' counters: MediaActions.activeDownloads, playerClosed.
 struct MediaActionsForeign

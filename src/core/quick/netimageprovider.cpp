@@ -106,6 +106,12 @@ public:
         return QStringLiteral("%1x%2 ").arg(requested.width()).arg(requested.height()) + url;
     }
 
+    bool contains(const QString &key)
+    {
+        QMutexLocker lock(&mutex_);
+        return index_.contains(key);
+    }
+
     std::optional<QImage> find(const QString &key)
     {
         QMutexLocker lock(&mutex_);
@@ -222,11 +228,16 @@ QSize decodeSizeFor(const QSize &original, const QSize &requested)
     return target;
 }
 
-qint64 NetImageProvider::decodedBudget = 128 * 1024 * 1024;
+qint64 NetImageProvider::decodedBudget = 32 * 1024 * 1024;
 
 void NetImageProvider::clearDecoded()
 {
     DecodedPictures::instance().clear();
+}
+
+bool NetImageProvider::hasDecoded(const QString &url, const QSize &requestedSize)
+{
+    return DecodedPictures::instance().contains(DecodedPictures::keyOf(url, requestedSize));
 }
 
 NetImageProvider::NetImageProvider()

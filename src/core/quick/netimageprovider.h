@@ -17,9 +17,14 @@ public:
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
     // Pictures decoded at a view's size are kept in memory up to this many
-    // bytes (least recently used first out) and served again at once.
+    // bytes (least recently used first out) and served again at once: a few
+    // screens of posters (32 MiB), so that scrolling back is quick while
+    // scrolling on through a long grid does not pile pictures up.
     static qint64 decodedBudget;
     static void clearDecoded();
+    // Whether a picture is kept decoded for a view that asks for that size,
+    // so that it is served at once.
+    static bool hasDecoded(const QString &url, const QSize &requestedSize);
 };
 
 // The size a picture of `original` is decoded at for a view that asks for

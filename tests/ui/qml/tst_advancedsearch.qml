@@ -53,7 +53,7 @@ Item {
             const row = part(dialog, group)
             let found = null
             function walk(item) {
-                if (item.objectName === "segment" && item.modelData.label === label)
+                if (item.objectName === "segment" && item.label === label)
                     found = item
                 for (let i = 0; i < item.children.length; ++i)
                     walk(item.children[i])

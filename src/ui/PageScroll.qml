@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Templates as T
+import Velmora.Ui
+
+// The page's primary scroll view: its children one below the other, each as
+// wide as the page's column, with a scroll bar and 32 px at the sides, 24
+// above and 48 below.
+Flickable {
+    id: scroll
+
+    default property alias content: column.data
+
+    contentWidth: width
+    contentHeight: column.implicitHeight + 24 + 48
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+    T.ScrollBar.vertical: AppScrollBar {}
+
+    StretchColumn {
+        id: column
+        x: 32
+        y: 24
+        width: Math.max(0, scroll.width - 64)
+    }
+}

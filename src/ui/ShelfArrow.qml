@@ -1,0 +1,52 @@
+import QtQuick
+import Velmora.Ui
+
+// A round paging arrow of a shelf: red under the pointer, raised otherwise,
+// with a shadow. It fades in and out over 150 ms with `shown` and ignores
+// the pointer while hidden.
+Item {
+    id: arrow
+
+    property bool shown: false
+    property int icon: 0
+    property var action: null
+    readonly property bool hovered: area.containsMouse
+
+    width: 44
+    height: 44
+    opacity: shown ? 1 : 0
+    visible: opacity > 0
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+
+    BoxShadow {
+        anchors.fill: parent
+        radius: 22
+    }
+    Rectangle {
+        objectName: "arrowCircle"
+        anchors.fill: parent
+        radius: 22
+        color: arrow.hovered ? Theme.brandRed : Theme.colors.raised
+        border.width: 1
+        border.color: Theme.colors.borderStrong
+    }
+    Icon {
+        anchors.centerIn: parent
+        glyph: arrow.icon
+        size: 22
+        color: arrow.hovered ? "white" : Theme.colors.text
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        enabled: arrow.shown
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            const act = arrow.action
+            if (typeof act === "function")
+                act()
+        }
+    }
+}

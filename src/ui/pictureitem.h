@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickImageResponse;
+
+namespace velmora {
+
+// A picture by URL, drawn to fill the item with rounded corners. Pictures of
+// the image provider ("image://netimage/…") are asked for asynchronously at
+// `requestWidth` device pixels (0: their own size) and decoded off the UI
+// thread; packaged assets ("qrc:…", files) are read at once. The picture is
+// drawn as a mesh of the rounded shape over the decoded picture's texture
+// (cropped through the texture coordinates), so no layer, clip or copy of
+// the picture is needed, and a picture without transparency is drawn
+// opaque. The rounded edge is not smoothed: a frame's border covers it.
+//
+// Loading starts once the item has a size. The shown picture stays until the
+// next one is ready (clear() drops it at once, as a recycled cell does).
+class PictureItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(int requestWidth READ requestWidth WRITE setRequestWidth NOTIFY requestWidthChanged)
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // The picture was ready when it was asked for (kept decoded, or an
+    // asset): it shows without fading in.
+    Q_PROPERTY(bool instant READ instant NOTIFY statusChanged)
+    // The picture shown fills the whole item and has no transparency.
+    Q_PROPERTY(bool opaque READ opaque NOTIFY statusChanged)
+
+public:
+    enum FillMode {
+        Cover,   // fills the item, cropped at the centre
+        Contain, // inside the item, centred
+        Stretch
+    };
+    Q_ENUM(FillMode)
+    enum Status { Null, Loading, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit PictureItem(QQuickItem *parent = nullptr);
+    ~PictureItem() override;
+
+    QUrl source() const { return source_; }
+    void setSource(const QUrl &source);
+    int requestWidth() const { return requestWidth_; }
+    void setRequestWidth(int width);
+    double radius() const { return radius_; }
+    void setRadius(double radius);
+    FillMode fillMode() const { return fillMode_; }
+    void setFillMode(FillMode mode);
+    Status status() const { return status_; }
+    bool instant() const { return instant_; }
+    bool opaque() const { return !picture_.isNull() && !picture_.hasAlphaChannel() && fillMode_ != Contain; }
+
+    // Drops the shown picture (and any load), leaving the item empty until
+    // the source is set again.
+    Q_INVOKABLE void clear();
+
+    // The part of a picture of `size` that a Cover item of `box` shows.
+    static QRectF coverCrop(const QSizeF &size, const QSizeF &box);
+    // The outline of a rectangle with corners of `radius` (held to half the
+    // shorter side), clockwise from the top-left corner's arc, `segments`
+    // steps per corner.
+    static QList<QPointF> roundedOutline(const QRectF &rect, double radius, int segments);
+
+signals:
+    void sourceChanged();
+    void requestWidthChanged();
+    void radiusChanged();
+    void fillModeChanged();
+    void statusChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+    void updatePolish() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void releaseResources() override;
+
+private:
+    void requestLoad();
+    void startLoad();
+    void cancelLoad();
+    void finishLoad(QQuickImageResponse *response);
+    void setStatus(Status status, bool instant);
+    void pictureChanged();
+
+    QUrl source_;
+    int requestWidth_ = 0;
+    double radius_ = 0;
+    FillMode fillMode_ = Cover;
+    Status status_ = Null;
+    bool instant_ = false;
+
+    bool loadWanted_ = false;
+    QPointer<QQuickImageResponse> response_;
+    QImage picture_; // the decoded picture shown
+    bool textureDirty_ = false;
+    bool empty_ = true;
+};
+
+} // namespace velmora

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmora {
+
+class PagedList;
+class Post;
+
+// The poster grid's measures for the width it is given.
+namespace postgrid {
+
+inline constexpr double minTile = 150;
+inline constexpr double columnGap = 16;
+inline constexpr double rowGap = 22;
+// Under the 2:3 poster: the gap, the title line and the year line.
+inline constexpr double captionHeight = 8 + 22 + 18;
+// Placeholder cells after the items while a page loads, and of an empty
+// list before its first page.
+inline constexpr int morePlaceholders = 6;
+inline constexpr int firstPlaceholders = 18;
+// Less than this much content below the visible part asks for the next page.
+inline constexpr double loadAhead = 700;
+
+struct Metrics
+{
+    int columns = 1;
+    double tileWidth = 0;
+    double cellHeight = 0;
+};
+Metrics metrics(double width);
+
+// Whether less than loadAhead of the content lies below the visible part.
+bool nearEnd(double contentHeight, double contentY, double viewportHeight);
+
+} // namespace postgrid
+
+// The grid's rules for QML.
+class GridRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double columnGap READ columnGap CONSTANT)
+    Q_PROPERTY(double rowGap READ rowGap CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    static double columnGap() { return postgrid::columnGap; }
+    static double rowGap() { return postgrid::rowGap; }
+    Q_INVOKABLE static bool nearEnd(double contentHeight, double contentY, double viewportHeight)
+    {
+        return postgrid::nearEnd(contentHeight, contentY, viewportHeight);
+    }
+};
+
+// One cell of a poster grid for its view: a post's fields (the roles of a
+// post list), a placeholder, or nothing (past the last cell of a row).
+class PostCell
+{
+    Q_GADGET
+    QML_VALUE_TYPE(postCell)
+    Q_PROPERTY(bool exists MEMBER exists CONSTANT)
+    Q_PROPERTY(bool placeholder MEMBER placeholder CONSTANT)
+    Q_PROPERTY(double postId MEMBER postId CONSTANT)
+    Q_PROPERTY(QString postTitle MEMBER postTitle CONSTANT)
+    Q_PROPERTY(QString movieName MEMBER movieName CONSTANT)
+    Q_PROPERTY(QString shortTitle MEMBER shortTitle CONSTANT)
+    Q_PROPERTY(QString thumbnail MEMBER thumbnail CONSTANT)
+    Q_PROPERTY(QString imdbScore MEMBER imdbScore CONSTANT)
+    Q_PROPERTY(bool hasScore MEMBER hasScore CONSTANT)
+    Q_PROPERTY(QString year MEMBER year CONSTANT)
+    Q_PROPERTY(QString genre MEMBER genre CONSTANT)
+    Q_PROPERTY(QString update MEMBER update CONSTANT)
+    Q_PROPERTY(bool dubbed MEMBER dubbed CONSTANT)
+    Q_PROPERTY(bool subtitle MEMBER subtitle CONSTANT)
+
+public:
+    bool exists = false;
+    bool placeholder = false;
+    double postId = 0;
+    QString postTitle;
+    QString movieName;
+    QString shortTitle;
+    QString thumbnail;
+    QString imdbScore;
+    bool hasScore = false;
+    QString year;
+    QString genre;
+    QString update;
+    bool dubbed = false;
+    bool subtitle = false;
+
+    static PostCell of(const Post &post);
+};
+
+// The cells of a poster grid over a paged list of posts: one cell per post,
+// then placeholder cells while a page loads (6 after items, 18 before the
+// first page). The roles are those of a post list (postroles) and
+// "placeholder"; a placeholder cell reads as an empty post. The mode says
+// what the grid shows instead when there are no cells.
+class PostGridModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The PagedList of posts (a PostList); any other object counts as none.
+    Q_PROPERTY(QObject *list READ list WRITE setList NOTIFY listChanged)
+    Q_PROPERTY(Mode mode READ mode NOTIFY stateChanged)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY stateChanged)
+    Q_PROPERTY(int placeholders READ placeholders NOTIFY stateChanged)
+    Q_PROPERTY(int cellCount READ cellCount NOTIFY stateChanged)
+    // A later page failed: the retry button under the cells.
+    Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY stateChanged)
+    // The width the grid is laid out in, and its measures for it.
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY metricsChanged)
+    Q_PROPERTY(int columns READ columns NOTIFY metricsChanged)
+    Q_PROPERTY(double tileWidth READ tileWidth NOTIFY metricsChanged)
+    Q_PROPERTY(double cellHeight READ cellHeight NOTIFY metricsChanged)
+    // The height of the rows of cells (no gap under the last row).
+    Q_PROPERTY(double gridHeight READ gridHeight NOTIFY gridHeightChanged)
+    // Raised by every change of the cells, so that bindings over cell() follow.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // The rows of cells (columns each; the last may be short).
+    Q_PROPERTY(int rowCount READ rows NOTIFY gridHeightChanged)
+    // The cards have a remove button, which asks through requestRemove.
+    Q_PROPERTY(bool removable READ removable WRITE setRemovable NOTIFY removableChanged)
+
+public:
+    enum Mode {
+        Cells, // posts and placeholders
+        Empty, // nothing to show, and nothing more to come
+        Failed // the first page failed
+    };
+    Q_ENUM(Mode)
+
+    enum Role { PlaceholderRole = Qt::UserRole + 100 };
+
+    explicit PostGridModel(QObject *parent = nullptr);
+
+    QObject *list() const;
+    void setList(QObject *list);
+    Mode mode() const;
+    int itemCount() const;
+    int placeholders() const { return placeholders_; }
+    int cellCount() const { return itemCount() + placeholders_; }
+    bool showsRetry() const;
+    double width() const { return width_; }
+    void setWidth(double width);
+    int columns() const { return metrics_.columns; }
+    double tileWidth() const { return metrics_.tileWidth; }
+    double cellHeight() const { return metrics_.cellHeight; }
+    double gridHeight() const;
+    bool removable() const { return removable_; }
+    int revision() const { return revision_; }
+    int rows() const;
+    // The cell at an index; one that does not exist past the last.
+    Q_INVOKABLE velmora::PostCell cell(int index) const;
+    void setRemovable(bool removable);
+
+    // The retry under the cells asks for the failed page again; the retry of
+    // the error state starts the list anew.
+    Q_INVOKABLE void retryPage();
+    Q_INVOKABLE void restart();
+    // A card's remove button: reported as removeRequested.
+    Q_INVOKABLE void requestRemove(qint64 postId) { emit removeRequested(postId); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void listChanged();
+    void stateChanged();
+    void removableChanged();
+    void metricsChanged();
+    void gridHeightChanged();
+    void revisionChanged();
+    void removeRequested(qint64 postId);
+
+private:
+    int wantedPlaceholders() const;
+    // Adds or removes placeholder rows at the end to match the list's flags.
+    void follow();
+    void disconnectList();
+
+    QPointer<PagedList> list_;
+    int placeholders_ = 0;
+    bool removable_ = false;
+    int revision_ = 0;
+    double width_ = 0;
+    postgrid::Metrics metrics_ = postgrid::metrics(0);
+    QList<QMetaObject::Connection> connections_;
+};
+
+} // namespace velmora
+
+Q_DECLARE_METATYPE(velmora::PostCell)

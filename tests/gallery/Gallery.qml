@@ -1,0 +1,104 @@
+import QtQuick
+import Velmora.Ui
+import Velmora.Gallery
+
+// The shared views on pages of their own, for screenshots and benchmarks:
+//   shelf    a shelf of posters above the grid of the demo service's titles;
+//   grid     the grid alone (`limit` titles, 0 for all);
+//   loading, empty, error   the grid's other states;
+//   blank    a page with its heading only.
+Rectangle {
+    id: gallery
+
+    property string scene: "shelf"
+    property int limit: 0
+    readonly property alias scrollView: page
+
+    color: Theme.colors.background
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    readonly property var gridList: {
+        switch (scene) {
+        case "shelf":
+        case "grid":
+            return GalleryLists.posts(limit)
+        case "loading":
+            return GalleryLists.stalled()
+        case "empty":
+            return GalleryLists.empty()
+        case "error":
+            return GalleryLists.failing()
+        default:
+            return null
+        }
+    }
+    readonly property var shelfList: scene === "shelf" ? GalleryLists.posts(20) : null
+
+    PagedScrollView {
+        id: page
+        objectName: "galleryPage"
+        anchors.fill: parent
+        onLoadMore: if (gallery.gridList) gallery.gridList.requestNext()
+
+        PageHead {
+            title: "فیلم ها"
+            subtitle: gallery.scene === "blank" ? "" : "همه عنوان های نمونه"
+        }
+
+        Shelf {
+            objectName: "galleryShelf"
+            visible: gallery.scene === "shelf"
+            height: visible ? implicitHeight : 0
+            title: "تازه ترین ها"
+            moreRoute: "/movies"
+            model: gallery.shelfList
+            delegate: Item {
+                id: item
+
+                required property real postId
+                required property string postTitle
+                required property string movieName
+                required property string shortTitle
+                required property string thumbnail
+                required property string imdbScore
+                required property bool hasScore
+                required property string year
+                required property string genre
+                required property string update
+                required property bool dubbed
+                required property bool subtitle
+
+                width: 164
+                height: 306
+
+                PosterCard {
+                    anchors.fill: parent
+                    postId: item.postId
+                    postTitle: item.postTitle
+                    movieName: item.movieName
+                    shortTitle: item.shortTitle
+                    thumbnail: item.thumbnail
+                    imdbScore: item.imdbScore
+                    hasScore: item.hasScore
+                    year: item.year
+                    genre: item.genre
+                    update: item.update
+                    dubbed: item.dubbed
+                    subtitle: item.subtitle
+                }
+            }
+        }
+
+        Item {
+            visible: gallery.scene === "shelf"
+            height: visible ? 28 : 0
+        }
+
+        PostGridSliver {
+            objectName: "galleryGrid"
+            visible: gallery.gridList !== null
+            list: gallery.gridList
+        }
+    }
+}

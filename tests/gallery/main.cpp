@@ -1,0 +1,83 @@
+// The gallery: the shared views on pages of their own, drawn from the demo
+// content service, for screenshots.
+//
+//   velmora-gallery --service URL [--scene NAME] [--theme dark|light]
+//                   [--size WxH] [--limit N] [--screenshot OUT.png]
+//
+// With --screenshot the window is grabbed once the scene has settled (its
+// pictures are in) and the program ends.
+
+#include "gallerylists.h"
+
+#include "core/base/tasks.h"
+#include "core/net/imagecache.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_GalleryPlugin)
+
+using namespace velmora;
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption serviceOption("service", "The demo service's address.", "url");
+    QCommandLineOption sceneOption("scene", "shelf, grid, loading, empty, error or blank.", "name", "shelf");
+    QCommandLineOption themeOption("theme", "dark or light.", "theme", "dark");
+    QCommandLineOption sizeOption("size", "The window's size.", "WxH", "1280x800");
+    QCommandLineOption limitOption("limit", "At most this many titles in the grid (0: all).", "n", "0");
+    QCommandLineOption screenshotOption("screenshot", "Grab the window into this PNG file and end.", "file");
+    parser.addOptions({serviceOption, sceneOption, themeOption, sizeOption, limitOption, screenshotOption});
+    parser.process(app);
+
+    gallery::GalleryLists::setService(parser.value(serviceOption));
+    QTemporaryDir cache;
+    spawn(ImageDiskCache::init(QDir(cache.path()).filePath(QStringLiteral("images"))));
+
+    registerFonts();
+    Theme::instance()->apply(parser.value(themeOption) != QLatin1String("light"));
+
+    const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(size.value(0).toInt() > 0 ? size.value(0).toInt() : 1280,
+                size.value(1).toInt() > 0 ? size.value(1).toInt() : 800);
+    view.setInitialProperties({{QStringLiteral("scene"), parser.value(sceneOption)},
+                               {QStringLiteral("limit"), parser.value(limitOption).toInt()}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Velmora/Gallery/Gallery.qml")));
+    if (view.status() != QQuickView::Ready) {
+        for (const QQmlError &e : view.errors())
+            std::fprintf(stderr, "velmora-gallery: %s\n", qPrintable(e.toString()));
+        return 1;
+    }
+    view.show();
+
+    const QString screenshot = parser.value(screenshotOption);
+    if (!screenshot.isEmpty()) {
+        // Pages, pictures and fades come in meanwhile.
+        QTimer::singleShot(2500, &view, [&view, screenshot] {
+            if (!view.grabWindow().save(screenshot))
+                std::fprintf(stderr, "velmora-gallery: cannot write %s\n", qPrintable(screenshot));
+            QCoreApplication::quit();
+        });
+    }
+    return app.exec();
+}

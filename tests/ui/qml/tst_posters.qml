@@ -1,0 +1,191 @@
+import QtQuick
+import QtTest
+import Velmora.Ui
+import Velmora.Testing
+
+// TestSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
+Item {
+    id: scene
+    width: 800
+    height: 700
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    property int removals: 0
+    function remove() { removals += 1 }
+
+    Component {
+        id: posterCard
+        PosterCard {
+            width: 160
+            height: 300
+            postId: 5
+            postTitle: "دانلود فیلم Dune"
+            movieName: "تلماسه"
+            shortTitle: "Dune"
+        }
+    }
+    Component {
+        id: netPicture
+        NetPicture { width: 120; height: 180 }
+    }
+    Component {
+        id: bareNetPicture
+        NetPicture {}
+    }
+    Component {
+        id: collectionCard
+        CollectionCard { width: 160; collectionId: 12; name: "Nolan"; count: 8 }
+    }
+    Component {
+        id: scorePill
+        ScorePill { text: "7.8" }
+    }
+
+    TestCase {
+        name: "Posters"
+        when: windowShown
+
+        property var router: null
+
+        function initTestCase() { router = RouterContext.start() }
+        function cleanupTestCase() { RouterContext.stop() }
+        function init() {
+            scene.removals = 0
+            if (router.canGoBack)
+                router.pop()
+        }
+
+        function test_yearAndBadge_data() {
+            return [
+                { tag: "a range", year: "2019-2023", shown: "2019", dubbed: true, subtitle: true, badge: "دوبله + زیرنویس" },
+                { tag: "Persian digits", year: "۱۳۹۸", shown: "", dubbed: false, subtitle: true, badge: "زیرنویس" },
+                { tag: "nothing", year: "", shown: "", dubbed: false, subtitle: false, badge: "" },
+            ]
+        }
+        function test_yearAndBadge(data) {
+            const card = createTemporaryObject(posterCard, scene,
+                                               { year: data.year, dubbed: data.dubbed, subtitle: data.subtitle })
+            compare(card.shownYear, data.shown)
+            compare(findChild(card, "posterYear").visible, data.shown !== "")
+            const badge = findChild(card, "subDubBadge")
+            compare(badge.visible, data.badge !== "")
+            compare(card.badge, data.badge)
+        }
+
+        function test_titleFollowsLanguage() {
+            const card = createTemporaryObject(posterCard, scene)
+            compare(card.shownTitle, "تلماسه")
+            compare(card.tooltip, "دانلود فیلم Dune")
+        }
+
+        function test_badgeAndPillOnPhysicalEdges() {
+            const card = createTemporaryObject(posterCard, scene,
+                                               { dubbed: true, hasScore: true, imdbScore: "7.8" })
+            waitForRendering(card)
+            const pill = findChild(card, "scorePill")
+            const badge = findChild(card, "subDubBadge")
+            // Left and right do not swap in the right-to-left layout.
+            compare(pill.mapToItem(card, 0, 0).x, 8)
+            fuzzyCompare(badge.mapToItem(card, badge.width, 0).x, 160 - 8, 0.5)
+            compare(findChild(card, "removeButton").visible, false)
+        }
+
+        function test_scorePillReadsLeftToRight() {
+            const pill = createTemporaryObject(scorePill, scene)
+            const text = findChild(pill, "scoreText")
+            const star = pill.children[0].children[0]
+            verify(star.mapToItem(pill, 0, 0).x < text.mapToItem(pill, 0, 0).x)
+        }
+
+        function test_removeDoesNotNavigate() {
+            const card = createTemporaryObject(posterCard, scene, { removeAction: scene.remove })
+            const button = findChild(card, "removeButton")
+            verify(button.visible)
+            waitForRendering(card)
+            mouseClick(button)
+            compare(scene.removals, 1)
+            compare(router.currentLocation, "/")
+            mouseClick(card, 80, 60)
+            compare(scene.removals, 1)
+            compare(router.currentLocation, "/title/5")
+        }
+
+        function test_hoverFadesOverlayAndRaisesFrame() {
+            const card = createTemporaryObject(posterCard, scene, { genre: "درام" })
+            // The overlay exists only while it shows.
+            compare(findChild(card, "cardOverlay"), null)
+            mouseMove(card, 80, 100)
+            tryCompare(card, "hovered", true)
+            const overlay = findChild(card, "cardOverlay")
+            verify(overlay !== null)
+            verify(overlay.opacity < 1)      // fading in
+            tryCompare(overlay, "opacity", 1)
+            compare(findChild(overlay, "genreLine").text, Rtl.text("درام"))
+            const lift = findChild(card, "posterLift")
+            tryVerify(() => Math.abs(lift.y + 240 * 2 / 123) < 0.01)
+            compare(findChild(card, "posterBorder").border.color, Theme.colors.borderStrong)
+            mouseMove(scene, 700, 650)
+            tryCompare(lift, "y", 0)
+            tryVerify(() => findChild(card, "cardOverlay") === null)
+        }
+
+        function test_missingThumbnailShowsFallback() {
+            const card = createTemporaryObject(posterCard, scene, { thumbnail: "" })
+            verify(card.picture.showsFallback)
+            const fallback = findChild(card, "fallbackPicture")
+            verify(fallback.visible)
+            tryCompare(fallback, "status", PictureItem.Ready)
+            verify(String(fallback.source).endsWith("assets/img/noimage.jpg"))
+        }
+
+        function test_failedPictureShowsFallback() {
+            const picture = createTemporaryObject(netPicture, scene,
+                                                  { url: "http://127.0.0.1:1/missing.png", fallback: "qrc:/Velmora/Ui/assets/img/noimage.jpg" })
+            verify(!picture.showsFallback)
+            tryCompare(picture, "status", PictureItem.Error, 10000)
+            verify(picture.showsFallback)
+            tryCompare(findChild(picture, "fallbackPicture"), "status", PictureItem.Ready)
+        }
+
+        function test_pictureWithoutUrlOrFallbackTakesNoRoom() {
+            const picture = createTemporaryObject(bareNetPicture, scene)
+            compare(picture.implicitWidth, 0)
+            compare(picture.implicitHeight, 0)
+            compare(picture.visible, false)
+        }
+
+        function test_pictureFadesInOnlyWhenNotKept() {
+            const first = createTemporaryObject(netPicture, scene, { url: TestSupport.pictureUrl })
+            compare(first.decodedWidth, 128)
+            const net = findChild(first, "netPicture")
+            tryCompare(net, "status", PictureItem.Ready, 10000)
+            verify(!net.instant)
+            verify(net.opacity < 1)          // fading in
+            tryCompare(net, "opacity", 1)
+
+            // Kept decoded at that width: shown at once.
+            const second = createTemporaryObject(netPicture, scene, { url: TestSupport.pictureUrl, x: 200 })
+            const again = findChild(second, "netPicture")
+            tryCompare(again, "status", PictureItem.Ready, 10000)
+            verify(again.instant)
+            compare(again.opacity, 1)
+
+            // Without a box the picture is not asked for; an unbounded one
+            // is decoded at its own size.
+            const unbounded = createTemporaryObject(netPicture, scene, { url: TestSupport.pictureUrl, maxWidth: Infinity })
+            compare(unbounded.decodedWidth, 0)
+        }
+
+        function test_collectionCardOpensBrowsePage() {
+            const card = createTemporaryObject(collectionCard, scene)
+            compare(findChild(card, "collectionCount").text, Rtl.text("8 قسمت"))
+            waitForRendering(card)
+            mouseClick(card, 80, 100)
+            compare(router.currentLocation, "/browse?tax=collection&id=12&title=Nolan")
+        }
+    }
+}

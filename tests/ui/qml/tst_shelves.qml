@@ -1,0 +1,274 @@
+import QtQuick
+import QtTest
+import Velmora.Ui
+import Velmora.Testing
+
+// TestSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
+Item {
+    id: scene
+    width: 1000
+    height: 600
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    property int loadMores: 0
+    function countLoadMore() { loadMores += 1 }
+
+    Component {
+        id: shelf
+        Shelf {
+            width: 1000
+            title: "تازه ها"
+            itemWidth: 164
+            rowHeight: 316
+            delegate: Rectangle {
+                required property int index
+                width: 164
+                height: 300
+                color: "gray"
+            }
+        }
+    }
+
+    Component {
+        id: gridPage
+        PagedScrollView {
+            id: page
+            property var list: null
+            width: 1000
+            height: 600
+            onLoadMore: if (list) list.requestNext()
+
+            PageHead { title: "فیلم ها" }
+            PostGridSliver {
+                objectName: "sliver"
+                list: page.list
+            }
+        }
+    }
+
+    Component {
+        id: shelfPage
+        PagedScrollView {
+            width: 1000
+            height: 600
+            Shelf {
+                objectName: "innerShelf"
+                title: "قفسه"
+                model: 40
+                delegate: Rectangle {
+                    required property int index
+                    width: 164
+                    height: 300
+                }
+            }
+            Item { height: 3000 }
+        }
+    }
+
+    TestCase {
+        name: "Shelves"
+        when: windowShown
+
+        property var router: null
+
+        function initTestCase() { router = RouterContext.start() }
+        function cleanupTestCase() { RouterContext.stop() }
+        function init() { scene.loadMores = 0 }
+
+        function test_shelfThatFitsHasNoArrows() {
+            const s = createTemporaryObject(shelf, scene, { model: 3 })
+            waitForRendering(s)
+            compare(s.canBack, false)
+            compare(s.canForward, false)
+            mouseMove(s.view, 500, 150)
+            compare(s.hovered, true)
+            compare(findChild(s, "backArrow").visible, false)
+            compare(findChild(s, "forwardArrow").visible, false)
+            compare(findChild(s, "moreLink").visible, false)
+            // Right to left: the first item at the right end.
+            verify(s.view.itemAtIndex(0).mapToItem(s, 0, 0).x > 500)
+        }
+
+        function test_shelfPagesForwardAndBack() {
+            const s = createTemporaryObject(shelf, scene, { model: 30, moreRoute: "/movies" })
+            waitForRendering(s)
+            compare(s.offset, 0)
+            compare(s.canBack, false)
+            compare(s.canForward, true)
+
+            // The arrows show only while the pointer is over the row of items.
+            const forward = findChild(s, "forwardArrow")
+            mouseMove(s, 500, 20)
+            compare(s.hovered, false)
+            compare(forward.shown, false)
+            mouseMove(s.view, 500, 150)
+            tryCompare(forward, "opacity", 1)
+            compare(forward.y, ShelfRules.arrowTop(164))
+            // The forward arrow stands at the end edge: the left.
+            verify(forward.mapToItem(s, 0, 0).x < 100)
+
+            mouseClick(forward)
+            tryVerify(() => Math.abs(s.offset - 850) < 0.01)
+            compare(s.canBack, true)
+
+            // Page by page to the end, the last step shorter.
+            for (let i = 2; i <= 6; ++i) {
+                s.page(1)
+                const expected = Math.min(850 * i, s.maxOffset)
+                tryVerify(() => Math.abs(s.offset - expected) < 0.01, 2000, "page " + i)
+            }
+            tryVerify(() => Math.abs(s.offset - s.maxOffset) < 0.01)
+            compare(s.canForward, false)
+            compare(s.canBack, true)
+            tryCompare(forward, "opacity", 0)
+
+            const back = findChild(s, "backArrow")
+            verify(back.visible)
+            verify(back.mapToItem(s, 0, 0).x > 900)
+            s.page(-1)
+            tryVerify(() => Math.abs(s.offset - (s.maxOffset - 850)) < 0.01)
+
+            const more = findChild(s, "moreLink")
+            verify(more.visible)
+            mouseClick(more)
+            compare(router.currentLocation, "/movies")
+            router.pop()
+        }
+
+        function test_gridMeasuresAndLoadsUntilTheWindowIsFull() {
+            const list = TestSupport.posts(6, 200)
+            const page = createTemporaryObject(gridPage, scene, { list: list })
+            list.requestMore()
+            const sliver = findChild(page, "sliver")
+            compare(sliver.width, 1000 - 64)
+            compare(sliver.columns, 5)
+            fuzzyCompare(sliver.tileWidth, (936 - 64) / 5, 0.01)
+            // One page is one row; more pages come without a scroll until
+            // 700 px of content lie below the window.
+            tryVerify(() => !list.loading && page.contentHeight - page.height >= 700, 5000)
+            const settled = list.count
+            verify(settled > 6)
+            wait(100)
+            compare(list.count, settled)
+
+            // Near the end, the next page is asked for.
+            page.contentY = page.contentHeight - page.height
+            tryVerify(() => list.count > settled, 5000)
+        }
+
+        function slotsOf(grid) {
+            const out = []
+            for (let i = 0; i < grid.children.length; ++i)
+                if (grid.children[i].row !== undefined)
+                    out.push(grid.children[i])
+            return out
+        }
+
+        function test_gridBuildsOnlyRowsInViewAndRecyclesThem() {
+            const list = TestSupport.posts(100, 1000)
+            const page = createTemporaryObject(gridPage, scene, { list: list })
+            list.requestMore()
+            tryVerify(() => list.count >= 100, 5000)
+            const sliver = findChild(page, "sliver")
+            const grid = findChild(page, "posterGrid")
+            waitForRendering(page)
+            // 20 rows of 5; the window shows about two, with one row of room
+            // above and below.
+            const slots = slotsOf(grid)
+            compare(slots.length, Math.ceil(600 / sliver.rowStride) + 3)
+
+            // Scrolled down step by step, the same rows come back with later
+            // posts; none is made anew.
+            const seen = []
+            for (let y = 100; y <= 3000; y += 100) {
+                page.contentY = y
+                waitForRendering(page)
+                const now = slotsOf(grid)
+                compare(now.length, slots.length)
+                for (let i = 0; i < now.length; ++i) {
+                    verify(slots.indexOf(now[i]) >= 0, "row " + now[i].row + " is new")
+                    if (seen.indexOf(now[i].row) < 0)
+                        seen.push(now[i].row)
+                }
+            }
+            verify(seen.length > 2 * slots.length, seen.length + " rows shown by " + slots.length)
+
+            // A visible row shows the posts of its place.
+            const top = page.contentY - sliver.scrollTop
+            const row = slotsOf(grid).find(s => s.row === Math.floor(top / sliver.rowStride) + 1)
+            verify(row !== undefined)
+            const cell = row.children[0].children[0]
+            fuzzyCompare(cell.width, sliver.tileWidth, 0.01)
+            compare(cell.cellIndex, row.row * 5)
+            compare(cell.post.postId, row.row * 5 + 1)
+            fuzzyCompare(row.y, row.row * sliver.rowStride, 0.01)
+        }
+
+        function test_gridStates() {
+            // Before its first page a list shows 18 placeholders.
+            const waiting = TestSupport.posts(6, 10)
+            let page = createTemporaryObject(gridPage, scene, { list: waiting })
+            let sliver = findChild(page, "sliver")
+            compare(sliver.model.mode, PostGridModel.Cells)
+            compare(sliver.model.cellCount, 18)
+
+            // An empty last page: the empty state.
+            const nothing = TestSupport.posts(6, 0)
+            page = createTemporaryObject(gridPage, scene, { list: nothing })
+            nothing.requestMore()
+            sliver = findChild(page, "sliver")
+            tryCompare(sliver.model, "mode", PostGridModel.Empty)
+            verify(findChild(sliver, "gridEmpty").visible)
+            compare(findChild(sliver, "gridEmpty").height, 360)
+
+            // A failed first page: the error state, whose retry starts anew.
+            const failing = TestSupport.posts(6, 10, 1)
+            page = createTemporaryObject(gridPage, scene, { list: failing })
+            failing.requestMore()
+            sliver = findChild(page, "sliver")
+            tryCompare(sliver.model, "mode", PostGridModel.Failed)
+            const error = findChild(sliver, "gridError")
+            verify(error.visible)
+            waitForRendering(page)
+            mouseClick(findChild(error, "retryButton"))
+            compare(failing.generation, 1)
+            compare(sliver.model.cellCount, 18)
+            tryVerify(() => failing.count >= 6)
+        }
+
+        function test_laterPageFailureKeepsItems() {
+            const list = TestSupport.posts(10, 100, 2)
+            const page = createTemporaryObject(gridPage, scene, { list: list })
+            list.requestMore()
+            const sliver = findChild(page, "sliver")
+            tryVerify(() => list.hasError, 5000)
+            compare(list.count, 10)
+            const retry = findChild(sliver, "pageRetry")
+            verify(retry.visible)
+            page.contentY = page.contentHeight - page.height
+            waitForRendering(page)
+            mouseClick(retry)
+            tryVerify(() => list.count >= 20, 5000)
+            verify(!retry.visible)
+        }
+
+        function test_horizontalShelfDoesNotLoadMore() {
+            const page = createTemporaryObject(shelfPage, scene)
+            page.loadMore.connect(scene.countLoadMore)
+            waitForRendering(page)
+            wait(50)
+            compare(scene.loadMores, 0)
+            const inner = findChild(page, "innerShelf")
+            inner.page(1)
+            tryVerify(() => inner.offset > 700)
+            wait(50)
+            compare(scene.loadMores, 0)
+            page.contentY = page.contentHeight - page.height - 100
+            tryVerify(() => scene.loadMores > 0)
+        }
+    }
+}
