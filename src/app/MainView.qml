@@ -32,7 +32,12 @@ Item {
 
         PlayerOverlay {
             anchors.fill: parent
-            onClosed: Qt.callLater(shell.restoreFocus)
+            onClosed: restoreLater.restart()
+        }
+        Timer {
+            id: restoreLater
+            interval: 0
+            onTriggered: shell.restoreFocus()
         }
     }
 }

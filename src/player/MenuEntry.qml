@@ -8,7 +8,8 @@ HoverBox {
     id: entry
 
     property string label: ""
-    property Component leading: null
+    // Shown centred in place of the text; the entry takes it as its child.
+    property Item leading: null
     property bool compact: false
     // The entry is the current choice (HoverBox's own "selected" would also
     // fill it).
@@ -21,7 +22,7 @@ HoverBox {
     activeBg: Qt.rgba(1, 1, 1, 0.12)
     fillContent: true
     implicitHeight: compact ? 30 : 34
-    implicitWidth: (compact ? 0 : 16) + Math.max(text.implicitWidth, leadingLoader.implicitWidth) + 16
+    implicitWidth: (compact ? 0 : 16) + Math.max(text.implicitWidth, leadingBox.width) + 16
 
     Item {
         Text {
@@ -40,10 +41,18 @@ HoverBox {
             horizontalAlignment: entry.compact ? Text.AlignHCenter : Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
         }
-        Loader {
-            id: leadingLoader
+        Item {
+            id: leadingBox
             anchors.centerIn: parent
-            sourceComponent: entry.leading
+            width: entry.leading ? entry.leading.width : 0
+            height: entry.leading ? entry.leading.height : 0
         }
     }
+
+    function placeLeading() {
+        if (leading)
+            leading.parent = leadingBox
+    }
+    onLeadingChanged: placeLeading()
+    Component.onCompleted: placeLeading()
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Velmora.Ui
@@ -23,6 +25,7 @@ Item {
     Repeater {
         model: 3
         Rectangle {
+            required property int index
             anchors.fill: parent
             anchors.margins: -(index + 1) * 2
             anchors.topMargin: -(index + 1) * 2 + 4
@@ -64,6 +67,7 @@ Item {
                 model: panel.menu === PlayerViewState.Speed ? PlayerLabels.speeds : []
                 MenuEntry {
                     objectName: "speedEntry"
+                    required property var modelData
                     Layout.fillWidth: true
                     label: PlayerLabels.speedLabel(modelData)
                     chosen: panel.controller !== null && panel.controller.rate === modelData
@@ -89,155 +93,151 @@ Item {
                 }
             }
 
-            // Subtitles.
-            Loader {
-                Layout.fillWidth: true
-                active: panel.menu === PlayerViewState.Subs
-                visible: active
-                sourceComponent: subsMenu
-            }
-        }
-    }
-
-    Component {
-        id: subsMenu
-
-        ColumnLayout {
-            spacing: 2
-
-            MenuTitle {
-                text: "زیرنویس"
-                Layout.fillWidth: true
-            }
-            MenuEntry {
-                objectName: "subsOff"
-                Layout.fillWidth: true
-                label: "خاموش"
-                chosen: PlayerLabels.subtitlesOff(panel.controller.subtitleId)
-                action: () => panel.viewState.setSubtitleTrack("no")
-            }
+            // Subtitles, made only while their menu is open.
             Repeater {
-                model: panel.controller.subtitleTracks
-                MenuEntry {
-                    objectName: "subtitleEntry"
-                    required property string trackId
-                    required label
+                model: panel.menu === PlayerViewState.Subs ? 1 : 0
+
+                ColumnLayout {
                     Layout.fillWidth: true
-                    chosen: panel.controller.subtitleId === trackId
-                    action: () => panel.viewState.setSubtitleTrack(trackId)
-                }
-            }
-            Text {
-                objectName: "noSubtitlesHint"
-                visible: panel.controller.subtitleTracks.count === 0
-                Layout.fillWidth: true
-                text: "این فایل زیرنویس جدا ندارد"
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                color: Qt.rgba(1, 1, 1, 0.55)
-                horizontalAlignment: Text.AlignLeft
-                leftPadding: 8
-                rightPadding: 8
-                topPadding: 2
-                bottomPadding: 2
-            }
+                    spacing: 2
 
-            MenuTitle {
-                text: "اندازه"
-                Layout.fillWidth: true
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Repeater {
-                    model: PlayerLabels.scales
-                    MenuEntry {
-                        objectName: "scaleEntry"
-                        compact: true
+                    MenuTitle {
+                        text: "زیرنویس"
                         Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        label: PlayerLabels.scaleLabel(modelData)
-                        chosen: panel.controller.subStyle.scale === modelData
-                        action: () => panel.viewState.setSubScale(modelData)
                     }
-                }
-            }
-
-            MenuTitle {
-                text: "رنگ"
-                Layout.fillWidth: true
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Repeater {
-                    model: PlayerLabels.colors
                     MenuEntry {
-                        id: colorEntry
-                        objectName: "colorEntry"
-                        compact: true
+                        objectName: "subsOff"
                         Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        tooltip: modelData.name
-                        chosen: panel.controller.subStyle.color === modelData.value
-                        action: () => panel.viewState.setSubColor(modelData.value)
-                        leading: Rectangle {
-                            implicitWidth: 18
-                            implicitHeight: 18
-                            radius: 9
-                            color: modelData.value
-                            border.width: colorEntry.chosen ? 2 : 1
-                            border.color: colorEntry.chosen ? Theme.orange : Qt.rgba(1, 1, 1, 0.3)
+                        label: "خاموش"
+                        chosen: PlayerLabels.subtitlesOff(panel.controller.subtitleId)
+                        action: () => panel.viewState.setSubtitleTrack("no")
+                    }
+                    Repeater {
+                        model: panel.controller.subtitleTracks
+                        MenuEntry {
+                            objectName: "subtitleEntry"
+                            required property string trackId
+                            required label
+                            Layout.fillWidth: true
+                            chosen: panel.controller.subtitleId === trackId
+                            action: () => panel.viewState.setSubtitleTrack(trackId)
                         }
                     }
-                }
-            }
+                    Text {
+                        objectName: "noSubtitlesHint"
+                        visible: panel.controller.subtitleTracks.count === 0
+                        Layout.fillWidth: true
+                        text: "این فایل زیرنویس جدا ندارد"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: Qt.rgba(1, 1, 1, 0.55)
+                        horizontalAlignment: Text.AlignLeft
+                        leftPadding: 8
+                        rightPadding: 8
+                        topPadding: 2
+                        bottomPadding: 2
+                    }
 
-            MenuEntry {
-                objectName: "boxEntry"
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                label: (panel.controller.subStyle.box ? "✓ " : "") + "کادر تیره پشت زیرنویس"
-                chosen: panel.controller.subStyle.box
-                action: () => panel.viewState.toggleSubBox()
-            }
+                    MenuTitle {
+                        text: "اندازه"
+                        Layout.fillWidth: true
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Repeater {
+                            model: PlayerLabels.scales
+                            MenuEntry {
+                                objectName: "scaleEntry"
+                                required property var modelData
+                                compact: true
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                label: PlayerLabels.scaleLabel(modelData)
+                                chosen: panel.controller.subStyle.scale === modelData
+                                action: () => panel.viewState.setSubScale(modelData)
+                            }
+                        }
+                    }
 
-            MenuTitle {
-                text: "هماهنگی با صدا"
-                Layout.fillWidth: true
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                LayoutMirroring.enabled: false
-                LayoutMirroring.childrenInherit: true
+                    MenuTitle {
+                        text: "رنگ"
+                        Layout.fillWidth: true
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Repeater {
+                            model: PlayerLabels.colors
+                            MenuEntry {
+                                id: colorEntry
+                                objectName: "colorEntry"
+                                required property var modelData
+                                compact: true
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                tooltip: modelData.name
+                                chosen: panel.controller.subStyle.color === modelData.value
+                                action: () => panel.viewState.setSubColor(modelData.value)
+                                leading: Rectangle {
+                                    implicitWidth: 18
+                                    implicitHeight: 18
+                                    radius: 9
+                                    color: colorEntry.modelData.value
+                                    border.width: colorEntry.chosen ? 2 : 1
+                                    border.color: colorEntry.chosen ? Theme.orange : Qt.rgba(1, 1, 1, 0.3)
+                                }
+                            }
+                        }
+                    }
 
-                MenuEntry {
-                    objectName: "delayEarlier"
-                    compact: true
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    label: "\u22120.5"
-                    tooltip: "زیرنویس زودتر"
-                    action: () => panel.viewState.changeSubDelay(-0.5)
-                }
-                MenuEntry {
-                    objectName: "delayReset"
-                    compact: true
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    label: PlayerLabels.delayLabel(panel.controller.subDelay)
-                    tooltip: "بازنشانی"
-                    action: () => panel.viewState.resetSubDelay()
-                }
-                MenuEntry {
-                    objectName: "delayLater"
-                    compact: true
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    label: "+0.5"
-                    tooltip: "زیرنویس دیرتر"
-                    action: () => panel.viewState.changeSubDelay(0.5)
+                    MenuEntry {
+                        objectName: "boxEntry"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        label: (panel.controller.subStyle.box ? "✓ " : "") + "کادر تیره پشت زیرنویس"
+                        chosen: panel.controller.subStyle.box
+                        action: () => panel.viewState.toggleSubBox()
+                    }
+
+                    MenuTitle {
+                        text: "هماهنگی با صدا"
+                        Layout.fillWidth: true
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        LayoutMirroring.enabled: false
+                        LayoutMirroring.childrenInherit: true
+
+                        MenuEntry {
+                            objectName: "delayEarlier"
+                            compact: true
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: "\u22120.5"
+                            tooltip: "زیرنویس زودتر"
+                            action: () => panel.viewState.changeSubDelay(-0.5)
+                        }
+                        MenuEntry {
+                            objectName: "delayReset"
+                            compact: true
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: PlayerLabels.delayLabel(panel.controller.subDelay)
+                            tooltip: "بازنشانی"
+                            action: () => panel.viewState.resetSubDelay()
+                        }
+                        MenuEntry {
+                            objectName: "delayLater"
+                            compact: true
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: "+0.5"
+                            tooltip: "زیرنویس دیرتر"
+                            action: () => panel.viewState.changeSubDelay(0.5)
+                        }
+                    }
                 }
             }
         }

@@ -22,32 +22,38 @@ Item {
         onActivity: bar.activity()
     }
 
+    // A part of the bar; its parent is the bar.
     component Part: Rectangle {
+        id: part
         property real ratio: 0
+        property real thickness: 4
         anchors.verticalCenter: parent.verticalCenter
         x: 0
-        width: Math.max(0, bar.width * ratio)
-        height: seek.barHeight
+        width: Math.max(0, parent.width * ratio)
+        height: thickness
         radius: 4
         // Hidden bars do not animate: the position changes with every frame,
         // and an animation running all the time would redraw the window
         // between the video's frames.
-        Behavior on width { enabled: bar.visible; NumberAnimation { duration: 120 } }
-        Behavior on height { enabled: bar.visible; NumberAnimation { duration: 120 } }
+        Behavior on width { enabled: part.visible; NumberAnimation { duration: 120 } }
+        Behavior on height { enabled: part.visible; NumberAnimation { duration: 120 } }
     }
 
     Part {
         objectName: "seekTrack"
+        thickness: seek.barHeight
         ratio: 1
         color: Qt.rgba(1, 1, 1, 0.24)
     }
     Part {
         objectName: "seekBuffered"
+        thickness: seek.barHeight
         ratio: seek.bufferRatio
         color: Qt.rgba(1, 1, 1, 0.34)
     }
     Part {
         objectName: "seekPlayed"
+        thickness: seek.barHeight
         ratio: seek.playedRatio
         color: Theme.brandRed
     }

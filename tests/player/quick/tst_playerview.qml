@@ -2,6 +2,10 @@ import QtQuick
 import QtTest
 import Velmora.Player
 
+// fakePlayer is set on the engine by the test program, where qmllint cannot
+// see it.
+// qmllint disable unqualified
+
 Item {
     id: scene
     width: 1280
