@@ -1,6 +1,7 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
 #include "app/firstframe.h"
+#include "app/startoptions.h"
 #include "app/startup.h"
 #include "app/startupmarks.h"
 #include "app/windowrules.h"

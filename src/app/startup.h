@@ -2,7 +2,6 @@
 
 #include "app/closehandler.h"
 #include "core/boot/appsettings.h"
-#include "core/links/mediaactions.h"
 
 #include <QCoroTask>
 #include <QSize>
@@ -69,62 +68,3 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window);
 
 } // namespace velmora::startup
 
-namespace velmora::startup {
-
-// Options read from the environment by start-up only, for screenshots and
-// demonstrations:
-//   VELMORA_START_SIZE      the window's size, "WIDTHxHEIGHT";
-//   VELMORA_START_LOCATION  a location opened once the shell is shown;
-//   VELMORA_START_CLICKS    object names, separated by commas: once the boot
-//                           has settled (and the location is open), each item
-//                           of that name is clicked in turn as soon as it is
-//                           shown (a press and a release at its centre);
-//   VELMORA_START_PLAY      a clip (an http(s) address or a local file) played
-//                           in the built-in player once the shell is shown;
-//   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
-//                           boot has settled (the location open, the clicks
-//                           made), and the application then closes;
-//   VELMORA_START_SERVICE_PORT  the port of the demo service on this machine,
-//                           when it is not the build's (the built-in addresses
-//                           move to it only when they are on this machine).
-struct StartOptions
-{
-    std::optional<QSize> size;
-    QString location;
-    QStringList clicks;
-    QString screenshot;
-    std::optional<quint16> servicePort;
-    QString play;
-};
-StartOptions startOptions();
-// The request VELMORA_START_PLAY plays: the clip alone, titled with its file
-// name, without history.
-PlayRequest startPlayRequest(const QString &url);
-// A size of the form "1280x800" (each side 100 to 10000), else nothing.
-std::optional<QSize> parseWindowSize(const QString &text);
-
-struct ScreenshotTiming
-{
-    // After each click, before the next one (or the settle time).
-    static std::chrono::milliseconds afterClick;   // 600 ms
-    // How long a click waits for its item to be shown.
-    static std::chrono::milliseconds clickWait;    // 15 s
-    // From the settled boot (and the opened location) to the grab: fades,
-    // images and fonts come in meanwhile.
-    static std::chrono::milliseconds settle;   // 1500 ms
-    // The grab happens by then whatever the boot is doing.
-    static std::chrono::milliseconds deadline; // 30 s
-};
-
-// The shown item of that object name in the window (popups included), or null.
-QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
-// A left click at the item's centre, as the window system would deliver it.
-void clickItem(QQuickWindow *window, QQuickItem *item);
-
-// Moves the built-in service to the port the options name; before the boot starts.
-void applyServicePort(const StartOptions &options);
-// Opens the location, makes the clicks, plays the clip and takes the
-// screenshot as the options ask.
-void applyStartOptions(QQuickWindow *window, const StartOptions &options);
-
-} // namespace velmora::startup

@@ -1,4 +1,5 @@
 #include "app/appboot.h"
+#include "app/startoptions.h"
 #include "app/startup.h"
 #include "core/base/hooks.h"
 #include "core/base/applog.h"

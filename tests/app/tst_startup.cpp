@@ -1,6 +1,7 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
 #include "app/firstframe.h"
+#include "app/startoptions.h"
 #include "app/startup.h"
 #include "app/windowrules.h"
 #include "core/base/appinfo.h"

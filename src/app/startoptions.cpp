@@ -1,0 +1,196 @@
+#include "app/startoptions.h"
+
+#include "app/appboot.h"
+#include "core/base/applog.h"
+#include "core/boot/boot.h"
+#include "core/base/tasks.h"
+#include "ui/approuter.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+namespace velmora::startup {
+
+std::chrono::milliseconds ScreenshotTiming::settle{1500};
+std::chrono::milliseconds ScreenshotTiming::afterClick{600};
+std::chrono::milliseconds ScreenshotTiming::clickWait{15000};
+std::chrono::milliseconds ScreenshotTiming::deadline{30000};
+
+std::optional<QSize> parseWindowSize(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{3,5})x(\\d{3,5})$"));
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int w = match.captured(1).toInt();
+    const int h = match.captured(2).toInt();
+    if (w < 100 || h < 100 || w > 10000 || h > 10000)
+        return std::nullopt;
+    return QSize(w, h);
+}
+
+StartOptions startOptions()
+{
+    StartOptions options;
+    options.size = parseWindowSize(qEnvironmentVariable("VELMORA_START_SIZE"));
+    options.location = qEnvironmentVariable("VELMORA_START_LOCATION");
+    options.screenshot = qEnvironmentVariable("VELMORA_SCREENSHOT");
+    bool ok = false;
+    const uint port = qEnvironmentVariable("VELMORA_START_SERVICE_PORT").toUInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        options.servicePort = quint16(port);
+    for (const QString &name : qEnvironmentVariable("VELMORA_START_CLICKS").split(u',', Qt::SkipEmptyParts))
+        options.clicks.append(name.trimmed());
+    options.play = qEnvironmentVariable("VELMORA_START_PLAY");
+    return options;
+}
+
+PlayRequest startPlayRequest(const QString &url)
+{
+    PlayRequest request;
+    request.title = QUrl(url).fileName();
+    if (request.title.isEmpty())
+        request.title = url;
+    PlayItem item;
+    item.url = url;
+    request.items = {item};
+    request.history = false;
+    return request;
+}
+
+namespace {
+
+void grabInto(QPointer<QQuickWindow> window, const QString &path)
+{
+    if (!window)
+        return;
+    const QImage image = window->grabWindow();
+    if (image.isNull() || !image.save(path, "PNG"))
+        AppLog::write(QStringLiteral("screenshot not written: ") + path);
+    else
+        AppLog::write(QStringLiteral("screenshot written: ") + path);
+    spawn(CloseHandler::instance().onWindowClose());
+}
+
+// Clicks the named items one after the other, each once it is shown and has
+// kept its place for a poll (laid out), then calls done (also when an item
+// never shows, which is logged).
+void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function<void()> done,
+                 std::chrono::milliseconds waited = std::chrono::milliseconds(0), QRectF last = {})
+{
+    if (!window)
+        return;
+    if (names.isEmpty()) {
+        done();
+        return;
+    }
+    static constexpr std::chrono::milliseconds poll{100};
+    QRectF place;
+    if (QQuickItem *item = findShownItem(window, names.first())) {
+        place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!place.isEmpty() && place == last) {
+            clickItem(window, item);
+            names.removeFirst();
+            QTimer::singleShot(ScreenshotTiming::afterClick, window,
+                               [window, names, done] { clickInTurn(window, names, done); });
+            return;
+        }
+    }
+    if (waited >= ScreenshotTiming::clickWait) {
+        AppLog::write(QStringLiteral("start click: nothing shown is named ") + names.first());
+        done();
+        return;
+    }
+    QTimer::singleShot(poll, window, [window, names, done, waited, place] {
+        clickInTurn(window, names, done, waited + poll, place);
+    });
+}
+
+} // namespace
+
+QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName)
+{
+    if (!window)
+        return nullptr;
+    std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == objectName && item->isEnabled())
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = find(child))
+                return found;
+        return nullptr;
+    };
+    return find(window->contentItem());
+}
+
+void clickItem(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window->mapToGlobal(scene);
+    QMouseEvent move(QEvent::MouseMove, scene, scene, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+void applyServicePort(const StartOptions &options)
+{
+    if (options.servicePort && !moveBuiltInServiceToPort(*options.servicePort))
+        AppLog::write(QStringLiteral("start option ignored: the built-in service is not on this machine"));
+}
+
+void applyStartOptions(QQuickWindow *window, const StartOptions &options)
+{
+    if (options.location.isEmpty() && options.screenshot.isEmpty() && options.clicks.isEmpty()
+        && options.play.isEmpty())
+        return;
+    QPointer<QQuickWindow> w(window);
+    auto *boot = AppBoot::instance();
+    auto done = std::make_shared<bool>(false);
+    auto settled = [w, options, done] {
+        if (*done)
+            return;
+        *done = true;
+        if (!options.location.isEmpty() && AppBoot::instance()->phase() == AppBoot::Phase::Ready) {
+            if (auto *router = RouterScope::instance()->router())
+                router->push(options.location);
+        }
+        auto grab = [w, path = options.screenshot] {
+            if (!path.isEmpty())
+                QTimer::singleShot(ScreenshotTiming::settle, w, [w, path] { grabInto(w, path); });
+        };
+        if (!options.play.isEmpty() && AppBoot::instance()->phase() == AppBoot::Phase::Ready)
+            MediaActions::play(startPlayRequest(options.play));
+        clickInTurn(w, options.clicks, grab);
+    };
+    auto check = [settled] {
+        const auto phase = AppBoot::instance()->phase();
+        if (phase == AppBoot::Phase::Booting)
+            return;
+        // The main view starts the router while it is being made.
+        QTimer::singleShot(0, settled);
+    };
+    QObject::connect(boot, &AppBoot::changed, window, check);
+    QObject::connect(RouterScope::instance(), &RouterScope::routerChanged, window, check);
+    check();
+    if (!options.screenshot.isEmpty()) {
+        QTimer::singleShot(ScreenshotTiming::deadline, window, [w, options, done] {
+            if (*done)
+                return;
+            *done = true;
+            AppLog::write(QStringLiteral("screenshot taken before the boot settled"));
+            grabInto(w, options.screenshot);
+        });
+    }
+}
+
+} // namespace velmora::startup
