@@ -38,10 +38,10 @@ constexpr qint64 MiB = 1 << 20;
 
 struct Sizes
 {
-    qint64 throttled;   // the file of the throttled race
-    qint64 rate;        // bytes per second and connection
-    qint64 large;       // the unthrottled file; the memory check also uses a quarter of it
-    qint64 killed;      // the file of the kill test
+    qint64 throttled; // the file of the throttled race
+    qint64 rate; // bytes per second and connection
+    qint64 large; // the unthrottled file; the memory check also uses a quarter of it
+    qint64 killed; // the file of the kill test
     qint64 killRate;
     int kills;
 };
@@ -82,7 +82,8 @@ void writeFile(const QString &path, qint64 size, quint64 seed)
         }
         f.write(block.constData(), std::min<qint64>(block.size(), size - at));
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                     | QFileDevice::ReadGroup);
 }
 
 quint16 freePort()
@@ -200,11 +201,14 @@ int main(int argc, char *argv[])
 
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList nginxArgs{QStringLiteral("-p"), n, QStringLiteral("-e"), n + QStringLiteral("/error.log"),
+    QStringList nginxArgs{QStringLiteral("-p"), n,
+                          QStringLiteral("-e"), n + QStringLiteral("/error.log"),
                           QStringLiteral("-c"), conf.fileName()};
     if (asRoot)
-        server.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                                             QStringLiteral("--clear-groups"), nginx} + nginxArgs);
+        server.start(QStringLiteral("setpriv"),
+                     QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                 QStringLiteral("--clear-groups"), nginx}
+                         + nginxArgs);
     else
         server.start(nginx, nginxArgs);
     if (!server.waitForStarted(5000) || !waitForPort(port, 5000)) {
@@ -221,8 +225,12 @@ int main(int argc, char *argv[])
         QDir().mkpath(out);
     };
     auto fetchArgs = [&](const QString &url, int connections) {
-        return QStringList{QStringLiteral("--connections"), QString::number(connections), QStringLiteral("--support"),
-                           root.filePath("support"), url, out};
+        return QStringList{QStringLiteral("--connections"),
+                           QString::number(connections),
+                           QStringLiteral("--support"),
+                           root.filePath("support"),
+                           url,
+                           out};
     };
     auto runFetch = [&](const QString &url, int connections, QByteArray *output = nullptr) {
         QDir(root.filePath("support")).removeRecursively();
@@ -237,13 +245,15 @@ int main(int argc, char *argv[])
     const auto ours = runFetch(slow, 4);
     check(ours && sha256Of(QDir(out).filePath("throttled.bin")) == throttledSum, "velmora-fetch, 4 connections");
     fresh();
-    const auto aria = timed(aria2c, {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
-                                     QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
-                                     QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
-                                     QStringLiteral("-d"), out, QStringLiteral("-o"), QStringLiteral("throttled.bin"), slow});
+    const auto aria = timed(aria2c,
+                            {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
+                             QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
+                             QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
+                             QStringLiteral("-d"), out, QStringLiteral("-o"), QStringLiteral("throttled.bin"), slow});
     check(aria && sha256Of(QDir(out).filePath("throttled.bin")) == throttledSum, "aria2c -x4 -s4");
     fresh();
-    const auto single = timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.bin"), slow});
+    const auto single =
+        timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.bin"), slow});
     check(single && sha256Of(QDir(out).filePath("throttled.bin")) == throttledSum, "curl");
     if (ours && aria && single) {
         std::printf("  velmora %.2f s, aria2c %.2f s, curl %.2f s\n", seconds(*ours), seconds(*aria), seconds(*single));
@@ -260,14 +270,16 @@ int main(int argc, char *argv[])
     check(oursLarge && sha256Of(QDir(out).filePath("large.bin")) == largeSum, "velmora-fetch");
     const qint64 largeRss = report.trimmed().split(' ').last().toLongLong();
     fresh();
-    const auto curlLarge =
-        timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("large.bin"), base + QStringLiteral("/large.bin")});
+    const auto curlLarge = timed(curl,
+                                 {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("large.bin"),
+                                  base + QStringLiteral("/large.bin")});
     check(curlLarge && sha256Of(QDir(out).filePath("large.bin")) == largeSum, "curl");
     // The same with the file made durable, as the engine does before it
     // calls a download finished.
     fresh();
-    const auto curlSynced = timed(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" -s -o \"$1\" \"$2\" && sync -d \"$1\""),
-                                                         curl, QDir(out).filePath("large.bin"), base + QStringLiteral("/large.bin")});
+    const auto curlSynced = timed(QStringLiteral("sh"),
+                                  {QStringLiteral("-c"), QStringLiteral("\"$0\" -s -o \"$1\" \"$2\" && sync -d \"$1\""),
+                                   curl, QDir(out).filePath("large.bin"), base + QStringLiteral("/large.bin")});
     check(curlSynced && sha256Of(QDir(out).filePath("large.bin")) == largeSum, "curl, then sync -d");
     fresh();
     const auto oursQuarter = runFetch(base + QStringLiteral("/quarter.bin"), 4, &report);
@@ -317,8 +329,9 @@ int main(int argc, char *argv[])
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         // Progress is saved often, so that kills land while it is written.
-        p.start(fetch, fetchArgs(killedUrl, 4) << QStringLiteral("--tick") << QStringLiteral("50")
-                                               << QStringLiteral("--save-every") << QStringLiteral("100"));
+        p.start(fetch,
+                fetchArgs(killedUrl, 4) << QStringLiteral("--tick") << QStringLiteral("50")
+                                        << QStringLiteral("--save-every") << QStringLiteral("100"));
         p.waitForStarted(10000);
         if (kills < sizes.kills) {
             const int wait = 60 + int(QRandomGenerator::global()->bounded(400));

@@ -13,9 +13,9 @@
 // each way, and that the cache hits ask the server nothing (exit 1
 // otherwise); no time is judged.
 
+#include "core/base/tasks.h"
 #include "core/net/imagecache.h"
 #include "core/quick/netimageprovider.h"
-#include "core/base/tasks.h"
 #include "support/fakeservice.h"
 
 #include <QBuffer>
@@ -30,8 +30,8 @@
 #include <QThreadPool>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -88,8 +88,8 @@ double serveAll(NetImageProvider &provider, const QStringList &urls, int *failur
         const QImage image = f ? f->image() : QImage();
         if (image.width() != 128)
             ++*failures;
-        pixels->append(QCryptographicHash::hash(
-            QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1));
+        pixels->append(
+            QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1));
     }
     return ms;
 }

@@ -37,10 +37,12 @@ std::vector<LinkRow> largeSeries()
                     row["subdub"] = g.toStdString();
                 Json links = Json::array();
                 for (int e = 40; e >= 1; --e) { // served in reverse, so the sort has work
-                    links.push_back({{"name", QStringLiteral(" قسمت %1 ").arg(e).toStdString()},
-                                     {"link", QStringLiteral("https://dl.example/s%1/e%2/%3.mkv").arg(s).arg(e).arg(q).toStdString()},
-                                     {"screenshot", "Encoder: Pahe"},
-                                     {"filesize", "420 MB"}});
+                    links.push_back(
+                        {{"name", QStringLiteral(" قسمت %1 ").arg(e).toStdString()},
+                         {"link",
+                          QStringLiteral("https://dl.example/s%1/e%2/%3.mkv").arg(s).arg(e).arg(q).toStdString()},
+                         {"screenshot", "Encoder: Pahe"},
+                         {"filesize", "420 MB"}});
                 }
                 row["links"] = links;
                 rows.push_back(row);
@@ -50,13 +52,18 @@ std::vector<LinkRow> largeSeries()
     // A few rows off the common shape: a season named by a word, one without
     // links (a season for buildSeasons, nothing for the sections), and an
     // unnumbered special whose links take their quality from the screenshot.
-    rows.push_back({{"name", "فصل  دوم"}, {"quality", "1080p"}, {"subdub", "بدون زیرنویس"},
-                    {"links", Json::array({{{"name", "قسمت ۲"}, {"link", "https://dl.example/w/2.mkv"}},
-                                           {{"name", "قسمت 1"}, {"link", "https://dl.example/w/1.mkv"}}})}});
+    rows.push_back({{"name", "فصل  دوم"},
+                    {"quality", "1080p"},
+                    {"subdub", "بدون زیرنویس"},
+                    {"links",
+                     Json::array({{{"name", "قسمت ۲"}, {"link", "https://dl.example/w/2.mkv"}},
+                                  {{"name", "قسمت 1"}, {"link", "https://dl.example/w/1.mkv"}}})}});
     rows.push_back({{"name", "فصل 31"}, {"quality", "720p"}, {"links", Json::array()}});
-    rows.push_back({{"name", " ویژه "},
-                    {"links", Json::array({{{"name", "پشت صحنه"}, {"link", "https://dl.example/x/1.mkv"},
-                                            {"screenshot", "Encoder: 2K HEVC"}}})}});
+    rows.push_back(
+        {{"name", " ویژه "},
+         {"links",
+          Json::array(
+              {{{"name", "پشت صحنه"}, {"link", "https://dl.example/x/1.mkv"}, {"screenshot", "Encoder: 2K HEVC"}}})}});
     std::vector<LinkRow> out;
     for (const auto &r : rows)
         out.push_back(LinkRow::fromJson(r));
@@ -70,7 +77,9 @@ std::vector<LinkRow> largeSeries()
 // and the checks that skip a sort of sorted lists.
 namespace reference {
 
-#define REF_SPACE "[\\x{09}-\\x{0d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+#define REF_SPACE                                                                                                      \
+    "[\\x{09}-\\x{0d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}" \
+    "]"
 
 const QRegularExpression digits(QStringLiteral("[0-9]+"));
 const QRegularExpression uhd(QStringLiteral("(?<![A-Za-z0-9_])(?:4[Kk]|[Uu][Hh][Dd])(?![A-Za-z0-9_])"));
@@ -129,8 +138,8 @@ const QHash<QString, qint64> &words()
 {
     static const QHash<QString, qint64> table = [] {
         QHash<QString, qint64> t = {{"اول", 1}, {"دوم", 2}, {"سوم", 3}};
-        const QStringList cardinals = {"یک", "دو", "سه", "چهار", "پنج", "شش", "هفت", "هشت", "نه", "ده",
-                                       "یازده", "دوازده", "سیزده", "چهارده", "پانزده"};
+        const QStringList cardinals = {"یک", "دو", "سه",    "چهار",   "پنج",   "شش",     "هفت",   "هشت",
+                                       "نه", "ده", "یازده", "دوازده", "سیزده", "چهارده", "پانزده"};
         for (int i = 0; i < cardinals.size(); ++i) {
             if (!t.contains(cardinals[i]))
                 t[cardinals[i]] = i + 1;

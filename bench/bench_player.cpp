@@ -14,9 +14,9 @@
 
 #include "clips.h"
 #include "core/base/applog.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/net/systemproxy.h"
+#include "core/store/storage.h"
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "player/videoview.h"
@@ -41,9 +41,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <optional>
-#include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <vector>
@@ -130,8 +130,16 @@ QStringList mpvArguments(const QString &url)
 {
     // No configuration of the user's; a software OpenGL renderer is allowed
     // (Xvfb has no other); the player's own decoding options.
-    return {"--no-config", "--gpu-sw", "--vo=gpu", "--ao=null", "--hwdec=auto-safe", "--keep-open=no",
-            "--geometry=1280x720", "--force-window=yes", "--msg-level=all=error,cplayer=debug", url};
+    return {"--no-config",
+            "--gpu-sw",
+            "--vo=gpu",
+            "--ao=null",
+            "--hwdec=auto-safe",
+            "--keep-open=no",
+            "--geometry=1280x720",
+            "--force-window=yes",
+            "--msg-level=all=error,cplayer=debug",
+            url};
 }
 
 // mpv from its start to its first shown frame, in milliseconds.
@@ -202,22 +210,28 @@ std::optional<double> ourFirstFrame(QQuickView &view, const QString &url)
     std::optional<double> shown;
     bool framed = false;
     QElapsedTimer timer;
-    QMetaObject::Connection swapped = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        if (framed && !shown)
-            shown = double(timer.nsecsElapsed()) / 1e6;
-    }, Qt::QueuedConnection);
+    QMetaObject::Connection swapped = QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view,
+        [&] {
+            if (framed && !shown)
+                shown = double(timer.nsecsElapsed()) / 1e6;
+        },
+        Qt::QueuedConnection);
     timer.start();
     spawn(controller.play(requestFor(url)));
-    waitUntil([&] {
-        if (auto *video = qobject_cast<MpvVideoSource *>(controller.video()); video && video->framesRendered() > 0)
-            framed = true;
-        return shown.has_value() || controller.hasError();
-    }, 30s);
+    waitUntil(
+        [&] {
+            if (auto *video = qobject_cast<MpvVideoSource *>(controller.video()); video && video->framesRendered() > 0)
+                framed = true;
+            return shown.has_value() || controller.hasError();
+        },
+        30s);
     QObject::disconnect(swapped);
     if (!shown) {
         auto *video = qobject_cast<MpvVideoSource *>(controller.video());
-        std::printf("no first frame: error \"%s\", ready %d, attached %d, frames %d\n", qPrintable(controller.errorText()),
-                    controller.ready(), video && video->attached(), video ? video->framesRendered() : -1);
+        std::printf("no first frame: error \"%s\", ready %d, attached %d, frames %d\n",
+                    qPrintable(controller.errorText()), controller.ready(), video && video->attached(),
+                    video ? video->framesRendered() : -1);
     }
     velmora::waitFor(controller.close());
     delete item;
@@ -240,15 +254,16 @@ std::optional<double> ourCpu(QQuickView &view, const QString &url, int seconds)
         return std::nullopt;
     const int framesBefore = video->framesRendered();
     int composed = 0;
-    QMetaObject::Connection swaps = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++composed; },
-                                                     Qt::QueuedConnection);
+    QMetaObject::Connection swaps = QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view, [&] { ++composed; }, Qt::QueuedConnection);
     pause(std::chrono::seconds(seconds));
     QObject::disconnect(swaps);
 
-    std::printf("  %d video frames drawn, %d window frames composed\n", video->framesRendered() - framesBefore, composed);
+    std::printf("  %d video frames drawn, %d window frames composed\n", video->framesRendered() - framesBefore,
+                composed);
     const double cpu = cpuSeconds(RUSAGE_SELF) - before;
     const bool played = controller->position() > std::chrono::seconds(seconds) * 8 / 10
-                        && video->framesRendered() - framesBefore > seconds * 10;
+        && video->framesRendered() - framesBefore > seconds * 10;
     velmora::waitFor(controller->close());
     Q_UNUSED(view);
     return played ? std::optional<double>(cpu) : std::nullopt;
@@ -368,8 +383,8 @@ int main(int argc, char *argv[])
             ourTime = ourCpu(view, base + "cpu.mkv", cpuSecondsPlayed);
         }
         if (!ourTime || !mpvTime) {
-            std::printf("FAIL: playing for %d s: %s here, %s with mpv\n", cpuSecondsPlayed,
-                        ourTime ? "done" : "failed", mpvTime ? "done" : "failed");
+            std::printf("FAIL: playing for %d s: %s here, %s with mpv\n", cpuSecondsPlayed, ourTime ? "done" : "failed",
+                        mpvTime ? "done" : "failed");
             return 1;
         }
         ourTotal += *ourTime;

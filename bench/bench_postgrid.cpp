@@ -221,7 +221,8 @@ std::optional<QStringList> runChild(const QStringList &arguments)
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), arguments);
     if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "bench_postgrid: child %s failed (%d)\n", qPrintable(arguments.join(' ')), process.exitCode());
+        std::fprintf(stderr, "bench_postgrid: child %s failed (%d)\n", qPrintable(arguments.join(' ')),
+                     process.exitCode());
         return std::nullopt;
     }
     const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -260,7 +261,8 @@ int main(int argc, char **argv)
     while (base.isEmpty() && wait.elapsed() < 20000 && service.state() != QProcess::NotRunning) {
         service.waitForReadyRead(200);
         said += service.readAllStandardError();
-        const auto match = QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromLocal8Bit(said));
+        const auto match =
+            QRegularExpression(QStringLiteral("listening on (http://\\S+)")).match(QString::fromLocal8Bit(said));
         if (match.hasMatch())
             base = match.captured(1);
     }
@@ -282,10 +284,11 @@ int main(int argc, char **argv)
         return 2;
     const auto manyRun = runChild(QStringList{"--child", "memory", "--posters", QString::number(many)} + common);
     const auto fewRun = runChild(QStringList{"--child", "memory", "--posters", QString::number(few)} + common);
-    const auto gridRun = runChild(QStringList{"--child", "frames", "--scene", "grid", "--posters", QString::number(many),
-                                              "--frames", QString::number(frames)} + common);
-    const auto blankRun = runChild(QStringList{"--child", "frames", "--scene", "blank", "--frames",
-                                               QString::number(frames)} + common);
+    const auto gridRun = runChild(QStringList{"--child", "frames", "--scene", "grid", "--posters",
+                                              QString::number(many), "--frames", QString::number(frames)}
+                                  + common);
+    const auto blankRun =
+        runChild(QStringList{"--child", "frames", "--scene", "blank", "--frames", QString::number(frames)} + common);
     service.terminate();
     service.waitForFinished(3000);
     if (!manyRun || !fewRun || !gridRun || !blankRun)
@@ -302,8 +305,9 @@ int main(int argc, char **argv)
     std::printf("resident memory after %d posters: %.1f MiB, after %d: %.1f MiB\n", many, rssMany / 1024, few,
                 rssFew / 1024);
     std::printf("memory ratio %.2f\n", memoryRatio);
-    std::printf("95th percentile frame time scrolling %d posters: %.2f ms (median %s), empty page: %.2f ms (median %s)\n",
-                many, p95Grid, qPrintable(gridRun->value(5)), p95Blank, qPrintable(blankRun->value(5)));
+    std::printf(
+        "95th percentile frame time scrolling %d posters: %.2f ms (median %s), empty page: %.2f ms (median %s)\n", many,
+        p95Grid, qPrintable(gridRun->value(5)), p95Blank, qPrintable(blankRun->value(5)));
     std::printf("frame time ratio %.2f\n", framesRatio);
     int result = 0;
     if (maxMemory > 0 && memoryRatio > maxMemory) {

@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
     QCommandLineOption id(QStringLiteral("id"), QStringLiteral("The download's id."), QStringLiteral("id"),
                           QStringLiteral("fetch"));
     QCommandLineOption saveEvery(QStringLiteral("save-every"),
-                                 QStringLiteral("Milliseconds between saves of the progress (5000)."), QStringLiteral("ms"));
+                                 QStringLiteral("Milliseconds between saves of the progress (5000)."),
+                                 QStringLiteral("ms"));
     QCommandLineOption tick(QStringLiteral("tick"), QStringLiteral("Milliseconds between progress ticks (500)."),
                             QStringLiteral("ms"));
     parser.addOptions({connections, support, id, saveEvery, tick});
@@ -70,8 +71,8 @@ int main(int argc, char *argv[])
         DownloadTiming::tick = std::chrono::milliseconds(parser.value(tick).toInt());
 
     const QString folder = QDir(args[1]).absolutePath();
-    const QString supportFolder =
-        parser.isSet(support) ? QDir(parser.value(support)).absolutePath() : QDir(folder).filePath(QStringLiteral(".velmora-fetch"));
+    const QString supportFolder = parser.isSet(support) ? QDir(parser.value(support)).absolutePath()
+                                                        : QDir(folder).filePath(QStringLiteral(".velmora-fetch"));
     AppLog::init(supportFolder);
 
     DownloadManager manager(nullptr);
@@ -92,7 +93,9 @@ int main(int argc, char *argv[])
             velmora::waitFor(manager.add(request));
         }
         const auto item = manager.item(key);
-        auto ended = [&] { return item->status == DownloadStatus::Completed || item->status == DownloadStatus::Failed; };
+        auto ended = [&] {
+            return item->status == DownloadStatus::Completed || item->status == DownloadStatus::Failed;
+        };
         if (!ended()) {
             QObject::connect(&manager, &DownloadManager::changed, &app, [&] {
                 if (ended())

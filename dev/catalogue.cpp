@@ -25,11 +25,8 @@ std::string s(const QString &text)
 const std::vector<Genre> &genres()
 {
     static const std::vector<Genre> list{
-        {11, QStringLiteral("درام")},
-        {12, QStringLiteral("هیجانی")},
-        {13, QStringLiteral("خانوادگی")},
-        {14, QStringLiteral("جنایی")},
-        {15, QStringLiteral("معمایی")},
+        {11, QStringLiteral("درام")},  {12, QStringLiteral("هیجانی")}, {13, QStringLiteral("خانوادگی")},
+        {14, QStringLiteral("جنایی")}, {15, QStringLiteral("معمایی")},
     };
     return list;
 }
@@ -41,26 +38,80 @@ std::vector<Title> writtenTitles()
 {
     return {
 
-        {101, QStringLiteral("سکوت کوهستان"), QStringLiteral("The Mountain's Silence"), QStringLiteral("2022"), 11,
-         QStringLiteral("درام"), QStringLiteral("ایران"),
+        {101,
+         QStringLiteral("سکوت کوهستان"),
+         QStringLiteral("The Mountain's Silence"),
+         QStringLiteral("2022"),
+         11,
+         QStringLiteral("درام"),
+         QStringLiteral("ایران"),
          QStringLiteral("چوپانی پیر در آخرین زمستان روستا تصمیم می گیرد گله را از گردنه برف گیر عبور دهد."),
-         QStringLiteral("7.4"), QStringLiteral("1080p WEB-DL"), QStringLiteral("زبان اصلی"), true, false, {}, 205},
-        {102, QStringLiteral("آخرین قطار"), QStringLiteral("The Last Train"), QStringLiteral("2021"), 12,
-         QStringLiteral("هیجانی"), QStringLiteral("فرانسه"),
+         QStringLiteral("7.4"),
+         QStringLiteral("1080p WEB-DL"),
+         QStringLiteral("زبان اصلی"),
+         true,
+         false,
+         {},
+         205},
+        {102,
+         QStringLiteral("آخرین قطار"),
+         QStringLiteral("The Last Train"),
+         QStringLiteral("2021"),
+         12,
+         QStringLiteral("هیجانی"),
+         QStringLiteral("فرانسه"),
          QStringLiteral("مسافران قطار شبانه پاریس متوجه می شوند که یکی از آنها مقصد دیگری دارد."),
-         QStringLiteral("6.9"), QStringLiteral("720p BluRay"), QStringLiteral("دوبله فارسی"), true, true, {}, 2},
-        {103, QStringLiteral("باغ انار"), QStringLiteral("Pomegranate Garden"), QStringLiteral("2019"), 13,
-         QStringLiteral("خانوادگی"), QStringLiteral("ایران"),
+         QStringLiteral("6.9"),
+         QStringLiteral("720p BluRay"),
+         QStringLiteral("دوبله فارسی"),
+         true,
+         true,
+         {},
+         2},
+        {103,
+         QStringLiteral("باغ انار"),
+         QStringLiteral("Pomegranate Garden"),
+         QStringLiteral("2019"),
+         13,
+         QStringLiteral("خانوادگی"),
+         QStringLiteral("ایران"),
          QStringLiteral("سه خواهر پس از سال ها برای فروش باغ پدری به شهر کودکی شان برمی گردند."),
-         QStringLiteral("7.8"), QStringLiteral("1080p WEB-DL"), QStringLiteral("زبان اصلی"), false, false, {}, 350},
-        {104, QStringLiteral("شب های تهران"), QStringLiteral("Tehran Nights"), QStringLiteral("2023"), 14,
-         QStringLiteral("جنایی"), QStringLiteral("ایران"),
+         QStringLiteral("7.8"),
+         QStringLiteral("1080p WEB-DL"),
+         QStringLiteral("زبان اصلی"),
+         false,
+         false,
+         {},
+         350},
+        {104,
+         QStringLiteral("شب های تهران"),
+         QStringLiteral("Tehran Nights"),
+         QStringLiteral("2023"),
+         14,
+         QStringLiteral("جنایی"),
+         QStringLiteral("ایران"),
          QStringLiteral("کارآگاهی بازنشسته برای پیدا کردن دختر همسایه دوباره به خیابان های شهر برمی گردد."),
-         QStringLiteral("7.1"), QStringLiteral("2160p WEB-DL"), QStringLiteral("زبان اصلی"), true, false, {}, 260},
-        {201, QStringLiteral("خانه ساحلی"), QStringLiteral("The Beach House"), QStringLiteral("2020"), 15,
-         QStringLiteral("معمایی"), QStringLiteral("بریتانیا"),
+         QStringLiteral("7.1"),
+         QStringLiteral("2160p WEB-DL"),
+         QStringLiteral("زبان اصلی"),
+         true,
+         false,
+         {},
+         260},
+        {201,
+         QStringLiteral("خانه ساحلی"),
+         QStringLiteral("The Beach House"),
+         QStringLiteral("2020"),
+         15,
+         QStringLiteral("معمایی"),
+         QStringLiteral("بریتانیا"),
          QStringLiteral("خانواده ای که خانه ای کنار دریا به ارث برده اند، رازهای صاحب قبلی آن را کشف می کنند."),
-         QStringLiteral("8.2"), QStringLiteral("1080p WEB-DL"), QStringLiteral("زیرنویس چسبیده"), true, true, {4, 3},
+         QStringLiteral("8.2"),
+         QStringLiteral("1080p WEB-DL"),
+         QStringLiteral("زیرنویس چسبیده"),
+         true,
+         true,
+         {4, 3},
          180},
     };
 }
@@ -70,15 +121,17 @@ std::vector<Title> writtenTitles()
 // scores and languages in turns. Some have no score worth a pill.
 std::vector<Title> generatedTitles(int count)
 {
-    static const char16_t *const firstFa[] = {u"سایه", u"راز", u"شب", u"فریاد", u"رویای", u"بازگشت", u"سفر", u"آتش",
-                                               u"باران", u"قصه", u"نبرد", u"خاطرات", u"آوای", u"جاده", u"پرواز", u"سکوت"};
-    static const char *const firstEn[] = {"Shadow", "Secret", "Night", "Cry", "Dream", "Return", "Journey", "Fire",
-                                          "Rain", "Tale", "Battle", "Memories", "Song", "Road", "Flight", "Silence"};
-    static const char16_t *const secondFa[] = {u"شهر", u"دریا", u"کویر", u"زمستان", u"ستاره ها", u"جنگل",
-                                                u"کوهستان", u"پاییز", u"ماه", u"خانه", u"رود", u"باد"};
-    static const char *const secondEn[] = {"of the City", "of the Sea", "of the Desert", "of Winter",
+    static const char16_t *const firstFa[] = {u"سایه", u"راز",  u"شب",    u"فریاد", u"رویای", u"بازگشت",
+                                              u"سفر",  u"آتش",  u"باران", u"قصه",   u"نبرد",  u"خاطرات",
+                                              u"آوای", u"جاده", u"پرواز", u"سکوت"};
+    static const char *const firstEn[] = {"Shadow",  "Secret", "Night",  "Cry",    "Dream",  "Return",
+                                          "Journey", "Fire",   "Rain",   "Tale",   "Battle", "Memories",
+                                          "Song",    "Road",   "Flight", "Silence"};
+    static const char16_t *const secondFa[] = {u"شهر",     u"دریا",  u"کویر", u"زمستان", u"ستاره ها", u"جنگل",
+                                               u"کوهستان", u"پاییز", u"ماه",  u"خانه",   u"رود",      u"باد"};
+    static const char *const secondEn[] = {"of the City",  "of the Sea",    "of the Desert",   "of Winter",
                                            "of the Stars", "of the Forest", "of the Mountain", "of Autumn",
-                                           "of the Moon", "of Home", "of the River", "of the Wind"};
+                                           "of the Moon",  "of Home",       "of the River",    "of the Wind"};
     static const char16_t *const countries[] = {u"ایران", u"فرانسه", u"ایتالیا", u"ژاپن", u"کره جنوبی", u"آمریکا"};
     static const char16_t *const dubInfo[] = {u"زبان اصلی", u"دوبله فارسی", u"زیرنویس چسبیده"};
     constexpr int firsts = int(std::size(firstFa));
@@ -89,9 +142,9 @@ std::vector<Title> generatedTitles(int count)
     for (int i = 0; i < count; ++i) {
         const int round = i / (firsts * seconds);
         QString fa = QString::fromUtf16(firstFa[i % firsts]) + QLatin1Char(' ')
-                     + QString::fromUtf16(secondFa[(i / firsts) % seconds]);
+            + QString::fromUtf16(secondFa[(i / firsts) % seconds]);
         QString en = QString::fromLatin1(firstEn[i % firsts]) + QLatin1Char(' ')
-                     + QString::fromLatin1(secondEn[(i / firsts) % seconds]);
+            + QString::fromLatin1(secondEn[(i / firsts) % seconds]);
         if (round > 0) {
             fa += QStringLiteral(" %1").arg(round + 1);
             en += QStringLiteral(" %1").arg(round + 1);
@@ -103,7 +156,8 @@ std::vector<Title> generatedTitles(int count)
         t.id = 1001 + i;
         t.title = fa;
         t.latinName = en;
-        t.year = serial ? QStringLiteral("%1-%2").arg(year).arg(std::min(2025, year + 1 + i % 4)) : QString::number(year);
+        t.year =
+            serial ? QStringLiteral("%1-%2").arg(year).arg(std::min(2025, year + 1 + i % 4)) : QString::number(year);
         t.genreId = genre.id;
         t.genre = genre.name;
         t.country = QString::fromUtf16(countries[i % int(std::size(countries))]);
@@ -179,16 +233,11 @@ Json linkItem(const QString &base, const QString &name, const QString &file, con
     const QString media = base + QStringLiteral("/media/");
     const std::string sub = subtitle.isEmpty() ? std::string() : s(media + subtitle);
     return Json{
-        {"name", s(name)},
-        {"link", s(base + QStringLiteral("/files/") + file)},
-        {"subtitleLink", sub},
-        {"playLink", s(media + file)},
-        {"playSubtitleLink", sub},
-        {"screenshot", ""},
-        {"filesize", "1.2 GB"},
-        {"hasAccess", true},
-        {"hasAccessPlay", true},
-        {"isLogin", false},
+        {"name", s(name)},         {"link", s(base + QStringLiteral("/files/") + file)},
+        {"subtitleLink", sub},     {"playLink", s(media + file)},
+        {"playSubtitleLink", sub}, {"screenshot", ""},
+        {"filesize", "1.2 GB"},    {"hasAccess", true},
+        {"hasAccessPlay", true},   {"isLogin", false},
         {"isLoginPlay", false},
     };
 }
@@ -208,7 +257,9 @@ Json linkRows(const Title &t, const QString &base)
     if (!t.isSerial()) {
         for (const char *quality : {"1080p", "720p"}) {
             const QString q = QString::fromLatin1(quality);
-            rows.push_back(Json{{"name", s(t.title)}, {"quality", s(q)}, {"subdub", s(t.dubInfo)},
+            rows.push_back(Json{{"name", s(t.title)},
+                                {"quality", s(q)},
+                                {"subdub", s(t.dubInfo)},
                                 {"medium_size", q == u"1080p" ? "2.1 GB" : "1.1 GB"},
                                 {"links", Json::array({filmLink(base, t)})}});
         }
@@ -217,10 +268,13 @@ Json linkRows(const Title &t, const QString &base)
     for (size_t season = 0; season < t.seasons.size(); ++season) {
         Json links = Json::array();
         for (int e = 1; e <= t.seasons[season]; ++e)
-            links.push_back(linkItem(base, QStringLiteral("قسمت %1").arg(e),
-                                     QStringLiteral("episode-%1.mkv").arg(2 - e % 2)));
-        rows.push_back(Json{{"name", s(QStringLiteral("فصل %1").arg(season + 1))}, {"quality", "1080p"},
-                            {"subdub", s(t.dubInfo)}, {"medium_size", "450 MB"}, {"links", links}});
+            links.push_back(
+                linkItem(base, QStringLiteral("قسمت %1").arg(e), QStringLiteral("episode-%1.mkv").arg(2 - e % 2)));
+        rows.push_back(Json{{"name", s(QStringLiteral("فصل %1").arg(season + 1))},
+                            {"quality", "1080p"},
+                            {"subdub", s(t.dubInfo)},
+                            {"medium_size", "450 MB"},
+                            {"links", links}});
     }
     return rows;
 }
@@ -244,9 +298,11 @@ Json detailJson(const Title &t, const QString &base)
     d["genre"] = Json::array({Json{{"term_id", t.genreId}, {"name", s(t.genre)}}});
     d["country"] = Json::array({Json{{"term_id", 300 + t.id % 7}, {"name", s(t.country)}}});
     d["year"] = Json::array({Json{{"term_id", t.year.toInt()}, {"name", s(t.year)}}});
-    d["agents"] = Json::array({Json{{"term_id", 5000 + t.id}, {"name", "سارا رحیمی"}, {"taxonomy", "actor"}, {"thumb", ""}},
-                               Json{{"term_id", 6000 + t.id}, {"name", "بهرام کاظمی"}, {"taxonomy", "actor"}, {"thumb", ""}}});
-    d["director_agents"] = Json::array({Json{{"term_id", 7000 + t.id}, {"name", "نادر شریفی"}, {"taxonomy", "director"}}});
+    d["agents"] =
+        Json::array({Json{{"term_id", 5000 + t.id}, {"name", "سارا رحیمی"}, {"taxonomy", "actor"}, {"thumb", ""}},
+                     Json{{"term_id", 6000 + t.id}, {"name", "بهرام کاظمی"}, {"taxonomy", "actor"}, {"thumb", ""}}});
+    d["director_agents"] =
+        Json::array({Json{{"term_id", 7000 + t.id}, {"name", "نادر شریفی"}, {"taxonomy", "director"}}});
     d["writer_agents"] = Json::array({Json{{"term_id", 8000 + t.id}, {"name", "لیلا مرادی"}, {"taxonomy", "writer"}}});
     return d;
 }

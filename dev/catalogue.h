@@ -16,8 +16,8 @@ using Json = nlohmann::ordered_json;
 struct Title
 {
     int id = 0;
-    QString title;          // Persian
-    QString latinName;      // Latin
+    QString title; // Persian
+    QString latinName; // Latin
     QString year;
     int genreId = 0;
     QString genre;
@@ -28,8 +28,8 @@ struct Title
     QString dubInfo;
     bool subtitle = false;
     bool dubbed = false;
-    std::vector<int> seasons;  // episodes per season; empty for a film
-    int hue = 0;               // the poster's colour
+    std::vector<int> seasons; // episodes per season; empty for a film
+    int hue = 0; // the poster's colour
 
     bool isSerial() const { return !seasons.empty(); }
 };

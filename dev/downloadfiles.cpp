@@ -11,15 +11,14 @@ void installDownloadFiles(testing::FakeService &service, testing::FileServer &fi
             return std::nullopt;
         testing::ServedFile file;
         file.size = path.contains(QStringLiteral("-1080p")) ? 900ll << 20
-                    : path.contains(QStringLiteral("-720p"))  ? 450ll << 20
-                                                              : 300ll << 20;
+            : path.contains(QStringLiteral("-720p"))        ? 450ll << 20
+                                                            : 300ll << 20;
         file.seed = qHash(path);
         file.bytesPerSecond = 2 << 20;
         return file;
     });
-    service.handOff(QStringLiteral("/files/"), [&files](QTcpSocket *socket, const QByteArray &received) {
-        files.adopt(socket, received);
-    });
+    service.handOff(QStringLiteral("/files/"),
+                    [&files](QTcpSocket *socket, const QByteArray &received) { files.adopt(socket, received); });
 }
 
 } // namespace velmora::demo

@@ -19,27 +19,71 @@ const QStringList &routeKeys()
 {
     static const QStringList keys{
         // boot and session
-        "app-setting", "userinfo", "user-status",
+        "app-setting",
+        "userinfo",
+        "user-status",
         // notifications, shared requests, update feed, downloads
-        "user-notifications", "read-notifications", "toggleto-watchlist", "windows-update", "post-single",
+        "user-notifications",
+        "read-notifications",
+        "toggleto-watchlist",
+        "windows-update",
+        "post-single",
         // sign-in
-        "authentication", "send-otp", "verify-otp-login", "verify-otp-reset", "login-with-phone",
-        "app-quicklogin-redeem", "register-user", "forget-password",
+        "authentication",
+        "send-otp",
+        "verify-otp-login",
+        "verify-otp-reset",
+        "login-with-phone",
+        "app-quicklogin-redeem",
+        "register-user",
+        "forget-password",
         // browsing, home, search
-        "categories-list", "collections", "posts-list", "user-watchlist", "popular-posts",
-        "search-options-loader", "search-tax-names",
+        "categories-list",
+        "collections",
+        "posts-list",
+        "user-watchlist",
+        "popular-posts",
+        "search-options-loader",
+        "search-tax-names",
         // reels
-        "reels-list", "reel-comments", "send-reel-comment", "toggle-reel-like", "toggle-reel-comment-like",
+        "reels-list",
+        "reel-comments",
+        "send-reel-comment",
+        "toggle-reel-like",
+        "toggle-reel-comment-like",
         // lists
-        "user-lists", "all-public-lists", "saved-public-lists", "public-list-posts", "search-posts-for-list",
-        "add-post-to-list", "remove-post-from-list", "create-user-list", "update-list-info", "delete-user-list",
-        "save-public-list", "unsave-public-list",
+        "user-lists",
+        "all-public-lists",
+        "saved-public-lists",
+        "public-list-posts",
+        "search-posts-for-list",
+        "add-post-to-list",
+        "remove-post-from-list",
+        "create-user-list",
+        "update-list-info",
+        "delete-user-list",
+        "save-public-list",
+        "unsave-public-list",
         // title page
-        "related-posts", "related-lists", "user-postRate", "post-comments", "send-comment", "delete-comment",
+        "related-posts",
+        "related-lists",
+        "user-postRate",
+        "post-comments",
+        "send-comment",
+        "delete-comment",
         "vote-comment",
         // subscription, profile, support
-        "level-data", "create-purchase", "pay-verify", "use-discount-code", "edit-profile", "delete-account",
-        "user-tickets", "user-ticket", "user-ticket-replay", "user-send-ticket", "user-requests",
+        "level-data",
+        "create-purchase",
+        "pay-verify",
+        "use-discount-code",
+        "edit-profile",
+        "delete-account",
+        "user-tickets",
+        "user-ticket",
+        "user-ticket-replay",
+        "user-send-ticket",
+        "user-requests",
         "user-send-request",
     };
     return keys;
@@ -144,14 +188,23 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
     for (const QString &key : routeKeys())
         routes[s(key)] = s(routeUrl(base, key));
     Json blocks = Json::array({
-        Json{{"component", "slider"}, {"title", "پیشنهاد امروز"}, {"taxonomy", "category"}, {"term_id", 0},
+        Json{{"component", "slider"},
+             {"title", "پیشنهاد امروز"},
+             {"taxonomy", "category"},
+             {"term_id", 0},
              {"per_page", 5}},
-        Json{{"component", "posts"}, {"title", "فیلم های تازه"}, {"taxonomy", "category"}, {"term_id", 27},
+        Json{{"component", "posts"},
+             {"title", "فیلم های تازه"},
+             {"taxonomy", "category"},
+             {"term_id", 27},
              {"per_page", 12}},
-        Json{{"component", "posts"}, {"title", "سریال ها"}, {"taxonomy", "category"}, {"term_id", 28},
-             {"per_page", 12}},
-        Json{{"component", "banner"}, {"title", "خانه ساحلی"}, {"image", s(base + QStringLiteral("/posters/201.png"))},
-             {"text", "فصل دوم اکنون در دسترس است"}, {"postId", 201}},
+        Json{
+            {"component", "posts"}, {"title", "سریال ها"}, {"taxonomy", "category"}, {"term_id", 28}, {"per_page", 12}},
+        Json{{"component", "banner"},
+             {"title", "خانه ساحلی"},
+             {"image", s(base + QStringLiteral("/posters/201.png"))},
+             {"text", "فصل دوم اکنون در دسترس است"},
+             {"postId", 201}},
     });
     Json settings{
         {"appName", "Velmora"},
@@ -168,9 +221,14 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
         {"optionalUpdateContent", ""},
         {"optionalUpdateUrl", ""},
         {"announcement",
-         Json{{"enabled", true}, {"id", "demo-1"}, {"displayCount", 3}, {"title", "به نسخه نمایشی خوش آمدید"},
+         Json{{"enabled", true},
+              {"id", "demo-1"},
+              {"displayCount", 3},
+              {"title", "به نسخه نمایشی خوش آمدید"},
               {"content", "این سرویس نمایشی روی همین رایانه اجرا می شود و فقط چند عنوان نمونه دارد."},
-              {"image", ""}, {"buttonText", "باشه"}, {"buttonUrl", ""}}},
+              {"image", ""},
+              {"buttonText", "باشه"},
+              {"buttonUrl", ""}}},
         {"vipMessage", "برای تماشای همه عناوین اشتراک تهیه کنید."},
         {"downloadMessage", "لینک ها فقط برای حساب شما معتبرند."},
         {"supportTelegram", "https://t.me/example_support"},
@@ -205,7 +263,8 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
     });
     service.route(pathOf("authentication"), [](const FakeRequest &request) {
         if (param(request, "username") == u"demo" && param(request, "password") == u"demo")
-            return FakeResponse::json(Json{{"error", false}, {"message", "با موفقیت وارد شدید"}, {"token", s(demoToken)}});
+            return FakeResponse::json(
+                Json{{"error", false}, {"message", "با موفقیت وارد شدید"}, {"token", s(demoToken)}});
         return FakeResponse::json(Json{{"error", true}, {"message", "نام کاربری یا رمز عبور اشتباه است"}});
     });
     installUpdateRoutes(service, base, pathOf("windows-update"), update);
@@ -230,9 +289,9 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
     if (!mediaFolder.isEmpty()) {
         for (const QString &name : mediaFiles) {
             const QString path = QDir(mediaFolder).filePath(name);
-            const QByteArray type = name.endsWith(u".srt")   ? QByteArray("application/x-subrip")
-                                    : name.endsWith(u".mp4") ? QByteArray("video/mp4")
-                                                             : QByteArray("video/x-matroska");
+            const QByteArray type = name.endsWith(u".srt") ? QByteArray("application/x-subrip")
+                : name.endsWith(u".mp4")                   ? QByteArray("video/mp4")
+                                                           : QByteArray("video/x-matroska");
             // Read once, on the first request.
             auto bytes = std::make_shared<std::optional<QByteArray>>();
             service.route(QStringLiteral("/media/") + name, [path, type, bytes](const FakeRequest &request) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue.h"
-#include "update.h"
 #include "support/fakeservice.h"
+#include "update.h"
 
 #include <QString>
 #include <QStringList>

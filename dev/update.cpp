@@ -105,11 +105,12 @@ void installUpdateRoutes(testing::FakeService &service, const QString &base, con
     }
     const Json feed{
         {"version", "v" + offeredVersion().toStdString()},
-        {"notes", "در این نسخه:\n"
-                  "• پخش زیرنویس ها روانتر شد\n"
-                  "• جستجوی پیشرفته با فیلتر کشور و سال انتشار\n"
-                  "IMDb امتیاز در کارت ها نشان داده میشود\n"
-                  "• رفع چند مشکل در دانلود <b>بدون</b> قطع شدن"},
+        {"notes",
+         "در این نسخه:\n"
+         "• پخش زیرنویس ها روانتر شد\n"
+         "• جستجوی پیشرفته با فیلتر کشور و سال انتشار\n"
+         "IMDb امتیاز در کارت ها نشان داده میشود\n"
+         "• رفع چند مشکل در دانلود <b>بدون</b> قطع شدن"},
         {"platforms",
          {{"windows-x86_64",
            {{"url", (base + installerPath).toStdString()}, {"signature", standInSignature().toStdString()}}}}},
@@ -117,23 +118,20 @@ void installUpdateRoutes(testing::FakeService &service, const QString &base, con
     const UpdateDemo::Answer answer = demo.answer;
     service.route(feedPath, [feed, answer](const FakeRequest &) {
         switch (answer) {
-        case UpdateDemo::Answer::None:
-            return FakeResponse::empty(204);
-        case UpdateDemo::Answer::Error:
-            return FakeResponse::json(Json{{"message", "feed unavailable"}}, 500);
+        case UpdateDemo::Answer::None: return FakeResponse::empty(204);
+        case UpdateDemo::Answer::Error: return FakeResponse::json(Json{{"message", "feed unavailable"}}, 500);
         case UpdateDemo::Answer::Slow: {
             FakeResponse r = FakeResponse::json(feed);
             r.headDelay = 12s;
             return r;
         }
-        default:
-            return FakeResponse::json(feed);
+        default: return FakeResponse::json(feed);
         }
     });
 
     QByteArray installer = standInBytes();
     if (answer == UpdateDemo::Answer::BadSignature)
-        installer.append('\n');   // no longer the file that was signed
+        installer.append('\n'); // no longer the file that was signed
     service.route(installerPath, [installer, answer](const FakeRequest &) {
         FakeResponse r;
         r.headers.append({QByteArray("Content-Type"), QByteArray("application/octet-stream")});

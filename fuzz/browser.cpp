@@ -99,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     try {
         velmora::waitFor(openInApp(QString::fromUtf8(parts[4]), target));
-    } catch (const AppError &) {
-    }
+    } catch (const AppError &) { }
     (void)win32::quoteArgument(target.toStdWString());
     return 0;
 }

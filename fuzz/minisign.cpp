@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString signatureText = QString::fromLatin1(encode ? parts[1].toBase64() : parts[1]);
         try {
             (void)_lines(signatureText);
-        } catch (const FormatError &) {
-        }
+        } catch (const FormatError &) { }
         try {
             const MinisignKey key = parseMinisignKey(keyText);
             if (key.keyId.size() != 8 || key.publicKey.size() != 32)
@@ -50,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 fuzzing::fail("a signature without a trusted comment passed");
             (void)AppUpdater::signedVersions(comment);
         } catch (const SignatureException &) {
-        } catch (const FormatError &) {
-        }
+        } catch (const FormatError &) { }
     }
     (void)AppUpdater::signedVersions(fuzzing::textOf(data, size));
     return 0;

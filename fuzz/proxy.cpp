@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QUrl address(QString::fromUtf8(parts[2]));
 
     static qint64 now = 0;
-    now += SystemProxy::rereadInterval.count();   // read the source again every time
+    now += SystemProxy::rereadInterval.count(); // read the source again every time
     SystemProxy::setClock([] { return now; });
     SystemProxy::setSource([&]() -> std::optional<platform::ProxyValues> {
         return platform::ProxyValues{1, server, bypass};

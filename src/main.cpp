@@ -7,10 +7,10 @@
 #include "app/windowrules.h"
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
-#include "core/net/imagecache.h"
-#include "core/system/native.h"
-#include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/net/imagecache.h"
+#include "core/store/storage.h"
+#include "core/system/native.h"
 #include "platform/nativechannel.h"
 #include "shell/framehittest.h"
 #include "state/prefs.h"
@@ -25,8 +25,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickView>
 #include <QQuickStyle>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QStandardPaths>
 

@@ -73,7 +73,8 @@ struct Home
     {
         for (const char *sub : {"data", "cache", "config", "runtime"})
             QDir(dir.path()).mkpath(sub);
-        QFile::setPermissions(dir.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.path() + "/runtime",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     void storeTheme(const QString &theme) const
     {
@@ -96,7 +97,7 @@ struct ColourWatch
 {
     std::vector<QRgb> expected;
     std::optional<double> rightAt; // first sample in an expected colour
-    std::optional<QRgb> wrong;     // a colour that was neither the root's nor expected
+    std::optional<QRgb> wrong; // a colour that was neither the root's nor expected
     double wrongAt = 0;
     int samples = 0;
 };
@@ -161,7 +162,8 @@ Run runOnce(const QString &program, const Home &home, const QStringList &wanted,
     while (clock.elapsed() < 60'000) {
         if (process.state() != QProcess::Running) {
             readMarks();
-            run.problem = program + " ended early: " + QString::fromLocal8Bit(process.readAllStandardError()).right(2000);
+            run.problem =
+                program + " ended early: " + QString::fromLocal8Bit(process.readAllStandardError()).right(2000);
             return run;
         }
         if (colours && !colours->rightAt && clock.elapsed() < 20'000) {
@@ -169,7 +171,8 @@ Run runOnce(const QString &program, const Home &home, const QStringList &wanted,
             ++colours->samples;
             bool allRight = true;
             for (size_t i = 0; i < now.size(); ++i) {
-                const bool right = std::find(colours->expected.begin(), colours->expected.end(), now[i]) != colours->expected.end();
+                const bool right =
+                    std::find(colours->expected.begin(), colours->expected.end(), now[i]) != colours->expected.end();
                 allRight = allRight && right;
                 if (!right && now[i] != root[i] && !colours->wrong) {
                     colours->wrong = now[i];

@@ -1,9 +1,9 @@
 #include "app/appboot.h"
 
 #include "core/base/applog.h"
+#include "core/base/tasks.h"
 #include "core/boot/boot.h"
 #include "core/net/request.h"
-#include "core/base/tasks.h"
 #include "core/system/externalapps.h"
 #include "ui/updateprompt.h"
 
@@ -76,9 +76,7 @@ void AppBoot::showRequiredUpdate(QObject *context)
 {
     if (phase_ != Phase::Blocked)
         return;
-    const auto given = [](const QString &text) {
-        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    };
+    const auto given = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     showUpdateDialog(context, given(updateEndpoint_), given(url_), true, given(title_));
 }
 

@@ -68,7 +68,7 @@ signals:
     void changed();
 
 private:
-    explicit AppBoot(QObject *parent = nullptr) : QObject(parent) {}
+    explicit AppBoot(QObject *parent = nullptr) : QObject(parent) { }
 
     Phase phase_ = Phase::Booting;
     bool running_ = false;

@@ -4,8 +4,8 @@
 #include <QWindow>
 
 #if defined(VELMORA_HAVE_XCB) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
 #include <cstdlib>
+#include <xcb/xcb.h>
 #endif
 
 namespace velmora {

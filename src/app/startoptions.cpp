@@ -2,8 +2,8 @@
 
 #include "app/appboot.h"
 #include "core/base/applog.h"
-#include "core/boot/boot.h"
 #include "core/base/tasks.h"
+#include "core/boot/boot.h"
 #include "ui/approuter.h"
 
 #include <QImage>
@@ -105,9 +105,8 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
         done();
         return;
     }
-    QTimer::singleShot(poll, window, [window, names, done, waited, place] {
-        clickInTurn(window, names, done, waited + poll, place);
-    });
+    QTimer::singleShot(
+        poll, window, [window, names, done, waited, place] { clickInTurn(window, names, done, waited + poll, place); });
 }
 
 } // namespace
@@ -137,8 +136,7 @@ void clickItem(QQuickWindow *window, QQuickItem *item)
     QCoreApplication::sendEvent(window, &move);
     QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &release);
 }
 

@@ -49,12 +49,12 @@ std::optional<QSize> parseWindowSize(const QString &text);
 struct ScreenshotTiming
 {
     // After each click, before the next one (or the settle time).
-    static std::chrono::milliseconds afterClick;   // 600 ms
+    static std::chrono::milliseconds afterClick; // 600 ms
     // How long a click waits for its item to be shown.
-    static std::chrono::milliseconds clickWait;    // 15 s
+    static std::chrono::milliseconds clickWait; // 15 s
     // From the settled boot (and the opened location) to the grab: fades,
     // images and fonts come in meanwhile.
-    static std::chrono::milliseconds settle;   // 1500 ms
+    static std::chrono::milliseconds settle; // 1500 ms
     // The grab happens by then whatever the boot is doing.
     static std::chrono::milliseconds deadline; // 30 s
 };

@@ -4,18 +4,18 @@
 
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
-#include "core/net/imagecache.h"
-#include "core/system/presence.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/links/mediaactions.h"
+#include "core/net/imagecache.h"
+#include "core/net/systemproxy.h"
 #include "core/net/trustedroots.h"
+#include "core/store/storage.h"
+#include "core/system/presence.h"
 #include "core/update/updatehooks.h"
 #include "downloads/downloadmanager.h"
-#include "ui/updateprompt.h"
-#include "core/links/mediaactions.h"
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
+#include "ui/updateprompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,7 +136,8 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
 {
     QPointer<QQuickWindow> w(window);
     return {
-        {QStringLiteral("hide window"), [w] {
+        {QStringLiteral("hide window"),
+         [w] {
              if (w)
                  w->hide();
              return done();
@@ -144,13 +145,15 @@ std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window)
         {QStringLiteral("close player"), [] { return closePlayer(); }},
         {QStringLiteral("shut downloads down"), [] { return shutdownDownloads(); }},
         {QStringLiteral("report closed"), [] { return reportClosed(); }},
-        {QStringLiteral("write store"), []() -> QCoro::Task<> {
+        {QStringLiteral("write store"),
+         []() -> QCoro::Task<> {
              if (storage) {
                  auto flushing = storage->flush();
                  co_await std::move(flushing);
              }
          }},
-        {QStringLiteral("destroy window"), [w] {
+        {QStringLiteral("destroy window"),
+         [w] {
              if (w)
                  w->deleteLater();
              QCoreApplication::exit(0);

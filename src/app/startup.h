@@ -67,4 +67,3 @@ QCoro::Task<> installUpdate(QString installerPath);
 std::vector<CloseHandler::Step> shutdownSteps(QQuickWindow *window);
 
 } // namespace velmora::startup
-

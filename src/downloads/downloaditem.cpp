@@ -36,7 +36,7 @@ void DownloadTiming::reset()
 namespace {
 
 const QString statusNames[] = {
-    QStringLiteral("queued"), QStringLiteral("downloading"), QStringLiteral("paused"),
+    QStringLiteral("queued"),    QStringLiteral("downloading"), QStringLiteral("paused"),
     QStringLiteral("completed"), QStringLiteral("failed"),
 };
 
@@ -173,8 +173,7 @@ DownloadSettings DownloadSettings::fromJson(const Json &o, const QString &defaul
 
 const QString DownloadException::expired = QStringLiteral("expired");
 
-DownloadException::DownloadException(QString message)
-    : AppError(std::move(message))
+DownloadException::DownloadException(QString message) : AppError(std::move(message))
 {
     setWhat(QStringLiteral("DownloadException: ") + this->message());
 }
@@ -210,7 +209,7 @@ bool isReservedDeviceName(QString stem)
 {
     while (!stem.isEmpty() && stem.back() == u' ')
         stem.chop(1);
-    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
                                       QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     if (plain.contains(stem, Qt::CaseInsensitive))
         return true;

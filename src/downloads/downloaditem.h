@@ -23,8 +23,8 @@ Q_ENUM_NS(DownloadStatus)
 } // namespace downloadenums
 using downloadenums::DownloadStatus;
 
-QString valueName(DownloadStatus status);   // "queued"
-QString toString(DownloadStatus status);    // "DownloadStatus.queued"
+QString valueName(DownloadStatus status); // "queued"
+QString toString(DownloadStatus status); // "DownloadStatus.queued"
 // The status whose name is the text; absent for any other text.
 std::optional<DownloadStatus> statusNamed(const QString &name);
 
@@ -91,8 +91,8 @@ struct DownloadSettings
 
 public:
     QString folder;
-    int maxActive = 2;     // 1..5
-    int connections = 4;   // 1..16
+    int maxActive = 2; // 1..5
+    int connections = 4; // 1..16
     bool notify = true;
 
     DownloadSettings clamped() const;
@@ -123,14 +123,14 @@ public:
 // The time constants of the downloads, in one place; tests shrink them.
 struct DownloadTiming
 {
-    static std::chrono::milliseconds tick;            // 500 ms: progress and speed
-    static std::chrono::milliseconds saveEvery;       // 5 s: a running job saves the list at most this often
-    static std::chrono::milliseconds saveDelay;       // 300 ms: the debounced save after a change
-    static std::chrono::milliseconds removeDelay;     // 800 ms: before a removed item's part file goes
-    static std::chrono::milliseconds connectTimeout;  // 20 s: until the request is sent
-    static std::chrono::milliseconds headTimeout;     // 30 s: from the sent request to the answer's head
-    static std::chrono::milliseconds idleTimeout;     // 30 s: a body that brings no bytes
-    static std::chrono::milliseconds backoffUnit;     // 1 s: waits are 2^n of it
+    static std::chrono::milliseconds tick; // 500 ms: progress and speed
+    static std::chrono::milliseconds saveEvery; // 5 s: a running job saves the list at most this often
+    static std::chrono::milliseconds saveDelay; // 300 ms: the debounced save after a change
+    static std::chrono::milliseconds removeDelay; // 800 ms: before a removed item's part file goes
+    static std::chrono::milliseconds connectTimeout; // 20 s: until the request is sent
+    static std::chrono::milliseconds headTimeout; // 30 s: from the sent request to the answer's head
+    static std::chrono::milliseconds idleTimeout; // 30 s: a body that brings no bytes
+    static std::chrono::milliseconds backoffUnit; // 1 s: waits are 2^n of it
     static std::chrono::milliseconds subtitleTimeout; // 60 s: the whole subtitle request
     static void reset();
 };

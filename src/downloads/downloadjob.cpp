@@ -6,10 +6,10 @@
 
 #include "core/base/appinfo.h"
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/net/httpclient.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
-#include "core/base/tasks.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -22,8 +22,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -43,7 +43,8 @@ void Gate::open()
     if (open_)
         return;
     open_ = true;
-    QMetaObject::invokeMethod(this, [this] { emit opened(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit opened(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> wait(std::shared_ptr<Gate> gate)
@@ -52,8 +53,7 @@ QCoro::Task<> wait(std::shared_ptr<Gate> gate)
         co_await qCoro(gate.get(), &Gate::opened);
 }
 
-Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c)
-    : reply(r), client(c)
+Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c) : reply(r), client(c)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, [this] {
@@ -64,9 +64,7 @@ Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c)
         case Phase::Waiting:
             timedOut = QStringLiteral("no answer within %1 ms").arg(DownloadTiming::headTimeout.count());
             break;
-        default:
-            timedOut = QStringLiteral("no data for %1 ms").arg(DownloadTiming::idleTimeout.count());
-            break;
+        default: timedOut = QStringLiteral("no data for %1 ms").arg(DownloadTiming::idleTimeout.count()); break;
         }
         if (reply)
             reply->abort();
@@ -279,8 +277,7 @@ std::optional<ContentRange> parseContentRange(const QByteArray &value)
 
 DownloadJob::DownloadJob(DownloadManager *manager, std::shared_ptr<DownloadItem> item, QObject *parent)
     : QObject(parent), manager_(manager), item_(std::move(item))
-{
-}
+{ }
 
 DownloadJob::~DownloadJob()
 {
@@ -446,7 +443,8 @@ QCoro::Task<DownloadJob::Probe> DownloadJob::probe()
     Probe result;
     if (ex->status == 206) {
         const qsizetype slash = ex->contentRange.lastIndexOf('/');
-        const auto total = slash < 0 ? std::nullopt : wholeNumber(QByteArrayView(ex->contentRange).sliced(slash + 1).trimmed());
+        const auto total =
+            slash < 0 ? std::nullopt : wholeNumber(QByteArrayView(ex->contentRange).sliced(slash + 1).trimmed());
         result.total = total.value_or(0);
         result.ranges = result.total > 0;
     } else if (ex->status < 200 || ex->status > 299) {
@@ -470,18 +468,22 @@ void DownloadJob::checkAnswer(const Exchange &ex, int index, qint64 offset) cons
         if (ex.status != 206)
             throw AnswerMismatch(Kind::RangesRefused, QStringLiteral("status %1 to a range request").arg(ex.status));
         if (range && range->total && *range->total != total)
-            throw AnswerMismatch(Kind::TotalChanged, QStringLiteral("total %1, expected %2").arg(*range->total).arg(total));
+            throw AnswerMismatch(Kind::TotalChanged,
+                                 QStringLiteral("total %1, expected %2").arg(*range->total).arg(total));
         if (!range || !range->total || range->first != offset)
-            throw AnswerMismatch(Kind::WrongRange, QStringLiteral("Content-Range \"%1\" for offset %2")
-                                                       .arg(QString::fromLatin1(ex.contentRange)).arg(offset));
+            throw AnswerMismatch(Kind::WrongRange,
+                                 QStringLiteral("Content-Range \"%1\" for offset %2")
+                                     .arg(QString::fromLatin1(ex.contentRange))
+                                     .arg(offset));
         return;
     }
     // Without ranges the one segment is always fetched from its first byte.
     if (!onlyFromStart)
         throw AnswerMismatch(Kind::WrongRange, QStringLiteral("a whole answer for offset %1").arg(offset));
     if (ex.status == 206 && (!range || range->first != 0))
-        throw AnswerMismatch(Kind::WrongRange, QStringLiteral("Content-Range \"%1\" for a whole answer")
-                                                   .arg(QString::fromLatin1(ex.contentRange)));
+        throw AnswerMismatch(
+            Kind::WrongRange,
+            QStringLiteral("Content-Range \"%1\" for a whole answer").arg(QString::fromLatin1(ex.contentRange)));
     const std::optional<qint64> length = ex.status == 206 && range ? range->total : ex.contentLength;
     if (total > 0 && length && *length != total)
         throw AnswerMismatch(Kind::TotalChanged, QStringLiteral("length %1, expected %2").arg(*length).arg(total));
@@ -809,8 +811,7 @@ QCoro::Task<> DownloadJob::run()
                     if (mismatch.kind == AnswerMismatch::Kind::TotalChanged && replans == 0 && !cancelled_)
                         continue;
                 }
-            } catch (...) {
-            }
+            } catch (...) { }
             std::rethrow_exception(failure);
         }
         if (cancelled_)

@@ -119,8 +119,8 @@ private:
     std::vector<std::weak_ptr<Exchange>> exchanges_;
     std::vector<std::weak_ptr<Gate>> waiters_;
     std::unique_ptr<PartFile> part_;
-    QList<qint64> counters_;   // bytes received and queued per segment
-    QList<qint64> durable_;    // bytes durably in the part file per segment
+    QList<qint64> counters_; // bytes received and queued per segment
+    QList<qint64> durable_; // bytes durably in the part file per segment
 
     // The state of a run for its progress tick.
     QTimer *tick_ = nullptr;
@@ -130,7 +130,7 @@ private:
     bool saving_ = false;
     double speed_ = 0;
     std::exception_ptr firstFailure_;
-    int running_ = 0;          // segment fetches still running
+    int running_ = 0; // segment fetches still running
 };
 
 } // namespace velmora

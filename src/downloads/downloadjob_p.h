@@ -49,16 +49,16 @@ public:
     QPointer<QNetworkAccessManager> client;
     Phase phase = Phase::Connecting;
     QTimer timer;
-    std::shared_ptr<Gate> head = std::make_shared<Gate>();   // the head arrived or the request ended
-    std::shared_ptr<Gate> end = std::make_shared<Gate>();    // the request ended
-    std::optional<QString> timedOut;                         // what expired
-    int status = 0;                                          // 0 without a head
+    std::shared_ptr<Gate> head = std::make_shared<Gate>(); // the head arrived or the request ended
+    std::shared_ptr<Gate> end = std::make_shared<Gate>(); // the request ended
+    std::optional<QString> timedOut; // what expired
+    int status = 0; // 0 without a head
     std::optional<qint64> contentLength;
     QByteArray contentRange;
-    qint64 received = 0;                                     // body bytes taken from this answer
-    bool blocked = false;                                    // reading waits for the part file
-    bool cutShort = false;                                   // we ended it: the segment was complete
-    bool errored = false;                                    // it ended with a failure
+    qint64 received = 0; // body bytes taken from this answer
+    bool blocked = false; // reading waits for the part file
+    bool cutShort = false; // we ended it: the segment was complete
+    bool errored = false; // it ended with a failure
     QString errorText;
     // Called whenever body bytes are there to be taken; `final` when the
     // answer has ended and everything left must be taken now.

@@ -23,12 +23,15 @@ int DownloadListModel::rowCount(const QModelIndex &parent) const
 QHash<int, QByteArray> DownloadListModel::roleNames() const
 {
     return {
-        {IdRole, "downloadId"},     {TitleRole, "title"},         {LabelRole, "label"},
-        {ThumbnailRole, "thumbnail"}, {PostIdRole, "postId"},     {FileNameRole, "fileName"},
-        {FilePathRole, "filePath"}, {SubtitlePathRole, "subtitlePath"}, {TotalRole, "total"},
-        {DownloadedRole, "downloaded"}, {ProgressRole, "progress"}, {SpeedRole, "speed"},
-        {StatusRole, "status"},     {ErrorRole, "error"},         {ExpiredRole, "expired"},
-        {CreatedAtRole, "createdAt"}, {MetaRole, "meta"},
+        {IdRole, "downloadId"},     {TitleRole, "title"},
+        {LabelRole, "label"},       {ThumbnailRole, "thumbnail"},
+        {PostIdRole, "postId"},     {FileNameRole, "fileName"},
+        {FilePathRole, "filePath"}, {SubtitlePathRole, "subtitlePath"},
+        {TotalRole, "total"},       {DownloadedRole, "downloaded"},
+        {ProgressRole, "progress"}, {SpeedRole, "speed"},
+        {StatusRole, "status"},     {ErrorRole, "error"},
+        {ExpiredRole, "expired"},   {CreatedAtRole, "createdAt"},
+        {MetaRole, "meta"},
     };
 }
 
@@ -48,8 +51,7 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
     case SubtitlePathRole: return it.subtitlePath.value_or(QString());
     case TotalRole: return it.total;
     case DownloadedRole: return it.downloaded;
-    case ProgressRole:
-        return it.total < 1 ? 0.0 : std::clamp(double(it.downloaded) / double(it.total), 0.0, 1.0);
+    case ProgressRole: return it.total < 1 ? 0.0 : std::clamp(double(it.downloaded) / double(it.total), 0.0, 1.0);
     case SpeedRole: return it.speed;
     case StatusRole: return int(it.status);
     case ErrorRole: return it.error.value_or(QString());

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <memory>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 namespace velmora {
 
@@ -33,22 +33,22 @@ public:
 
     enum Role {
         IdRole = Qt::UserRole + 1, // text: the download's id
-        TitleRole,                 // text: the title shown in the list
-        LabelRole,                 // text: the episode label, empty when none
-        ThumbnailRole,             // text: the poster URL, empty when none
-        PostIdRole,                // integer: the title's post id
-        FileNameRole,              // text: the file's name with its extension
-        FilePathRole,              // text: the finished file's path
-        SubtitlePathRole,          // text: the saved subtitle's path, empty when none
-        TotalRole,                 // integer: the size in bytes, 0 while unknown
-        DownloadedRole,            // integer: bytes written so far
-        ProgressRole,              // real 0..1: downloaded / total, 0 while the size is unknown
-        SpeedRole,                 // integer: smoothed bytes per second while running, else 0
-        StatusRole,                // Status
-        ErrorRole,                 // text: the last failed run's message, empty when none
-        ExpiredRole,               // boolean: the message is "expired" (the link needs a refresh)
-        CreatedAtRole,             // integer: seconds since the epoch when it was added
-        MetaRole,                  // map: the request's meta data ("locator", "positionKey")
+        TitleRole, // text: the title shown in the list
+        LabelRole, // text: the episode label, empty when none
+        ThumbnailRole, // text: the poster URL, empty when none
+        PostIdRole, // integer: the title's post id
+        FileNameRole, // text: the file's name with its extension
+        FilePathRole, // text: the finished file's path
+        SubtitlePathRole, // text: the saved subtitle's path, empty when none
+        TotalRole, // integer: the size in bytes, 0 while unknown
+        DownloadedRole, // integer: bytes written so far
+        ProgressRole, // real 0..1: downloaded / total, 0 while the size is unknown
+        SpeedRole, // integer: smoothed bytes per second while running, else 0
+        StatusRole, // Status
+        ErrorRole, // text: the last failed run's message, empty when none
+        ExpiredRole, // boolean: the message is "expired" (the link needs a refresh)
+        CreatedAtRole, // integer: seconds since the epoch when it was added
+        MetaRole, // map: the request's meta data ("locator", "positionKey")
     };
     Q_ENUM(Role)
 

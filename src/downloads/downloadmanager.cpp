@@ -5,9 +5,9 @@
 
 #include "core/base/applog.h"
 #include "core/base/errors.h"
-#include "core/system/native.h"
-#include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/store/storage.h"
+#include "core/system/native.h"
 #include "platform/launcher.h"
 #include "platform/platform.h"
 
@@ -57,7 +57,8 @@ QString failureMessage(const std::exception_ptr &failure)
 } // namespace
 
 DownloadManager::DownloadManager(QObject *parent)
-    : QObject(parent), folderOpener([](const QString &folder) { return platform::launcher().showInFileManager(folder); })
+    : QObject(parent),
+      folderOpener([](const QString &folder) { return platform::launcher().showInFileManager(folder); })
 {
     model_ = new DownloadListModel(this, this);
 }

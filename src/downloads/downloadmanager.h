@@ -130,7 +130,7 @@ private:
     QTimer *saveTimer_ = nullptr;
     QSet<QString> refreshed_;
     bool closing_ = false;
-    int lastProgress_ = -2;      // -1 is "absent"; -2 was never sent
+    int lastProgress_ = -2; // -1 is "absent"; -2 was never sent
     int lastActive_ = -1;
     bool writing_ = false;
     quint64 writesStarted_ = 0;

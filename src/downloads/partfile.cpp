@@ -85,16 +85,15 @@ struct PartFile::State
     std::vector<std::atomic<qint64>> written;
 
     mutable QMutex mutex;
-    std::deque<Op> ops;     // under mutex
+    std::deque<Op> ops; // under mutex
     std::vector<QByteArray> spare; // under mutex: written buffers to read into again
-    bool running = false;   // under mutex: a drain task is on the pool
-    qint64 queued = 0;      // under mutex
+    bool running = false; // under mutex: a drain task is on the pool
+    qint64 queued = 0; // under mutex
     bool wantDrained = false;
-    QString failure;        // under mutex
+    QString failure; // under mutex
     QPointer<PartFile> owner; // read on the UI thread only
 
-    explicit State(QString p, const QList<qint64> &done)
-        : path(std::move(p)), file(path), written(size_t(done.size()))
+    explicit State(QString p, const QList<qint64> &done) : path(std::move(p)), file(path), written(size_t(done.size()))
     {
         for (qsizetype i = 0; i < done.size(); ++i)
             written[size_t(i)] = done[i];
@@ -139,10 +138,13 @@ struct PartFile::State
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return; // the application is ending: nobody listens any more
-        QMetaObject::invokeMethod(app, [self, what = std::move(what)] {
-            if (PartFile *p = self->owner.data())
-                what(p);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [self, what = std::move(what)] {
+                if (PartFile *p = self->owner.data())
+                    what(p);
+            },
+            Qt::QueuedConnection);
     }
 
     void enqueue(Op op, const std::shared_ptr<State> &self)

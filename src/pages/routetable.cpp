@@ -36,9 +36,7 @@ PageRoute browsePage(const QString &title, const QVariantMap &params, bool showF
 // "/movies" and "/series": one constant browse page each.
 std::function<PageRoute(const RouteMatch &)> catalogue(const QString &title, const QString &cat, const QString &key)
 {
-    return [=](const RouteMatch &) {
-        return browsePage(title, {{QStringLiteral("cat"), cat}}, true, key);
-    };
+    return [=](const RouteMatch &) { return browsePage(title, {{QStringLiteral("cat"), cat}}, true, key); };
 }
 
 // "/browse": the browse page of one taxonomy term.
@@ -83,8 +81,16 @@ const QList<RouteRow> rows = {
      catalogue(QStringLiteral("سریال ها"), QStringLiteral("28"), QStringLiteral("series"))},
     {QStringLiteral("/browse"), browsePageName, pagemodules::browse, QStringLiteral("مرور"), browseTermPage},
     {QStringLiteral("/search"), browsePageName, pagemodules::browse, QStringLiteral("جستجو"), searchPage},
-    {QStringLiteral("/categories"), QStringLiteral("CategoriesPage"), pagemodules::browse, QStringLiteral("دستهبندی"), {}},
-    {QStringLiteral("/collections"), QStringLiteral("CollectionsPage"), pagemodules::browse, QStringLiteral("کالکشنها"), {}},
+    {QStringLiteral("/categories"),
+     QStringLiteral("CategoriesPage"),
+     pagemodules::browse,
+     QStringLiteral("دستهبندی"),
+     {}},
+    {QStringLiteral("/collections"),
+     QStringLiteral("CollectionsPage"),
+     pagemodules::browse,
+     QStringLiteral("کالکشنها"),
+     {}},
     {QStringLiteral("/watchlist"), QStringLiteral("WatchlistPage"), pagemodules::browse, QStringLiteral("ذخیرهها"), {}},
     {QStringLiteral("/title/{number}"), QStringLiteral("TitlePage"), pagemodules::title, QStringLiteral("جزئیات"),
      [](const RouteMatch &m) {
@@ -95,11 +101,15 @@ const QList<RouteRow> rows = {
     {QStringLiteral("/auth"), QStringLiteral("AuthPage"), pagemodules::auth, QStringLiteral("ورود"), {}},
     {QStringLiteral("/profile"), QStringLiteral("ProfilePage"), pagemodules::account, QStringLiteral("داشبورد"), {}},
     {QStringLiteral("/vip"), QStringLiteral("VipPage"), pagemodules::account, QStringLiteral("اشتراک ویژه"), {}},
-    {QStringLiteral("/notifications"), QStringLiteral("NotificationsPage"), pagemodules::account,
-     QStringLiteral("اعلانها"), {}},
+    {QStringLiteral("/notifications"),
+     QStringLiteral("NotificationsPage"),
+     pagemodules::account,
+     QStringLiteral("اعلانها"),
+     {}},
     {QStringLiteral("/tickets/{id}"), QStringLiteral("TicketPage"), pagemodules::account, QStringLiteral("تیکتها"),
      [](const RouteMatch &m) {
-         return PageRoute{QStringLiteral("TicketPage"), {{QStringLiteral("id"), *m.id}}, QStringLiteral("ticket:") + *m.id};
+         return PageRoute{
+             QStringLiteral("TicketPage"), {{QStringLiteral("id"), *m.id}}, QStringLiteral("ticket:") + *m.id};
      }},
     {QStringLiteral("/tickets"), QStringLiteral("TicketsPage"), pagemodules::account, QStringLiteral("تیکتها"),
      [](const RouteMatch &m) {
@@ -111,7 +121,11 @@ const QList<RouteRow> rows = {
      }},
     {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), pagemodules::account, QStringLiteral("تنظیمات"), {}},
     {QStringLiteral("/reels"), QStringLiteral("ReelsPage"), pagemodules::reels, QStringLiteral("ریلز"), {}},
-    {QStringLiteral("/downloads"), QStringLiteral("DownloadsPage"), pagemodules::downloads, QStringLiteral("دانلودها"), {}},
+    {QStringLiteral("/downloads"),
+     QStringLiteral("DownloadsPage"),
+     pagemodules::downloads,
+     QStringLiteral("دانلودها"),
+     {}},
     {QStringLiteral("/lists/{number}"), QStringLiteral("ListViewPage"), pagemodules::lists,
      QStringLiteral("لیستهای عمومی"),
      [](const RouteMatch &m) {
@@ -170,7 +184,7 @@ const RouteRow &homeRow()
 struct Resolved
 {
     PageRoute route;
-    const RouteRow *row = nullptr;  // null for the placeholder page
+    const RouteRow *row = nullptr; // null for the placeholder page
 };
 
 Resolved resolve(const QUrl &location)
@@ -218,10 +232,7 @@ PageRoute routeFor(const QUrl &location)
     return resolve(location).route;
 }
 
-RouteTable::RouteTable(QObject *parent)
-    : QObject(parent)
-{
-}
+RouteTable::RouteTable(QObject *parent) : QObject(parent) { }
 
 RouteTable *RouteTable::create(QQmlEngine *, QJSEngine *)
 {
@@ -256,10 +267,8 @@ QVariantMap RouteTable::buildPage(const QUrl &location) const
         }
     }
     return {
-        {QStringLiteral("page"), route.page},
-        {QStringLiteral("args"), route.args},
-        {QStringLiteral("key"), route.key},
-        {QStringLiteral("source"), source},
+        {QStringLiteral("page"), route.page},       {QStringLiteral("args"), route.args},
+        {QStringLiteral("key"), route.key},         {QStringLiteral("source"), source},
         {QStringLiteral("properties"), properties},
     };
 }

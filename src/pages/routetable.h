@@ -43,8 +43,8 @@ inline constexpr auto downloads = "Velmora.Downloads";
 struct RouteMatch
 {
     QUrl location;
-    QString key;                  // "/" and the first path segment
-    std::optional<QString> id;    // the second path segment
+    QString key; // "/" and the first path segment
+    std::optional<QString> id; // the second path segment
     std::optional<qint64> number; // the id as a whole number
     QMap<QString, QString> params;
 };

@@ -30,8 +30,7 @@ public:
     // in place of every "%1" (after a blank at the end when there is none) by the
     // platform's command-line rules, so that the program gets the URL unchanged
     // whatever it ends with; without a console window; not waited for.
-    virtual bool startCommandLine(const QString &executable, const QString &argumentText,
-                                  const QString &url) const = 0;
+    virtual bool startCommandLine(const QString &executable, const QString &argumentText, const QString &url) const = 0;
 
     // The shell's "open" operation on a target (a URL or a path).
     virtual bool shellOpen(const QString &target) const = 0;

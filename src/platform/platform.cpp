@@ -5,7 +5,7 @@ namespace velmora::platform {
 namespace {
 
 // One instance of an interface, made by its factory on first use.
-template<typename Interface, std::unique_ptr<Interface> (*make)()>
+template <typename Interface, std::unique_ptr<Interface> (*make)()>
 struct Slot
 {
     static std::unique_ptr<Interface> &held()

@@ -14,7 +14,7 @@ namespace {
 bool isFileProperty(const QString &name)
 {
     return name == u"time-pos" || name == u"duration" || name == u"eof-reached" || name == u"demuxer-cache-time"
-           || name == u"track-list";
+        || name == u"track-list";
 }
 
 // Modules whose error messages count as playback errors: the player, files
@@ -24,8 +24,9 @@ bool isFileProperty(const QString &name)
 // not find ("Could not dynamically load CUDA"), which harms nothing.
 bool isPlaybackModule(const QString &prefix)
 {
-    static const QStringList exact{QStringLiteral("cplayer"), QStringLiteral("lavf"), QStringLiteral("vd"),
-                                   QStringLiteral("ad"), QStringLiteral("network"), QStringLiteral("ffmpeg/demuxer"),
+    static const QStringList exact{QStringLiteral("cplayer"),      QStringLiteral("lavf"),
+                                   QStringLiteral("vd"),           QStringLiteral("ad"),
+                                   QStringLiteral("network"),      QStringLiteral("ffmpeg/demuxer"),
                                    QStringLiteral("ffmpeg/video"), QStringLiteral("ffmpeg/audio")};
     static const QStringList leading{QStringLiteral("stream"), QStringLiteral("file"), QStringLiteral("demux")};
     if (exact.contains(prefix))
@@ -58,10 +59,18 @@ MediaPlayer::MediaPlayer(std::unique_ptr<PlayerBackend> backend, QObject *parent
     connect(b, &PlayerBackend::logMessage, this, &MediaPlayer::onLog);
     using F = PlayerBackend::Format;
     const std::pair<const char *, F> observed[] = {
-        {"pause", F::Flag},          {"eof-reached", F::Flag},      {"time-pos", F::Number},
-        {"duration", F::Number},     {"volume", F::Number},         {"speed", F::Number},
-        {"core-idle", F::Flag},      {"paused-for-cache", F::Flag}, {"demuxer-cache-time", F::Number},
-        {"track-list", F::Node},     {"aid", F::Text},              {"sid", F::Text},
+        {"pause", F::Flag},
+        {"eof-reached", F::Flag},
+        {"time-pos", F::Number},
+        {"duration", F::Number},
+        {"volume", F::Number},
+        {"speed", F::Number},
+        {"core-idle", F::Flag},
+        {"paused-for-cache", F::Flag},
+        {"demuxer-cache-time", F::Number},
+        {"track-list", F::Node},
+        {"aid", F::Text},
+        {"sid", F::Text},
     };
     for (const auto &[name, format] : observed)
         b->observe(QString::fromLatin1(name), format);
@@ -204,8 +213,8 @@ QCoro::Task<> MediaPlayer::playOrPause()
 
 QCoro::Task<> MediaPlayer::seek(qint64 microseconds)
 {
-    auto seeking = tryCommand(
-        {QStringLiteral("seek"), decimalText(double(microseconds) / 1e6), QStringLiteral("absolute")});
+    auto seeking =
+        tryCommand({QStringLiteral("seek"), decimalText(double(microseconds) / 1e6), QStringLiteral("absolute")});
     co_await std::move(seeking);
 }
 

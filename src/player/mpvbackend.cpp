@@ -92,14 +92,10 @@ QString errorText(int code)
 QVariant fromNode(const mpv_node &node)
 {
     switch (node.format) {
-    case MPV_FORMAT_STRING:
-        return QString::fromUtf8(node.u.string);
-    case MPV_FORMAT_FLAG:
-        return bool(node.u.flag);
-    case MPV_FORMAT_INT64:
-        return qint64(node.u.int64);
-    case MPV_FORMAT_DOUBLE:
-        return node.u.double_;
+    case MPV_FORMAT_STRING: return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG: return bool(node.u.flag);
+    case MPV_FORMAT_INT64: return qint64(node.u.int64);
+    case MPV_FORMAT_DOUBLE: return node.u.double_;
     case MPV_FORMAT_NODE_ARRAY: {
         QVariantList list;
         for (int i = 0; i < node.u.list->num; ++i)
@@ -112,26 +108,19 @@ QVariant fromNode(const mpv_node &node)
             map.insert(QString::fromUtf8(node.u.list->keys[i]), fromNode(node.u.list->values[i]));
         return map;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QVariant fromProperty(const mpv_event_property &p)
 {
     switch (p.format) {
-    case MPV_FORMAT_STRING:
-        return QString::fromUtf8(*static_cast<char **>(p.data));
-    case MPV_FORMAT_FLAG:
-        return bool(*static_cast<int *>(p.data));
-    case MPV_FORMAT_DOUBLE:
-        return *static_cast<double *>(p.data);
-    case MPV_FORMAT_INT64:
-        return qint64(*static_cast<int64_t *>(p.data));
-    case MPV_FORMAT_NODE:
-        return fromNode(*static_cast<mpv_node *>(p.data));
-    default:
-        return {};
+    case MPV_FORMAT_STRING: return QString::fromUtf8(*static_cast<char **>(p.data));
+    case MPV_FORMAT_FLAG: return bool(*static_cast<int *>(p.data));
+    case MPV_FORMAT_DOUBLE: return *static_cast<double *>(p.data);
+    case MPV_FORMAT_INT64: return qint64(*static_cast<int64_t *>(p.data));
+    case MPV_FORMAT_NODE: return fromNode(*static_cast<mpv_node *>(p.data));
+    default: return {};
     }
 }
 
@@ -178,9 +167,7 @@ std::unique_ptr<MpvBackend> MpvBackend::create(const PlayerConfig &config, const
 
 PlayerBackendFactory MpvBackend::factory(MpvOutputs outputs)
 {
-    return [outputs](const PlayerConfig &config) -> std::unique_ptr<PlayerBackend> {
-        return create(config, outputs);
-    };
+    return [outputs](const PlayerConfig &config) -> std::unique_ptr<PlayerBackend> { return create(config, outputs); };
 }
 
 MpvBackend::MpvBackend(mpv_handle *handle, MpvOutputs outputs)
@@ -330,8 +317,7 @@ void MpvBackend::pump()
             emit logMessage(prefix, level, text);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -35,7 +35,7 @@ struct MpvVideoLink
     std::mutex mutex;
     std::shared_ptr<mpv_handle> handle;
     class MpvVideoSource *source = nullptr; // cleared when the source goes
-    bool claimed = false;                   // one render context at a time
+    bool claimed = false; // one render context at a time
 
     // Takes the handle for one render context; false when another holds it.
     bool claim();

@@ -1,12 +1,12 @@
 #include "player/playercontroller.h"
 
 #include "core/base/applog.h"
-#include "core/json/coercion.h"
 #include "core/base/errors.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/json/coercion.h"
+#include "core/net/systemproxy.h"
 #include "core/query/watchhistory.h"
+#include "core/store/storage.h"
 #include "player/mediaplayer.h"
 
 #include <QCoroSignal>
@@ -228,8 +228,8 @@ QCoro::Task<> PlayerController::seekBy(int seconds)
         co_await std::move(seeking);
         co_return;
     }
-    auto seeking = player_->tryCommand(
-        {QStringLiteral("seek"), QString::number(seconds), QStringLiteral("relative+keyframes")});
+    auto seeking =
+        player_->tryCommand({QStringLiteral("seek"), QString::number(seconds), QStringLiteral("relative+keyframes")});
     co_await std::move(seeking);
 }
 
@@ -240,8 +240,8 @@ QCoro::Task<> PlayerController::seekTo(std::chrono::microseconds target)
     emit positionChanged();
     if (!player_)
         co_return;
-    auto seeking = player_->tryCommand(
-        {QStringLiteral("seek"), decimalText(seconds), QStringLiteral("absolute+keyframes")});
+    auto seeking =
+        player_->tryCommand({QStringLiteral("seek"), decimalText(seconds), QStringLiteral("absolute+keyframes")});
     co_await std::move(seeking);
 }
 

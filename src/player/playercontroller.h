@@ -68,8 +68,8 @@ class PlayerController : public QObject
 
 public:
     // The texts the view shows for a failed item.
-    static const QString openFailedText;   // "پلیر اجرا نشد"
-    static const QString playFailedText;   // "پخش این فایل ممکن نشد. …"
+    static const QString openFailedText; // "پلیر اجرا نشد"
+    static const QString playFailedText; // "پخش این فایل ممکن نشد. …"
 
     // A controller whose player comes from the factory (the process-wide
     // one: defaultBackendFactory()).

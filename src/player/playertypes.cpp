@@ -10,10 +10,8 @@
 
 namespace velmora {
 
-SubtitleStyle::SubtitleStyle(double scale, QString color, bool box)
-    : scale_(scale), color_(std::move(color)), box_(box)
-{
-}
+SubtitleStyle::SubtitleStyle(double scale, QString color, bool box) : scale_(scale), color_(std::move(color)), box_(box)
+{ }
 
 Json SubtitleStyle::toJson() const
 {

@@ -52,7 +52,7 @@ void Fullscreen::set(QWindow *window, bool on)
 
 // ---- labels ----------------------------------------------------------------------
 
-PlayerLabels::PlayerLabels(QObject *parent) : QObject(parent) {}
+PlayerLabels::PlayerLabels(QObject *parent) : QObject(parent) { }
 
 QVariantList PlayerLabels::speeds()
 {
@@ -70,8 +70,7 @@ QVariantList PlayerLabels::colors()
         return QVariantMap{{QStringLiteral("name"), QString::fromUtf8(name)},
                            {QStringLiteral("value"), QString::fromLatin1(value)}};
     };
-    return {entry("سفید", "#FFFFFF"), entry("زرد", "#FFE600"), entry("آبی", "#7CE7FF"),
-            entry("سبز", "#A6FF8A")};
+    return {entry("سفید", "#FFFFFF"), entry("زرد", "#FFE600"), entry("آبی", "#7CE7FF"), entry("سبز", "#A6FF8A")};
 }
 
 QString PlayerLabels::formatTime(double microseconds)
@@ -223,12 +222,8 @@ bool PlayerViewState::handleKey(int key, int modifiers, bool autoRepeat)
             return true; // swallowed: holding the key toggles once
         togglePause();
         break;
-    case Qt::Key_Right:
-        seekBy(shift ? 60 : 10);
-        break;
-    case Qt::Key_Left:
-        seekBy(shift ? -60 : -10);
-        break;
+    case Qt::Key_Right: seekBy(shift ? 60 : 10); break;
+    case Qt::Key_Left: seekBy(shift ? -60 : -10); break;
     case Qt::Key_Up:
         if (controller_)
             setVolume(controller_->volume() + 5);
@@ -237,12 +232,8 @@ bool PlayerViewState::handleKey(int key, int modifiers, bool autoRepeat)
         if (controller_)
             setVolume(controller_->volume() - 5);
         break;
-    case Qt::Key_M:
-        toggleMute();
-        break;
-    case Qt::Key_F:
-        toggleFullscreen();
-        break;
+    case Qt::Key_M: toggleMute(); break;
+    case Qt::Key_F: toggleFullscreen(); break;
     case Qt::Key_N:
         if (hasNext())
             next();
@@ -255,8 +246,7 @@ bool PlayerViewState::handleKey(int key, int modifiers, bool autoRepeat)
         else
             close();
         break;
-    default:
-        return false;
+    default: return false;
     }
     wake();
     return true;
@@ -265,8 +255,8 @@ bool PlayerViewState::handleKey(int key, int modifiers, bool autoRepeat)
 void PlayerViewState::tap()
 {
     const auto wait = PlayerViewTiming::doubleTapWait.count() > 0
-                          ? PlayerViewTiming::doubleTapWait
-                          : std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        ? PlayerViewTiming::doubleTapWait
+        : std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     tapTimer_.start(wait);
 }
 

@@ -22,9 +22,9 @@ QString formatTime(std::chrono::microseconds duration);
 // The time constants of the player view; tests shrink them.
 struct PlayerViewTiming
 {
-    static std::chrono::milliseconds hideAfter;     // bars and pointer: 3 s after the last activity
+    static std::chrono::milliseconds hideAfter; // bars and pointer: 3 s after the last activity
     static std::chrono::milliseconds countdownTick; // 1 s
-    static int countdownFrom;                       // 8 ticks before the next item
+    static int countdownFrom; // 8 ticks before the next item
     // How long a tap waits for a second one (0: the system's double-click interval).
     static std::chrono::milliseconds doubleTapWait;
 };

@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-SeekBarState::SeekBarState(QObject *parent) : QObject(parent) {}
+SeekBarState::SeekBarState(QObject *parent) : QObject(parent) { }
 
 void SeekBarState::setController(PlayerController *controller)
 {

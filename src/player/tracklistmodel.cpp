@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-TrackListModel::TrackListModel(QObject *parent) : QAbstractListModel(parent) {}
+TrackListModel::TrackListModel(QObject *parent) : QAbstractListModel(parent) { }
 
 int TrackListModel::rowCount(const QModelIndex &parent) const
 {

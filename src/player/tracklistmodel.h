@@ -19,9 +19,9 @@ class TrackListModel : public QAbstractListModel
 public:
     enum Roles {
         TrackIdRole = Qt::UserRole + 1, // libmpv's track id (text)
-        TitleRole,                      // the track's title, or empty
-        LanguageRole,                   // the track's language, or empty
-        LabelRole,                      // trackLabel of title, language and row
+        TitleRole, // the track's title, or empty
+        LanguageRole, // the track's language, or empty
+        LabelRole, // trackLabel of title, language and row
     };
     Q_ENUM(Roles)
 

@@ -41,7 +41,7 @@ void *procAddress(void *, const char *name)
 class MpvRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
-    explicit MpvRenderer(std::shared_ptr<VideoView::Shared> shared) : shared_(std::move(shared)) {}
+    explicit MpvRenderer(std::shared_ptr<VideoView::Shared> shared) : shared_(std::move(shared)) { }
 
     ~MpvRenderer() override { detach(); }
 
@@ -73,7 +73,8 @@ public:
             return;
         }
         const bool newFrame = mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME;
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), int(fbo->format().internalTextureFormat())};
+        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(),
+                              int(fbo->format().internalTextureFormat())};
         int flipY = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &target},

@@ -17,7 +17,7 @@ bool isInside(const QQuickItem *item, const QQuickItem *area)
 
 } // namespace
 
-FocusWrap::FocusWrap(QObject *parent) : QObject(parent) {}
+FocusWrap::FocusWrap(QObject *parent) : QObject(parent) { }
 
 void FocusWrap::setArea(QQuickItem *area)
 {
@@ -70,8 +70,8 @@ bool FocusWrap::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    const bool backward = key->key() == Qt::Key_Backtab
-        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    const bool backward =
+        key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
     if (key->key() != Qt::Key_Tab && !backward)
         return false;
     QQuickItem *focused = window_->activeFocusItem();

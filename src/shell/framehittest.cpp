@@ -61,14 +61,22 @@ public:
             const bool top = y < rect.top + resizeBorder;
             const bool bottom = y >= rect.bottom - resizeBorder;
             LRESULT hit = 0;
-            if (top && left) hit = HTTOPLEFT;
-            else if (top && right) hit = HTTOPRIGHT;
-            else if (bottom && left) hit = HTBOTTOMLEFT;
-            else if (bottom && right) hit = HTBOTTOMRIGHT;
-            else if (left) hit = HTLEFT;
-            else if (right) hit = HTRIGHT;
-            else if (top) hit = HTTOP;
-            else if (bottom) hit = HTBOTTOM;
+            if (top && left)
+                hit = HTTOPLEFT;
+            else if (top && right)
+                hit = HTTOPRIGHT;
+            else if (bottom && left)
+                hit = HTBOTTOMLEFT;
+            else if (bottom && right)
+                hit = HTBOTTOMRIGHT;
+            else if (left)
+                hit = HTLEFT;
+            else if (right)
+                hit = HTRIGHT;
+            else if (top)
+                hit = HTTOP;
+            else if (bottom)
+                hit = HTBOTTOM;
             if (!hit)
                 return false;
             *result = hit;

@@ -137,14 +137,10 @@ QVariant PageStackModel::data(const QModelIndex &index, int role) const
     const bool isLeaving = index.row() == entries_.size();
     const RouterEntry &e = isLeaving ? *leaving_ : entries_[index.row()];
     switch (role) {
-    case EntryIdRole:
-        return e.id;
-    case LocationRole:
-        return e.uri;
-    case IsTopRole:
-        return !isLeaving && index.row() == entries_.size() - 1;
-    case LeavingRole:
-        return isLeaving;
+    case EntryIdRole: return e.id;
+    case LocationRole: return e.uri;
+    case IsTopRole: return !isLeaving && index.row() == entries_.size() - 1;
+    case LeavingRole: return isLeaving;
     }
     return {};
 }

@@ -9,9 +9,7 @@
 
 namespace velmora {
 
-ShellContext::ShellContext(QObject *parent) : QObject(parent)
-{
-}
+ShellContext::ShellContext(QObject *parent) : QObject(parent) { }
 
 ShellContext *ShellContext::instance()
 {

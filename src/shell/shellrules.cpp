@@ -96,12 +96,9 @@ ShellRules *ShellRules::create(QQmlEngine *, QJSEngine *)
 int ShellRules::keyAction(int key, int modifiers)
 {
     switch (shellKeyAction(key, Qt::KeyboardModifiers(modifiers))) {
-    case ShellKeyAction::FocusSearch:
-        return FocusSearch;
-    case ShellKeyAction::Back:
-        return Back;
-    case ShellKeyAction::None:
-        break;
+    case ShellKeyAction::FocusSearch: return FocusSearch;
+    case ShellKeyAction::Back: return Back;
+    case ShellKeyAction::None: break;
     }
     return NoAction;
 }

@@ -82,7 +82,7 @@ public:
     Q_INVOKABLE static void toggleMaximize(QWindow *window);
 
 private:
-    explicit ShellRules(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ShellRules(QObject *parent = nullptr) : QObject(parent) { }
 };
 
 } // namespace velmora

@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-TapRegion::TapRegion(QObject *parent) : QObject(parent) {}
+TapRegion::TapRegion(QObject *parent) : QObject(parent) { }
 
 void TapRegion::setTarget(QQuickItem *item)
 {

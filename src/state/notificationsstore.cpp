@@ -1,8 +1,8 @@
 #include "state/notificationsstore.h"
 
+#include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/net/request.h"
-#include "core/base/tasks.h"
 
 namespace velmora {
 
@@ -19,8 +19,8 @@ QString withoutTags(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    qsizetype close = 0;     // the first ">" after the last look-up's start
-    bool noneLeft = false;   // no ">" after the last look-up's start
+    qsizetype close = 0; // the first ">" after the last look-up's start
+    bool noneLeft = false; // no ">" after the last look-up's start
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('<') && !noneLeft) {
             if (close <= i) {
@@ -80,8 +80,11 @@ QVariant NotificationList::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> NotificationList::roleNames() const
 {
-    return {{IdRole, "id"}, {TitleRole, "title"}, {ContentRole, "content"},
-            {CreatedAtRole, "createdAt"}, {IsReadRole, "isRead"}};
+    return {{IdRole, "id"},
+            {TitleRole, "title"},
+            {ContentRole, "content"},
+            {CreatedAtRole, "createdAt"},
+            {IsReadRole, "isRead"}};
 }
 
 NotificationsStore::NotificationsStore(SessionLink *session, QObject *parent)

@@ -35,25 +35,21 @@ void store(const QString &key, Json value)
 Json scalarJson(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return toStd(value.toString());
-    case QMetaType::Bool:
-        return value.toBool();
+    case QMetaType::QString: return toStd(value.toString());
+    case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
+    case QMetaType::ULongLong: return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        constexpr double exact = 9007199254740992.0;   // 2^53
+        constexpr double exact = 9007199254740992.0; // 2^53
         if (std::trunc(d) == d && std::fabs(d) <= exact && !(d == 0 && std::signbit(d)))
             return qint64(d);
         return d;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

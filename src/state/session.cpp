@@ -1,8 +1,8 @@
 #include "state/session.h"
 
 #include "core/base/appinfo.h"
-#include "core/system/presence.h"
 #include "core/store/tokenstore.h"
+#include "core/system/presence.h"
 
 namespace velmora {
 

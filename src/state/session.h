@@ -2,8 +2,8 @@
 
 #include "core/boot/appsettings.h"
 #include "core/boot/boot.h"
-#include "core/json/models.h"
 #include "core/boot/seams.h"
+#include "core/json/models.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -51,11 +51,8 @@ const QList<OptionItem> &AdvancedSearchState::languageChoices()
 const QList<OptionItem> &AdvancedSearchState::sortChoices()
 {
     static const QList<OptionItem> choices{
-        {QStringLiteral("جدید ترین"), 1},
-        {QStringLiteral("قدیمی ترین"), 2},
-        {QStringLiteral("امتیاز IMDb"), 3},
-        {QStringLiteral("بیشترین رای"), 4},
-        {QStringLiteral("امتیاز کاربران"), 5},
+        {QStringLiteral("جدید ترین"), 1},   {QStringLiteral("قدیمی ترین"), 2},     {QStringLiteral("امتیاز IMDb"), 3},
+        {QStringLiteral("بیشترین رای"), 4}, {QStringLiteral("امتیاز کاربران"), 5},
     };
     return choices;
 }
@@ -63,11 +60,8 @@ const QList<OptionItem> &AdvancedSearchState::sortChoices()
 const QList<OptionItem> &AdvancedSearchState::ratingChoices()
 {
     static const QList<OptionItem> choices{
-        {QStringLiteral("بالای 9"), 1},
-        {QStringLiteral("بالای 8"), 2},
-        {QStringLiteral("بالای 7"), 3},
-        {QStringLiteral("بالای 6"), 4},
-        {QStringLiteral("بالای 5"), 5},
+        {QStringLiteral("بالای 9"), 1}, {QStringLiteral("بالای 8"), 2}, {QStringLiteral("بالای 7"), 3},
+        {QStringLiteral("بالای 6"), 4}, {QStringLiteral("بالای 5"), 5},
     };
     return choices;
 }
@@ -78,7 +72,7 @@ const QStringList &AdvancedSearchState::taxonomies()
     return keys;
 }
 
-AdvancedSearchState::AdvancedSearchState(QObject *parent) : QObject(parent) {}
+AdvancedSearchState::AdvancedSearchState(QObject *parent) : QObject(parent) { }
 
 QVariantList AdvancedSearchState::movieTypeChoiceList()
 {
@@ -217,7 +211,7 @@ bool AdvancedSearchState::isActive(const QString &key) const
     return std::get<qint64>(value) != 0;
 }
 
-AdvancedSearchFields::AdvancedSearchFields(AdvancedSearchState *state) : QAbstractListModel(state), state_(state) {}
+AdvancedSearchFields::AdvancedSearchFields(AdvancedSearchState *state) : QAbstractListModel(state), state_(state) { }
 
 int AdvancedSearchFields::rowCount(const QModelIndex &parent) const
 {

@@ -4,10 +4,10 @@
 #include "core/json/optionitem.h"
 #include "core/query/searchquery.h"
 
-#include <QList>
-#include <QMap>
 #include <QAbstractListModel>
 #include <QCoroTask>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -35,9 +35,9 @@ class AdvancedSearchFields : public QAbstractListModel
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1, // text: the field's key ("sort", "genre", …)
-        NameRole,                   // text: the field's name
-        LabelRole,                  // text: what the row shows (fieldLabel)
-        ActiveRole,                 // bool: the field holds a filter
+        NameRole, // text: the field's name
+        LabelRole, // text: what the row shows (fieldLabel)
+        ActiveRole, // bool: the field holds a filter
     };
 
     explicit AdvancedSearchFields(AdvancedSearchState *state);

@@ -27,19 +27,19 @@ class AppColors
     Q_PROPERTY(QColor shadow MEMBER shadow CONSTANT)
 
 public:
-    QColor background;   // page background, boot screen, default text box fill
-    QColor chrome;       // window frame behind the title bar and the rail
-    QColor surface;      // cards, panels, dialogs, select buttons, poster frames
-    QColor raised;       // tooltips, toasts, pop-up menus, skeletons
-    QColor border;       // hairlines and idle borders
+    QColor background; // page background, boot screen, default text box fill
+    QColor chrome; // window frame behind the title bar and the rail
+    QColor surface; // cards, panels, dialogs, select buttons, poster frames
+    QColor raised; // tooltips, toasts, pop-up menus, skeletons
+    QColor border; // hairlines and idle borders
     QColor borderStrong; // dialog, tooltip and toast borders, ghost button, spinner track
-    QColor hover;        // hover fill
-    QColor pressed;      // pressed fill
-    QColor text;         // primary text and icons
-    QColor textMuted;    // secondary text
-    QColor textDim;      // hints, subtitles, text box icons
-    QColor danger;       // error colour
-    QColor shadow;       // drop shadows (offset 0,12, blur 32)
+    QColor hover; // hover fill
+    QColor pressed; // pressed fill
+    QColor text; // primary text and icons
+    QColor textMuted; // secondary text
+    QColor textDim; // hints, subtitles, text box icons
+    QColor danger; // error colour
+    QColor shadow; // drop shadows (offset 0,12, blur 32)
 
     static const AppColors &dark();
     static const AppColors &light();
@@ -53,14 +53,14 @@ public:
 
 // Accents that are the same in both themes.
 namespace accent {
-inline constexpr QRgb brandRed = 0xFFFB3A3A;      // primary actions, count badges
+inline constexpr QRgb brandRed = 0xFFFB3A3A; // primary actions, count badges
 inline constexpr QRgb brandRedHover = 0xFFFF5252; // primary button under the pointer
-inline constexpr QRgb orange = 0xFFFF9800;        // selection, focus, links, spinner arc
-inline constexpr QRgb onOrange = 0xFF1A1000;      // text on an orange fill
-inline constexpr QRgb dangerRed = 0xFFF04438;     // refused statuses, outlined danger button
-inline constexpr QRgb dangerFill = 0xFFD92D20;    // filled danger button
-inline constexpr QRgb green = 0xFF30D158;         // positive statuses
-inline constexpr double selectionOpacity = 0.35;  // orange text selection
+inline constexpr QRgb orange = 0xFFFF9800; // selection, focus, links, spinner arc
+inline constexpr QRgb onOrange = 0xFF1A1000; // text on an orange fill
+inline constexpr QRgb dangerRed = 0xFFF04438; // refused statuses, outlined danger button
+inline constexpr QRgb dangerFill = 0xFFD92D20; // filled danger button
+inline constexpr QRgb green = 0xFF30D158; // positive statuses
+inline constexpr double selectionOpacity = 0.35; // orange text selection
 } // namespace accent
 
 } // namespace velmora

@@ -9,8 +9,7 @@
 
 namespace velmora {
 
-AppRouter::AppRouter(QObject *parent)
-    : QObject(parent)
+AppRouter::AppRouter(QObject *parent) : QObject(parent)
 {
     stack_.append(RouterEntry{0, QUrl(QStringLiteral("/"))});
 }
@@ -77,10 +76,7 @@ bool AppRouter::isActive(const QString &target) const
     return path == target || path.startsWith(target + QLatin1Char('/'));
 }
 
-RouterScope::RouterScope(QObject *parent)
-    : QObject(parent)
-{
-}
+RouterScope::RouterScope(QObject *parent) : QObject(parent) { }
 
 RouterScope *RouterScope::instance()
 {

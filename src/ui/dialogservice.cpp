@@ -48,9 +48,7 @@ DialogService *DialogService::processWide()
     return service;
 }
 
-DialogService::DialogService(QObject *parent) : QObject(parent)
-{
-}
+DialogService::DialogService(QObject *parent) : QObject(parent) { }
 
 DialogService::~DialogService()
 {
@@ -84,7 +82,7 @@ QCoro::Task<bool> DialogService::confirm(QString confirmLabel, QString title, QS
                        {QStringLiteral("title"), title},
                        {QStringLiteral("message"), message}});
     const QVariant value = co_await std::move(answer);
-    co_return value.typeId() == QMetaType::Bool && value.toBool();
+    co_return value.typeId() == QMetaType::Bool &&value.toBool();
 }
 
 QCoro::Task<std::optional<QVariantMap>> DialogService::form(QUrl source, QVariantMap properties, bool dismissible)
@@ -102,7 +100,8 @@ QCoro::Task<std::optional<QVariantMap>> DialogService::form(QUrl source, QVarian
 QCoro::Task<QVariant> DialogService::ask(QVariantMap dialog)
 {
     if (!host_) {
-        AppLog::write(QStringLiteral("dialog not shown, no dialog host: ") + dialog.value(QStringLiteral("kind")).toString());
+        AppLog::write(QStringLiteral("dialog not shown, no dialog host: ")
+                      + dialog.value(QStringLiteral("kind")).toString());
         co_return QVariant();
     }
     const QPointer<DialogService> self(this);

@@ -8,8 +8,8 @@ namespace velmora {
 // The families of the bundled fonts, as registered with the font database.
 struct FontFamilies
 {
-    QString text;        // Vazirmatn, regular and bold
-    QString icons;       // the outline icon font
+    QString text; // Vazirmatn, regular and bold
+    QString icons; // the outline icon font
     QString filledIcons; // the filled, rounded glyphs
 };
 

@@ -28,7 +28,8 @@ public:
         Check = 0xF1EE, // check: ticked option mark, 'seen' episode, plan feature rows
         CheckAll = 0xF1EF, // check-check: 'mark all read' in notifications
         CheckCircle = 0xF1F1, // check-circle-2: completed download status
-        ChevronDown = 0xF1F5, // chevron-down: select/filter buttons, collapsed section, 'next' round button, season card
+        ChevronDown =
+            0xF1F5, // chevron-down: select/filter buttons, collapsed section, 'next' round button, season card
         ChevronForward = 0xF1F9, // chevron-left: carousel forward arrow (points left: RTL)
         ChevronBack = 0xF1FB, // chevron-right: carousel back arrow, advanced-search field header (points right: RTL)
         ChevronUp = 0xF1FD, // chevron-up: search-history 'close' footer, expanded section, 'previous' round button

@@ -70,7 +70,8 @@ std::optional<qint64> parseWholeNumber(const QString &text)
         return std::nullopt;
     for (QChar c : t) {
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool hex = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        const bool hex =
+            (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
         if (!digit && !(base == 16 && hex))
             return std::nullopt;
     }

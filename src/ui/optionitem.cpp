@@ -6,10 +6,7 @@
 
 namespace velmora {
 
-OptionListState::OptionListState(QObject *parent)
-    : QObject(parent)
-{
-}
+OptionListState::OptionListState(QObject *parent) : QObject(parent) { }
 
 void OptionListState::setMulti(bool multi)
 {

@@ -19,7 +19,6 @@ struct OptionItemForeign
     QML_VALUE_TYPE(optionItem)
 };
 
-
 // The rules of OptionList: which options its filter shows, which rows are
 // ticked, and what a click on a row reports. Value 0 is the first row (all,
 // or no choice).

@@ -52,8 +52,7 @@ QString localPath(const QUrl &url)
 
 } // namespace
 
-PictureItem::PictureItem(QQuickItem *parent)
-    : QQuickItem(parent)
+PictureItem::PictureItem(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
 }
@@ -150,10 +149,11 @@ void PictureItem::startLoad()
     loadWanted_ = false;
     if (source_.scheme() == QLatin1String("image")) {
         QQmlEngine *engine = qmlEngine(this);
-        auto *provider = engine ? dynamic_cast<QQuickAsyncImageProvider *>(engine->imageProvider(source_.host()))
-                                : nullptr;
+        auto *provider =
+            engine ? dynamic_cast<QQuickAsyncImageProvider *>(engine->imageProvider(source_.host())) : nullptr;
         if (!provider) {
-            AppLog::write(QStringLiteral("picture ") + source_.toString() + QStringLiteral(" failed: no image provider"));
+            AppLog::write(QStringLiteral("picture ") + source_.toString()
+                          + QStringLiteral(" failed: no image provider"));
             picture_ = QImage();
             pictureChanged();
             setStatus(Error, false);
@@ -162,7 +162,8 @@ void PictureItem::startLoad()
         const QString id = source_.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
         const QSize requested = requestWidth_ > 0 ? QSize(requestWidth_, 0) : QSize();
         const std::optional<QString> url = NetImage::urlOfId(id);
-        const bool kept = source_.host() == NetImage::providerId && url && NetImageProvider::hasDecoded(*url, requested);
+        const bool kept =
+            source_.host() == NetImage::providerId && url && NetImageProvider::hasDecoded(*url, requested);
         setStatus(Loading, kept);
         QQuickImageResponse *response = provider->requestImageResponse(id, requested);
         response_ = response;
@@ -235,8 +236,7 @@ namespace {
 class PictureNode : public QSGGeometryNode
 {
 public:
-    PictureNode()
-        : geometry_(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0, 0)
+    PictureNode() : geometry_(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0, 0)
     {
         geometry_.setDrawingMode(QSGGeometry::DrawTriangles);
         setGeometry(&geometry_);

@@ -38,7 +38,7 @@ class PictureItem : public QQuickItem
 
 public:
     enum FillMode {
-        Cover,   // fills the item, cropped at the centre
+        Cover, // fills the item, cropped at the centre
         Contain, // inside the item, centred
         Stretch
     };

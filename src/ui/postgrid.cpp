@@ -48,8 +48,7 @@ PostCell PostCell::of(const Post &post)
     return cell;
 }
 
-PostGridModel::PostGridModel(QObject *parent)
-    : QAbstractListModel(parent)
+PostGridModel::PostGridModel(QObject *parent) : QAbstractListModel(parent)
 {
     connect(this, &PostGridModel::stateChanged, this, &PostGridModel::gridHeightChanged);
     // Every change of the cells reaches the bindings over cell().

@@ -4,8 +4,7 @@
 
 namespace velmora {
 
-SignInState::SignInState(QObject *parent)
-    : QObject(parent), link_(sessionLink)
+SignInState::SignInState(QObject *parent) : QObject(parent), link_(sessionLink)
 {
     if (link_)
         connect(link_, &SessionLink::changed, this, &SignInState::update);

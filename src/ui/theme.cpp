@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-Theme::Theme(QObject *parent)
-    : QObject(parent)
+Theme::Theme(QObject *parent) : QObject(parent)
 {
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);

@@ -6,10 +6,7 @@
 
 namespace velmora {
 
-ToastController::ToastController(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+ToastController::ToastController(QObject *parent) : QAbstractListModel(parent) { }
 
 ToastController &toast()
 {
@@ -85,13 +82,10 @@ QVariant ToastController::data(const QModelIndex &index, int role) const
         return {};
     const Toast &t = items_[index.row()];
     switch (role) {
-    case IdRole:
-        return t.id;
+    case IdRole: return t.id;
     case TextRole:
-    case Qt::DisplayRole:
-        return t.text;
-    default:
-        return {};
+    case Qt::DisplayRole: return t.text;
+    default: return {};
     }
 }
 

@@ -18,7 +18,7 @@ const QString UpdateDialogState::errorText =
 const QString UpdateDialogState::progressTail =
     QStringLiteral(" · بعد از دانلود، نصب انجام میشود و برنامه دوباره باز میشود");
 
-UpdateDialogState::UpdateDialogState(QObject *parent) : QObject(parent) {}
+UpdateDialogState::UpdateDialogState(QObject *parent) : QObject(parent) { }
 
 void UpdateDialogState::setEndpoint(const QString &endpoint)
 {

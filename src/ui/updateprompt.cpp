@@ -40,8 +40,8 @@ QObject *opener(QQmlEngine *engine)
 
 } // namespace
 
-bool showUpdateDialog(QObject *context, const std::optional<QString> &endpoint,
-                      const std::optional<QString> &siteUrl, bool required, const std::optional<QString> &title)
+bool showUpdateDialog(QObject *context, const std::optional<QString> &endpoint, const std::optional<QString> &siteUrl,
+                      bool required, const std::optional<QString> &title)
 {
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
     if (!engine) {

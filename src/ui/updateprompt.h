@@ -12,8 +12,7 @@ namespace velmora {
 // page's hook), through the QML singleton FeatureDialogs. The dialog checks
 // the feed by itself; nothing waits for it. False, with a log line, when the
 // context is not an object of a QML engine.
-bool showUpdateDialog(QObject *context, const std::optional<QString> &endpoint,
-                      const std::optional<QString> &siteUrl, bool required = false,
-                      const std::optional<QString> &title = std::nullopt);
+bool showUpdateDialog(QObject *context, const std::optional<QString> &endpoint, const std::optional<QString> &siteUrl,
+                      bool required = false, const std::optional<QString> &title = std::nullopt);
 
 } // namespace velmora

@@ -1,13 +1,13 @@
 #include "app/appboot.h"
 #include "app/startoptions.h"
 #include "app/startup.h"
-#include "core/base/hooks.h"
 #include "core/base/applog.h"
-#include "core/system/presence.h"
-#include "core/store/storage.h"
+#include "core/base/hooks.h"
 #include "core/base/tasks.h"
-#include "core/system/externalapps.h"
 #include "core/links/mediaactions.h"
+#include "core/store/storage.h"
+#include "core/system/externalapps.h"
+#include "core/system/presence.h"
 #include "fakebackend.h"
 #include "player/playercontroller.h"
 #include "shell/shellcontext.h"
@@ -43,12 +43,9 @@ QCoro::Task<BootResult> boot(Outcome outcome)
 {
     co_await QCoro::sleepFor(1ms);
     switch (outcome) {
-    case Outcome::Ready:
-        break;
-    case Outcome::Failed:
-        throw BootError(QStringLiteral("اتصال برقرار نشد <b>"));
-    case Outcome::Unexpected:
-        throw std::runtime_error("broken");
+    case Outcome::Ready: break;
+    case Outcome::Failed: throw BootError(QStringLiteral("اتصال برقرار نشد <b>"));
+    case Outcome::Unexpected: throw std::runtime_error("broken");
     case Outcome::BlockedWithFeed:
         throw BlockedError(QStringLiteral("عنوان"), QStringLiteral("پیام"), QStringLiteral("https://example.org/app"),
                            QStringLiteral("http://127.0.0.1:9/feed"));
@@ -156,16 +153,24 @@ void TestBootGate::outcomes_data()
     QTest::addColumn<QString>("message");
     // The one button shown, if any: retry, install or site.
     QTest::addColumn<QString>("button");
-    QTest::newRow("ready") << Outcome::Ready << AppBoot::Phase::Ready << "" << "" << "";
+    QTest::newRow("ready") << Outcome::Ready << AppBoot::Phase::Ready << ""
+                           << ""
+                           << "";
     QTest::newRow("boot error") << Outcome::Failed << AppBoot::Phase::Failed << ""
-                                << "اتصال برقرار نشد <b>" << "retryButton";
+                                << "اتصال برقرار نشد <b>"
+                                << "retryButton";
     QTest::newRow("any other error") << Outcome::Unexpected << AppBoot::Phase::Failed << ""
-                                     << "خطای غیرمنتظره رخ داد" << "retryButton";
+                                     << "خطای غیرمنتظره رخ داد"
+                                     << "retryButton";
     QTest::newRow("blocked, update feed") << Outcome::BlockedWithFeed << AppBoot::Phase::Blocked << "عنوان"
-                                          << "پیام" << "installButton";
+                                          << "پیام"
+                                          << "installButton";
     QTest::newRow("blocked, site only") << Outcome::BlockedWithSite << AppBoot::Phase::Blocked << "عنوان"
-                                        << "پیام" << "siteButton";
-    QTest::newRow("blocked, neither") << Outcome::BlockedBare << AppBoot::Phase::Blocked << "عنوان" << "پیام" << "";
+                                        << "پیام"
+                                        << "siteButton";
+    QTest::newRow("blocked, neither") << Outcome::BlockedBare << AppBoot::Phase::Blocked << "عنوان"
+                                      << "پیام"
+                                      << "";
 }
 
 void TestBootGate::outcomes()
@@ -203,9 +208,8 @@ void TestBootGate::outcomes()
     // Shown as it came: plain text, never markup.
     QCOMPARE(item("bootMessage")->property("text").toString(), rtlText(message));
     QCOMPARE(item("bootMessage")->property("textFormat").toInt(), int(Qt::PlainText));
-    const QHash<QString, QString> labels{{"retryButton", "تلاش مجدد"},
-                                         {"installButton", "نصب نسخه جدید"},
-                                         {"siteButton", "دریافت نسخه جدید"}};
+    const QHash<QString, QString> labels{
+        {"retryButton", "تلاش مجدد"}, {"installButton", "نصب نسخه جدید"}, {"siteButton", "دریافت نسخه جدید"}};
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
         QCOMPARE(shown(qPrintable(it.key())), it.key() == button);
         QCOMPARE(item(qPrintable(it.key()))->property("label").toString(), it.value());

@@ -54,8 +54,8 @@ int distance(QRgb a, QRgb b)
 // at the item's top-start corner (where a line's glyphs never reach).
 struct Ink
 {
-    QRect box;                 // every inked pixel
-    QRect leftEnd;             // the leftmost run of inked columns
+    QRect box; // every inked pixel
+    QRect leftEnd; // the leftmost run of inked columns
 };
 
 Ink inkOf(const QImage &image, QQuickItem *item)
@@ -166,8 +166,8 @@ void TestRtlScreenshot::endsWithAFullStopAtTheLeft(const QImage &image, QQuickIt
     QVERIFY2(!ink.box.isEmpty(), qPrintable(item->objectName()));
     // A Latin word at the left end would be a run as wide as a letter and as
     // tall as a capital.
-    QVERIFY2(ink.leftEnd.width() <= 4, qPrintable(QStringLiteral("%1: left end %2 px wide")
-                                                      .arg(item->objectName()).arg(ink.leftEnd.width())));
+    QVERIFY2(ink.leftEnd.width() <= 4,
+             qPrintable(QStringLiteral("%1: left end %2 px wide").arg(item->objectName()).arg(ink.leftEnd.width())));
     QVERIFY2(ink.leftEnd.top() > ink.box.top() + ink.box.height() / 2,
              qPrintable(QStringLiteral("%1: left end not on the baseline").arg(item->objectName())));
 }
@@ -218,10 +218,11 @@ void TestRtlScreenshot::linesStartAtTheRight()
     // A confirmation over it: the heading and the message start at the
     // card's right edge.
     QQmlComponent opener(view_->engine());
-    opener.setData("import QtQuick\nimport Velmora.Ui\nQtObject {\n"
-                   "  function open(context, title, message) { Dialogs.confirmDialog(context, \"باشه\", title, message) }\n"
-                   "}\n",
-                   QUrl());
+    opener.setData(
+        "import QtQuick\nimport Velmora.Ui\nQtObject {\n"
+        "  function open(context, title, message) { Dialogs.confirmDialog(context, \"باشه\", title, message) }\n"
+        "}\n",
+        QUrl());
     std::unique_ptr<QObject> helper(opener.create());
     QVERIFY2(helper, qPrintable(opener.errorString()));
     QMetaObject::invokeMethod(helper.get(), "open", Q_ARG(QVariant, QVariant::fromValue(view_->rootObject())),
@@ -237,7 +238,8 @@ void TestRtlScreenshot::linesStartAtTheRight()
         const Ink ink = inkOf(image, text);
         const QRectF rect = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
         QVERIFY2(std::abs(ink.box.right() - rect.right()) <= 3,
-                 qPrintable(QStringLiteral("%1 ends %2 px from the right").arg(text->objectName())
+                 qPrintable(QStringLiteral("%1 ends %2 px from the right")
+                                .arg(text->objectName())
                                 .arg(rect.right() - ink.box.right())));
         QVERIFY2(ink.box.left() > rect.left() + 20, qPrintable(text->objectName()));
     }
@@ -247,7 +249,8 @@ void TestRtlScreenshot::linesStartAtTheRight()
 
     // A long toast above it all wraps within the window, centred.
     toast().setLifetimeMs(60000);
-    toast().show(QStringLiteral("Velmora ") + QStringLiteral("پیوند دانلود این قسمت آماده شد و به فهرست اضافه شد ").repeated(4)
+    toast().show(QStringLiteral("Velmora ")
+                 + QStringLiteral("پیوند دانلود این قسمت آماده شد و به فهرست اضافه شد ").repeated(4)
                  + QStringLiteral("VPN."));
     QTRY_VERIFY(findItem(view_->contentItem(), QStringLiteral("toast")));
     QQuickItem *card2 = findItem(view_->contentItem(), QStringLiteral("toast"));

@@ -6,10 +6,10 @@
 #include "app/windowrules.h"
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
-#include "core/system/presence.h"
-#include "core/store/storage.h"
 #include "core/base/tasks.h"
 #include "core/links/mediaactions.h"
+#include "core/store/storage.h"
+#include "core/system/presence.h"
 #include "downloads/downloadmanager.h"
 #include "state/notificationsstore.h"
 #include "state/session.h"
@@ -215,7 +215,8 @@ void TestStartup::restWaitsForTheFirstFrame()
     window.resize(320, 200);
     prepareWindow(&window, "dark");
     std::atomic<int> frames{0};
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
     int runs = 0;
     int framesBefore = -1;
     startup::afterFirstFrame(&window, [&] {
@@ -318,7 +319,7 @@ void TestStartup::closeEventOnlyStartsTheShutdown()
     window.show();
     // The way the caption button asks, and the way the window manager asks.
     QVERIFY(!window.close());
-    QVERIFY(window.isVisible());  // hiding is the handler's first step, not the toolkit's
+    QVERIFY(window.isVisible()); // hiding is the handler's first step, not the toolkit's
     QVERIFY(handler.closing());
     QTRY_COMPARE(record.size(), 6);
     QCloseEvent again;
@@ -336,8 +337,9 @@ void TestStartup::standardShutdownOrder()
     QStringList names;
     for (const auto &step : startup::shutdownSteps(window))
         names << step.name;
-    QCOMPARE(names, (QStringList{"hide window", "close player", "shut downloads down", "report closed", "write store",
-                                 "destroy window"}));
+    QCOMPARE(names,
+             (QStringList{"hide window", "close player", "shut downloads down", "report closed", "write store",
+                          "destroy window"}));
     storage->set("theme", "light");
     bool hiddenFirst = false;
     connect(window, &QWindow::visibleChanged, this, [&] { hiddenFirst = storage->isDirty(); });
@@ -375,8 +377,8 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     QVERIFY(service.listen());
     service.setSigningKey(QByteArray(settings::signingKey));
     demo::installRoutes(service, service.url());
-    storage->set("apiService", Json{{"apiUrl", service.url().toStdString()},
-                                    {"apiServiceUrl", service.url("/api").toStdString()}});
+    storage->set("apiService",
+                 Json{{"apiUrl", service.url().toStdString()}, {"apiServiceUrl", service.url("/api").toStdString()}});
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -391,7 +393,7 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     QVERIFY(session);
     QCOMPARE(session->appName(), QStringLiteral("Velmora"));
     QVERIFY(!session->isLoggedIn());
-    QCOMPARE(demo::routeKeys().size(), 59);  // every key the client knows
+    QCOMPARE(demo::routeKeys().size(), 59); // every key the client knows
     QCOMPARE(session->settings().appRouts.size(), demo::routeKeys().size());
     QTRY_COMPARE(service.requestCount("/wp-json/velmora/v1/user-status"), 1);
     QVERIFY(storage->hasKey("apiService"));
@@ -426,7 +428,7 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
 void TestStartup::servicePortOption_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("port");   // 0: no option
+    QTest::addColumn<int>("port"); // 0: no option
     QTest::newRow("a port") << QByteArray("45123") << 45123;
     QTest::newRow("unset") << QByteArray() << 0;
     QTest::newRow("not a number") << QByteArray("8080x") << 0;

@@ -15,10 +15,10 @@ namespace {
 
 struct Run
 {
-    bool serviceUp = false;  // our own service took the port
+    bool serviceUp = false; // our own service took the port
     int exitCode = -1;
-    QString record;   // what the stand-in wrote
-    QString log;      // the client's log.txt
+    QString record; // what the stand-in wrote
+    QString log; // the client's log.txt
     QStringList installers;
 };
 

@@ -19,9 +19,9 @@ inline QString fixture(const QString &name)
 
 struct SigningKey
 {
-    QByteArray keyId;       // 8 bytes
-    QByteArray secretKey;   // 64 bytes
-    QByteArray publicKey;   // 32 bytes
+    QByteArray keyId; // 8 bytes
+    QByteArray secretKey; // 64 bytes
+    QByteArray publicKey; // 32 bytes
 
     // The fixture key: an unencrypted minisign secret-key file.
     static SigningKey fixtureKey()
@@ -61,8 +61,8 @@ struct SigningKey
     // The base64 text of a public-key file.
     QString publicKeyText() const
     {
-        return QString::fromLatin1(("untrusted comment: test key\n" + ("Ed" + keyId + publicKey).toBase64() + "\n")
-                                       .toBase64());
+        return QString::fromLatin1(
+            ("untrusted comment: test key\n" + ("Ed" + keyId + publicKey).toBase64() + "\n").toBase64());
     }
 };
 
@@ -78,9 +78,9 @@ inline QByteArray blake2b512(const QByteArray &data)
 struct SignatureParts
 {
     QByteArray untrusted = "untrusted comment: signature from a test";
-    QByteArray signatureLine;   // base64
-    QByteArray trustedLine;     // "trusted comment: ..."
-    QByteArray globalLine;      // base64
+    QByteArray signatureLine; // base64
+    QByteArray trustedLine; // "trusted comment: ..."
+    QByteArray globalLine; // base64
 
     QByteArray file(const QByteArray &eol = "\n") const
     {

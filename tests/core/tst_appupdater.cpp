@@ -1,11 +1,11 @@
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
-#include "core/boot/appsettings.h"
-#include "core/update/appupdater.h"
-#include "core/base/hooks.h"
 #include "core/base/errors.h"
-#include "core/net/request.h"
+#include "core/base/hooks.h"
 #include "core/base/tasks.h"
+#include "core/boot/appsettings.h"
+#include "core/net/request.h"
+#include "core/update/appupdater.h"
 #include "core/update/updatehooks.h"
 
 #include "signing.h"
@@ -59,10 +59,7 @@ class TestAppUpdater : public QObject
     }
 
     // The folders the installers were written to.
-    QStringList installerFolders() const
-    {
-        return QDir(temp_->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList installerFolders() const { return QDir(temp_->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
 private slots:
     void initTestCase()
@@ -102,7 +99,9 @@ private slots:
         QTest::addColumn<std::optional<UpdateInfo>>("expected");
         using U = std::optional<UpdateInfo>;
         const Json entry = {{"url", "https://dl/e.exe"}, {"signature", "c2ln"}};
-        QTest::newRow("top level") << Json{{"version", "1.5"}, {"url", "https://dl/a.exe"}, {"signature", "c2ln"},
+        QTest::newRow("top level") << Json{{"version", "1.5"},
+                                           {"url", "https://dl/a.exe"},
+                                           {"signature", "c2ln"},
                                            {"notes", "n"}}
                                    << U(UpdateInfo{"1.5", "https://dl/a.exe", "c2ln", "n"});
         QTest::newRow("leading v dropped, body as notes")
@@ -111,12 +110,15 @@ private slots:
         QTest::newRow("capital V counts as 0") << Json{{"version", "V2.0"}, {"url", "u"}, {"signature", "s"}} << U();
         QTest::newRow("same version") << Json{{"version", "1.4.0"}, {"url", "u"}, {"signature", "s"}} << U();
         QTest::newRow("older") << Json{{"version", "1.3.9"}, {"url", "u"}, {"signature", "s"}} << U();
-        QTest::newRow("1.4 is not newer than 1.4.0") << Json{{"version", "1.4"}, {"url", "u"}, {"signature", "s"}}
-                                                     << U();
+        QTest::newRow("1.4 is not newer than 1.4.0")
+            << Json{{"version", "1.4"}, {"url", "u"}, {"signature", "s"}} << U();
         QTest::newRow("no version") << Json{{"url", "u"}, {"signature", "s"}} << U();
-        QTest::newRow("version not a text") << Json{{"version", Json::array()}, {"url", "u"}, {"signature", "s"}} << U();
+        QTest::newRow("version not a text")
+            << Json{{"version", Json::array()}, {"url", "u"}, {"signature", "s"}} << U();
         QTest::newRow("entry without url does not fall back")
-            << Json{{"version", "2"}, {"url", "top"}, {"signature", "s"},
+            << Json{{"version", "2"},
+                    {"url", "top"},
+                    {"signature", "s"},
                     {"platforms", {{"windows-x86_64", {{"signature", "s"}}}}}}
             << U();
         QTest::newRow("nsis entry when the first is not an object")
@@ -126,7 +128,9 @@ private slots:
             << Json{{"version", "2"}, {"url", "top"}, {"signature", "s"}, {"platforms", {{"linux", entry}}}}
             << U(UpdateInfo{"2", "top", "s", std::nullopt});
         QTest::newRow("notes never from the entry, blank notes fall back")
-            << Json{{"version", "2"}, {"notes", "  "}, {"body", "b"},
+            << Json{{"version", "2"},
+                    {"notes", "  "},
+                    {"body", "b"},
                     {"platforms", {{"windows-x86_64", {{"url", "u"}, {"signature", "s"}, {"notes", "entry"}}}}}}
             << U(UpdateInfo{"2", "u", "s", "b"});
         QTest::newRow("blank signature") << Json{{"version", "2"}, {"url", "u"}, {"signature", " "}} << U();
@@ -209,9 +213,7 @@ private slots:
 
     void feedFollowsRedirects()
     {
-        service_.route(feedPath, [](const FakeRequest &) {
-            return FakeResponse::redirect(302, "/moved/feed.json");
-        });
+        service_.route(feedPath, [](const FakeRequest &) { return FakeResponse::redirect(302, "/moved/feed.json"); });
         service_.routeJson(QStringLiteral("/moved/feed.json"),
                            Json{{"version", "2.0.0"}, {"url", "https://dl/a.exe"}, {"signature", "c2ln"}});
         QVERIFY(check());
@@ -223,8 +225,8 @@ private slots:
         AppUpdater::feedTimeout = 300ms;
         service_.route(feedPath, [](const FakeRequest &) {
             FakeResponse r = FakeResponse::json(Json{{"version", "2.0.0"}, {"padding", std::string(64, 'x')}});
-            r.headDelay = 200ms;   // head in time...
-            r.chunkBytes = 8;      // ...but the body trickles past the whole limit
+            r.headDelay = 200ms; // head in time...
+            r.chunkBytes = 8; // ...but the body trickles past the whole limit
             r.chunkDelay = 50ms;
             return r;
         });
@@ -252,10 +254,10 @@ private slots:
             co_return;
         };
         QList<QPair<qint64, std::optional<qint64>>> progress;
-        velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature),
-                                             [&](qint64 got, std::optional<qint64> total) {
-                                                 progress.append({got, total});
-                                             }));
+        velmora::waitFor(
+            AppUpdater::install(infoFor("/files/setup.exe", signature), [&](qint64 got, std::optional<qint64> total) {
+                progress.append({got, total});
+            }));
         QCOMPARE(QFileInfo(handed).fileName(), QStringLiteral("Velmora-update-2.0.0.exe"));
         // A fresh folder of its own in the temporary folder, only for this user.
         const QFileInfo folder(QFileInfo(handed).absolutePath());
@@ -317,7 +319,8 @@ private slots:
                                      << "SignatureException: signed with another key";
         QTest::newRow("another file") << makeSignature("other", key_, false, "c").text()
                                       << "SignatureException: signature does not match the file";
-        QTest::newRow("garbage") << "***" << "SignatureException: bad signature encoding";
+        QTest::newRow("garbage") << "***"
+                                 << "SignatureException: bad signature encoding";
         // A good signature of the installer, but made for an older version.
         QTest::newRow("signed for an older version")
             << makeSignature(installer_, key_, true, "timestamp:1700000000\tfile:setup.exe\tversion: 1.9.0").text()
@@ -360,8 +363,9 @@ private slots:
     void installerSignedForTheOfferedVersion()
     {
         QFETCH(QString, comment);
-        service_.route(QStringLiteral("/files/setup.exe"),
-                       [this](const FakeRequest &) { return FakeResponse{200, {}, installer_}; });
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            return FakeResponse{200, {}, installer_};
+        });
         bool called = false;
         onInstallUpdate = [&](QString) -> QCoro::Task<> {
             called = true;
@@ -375,8 +379,9 @@ private slots:
     {
         QFETCH(QString, signature);
         QFETCH(QString, message);
-        service_.route(QStringLiteral("/files/setup.exe"),
-                       [this](const FakeRequest &) { return FakeResponse{200, {}, installer_}; });
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            return FakeResponse{200, {}, installer_};
+        });
         bool called = false;
         onInstallUpdate = [&](QString) -> QCoro::Task<> {
             called = true;
@@ -395,8 +400,9 @@ private slots:
 
     void noInstallerHook()
     {
-        service_.route(QStringLiteral("/files/setup.exe"),
-                       [this](const FakeRequest &) { return FakeResponse{200, {}, installer_}; });
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            return FakeResponse{200, {}, installer_};
+        });
         const QString signature = makeSignature(installer_, key_, false, "c").text();
         try {
             velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
@@ -415,14 +421,20 @@ private slots:
         QTest::addColumn<FakeResponse>("response");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("404") << FakeResponse::empty(404) << "2.0.0" << "HttpError(404, HTTP 404)";
-        QTest::newRow("206 is not 200") << FakeResponse{206, {}, "x"} << "2.0.0" << "HttpError(206, HTTP 206)";
+        QTest::newRow("404") << FakeResponse::empty(404) << "2.0.0"
+                             << "HttpError(404, HTTP 404)";
+        QTest::newRow("206 is not 200") << FakeResponse{206, {}, "x"} << "2.0.0"
+                                        << "HttpError(206, HTTP 206)";
         FakeResponse stalled{200, {{"Content-Length", "100000"}}, QByteArray(10, 'x')};
         stalled.stallBody = true;
-        QTest::newRow("stalled body") << stalled << "2.0.0" << "TimeoutError";
-        QTest::newRow("version with a separator") << FakeResponse{200, {}, "x"} << "2.0/../../x" << "ArgumentError";
-        QTest::newRow("version with a colon") << FakeResponse{200, {}, "x"} << "C:2" << "ArgumentError";
-        QTest::newRow("empty version") << FakeResponse{200, {}, "x"} << "" << "ArgumentError";
+        QTest::newRow("stalled body") << stalled << "2.0.0"
+                                      << "TimeoutError";
+        QTest::newRow("version with a separator") << FakeResponse{200, {}, "x"} << "2.0/../../x"
+                                                  << "ArgumentError";
+        QTest::newRow("version with a colon") << FakeResponse{200, {}, "x"} << "C:2"
+                                              << "ArgumentError";
+        QTest::newRow("empty version") << FakeResponse{200, {}, "x"} << ""
+                                       << "ArgumentError";
     }
     void downloadFailures()
     {
@@ -458,8 +470,8 @@ private slots:
                                         << "https://a/w";
         QTest::newRow("derived") << QStringList{"app-setting", "https://a/wp-json/wp/v2/app-setting"}
                                  << "https://a/wp-json/wp/v2/windows-update";
-        QTest::newRow("settings route of another form") << QStringList{"app-setting", "https://a/settings"}
-                                                        << "https://a/settings";
+        QTest::newRow("settings route of another form")
+            << QStringList{"app-setting", "https://a/settings"} << "https://a/settings";
         QTest::newRow("neither") << QStringList{"post-single", "https://a/p"} << "absent";
     }
     void feedAddressFromRoutes()

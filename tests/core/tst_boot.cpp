@@ -1,9 +1,9 @@
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
+#include "core/base/tasks.h"
 #include "core/boot/boot.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
-#include "core/base/tasks.h"
 
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
@@ -106,8 +106,9 @@ Json TestBoot::settingsJson() const
 {
     return Json{{"appName", "Velmora"},
                 {"platform", "windows"},
-                {"appRouts", Json{{"userinfo", service->url("/wp-json/v1/userinfo").toStdString()},
-                                  {"app-setting", service->url(settingsPath).toStdString()}}}};
+                {"appRouts",
+                 Json{{"userinfo", service->url("/wp-json/v1/userinfo").toStdString()},
+                      {"app-setting", service->url(settingsPath).toStdString()}}}};
 }
 
 void TestBoot::storePair(const QString &apiUrl, const QString &directory)
@@ -160,16 +161,18 @@ void TestBoot::directory()
     const QString movedDirectory = service->url("/api2");
     switch (answer) {
     case DirectoryAnswer::Good:
-        service->routeJson("/api", Json::array({Json{{"apiUrl", movedBase.toStdString()},
-                                                     {"apiServiceUrl", movedDirectory.toStdString()}},
-                                                Json{{"apiUrl", "ignored"}}}));
+        service->routeJson(
+            "/api",
+            Json::array({Json{{"apiUrl", movedBase.toStdString()}, {"apiServiceUrl", movedDirectory.toStdString()}},
+                         Json{{"apiUrl", "ignored"}}}));
         break;
     case DirectoryAnswer::Empty: service->routeJson("/api", Json::array()); break;
     case DirectoryAnswer::HalfPair:
         service->routeJson("/api", Json::array({Json{{"apiUrl", movedBase.toStdString()}, {"apiServiceUrl", ""}}}));
         break;
     case DirectoryAnswer::Object:
-        service->routeJson("/api", Json{{"apiUrl", movedBase.toStdString()}, {"apiServiceUrl", movedDirectory.toStdString()}});
+        service->routeJson("/api",
+                           Json{{"apiUrl", movedBase.toStdString()}, {"apiServiceUrl", movedDirectory.toStdString()}});
         break;
     case DirectoryAnswer::ServerError: service->routeJson("/api", Json{{"message", "down"}}, 500); break;
     case DirectoryAnswer::Stalled:
@@ -180,8 +183,9 @@ void TestBoot::directory()
         });
         break;
     case DirectoryAnswer::InsecurePair:
-        service->routeJson("/api", Json::array({Json{{"apiUrl", "http://mirror.example"},
-                                                     {"apiServiceUrl", "http://mirror.example/api"}}}));
+        service->routeJson(
+            "/api",
+            Json::array({Json{{"apiUrl", "http://mirror.example"}, {"apiServiceUrl", "http://mirror.example/api"}}}));
         break;
     }
     service->routeJson(settingsPath, settingsJson());
@@ -195,7 +199,8 @@ void TestBoot::directory()
     QCOMPARE(service->requestCount(settingsPath), moved ? 0 : 1);
     const Json storedAfter = storage->getValue("apiService");
     if (moved)
-        QVERIFY2(storedAfter == (Json{{"apiUrl", movedBase.toStdString()}, {"apiServiceUrl", movedDirectory.toStdString()}}),
+        QVERIFY2(storedAfter
+                     == (Json{{"apiUrl", movedBase.toStdString()}, {"apiServiceUrl", movedDirectory.toStdString()}}),
                  storedAfter.dump().c_str());
     else
         QVERIFY2(storedAfter == storedBefore, storedAfter.dump().c_str());
@@ -230,7 +235,7 @@ void TestBoot::acceptableAddresses()
 void TestBoot::settingsFailures_data()
 {
     QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");  // JSON, or HTML for a status other than 200
+    QTest::addColumn<QByteArray>("body"); // JSON, or HTML for a status other than 200
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("logged");
     QTest::newRow("403") << 403 << QByteArray(R"({"code":"too_old","message":"no"})") << versionRefusedText << true;
@@ -239,8 +244,8 @@ void TestBoot::settingsFailures_data()
     QTest::newRow("not json") << 200 << QByteArray("<html>maintenance</html>") << connectionText << true;
     QTest::newRow("no app name") << 200 << QByteArray(R"({"appName":"","appRouts":{"a":"http://h/a"}})")
                                  << connectionText << false;
-    QTest::newRow("routes all null or false") << 200 << QByteArray(R"({"appName":"V","appRouts":{"a":null,"b":false}})")
-                                              << connectionText << false;
+    QTest::newRow("routes all null or false")
+        << 200 << QByteArray(R"({"appName":"V","appRouts":{"a":null,"b":false}})") << connectionText << false;
 }
 
 void TestBoot::settingsFailures()
@@ -291,18 +296,27 @@ void TestBoot::gates_data()
     QTest::addColumn<bool>("blocked");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("endpoint");  // "-" absent
+    QTest::addColumn<QString>("endpoint"); // "-" absent
     QTest::newRow("temp down") << QByteArray(R"({"tempDown":true,"tempMessageUrl":"https://site/news"})") << true
-                               << blockedTitleText << "https://site/news" << "-";
+                               << blockedTitleText << "https://site/news"
+                               << "-";
     QTest::newRow("temp down with texts")
         << QByteArray(R"({"tempDown":"1","tmpDownMessageTitle":"تعمیرات","tmpDownMessageContent":"بعدا"})") << true
-        << "تعمیرات" << "" << "-";
+        << "تعمیرات"
+        << ""
+        << "-";
     QTest::newRow("too old") << QByteArray(R"({"minVersion":"1.10.0"})") << true << blockedTitleText << ""
                              << "derived";
-    QTest::newRow("new enough") << QByteArray(R"({"minVersion":"1.5.0"})") << false << "" << "" << "";
-    QTest::newRow("other platform") << QByteArray(R"({"platform":"android","tempDown":true,"minVersion":"9"})")
-                                    << false << "" << "" << "";
-    QTest::newRow("no platform") << QByteArray(R"({"platform":null,"tempDown":true})") << false << "" << "" << "";
+    QTest::newRow("new enough") << QByteArray(R"({"minVersion":"1.5.0"})") << false << ""
+                                << ""
+                                << "";
+    QTest::newRow("other platform") << QByteArray(R"({"platform":"android","tempDown":true,"minVersion":"9"})") << false
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("no platform") << QByteArray(R"({"platform":null,"tempDown":true})") << false << ""
+                                 << ""
+                                 << "";
 }
 
 void TestBoot::gates()
@@ -336,11 +350,21 @@ void TestBoot::optionalUpdateOffer_data()
 {
     QTest::addColumn<QByteArray>("extra");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("newer") << QByteArray(R"({"optionalUpdate":true,"optionalUpdateVersion":"1.6","optionalUpdateUrl":"https://site/dl","optionalUpdateTitle":"نسخه تازه"})") << true;
-    QTest::newRow("same version") << QByteArray(R"({"optionalUpdate":true,"optionalUpdateVersion":"1.5","optionalUpdateUrl":"https://site/dl"})") << false;
-    QTest::newRow("switched off") << QByteArray(R"({"optionalUpdate":"0","optionalUpdateVersion":"1.6","optionalUpdateUrl":"https://site/dl"})") << false;
-    QTest::newRow("no url") << QByteArray(R"({"optionalUpdate":true,"optionalUpdateVersion":"1.6","optionalUpdateUrl":""})") << false;
-    QTest::newRow("other platform") << QByteArray(R"({"platform":"ios","optionalUpdate":true,"optionalUpdateVersion":"1.6","optionalUpdateUrl":"https://site/dl"})") << false;
+    QTest::newRow("newer") << QByteArray(
+        R"({"optionalUpdate":true,"optionalUpdateVersion":"1.6","optionalUpdateUrl":"https://site/dl","optionalUpdateTitle":"نسخه تازه"})")
+                           << true;
+    QTest::newRow("same version") << QByteArray(
+        R"({"optionalUpdate":true,"optionalUpdateVersion":"1.5","optionalUpdateUrl":"https://site/dl"})")
+                                  << false;
+    QTest::newRow("switched off") << QByteArray(
+        R"({"optionalUpdate":"0","optionalUpdateVersion":"1.6","optionalUpdateUrl":"https://site/dl"})")
+                                  << false;
+    QTest::newRow("no url") << QByteArray(
+        R"({"optionalUpdate":true,"optionalUpdateVersion":"1.6","optionalUpdateUrl":""})")
+                            << false;
+    QTest::newRow("other platform") << QByteArray(
+        R"({"platform":"ios","optionalUpdate":true,"optionalUpdateVersion":"1.6","optionalUpdateUrl":"https://site/dl"})")
+                                    << false;
 }
 
 void TestBoot::optionalUpdateOffer()
@@ -363,7 +387,7 @@ void TestBoot::optionalUpdateOffer()
 
 void TestBoot::storedUser_data()
 {
-    QTest::addColumn<QString>("answer");  // "user", "guest", "500", "no route"
+    QTest::addColumn<QString>("answer"); // "user", "guest", "500", "no route"
     QTest::addColumn<bool>("signedIn");
     QTest::newRow("accepted") << "user" << true;
     QTest::newRow("not logged in") << "guest" << false;

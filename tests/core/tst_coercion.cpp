@@ -10,11 +10,23 @@ using namespace velmora;
 Q_DECLARE_METATYPE(velmora::Json)
 
 namespace {
-Json j(const char *text) { return Json::parse(text); }
+Json j(const char *text)
+{
+    return Json::parse(text);
+}
 const QString absent = QStringLiteral("<null>");
-QString show(const std::optional<QString> &v) { return v ? *v : absent; }
-QString show(const std::optional<qint64> &v) { return v ? QString::number(*v) : absent; }
-QString show(const std::optional<double> &v) { return v ? doubleText(*v) : absent; }
+QString show(const std::optional<QString> &v)
+{
+    return v ? *v : absent;
+}
+QString show(const std::optional<qint64> &v)
+{
+    return v ? QString::number(*v) : absent;
+}
+QString show(const std::optional<double> &v)
+{
+    return v ? doubleText(*v) : absent;
+}
 } // namespace
 
 class TestCoercion : public QObject
@@ -74,11 +86,14 @@ void TestCoercion::text_data()
     QTest::addColumn<QString>("nonEmpty");
     QTest::newRow("blanks") << Json("   ") << absent << "   ";
     QTest::newRow("empty") << Json("") << absent << absent;
-    QTest::newRow("untrimmed") << Json(" a ") << " a " << " a ";
+    QTest::newRow("untrimmed") << Json(" a ") << " a "
+                               << " a ";
     QTest::newRow("no-break space only") << Json("\u00a0\u3000") << absent << "\u00a0\u3000";
     // U+200C is a joiner control, not white space.
-    QTest::newRow("zwnj") << Json("\u200c") << "\u200c" << "\u200c";
-    QTest::newRow("number") << Json(7) << "7" << "7";
+    QTest::newRow("zwnj") << Json("\u200c") << "\u200c"
+                          << "\u200c";
+    QTest::newRow("number") << Json(7) << "7"
+                            << "7";
     QTest::newRow("false") << Json(false) << absent << absent;
 }
 
@@ -190,8 +205,12 @@ void TestCoercion::objects()
     QVERIFY(!obj(mixed));
     QVERIFY(!obj(Json(1)));
 
-    struct Model { qint64 a; };
-    const auto parsed = parse(numbered["1"], [](const Json &o) { return Model{velmora::integer(o["a"]).value_or(-1)}; });
+    struct Model
+    {
+        qint64 a;
+    };
+    const auto parsed =
+        parse(numbered["1"], [](const Json &o) { return Model{velmora::integer(o["a"]).value_or(-1)}; });
     QVERIFY(parsed);
     QCOMPARE(parsed->a, 1);
     QVERIFY(!parse(Json("x"), [](const Json &) { return 0; }));
@@ -205,21 +224,36 @@ void TestCoercion::decodeEntities_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no ampersand") << "plain" << "plain";
-    QTest::newRow("decimal") << "a&#8211;b" << "a\u2013b";
-    QTest::newRow("hex lower x") << "&#x41;" << "A";
-    QTest::newRow("hex upper X") << "&#X42;" << "B";
-    QTest::newRow("named table") << "&amp;&quot;&apos;&lt;&gt;&hellip;&ndash;&mdash;" << "&\"'<>\u2026\u2013\u2014";
-    QTest::newRow("nbsp is a plain space") << "a&nbsp;b" << "a b";
-    QTest::newRow("unknown name") << "&copy;" << "&copy;";
-    QTest::newRow("names are case-sensitive") << "&AMP;" << "&AMP;";
-    QTest::newRow("beyond unicode") << "&#99999999;" << "&#99999999;";
-    QTest::newRow("beyond 64 bits") << "&#99999999999999999999999;" << "&#99999999999999999999999;";
-    QTest::newRow("no semicolon") << "&amp x" << "&amp x";
-    QTest::newRow("not decoded twice") << "&amp;lt;" << "&lt;";
-    QTest::newRow("astral") << "&#128512;" << "\U0001F600";
-    QTest::newRow("persian kept") << "فیلم &amp; سریال" << "فیلم & سریال";
-    QTest::newRow("lone ampersand") << "R&B" << "R&B";
+    QTest::newRow("no ampersand") << "plain"
+                                  << "plain";
+    QTest::newRow("decimal") << "a&#8211;b"
+                             << "a\u2013b";
+    QTest::newRow("hex lower x") << "&#x41;"
+                                 << "A";
+    QTest::newRow("hex upper X") << "&#X42;"
+                                 << "B";
+    QTest::newRow("named table") << "&amp;&quot;&apos;&lt;&gt;&hellip;&ndash;&mdash;"
+                                 << "&\"'<>\u2026\u2013\u2014";
+    QTest::newRow("nbsp is a plain space") << "a&nbsp;b"
+                                           << "a b";
+    QTest::newRow("unknown name") << "&copy;"
+                                  << "&copy;";
+    QTest::newRow("names are case-sensitive") << "&AMP;"
+                                              << "&AMP;";
+    QTest::newRow("beyond unicode") << "&#99999999;"
+                                    << "&#99999999;";
+    QTest::newRow("beyond 64 bits") << "&#99999999999999999999999;"
+                                    << "&#99999999999999999999999;";
+    QTest::newRow("no semicolon") << "&amp x"
+                                  << "&amp x";
+    QTest::newRow("not decoded twice") << "&amp;lt;"
+                                       << "&lt;";
+    QTest::newRow("astral") << "&#128512;"
+                            << "\U0001F600";
+    QTest::newRow("persian kept") << "فیلم &amp; سریال"
+                                  << "فیلم & سریال";
+    QTest::newRow("lone ampersand") << "R&B"
+                                    << "R&B";
 }
 
 void TestCoercion::decodeEntities()

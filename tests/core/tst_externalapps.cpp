@@ -1,7 +1,7 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
-#include "core/system/externalapps.h"
 #include "core/base/tasks.h"
+#include "core/system/externalapps.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,10 +23,10 @@ struct FakeMachine
     std::map<QString, QString> env;
     bool launchWorks = true;
     bool shellWorks = true;
-    QStringList checked;                                // every existence test, in order
-    QList<QStringList> launched;                        // executable, argument text, URL
-    QList<QPair<QString, QStringList>> started;         // executable, argument list
-    QStringList opened;                                 // shell targets
+    QStringList checked; // every existence test, in order
+    QList<QStringList> launched; // executable, argument text, URL
+    QList<QPair<QString, QStringList>> started; // executable, argument list
+    QStringList opened; // shell targets
 
     void install()
     {
@@ -130,15 +130,15 @@ private slots:
     void registeredBrowser()
     {
         machine_.env = {{"ProgramFiles", "C:\\PF"}};
-        machine_.commands = {"\"%USERPROFILE%\\x.exe\" \"%1\"",            // other variable: skipped
-                             "\"%ProgramFiles%\\Missing\\m.exe\" \"%1\"",   // no such file: skipped
+        machine_.commands = {"\"%USERPROFILE%\\x.exe\" \"%1\"", // other variable: skipped
+                             "\"%ProgramFiles%\\Missing\\m.exe\" \"%1\"", // no such file: skipped
                              "\"%PROGRAMFILES%\\B\\b.exe\" --single-argument \"%1\""};
         machine_.files = {"C:\\PF\\B\\b.exe"};
         QVERIFY(open("HTTPS://x.org/a b\"c"));
         QCOMPARE(machine_.launched.size(), 1);
         // The platform writes the address into the registered text by its rules.
-        QCOMPARE(machine_.launched[0], (QStringList{"C:\\PF\\B\\b.exe", " --single-argument \"%1\"",
-                                                    "HTTPS://x.org/a%20b%22c"}));
+        QCOMPARE(machine_.launched[0],
+                 (QStringList{"C:\\PF\\B\\b.exe", " --single-argument \"%1\"", "HTTPS://x.org/a%20b%22c"}));
         QVERIFY(machine_.opened.isEmpty());
     }
 
@@ -213,15 +213,16 @@ private slots:
         machine_.env = {{"ProgramFiles", "C:\\PF"}, {"ProgramFiles(x86)", "C:\\PF86"}};
         const KnownApp &km = knownApps()[4];
         QCOMPARE(findApp(km), std::nullopt);
-        QCOMPARE(machine_.checked, (QStringList{
-                                       "C:\\KMPlayer\\KMPlayer.exe",
-                                       "C:\\PF\\KMPlayer 64X\\KMPlayer64.exe",
-                                       "C:\\PF\\KMPlayer\\KMPlayer.exe",
-                                       "C:\\PF\\The KMPlayer\\KMPlayer.exe",
-                                       "C:\\PF86\\KMPlayer 64X\\KMPlayer64.exe",
-                                       "C:\\PF86\\KMPlayer\\KMPlayer.exe",
-                                       "C:\\PF86\\The KMPlayer\\KMPlayer.exe",
-                                   }));
+        QCOMPARE(machine_.checked,
+                 (QStringList{
+                     "C:\\KMPlayer\\KMPlayer.exe",
+                     "C:\\PF\\KMPlayer 64X\\KMPlayer64.exe",
+                     "C:\\PF\\KMPlayer\\KMPlayer.exe",
+                     "C:\\PF\\The KMPlayer\\KMPlayer.exe",
+                     "C:\\PF86\\KMPlayer 64X\\KMPlayer64.exe",
+                     "C:\\PF86\\KMPlayer\\KMPlayer.exe",
+                     "C:\\PF86\\The KMPlayer\\KMPlayer.exe",
+                 }));
         machine_.env["ProgramW6432"] = "C:\\W64";
         machine_.files = {"C:\\W64\\KMPlayer\\KMPlayer.exe", "C:\\PF86\\KMPlayer 64X\\KMPlayer64.exe"};
         QCOMPARE(findApp(km), std::optional<QString>("C:\\W64\\KMPlayer\\KMPlayer.exe"));
@@ -234,10 +235,18 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("other scheme") << "vlc" << "ftp://x.org/a.mkv" << "ArgumentError: invalid url";
-        QTest::newRow("scheme in capitals") << "vlc" << "HTTPS://x.org/a.mkv" << "ArgumentError: invalid url";
-        QTest::newRow("unknown id") << "winamp" << "https://x.org/a.mkv" << "ArgumentError: unknown app";
-        QTest::newRow("not installed") << "vlc" << "https://x.org/a.mkv" << "StateError: app not installed";
+        QTest::newRow("other scheme") << "vlc"
+                                      << "ftp://x.org/a.mkv"
+                                      << "ArgumentError: invalid url";
+        QTest::newRow("scheme in capitals") << "vlc"
+                                            << "HTTPS://x.org/a.mkv"
+                                            << "ArgumentError: invalid url";
+        QTest::newRow("unknown id") << "winamp"
+                                    << "https://x.org/a.mkv"
+                                    << "ArgumentError: unknown app";
+        QTest::newRow("not installed") << "vlc"
+                                       << "https://x.org/a.mkv"
+                                       << "StateError: app not installed";
     }
     void openInAppFailures()
     {

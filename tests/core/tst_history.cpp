@@ -1,7 +1,7 @@
-#include "core/query/searchquery.h"
-#include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/query/searchquery.h"
 #include "core/query/watchhistory.h"
+#include "core/store/storage.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,10 +92,10 @@ void TestHistory::init()
 
 void TestHistory::savePosition_data()
 {
-    QTest::addColumn<double>("stored");     // before; -1: nothing stored
+    QTest::addColumn<double>("stored"); // before; -1: nothing stored
     QTest::addColumn<double>("position");
     QTest::addColumn<double>("duration");
-    QTest::addColumn<double>("after");      // -1: key absent
+    QTest::addColumn<double>("after"); // -1: key absent
 
     QTest::newRow("exactly 5 s stores nothing") << -1.0 << 5.0 << 1200.0 << -1.0;
     QTest::newRow("5.9 s stores 5") << -1.0 << 5.9 << 1200.0 << 5.0;
@@ -169,8 +169,11 @@ void TestHistory::wrongShapesReadAsEmpty()
 {
     storage->set("userPlayedList", Json{{"postId", 1}});
     QVERIFY(WatchHistory::played().empty());
-    storage->set("userPlayedList", Json::array({1, "x", Json{{"postId", "9"}, {"locator", "not an object"},
-                                                          {"position", "12.5"}, {"duration", Json::array()}}}));
+    storage->set(
+        "userPlayedList",
+        Json::array(
+            {1, "x",
+             Json{{"postId", "9"}, {"locator", "not an object"}, {"position", "12.5"}, {"duration", Json::array()}}}));
     const auto played = WatchHistory::played();
     QCOMPARE(played.size(), size_t(1));
     QCOMPARE(played[0].postId, 9);
@@ -196,10 +199,11 @@ void TestHistory::playedEntryRoundTrip()
     PlayedEntry e = entryFor(8, QStringLiteral("قسمت 2"));
     e.thumbnail = QStringLiteral("https://img.example/8.jpg");
     const Json j = e.toJson();
-    QCOMPARE(QString::fromUtf8(dumpJson(j)),
-             QStringLiteral(R"({"postId":8,"postTitle":"Title 8","thumbnail":"https://img.example/8.jpg",)"
-                            R"("episodeLabel":"قسمت 2","locator":{"seasonKey":"#1","group":"dubbed","quality":"1080p"},)"
-                            R"("position":61.5,"duration":1200.0,"updatedAt":1700000000008})"));
+    QCOMPARE(
+        QString::fromUtf8(dumpJson(j)),
+        QStringLiteral(R"({"postId":8,"postTitle":"Title 8","thumbnail":"https://img.example/8.jpg",)"
+                       R"("episodeLabel":"قسمت 2","locator":{"seasonKey":"#1","group":"dubbed","quality":"1080p"},)"
+                       R"("position":61.5,"duration":1200.0,"updatedAt":1700000000008})"));
     const PlayedEntry back = PlayedEntry::fromJson(j);
     QVERIFY(back.toJson() == j);
 
@@ -303,10 +307,10 @@ void TestHistory::searchHistoryLimitAndEdits()
     QCOMPARE(storage->getList("searchHistory").size(), size_t(2));
 
     SearchHistory::add("Up");
-    SearchHistory::add("up ");   // replaces "Up"
+    SearchHistory::add("up "); // replaces "Up"
     SearchHistory::add("x");
     QCOMPARE(SearchHistory::items(), (QStringList{"x", "up", "matrix"}));
-    QCOMPARE(SearchHistory::remove("UP"), (QStringList{"x", "up", "matrix"}));   // exact comparison
+    QCOMPARE(SearchHistory::remove("UP"), (QStringList{"x", "up", "matrix"})); // exact comparison
     QCOMPARE(SearchHistory::remove("up"), (QStringList{"x", "matrix"}));
     QCOMPARE(SearchHistory::clear(), QStringList{});
     QVERIFY(!storage->hasKey("searchHistory"));
@@ -315,18 +319,26 @@ void TestHistory::searchHistoryLimitAndEdits()
 void TestHistory::fromParams_data()
 {
     QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("params");   // toParams of the result, encoded
+    QTest::addColumn<QString>("params"); // toParams of the result, encoded
 
-    QTest::newRow("q as text") << "q=+joker+" << "s=joker";
-    QTest::newRow("s wins over q") << "s=up&q=down" << "s=up";
-    QTest::newRow("unknown movie type") << "movieType=documentary&s=x" << "s=x";
-    QTest::newRow("known movie type") << "movieType=anime" << "movieType=anime";
-    QTest::newRow("genre pieces") << "genre=12,%20,x,0,-3,7" << "genre=12%2C7";
-    QTest::newRow("negative choices stay") << "sort=-2&subOrDub=abc&imdbRate=+7" << "sort=-2&imdbRate=7";
-    QTest::newRow("all filters in order")
-        << "director=+Nolan+&actor=Bale&release=2020&country=3,4&genre=1&imdbRate=8&sort=2&subOrDub=1&movieType=movie&s=bat"
-        << "s=bat&movieType=movie&subOrDub=1&sort=2&imdbRate=8&genre=1&country=3%2C4&release=2020&actor=Bale&director=Nolan";
-    QTest::newRow("blank texts dropped") << "s=+&actor=%20" << "";
+    QTest::newRow("q as text") << "q=+joker+"
+                               << "s=joker";
+    QTest::newRow("s wins over q") << "s=up&q=down"
+                                   << "s=up";
+    QTest::newRow("unknown movie type") << "movieType=documentary&s=x"
+                                        << "s=x";
+    QTest::newRow("known movie type") << "movieType=anime"
+                                      << "movieType=anime";
+    QTest::newRow("genre pieces") << "genre=12,%20,x,0,-3,7"
+                                  << "genre=12%2C7";
+    QTest::newRow("negative choices stay") << "sort=-2&subOrDub=abc&imdbRate=+7"
+                                           << "sort=-2&imdbRate=7";
+    QTest::newRow("all filters in order") << "director=+Nolan+&actor=Bale&release=2020&country=3,4&genre=1&imdbRate=8&"
+                                             "sort=2&subOrDub=1&movieType=movie&s=bat"
+                                          << "s=bat&movieType=movie&subOrDub=1&sort=2&imdbRate=8&genre=1&country=3%2C4&"
+                                             "release=2020&actor=Bale&director=Nolan";
+    QTest::newRow("blank texts dropped") << "s=+&actor=%20"
+                                         << "";
 }
 
 void TestHistory::fromParams()
@@ -345,7 +357,8 @@ void TestHistory::locationRoundTrip_data()
     QTest::addColumn<int>("filters");
 
     QTest::newRow("new query") << SearchQuery{} << "/search" << 0;
-    QTest::newRow("text only") << SearchQuery{.s = "  مرد عنکبوتی "} << "/search?s=%D9%85%D8%B1%D8%AF+%D8%B9%D9%86%DA%A9%D8%A8%D9%88%D8%AA%DB%8C" << 0;
+    QTest::newRow("text only") << SearchQuery{.s = "  مرد عنکبوتی "}
+                               << "/search?s=%D9%85%D8%B1%D8%AF+%D8%B9%D9%86%DA%A9%D8%A8%D9%88%D8%AA%DB%8C" << 0;
     QTest::newRow("reserved characters") << SearchQuery{.s = "a&b=c+d?", .actor = "O'Neil"}
                                          << "/search?s=a%26b%3Dc%2Bd%3F&actor=O%27Neil" << 1;
     QTest::newRow("filters") << SearchQuery{.movieType = "series", .sort = 3, .genre = {5, 9}, .release = {2021}}
@@ -375,7 +388,7 @@ void TestHistory::filterValues()
     QCOMPARE(std::get<qint64>(q.valueOf("s")), 0);
     QVERIFY(q.withValue("s", qint64(3)) == q);
     QVERIFY(q.withValue("actor", qint64(3)) == q);
-    QVERIFY(q.withValue("sort", QList<qint64>{1}) == q);   // wrong kind
+    QVERIFY(q.withValue("sort", QList<qint64>{1}) == q); // wrong kind
     QVERIFY(q.copyWith({.imdbRate = 7}).imdbRate == 7);
     QCOMPARE(q.copyWith({.imdbRate = 7}).s, QStringLiteral("x"));
     QCOMPARE(movieTypeChoices.size(), 4);

@@ -1,15 +1,15 @@
 #include "core/base/appinfo.h"
+#include "core/base/tasks.h"
 #include "core/net/exchange.h"
 #include "core/net/imagecache.h"
-#include "core/base/tasks.h"
 #include "support/fakeservice.h"
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QImage>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,10 +127,13 @@ void TestImageCache::nameFor_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("name");
-    QTest::newRow("ascii") << "https://cdn.example/a.jpg" << "951c0bad93dd1fd168a94d7e0dbbfcd3124bce84";
+    QTest::newRow("ascii") << "https://cdn.example/a.jpg"
+                           << "951c0bad93dd1fd168a94d7e0dbbfcd3124bce84";
     // U+0641 modulo 256 is 0x41, "A".
-    QTest::newRow("one persian letter") << "\u0641" << "6dcd4ce23d88e2ee9568ba546c007c63d9131c1b";
-    QTest::newRow("persian path") << "https://cdn.example/فیلم.jpg" << "96ffc44d3237108e1369fcbcd92bf16096b3c592";
+    QTest::newRow("one persian letter") << "\u0641"
+                                        << "6dcd4ce23d88e2ee9568ba546c007c63d9131c1b";
+    QTest::newRow("persian path") << "https://cdn.example/فیلم.jpg"
+                                  << "96ffc44d3237108e1369fcbcd92bf16096b3c592";
 }
 
 void TestImageCache::nameFor()
@@ -148,12 +151,24 @@ void TestImageCache::normalizeImageUrl_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("fetched");
-    QTest::newRow("https single slash") << "https://api.example//" << "https:/img/a.jpg" << "https://api.example/img/a.jpg";
-    QTest::newRow("http single slash") << "https://api.example" << "http:/img/a.jpg" << "https://api.example/img/a.jpg";
-    QTest::newRow("no api base") << "" << "https:/img/a.jpg" << "https:/img/a.jpg";
-    QTest::newRow("full url") << "https://api.example" << "https://cdn/a.jpg" << "https://cdn/a.jpg";
-    QTest::newRow("upper case scheme") << "https://api.example" << "HTTPS:/a.jpg" << "HTTPS:/a.jpg";
-    QTest::newRow("other scheme") << "https://api.example" << "ftp:/a.jpg" << "ftp:/a.jpg";
+    QTest::newRow("https single slash") << "https://api.example//"
+                                        << "https:/img/a.jpg"
+                                        << "https://api.example/img/a.jpg";
+    QTest::newRow("http single slash") << "https://api.example"
+                                       << "http:/img/a.jpg"
+                                       << "https://api.example/img/a.jpg";
+    QTest::newRow("no api base") << ""
+                                 << "https:/img/a.jpg"
+                                 << "https:/img/a.jpg";
+    QTest::newRow("full url") << "https://api.example"
+                              << "https://cdn/a.jpg"
+                              << "https://cdn/a.jpg";
+    QTest::newRow("upper case scheme") << "https://api.example"
+                                       << "HTTPS:/a.jpg"
+                                       << "HTTPS:/a.jpg";
+    QTest::newRow("other scheme") << "https://api.example"
+                                  << "ftp:/a.jpg"
+                                  << "ftp:/a.jpg";
 }
 
 void TestImageCache::normalizeImageUrl()
@@ -292,15 +307,17 @@ void TestImageCache::isWholePicture_data()
     QTest::newRow("JPEG without its end marker") << jpeg.chopped(2) << false;
     QTest::newRow("JPEG, half") << jpeg.left(jpeg.size() / 2) << false;
     QTest::newRow("JPEG, its head only") << jpeg.left(20) << false;
-    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff0000002c00000000010001000002024401003b");
+    const QByteArray gif =
+        QByteArray::fromHex("47494638396101000100800000ffffff0000002c00000000010001000002024401003b");
     QTest::newRow("GIF") << gif << true;
     QTest::newRow("GIF without its trailer") << gif.chopped(1) << false;
     QTest::newRow("GIF, half") << gif.left(gif.size() / 2) << false;
     // A GIF of a real encoder, with its extension blocks.
     QTemporaryDir temp;
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=32x24:d=0.2:r=10",
-                            temp.filePath("a.gif")});
+    ffmpeg.start(
+        "ffmpeg",
+        {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=32x24:d=0.2:r=10", temp.filePath("a.gif")});
     if (ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) {
         const QByteArray animated = readFile(temp.filePath("a.gif"));
         QTest::newRow("animated GIF") << animated << true;
@@ -405,7 +422,8 @@ void TestImageCache::trimByAgeAndSize_data()
     QTest::addColumn<int>("files");
     QTest::addColumn<QStringList>("left");
     // Files of 100 bytes, f00 the oldest; trimmed above 1000 down to 800.
-    QTest::newRow("exactly at the limit") << 10 << QStringList{"f00", "f01", "f02", "f03", "f04", "f05", "f06", "f07", "f08", "f09"};
+    QTest::newRow("exactly at the limit")
+        << 10 << QStringList{"f00", "f01", "f02", "f03", "f04", "f05", "f06", "f07", "f08", "f09"};
     QTest::newRow("just over") << 11 << QStringList{"f03", "f04", "f05", "f06", "f07", "f08", "f09", "f10"};
     QTest::newRow("far over") << 15 << QStringList{"f07", "f08", "f09", "f10", "f11", "f12", "f13", "f14"};
 }
@@ -441,7 +459,8 @@ void TestImageCache::trimNeverLeavesTheFolder()
     QVERIFY(QFile::link(outside, folder_ + "/dirlink"));
     QVERIFY(writeFile(folder_ + "/sub/deep", QByteArray(5000, 'x'), old));
     for (int i = 0; i < 9; ++i)
-        QVERIFY(writeFile(QDir(folder_).filePath(QStringLiteral("f%1").arg(i)), QByteArray(100, 'x'), old.addSecs(60 + i)));
+        QVERIFY(
+            writeFile(QDir(folder_).filePath(QStringLiteral("f%1").arg(i)), QByteArray(100, 'x'), old.addSecs(60 + i)));
 
     // 900 bytes of files of its own: the links and the sub-folder do not count.
     velmora::waitFor(ImageDiskCache::prune(folder_));

@@ -8,9 +8,18 @@ using namespace velmora;
 namespace {
 
 const QString absent = QStringLiteral("<null>");
-QString show(const std::optional<QString> &v) { return v ? *v : absent; }
-QString show(const std::optional<qint64> &v) { return v ? QString::number(*v) : absent; }
-std::optional<QString> opt(const QString &s) { return s == absent ? std::nullopt : std::optional<QString>(s); }
+QString show(const std::optional<QString> &v)
+{
+    return v ? *v : absent;
+}
+QString show(const std::optional<qint64> &v)
+{
+    return v ? QString::number(*v) : absent;
+}
+std::optional<QString> opt(const QString &s)
+{
+    return s == absent ? std::nullopt : std::optional<QString>(s);
+}
 
 constexpr qint64 unnumbered = qint64(1) << 30;
 
@@ -115,15 +124,21 @@ void TestLinkGrouping::firstNumber_data()
     QTest::addColumn<QString>("number");
     QTest::newRow("absent") << absent << absent;
     QTest::newRow("no digits") << "قسمت آخر" << absent;
-    QTest::newRow("ascii") << "قسمت 12" << "12";
-    QTest::newRow("persian") << "قسمت ۱۲" << "12";
-    QTest::newRow("mixed run") << "۱2۳" << "123";
-    QTest::newRow("first run only") << "S01E05" << "1";
+    QTest::newRow("ascii") << "قسمت 12"
+                           << "12";
+    QTest::newRow("persian") << "قسمت ۱۲"
+                             << "12";
+    QTest::newRow("mixed run") << "۱2۳"
+                               << "123";
+    QTest::newRow("first run only") << "S01E05"
+                                    << "1";
     // Arabic-Indic digits are not folded and are no digits for \d.
     QTest::newRow("arabic-indic") << "قسمت ٣" << absent;
-    QTest::newRow("leading zeros") << "007" << "7";
+    QTest::newRow("leading zeros") << "007"
+                                   << "7";
     QTest::newRow("too long") << "99999999999999999999" << absent;
-    QTest::newRow("int64 max") << "9223372036854775807" << "9223372036854775807";
+    QTest::newRow("int64 max") << "9223372036854775807"
+                               << "9223372036854775807";
 }
 
 void TestLinkGrouping::firstNumber()
@@ -141,22 +156,51 @@ void TestLinkGrouping::seasonIdentity_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("label");
     QTest::addColumn<qint64>("order");
-    QTest::newRow("ascii digit") << "فصل 2" << "#2" << "فصل 2" << qint64(2);
-    QTest::newRow("persian digit") << "فصل ۲" << "#2" << "فصل 2" << qint64(2);
-    QTest::newRow("ordinal word, blanks") << "  فصل   دوم " << "#2" << "فصل 2" << qint64(2);
-    QTest::newRow("cardinal word") << "فصل دو" << "#2" << "فصل 2" << qint64(2);
-    QTest::newRow("twelfth, tab and nbsp") << "فصل\t\u00a0دوازدهم" << "#12" << "فصل 12" << qint64(12);
-    QTest::newRow("third") << "سوم" << "#3" << "فصل 3" << qint64(3);
-    QTest::newRow("three with suffix") << "فصل سهم" << "#3" << "فصل 3" << qint64(3);
-    QTest::newRow("fifteenth") << "فصل پانزدهم" << "#15" << "فصل 15" << qint64(15);
-    QTest::newRow("digits win over words") << "فصل اول 2019" << "#2019" << "فصل 2019" << qint64(2019);
-    QTest::newRow("word must be whole") << "فصل دومی" << "فصل دومی" << "فصل دومی" << unnumbered;
-    QTest::newRow("free text") << " فصل   ویژه " << "فصل ویژه" << "فصل ویژه" << unnumbered;
+    QTest::newRow("ascii digit") << "فصل 2"
+                                 << "#2"
+                                 << "فصل 2" << qint64(2);
+    QTest::newRow("persian digit") << "فصل ۲"
+                                   << "#2"
+                                   << "فصل 2" << qint64(2);
+    QTest::newRow("ordinal word, blanks") << "  فصل   دوم "
+                                          << "#2"
+                                          << "فصل 2" << qint64(2);
+    QTest::newRow("cardinal word") << "فصل دو"
+                                   << "#2"
+                                   << "فصل 2" << qint64(2);
+    QTest::newRow("twelfth, tab and nbsp") << "فصل\t\u00a0دوازدهم"
+                                           << "#12"
+                                           << "فصل 12" << qint64(12);
+    QTest::newRow("third") << "سوم"
+                           << "#3"
+                           << "فصل 3" << qint64(3);
+    QTest::newRow("three with suffix") << "فصل سهم"
+                                       << "#3"
+                                       << "فصل 3" << qint64(3);
+    QTest::newRow("fifteenth") << "فصل پانزدهم"
+                               << "#15"
+                               << "فصل 15" << qint64(15);
+    QTest::newRow("digits win over words") << "فصل اول 2019"
+                                           << "#2019"
+                                           << "فصل 2019" << qint64(2019);
+    QTest::newRow("word must be whole") << "فصل دومی"
+                                        << "فصل دومی"
+                                        << "فصل دومی" << unnumbered;
+    QTest::newRow("free text") << " فصل   ویژه "
+                               << "فصل ویژه"
+                               << "فصل ویژه" << unnumbered;
     // U+200C joins the word; it is not white space and does not split it.
-    QTest::newRow("zwnj is no blank") << "فصل\u200cدوم" << "فصل\u200cدوم" << "فصل\u200cدوم" << unnumbered;
-    QTest::newRow("empty") << "" << "#1" << "فصل 1" << unnumbered;
-    QTest::newRow("blank") << " \u3000 " << "#1" << "فصل 1" << unnumbered;
-    QTest::newRow("absent") << absent << "#1" << "فصل 1" << unnumbered;
+    QTest::newRow("zwnj is no blank") << "فصل\u200cدوم"
+                                      << "فصل\u200cدوم"
+                                      << "فصل\u200cدوم" << unnumbered;
+    QTest::newRow("empty") << ""
+                           << "#1"
+                           << "فصل 1" << unnumbered;
+    QTest::newRow("blank") << " \u3000 "
+                           << "#1"
+                           << "فصل 1" << unnumbered;
+    QTest::newRow("absent") << absent << "#1"
+                            << "فصل 1" << unnumbered;
 }
 
 void TestLinkGrouping::seasonIdentity()
@@ -249,8 +293,8 @@ void TestLinkGrouping::sectionOrderAndKeys()
     QStringList order;
     for (const auto &s : seasons[0].sections)
         order << s.key + " " + valueName(s.group) + " " + s.quality;
-    QCOMPARE(order, (QStringList{"#1|3 dubbed 1080p", "#1|4 dubbed 1080p x265", "#1|1 dubbed 720p",
-                                 "#1|2 subtitled 1080p"}));
+    QCOMPARE(order,
+             (QStringList{"#1|3 dubbed 1080p", "#1|4 dubbed 1080p x265", "#1|1 dubbed 720p", "#1|2 subtitled 1080p"}));
     QCOMPARE(seasons[0].sections[0].subdub, QStringLiteral("دوبله"));
     QCOMPARE(seasons[0].sections[0].size, QString());
 }
@@ -284,14 +328,14 @@ void TestLinkGrouping::movieGroups()
             qualities << e.quality;
         shown << valueName(g.group) + ":" + g.label + ":" + qualities.join(",");
     }
-    QCOMPARE(shown, (QStringList{"subtitled:زیرنویس:", "dubbed:دوبله فارسی:720p,1080p", "dubbed:نسخه سینمایی:",
-                                 "original:زبان اصلی:1080p", "original:زبان اصلی:480p"}));
+    QCOMPARE(shown,
+             (QStringList{"subtitled:زیرنویس:", "dubbed:دوبله فارسی:720p,1080p",
+                          "dubbed:نسخه سینمایی:", "original:زبان اصلی:1080p", "original:زبان اصلی:480p"}));
 }
 
 void TestLinkGrouping::movieEntryQualities()
 {
-    const auto rows =
-        rowsOf(R"([{"quality":"720p","links":[{"name":"1080p BluRay"},{"screenshot":"Encoder: Pahe"},{}]},
+    const auto rows = rowsOf(R"([{"quality":"720p","links":[{"name":"1080p BluRay"},{"screenshot":"Encoder: Pahe"},{}]},
                    {"links":[{"screenshot":"Encoder: Pahe"},{}]}])");
     const auto groups = buildMovieGroups(rows);
     QCOMPARE(groups.size(), 1);
@@ -327,14 +371,38 @@ void TestLinkGrouping::findLinkByLocator_data()
     QTest::addColumn<QString>("episode");
     QTest::addColumn<QString>("quality");
     QTest::addColumn<QString>("found");
-    QTest::newRow("exact") << "#1" << "dubbed" << "قسمت 2" << "1080p" << "1080p/قسمت 2";
-    QTest::newRow("quality gone") << "#1" << "dubbed" << "قسمت 2" << "4K" << "720p/قسمت 2";
-    QTest::newRow("other group") << "#1" << "original" << "قسمت 1" << "480p" << "480p/قسمت 1";
-    QTest::newRow("episode gone") << "#1" << "dubbed" << "قسمت 9" << "720p" << absent;
-    QTest::newRow("season gone") << "#3" << "dubbed" << "قسمت 1" << "720p" << absent;
-    QTest::newRow("group gone") << "#1" << "subtitled" << "قسمت 1" << "720p" << absent;
-    QTest::newRow("no season key") << absent << "dubbed" << "قسمت 1" << "720p" << absent;
-    QTest::newRow("no episode name") << "#1" << "dubbed" << absent << "720p" << absent;
+    QTest::newRow("exact") << "#1"
+                           << "dubbed"
+                           << "قسمت 2"
+                           << "1080p"
+                           << "1080p/قسمت 2";
+    QTest::newRow("quality gone") << "#1"
+                                  << "dubbed"
+                                  << "قسمت 2"
+                                  << "4K"
+                                  << "720p/قسمت 2";
+    QTest::newRow("other group") << "#1"
+                                 << "original"
+                                 << "قسمت 1"
+                                 << "480p"
+                                 << "480p/قسمت 1";
+    QTest::newRow("episode gone") << "#1"
+                                  << "dubbed"
+                                  << "قسمت 9"
+                                  << "720p" << absent;
+    QTest::newRow("season gone") << "#3"
+                                 << "dubbed"
+                                 << "قسمت 1"
+                                 << "720p" << absent;
+    QTest::newRow("group gone") << "#1"
+                                << "subtitled"
+                                << "قسمت 1"
+                                << "720p" << absent;
+    QTest::newRow("no season key") << absent << "dubbed"
+                                   << "قسمت 1"
+                                   << "720p" << absent;
+    QTest::newRow("no episode name") << "#1"
+                                     << "dubbed" << absent << "720p" << absent;
 }
 
 void TestLinkGrouping::findLinkByLocator()
@@ -373,7 +441,8 @@ void TestLinkGrouping::findFilmLink()
 
 void TestLinkGrouping::locatorJson()
 {
-    const LinkLocator episode{QStringLiteral("#2"), SubdubGroup::dubbed, QStringLiteral("قسمت 5"), QStringLiteral("720p")};
+    const LinkLocator episode{QStringLiteral("#2"), SubdubGroup::dubbed, QStringLiteral("قسمت 5"),
+                              QStringLiteral("720p")};
     const Json j = episode.toJson();
     QCOMPARE(QString::fromStdString(j.dump()),
              QStringLiteral(R"({"seasonKey":"#2","group":"dubbed","episodeName":"قسمت 5","quality":"720p"})"));
@@ -411,8 +480,8 @@ void TestLinkGrouping::locatorOfWrongShapeIsAbsent()
 
 void TestLinkGrouping::linkItemFlags()
 {
-    const auto item = LinkItem::fromJson(
-        Json::parse(R"({"name":"","hasAccess":null,"hasAccessPlay":0,"isLogin":"1","link":"u"})"));
+    const auto item =
+        LinkItem::fromJson(Json::parse(R"({"name":"","hasAccess":null,"hasAccessPlay":0,"isLogin":"1","link":"u"})"));
     QVERIFY(!item.name);
     QVERIFY(!item.hasAccess);
     QCOMPARE(item.hasAccessPlay, std::optional<bool>(false));

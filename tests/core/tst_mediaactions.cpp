@@ -1,8 +1,8 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/links/mediaactions.h"
 #include "core/system/native.h"
-#include "core/base/tasks.h"
 #include "support/recordingnativechannel.h"
 #include "support/testutil.h"
 
@@ -76,11 +76,22 @@ void TestMediaActions::positionAndSeenKeys_data()
     QTest::addColumn<QString>("positionKey");
     QTest::addColumn<QString>("seenKey");
     const QString none = "<none>";
-    QTest::newRow("film") << qint64(4521) << none << none << "4521" << "";
-    QTest::newRow("episode") << qint64(4521) << "#2" << "قسمت 5" << "4521:#2:قسمت 5" << "#2|قسمت 5";
-    QTest::newRow("unnamed episode") << qint64(4521) << "#2" << "" << "4521:#2" << "#2|";
-    QTest::newRow("post 0") << qint64(0) << none << none << "0" << "";
-    QTest::newRow("nothing trimmed") << qint64(7) << " #1" << "a b " << "7: #1:a b " << " #1|a b ";
+    QTest::newRow("film") << qint64(4521) << none << none << "4521"
+                          << "";
+    QTest::newRow("episode") << qint64(4521) << "#2"
+                             << "قسمت 5"
+                             << "4521:#2:قسمت 5"
+                             << "#2|قسمت 5";
+    QTest::newRow("unnamed episode") << qint64(4521) << "#2"
+                                     << ""
+                                     << "4521:#2"
+                                     << "#2|";
+    QTest::newRow("post 0") << qint64(0) << none << none << "0"
+                            << "";
+    QTest::newRow("nothing trimmed") << qint64(7) << " #1"
+                                     << "a b "
+                                     << "7: #1:a b "
+                                     << " #1|a b ";
 }
 
 void TestMediaActions::positionAndSeenKeys()

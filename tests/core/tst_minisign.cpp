@@ -1,6 +1,6 @@
 #include "core/base/errors.h"
-#include "core/update/minisign.h"
 #include "core/base/tasks.h"
+#include "core/update/minisign.h"
 
 #include "signing.h"
 
@@ -74,7 +74,8 @@ private slots:
         QVERIFY(!signature.isEmpty());
         QCOMPARE(outcome(file_, signature), QString());
         // The same signature does not fit another file.
-        QCOMPARE(outcome(otherFile_, signature), QStringLiteral("SignatureException: signature does not match the file"));
+        QCOMPARE(outcome(otherFile_, signature),
+                 QStringLiteral("SignatureException: signature does not match the file"));
     }
 
     void verification_data()
@@ -117,8 +118,8 @@ private slots:
         QTest::newRow("another key with the same id")
             << makeSignature(content_, SigningKey::random(key_.keyId), true, persian).text()
             << prefix + "signature does not match the file";
-        QTest::newRow("signature of another file")
-            << makeSignature("another file", key_, true, persian).text() << prefix + "signature does not match the file";
+        QTest::newRow("signature of another file") << makeSignature("another file", key_, true, persian).text()
+                                                   << prefix + "signature does not match the file";
         {
             // A legacy signature relabelled as prehashed no longer fits.
             SignatureParts p = legacy;
@@ -147,7 +148,8 @@ private slots:
             QByteArray raw = QByteArray::fromBase64(p.globalLine);
             raw[10] = char(raw[10] ^ 0x01);
             p.globalLine = raw.toBase64();
-            QTest::newRow("corrupted global signature") << p.text() << prefix + "trusted comment signature does not match";
+            QTest::newRow("corrupted global signature")
+                << p.text() << prefix + "trusted comment signature does not match";
         }
         {
             SignatureParts p = ed;
@@ -187,11 +189,12 @@ private slots:
             return f.readAll().toBase64();
         }()) << QString();
         QTest::newRow("not base64") << "***" << bad;
-        QTest::newRow("short key line")
-            << QString::fromLatin1(("untrusted comment: k\n" + QByteArray("Ed1234567").toBase64() + "\n").toBase64())
-            << bad;
-        QTest::newRow("other algorithm")
-            << QString::fromLatin1(("c\n" + ("ED" + QByteArray(40, 'k')).toBase64() + "\n").toBase64()) << bad;
+        QTest::newRow("short key line") << QString::fromLatin1(
+            ("untrusted comment: k\n" + QByteArray("Ed1234567").toBase64() + "\n").toBase64())
+                                        << bad;
+        QTest::newRow("other algorithm") << QString::fromLatin1(
+            ("c\n" + ("ED" + QByteArray(40, 'k')).toBase64() + "\n").toBase64())
+                                         << bad;
         QTest::newRow("empty") << "" << bad;
     }
     void publicKey()

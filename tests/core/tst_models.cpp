@@ -56,14 +56,17 @@ void TestModels::postFields_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<bool>("dubbed");
     QTest::newRow("well formed") << QByteArray(R"({"ID":7,"post_title":"باغ انار","year":"2019","dubbed":true})")
-                                 << qint64(7) << "باغ انار" << "2019" << true;
+                                 << qint64(7) << "باغ انار"
+                                 << "2019" << true;
     QTest::newRow("id as text") << QByteArray(R"({"ID":"123","year":2019,"dubbed":"0"})") << qint64(123) << ""
                                 << "2019" << false;
     QTest::newRow("wrong types") << QByteArray(R"({"ID":[1],"post_title":{"a":1},"year":false,"dubbed":[]})")
-                                 << qint64(0) << "" << "<absent>" << false;
-    QTest::newRow("empty texts") << QByteArray(R"({"post_title":null,"year":""})") << qint64(0) << "" << "<absent>"
-                                 << false;
-    QTest::newRow("not an object") << QByteArray(R"([1,2])") << qint64(0) << "" << "<absent>" << false;
+                                 << qint64(0) << ""
+                                 << "<absent>" << false;
+    QTest::newRow("empty texts") << QByteArray(R"({"post_title":null,"year":""})") << qint64(0) << ""
+                                 << "<absent>" << false;
+    QTest::newRow("not an object") << QByteArray(R"([1,2])") << qint64(0) << ""
+                                   << "<absent>" << false;
 }
 
 void TestModels::postFields()
@@ -111,7 +114,7 @@ void TestModels::detailShapes()
 void TestModels::linkFlags_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("expected");  // -1 absent, 0 false, 1 true
+    QTest::addColumn<int>("expected"); // -1 absent, 0 false, 1 true
     QTest::newRow("missing") << QByteArray() << -1;
     QTest::newRow("null") << QByteArray("null") << -1;
     QTest::newRow("zero") << QByteArray("0") << 0;
@@ -195,20 +198,23 @@ void TestModels::records()
     const JsonRef page = makeRef(testing::fixture("posts-list"));
     const PostsResponse posts = PostsResponse::fromJson(page);
     QCOMPARE(posts.posts.size(), size_t(2));
-    QCOMPARE(posts.posts[0].id(), 2);  // the object's key order
+    QCOMPARE(posts.posts[0].id(), 2); // the object's key order
     QCOMPARE(posts.posts[1].id(), 1);
     QCOMPARE(posts.total, 12);
 
-    const Collection c = Collection::fromJson(Json::parse(R"({"term_id":"9","name":"برگزیده","count":1.9,"thumbnail":""})"));
+    const Collection c =
+        Collection::fromJson(Json::parse(R"({"term_id":"9","name":"برگزیده","count":1.9,"thumbnail":""})"));
     QCOMPARE(c.id, 9);
     QCOMPARE(c.count, 1);
     QVERIFY(!c.thumbnail);
 
-    const Agent a = Agent::fromJson(Json::parse(R"({"term_id":5,"name":"سارا","taxonomy":null,"thumb":"http://i/p.jpg"})"));
+    const Agent a =
+        Agent::fromJson(Json::parse(R"({"term_id":5,"name":"سارا","taxonomy":null,"thumb":"http://i/p.jpg"})"));
     QCOMPARE(a.taxonomy, QString());
     QCOMPARE(orNull(a.thumb), QStringLiteral("http://i/p.jpg"));
 
-    const AuthResponse auth = AuthResponse::fromJson(Json::parse(R"({"error":"1","message":"","msg":"کد اشتباه است","remaining":"60"})"));
+    const AuthResponse auth =
+        AuthResponse::fromJson(Json::parse(R"({"error":"1","message":"","msg":"کد اشتباه است","remaining":"60"})"));
     QVERIFY(auth.error);
     QCOMPARE(orNull(auth.message), QStringLiteral("کد اشتباه است"));
     QCOMPARE(auth.remaining, 60);
@@ -249,14 +255,22 @@ void TestModels::versions_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("greater");
-    QTest::newRow("patch") << "1.2.10" << "1.2.9" << true;
-    QTest::newRow("missing part is zero") << "1.2" << "1.2.0" << false;
-    QTest::newRow("numeric not textual") << "1.10" << "1.9.9" << true;
-    QTest::newRow("major") << "2.0" << "10.0" << false;
-    QTest::newRow("itself") << "1.4.2" << "1.4.2" << false;
-    QTest::newRow("letter suffix counts as zero") << "1.3.0b" << "1.2.9" << true;
-    QTest::newRow("blanks trimmed") << " 1 . 5 " << "1.4" << true;
-    QTest::newRow("longer") << "1.2.0.1" << "1.2" << true;
+    QTest::newRow("patch") << "1.2.10"
+                           << "1.2.9" << true;
+    QTest::newRow("missing part is zero") << "1.2"
+                                          << "1.2.0" << false;
+    QTest::newRow("numeric not textual") << "1.10"
+                                         << "1.9.9" << true;
+    QTest::newRow("major") << "2.0"
+                           << "10.0" << false;
+    QTest::newRow("itself") << "1.4.2"
+                            << "1.4.2" << false;
+    QTest::newRow("letter suffix counts as zero") << "1.3.0b"
+                                                  << "1.2.9" << true;
+    QTest::newRow("blanks trimmed") << " 1 . 5 "
+                                    << "1.4" << true;
+    QTest::newRow("longer") << "1.2.0.1"
+                            << "1.2" << true;
 }
 
 void TestModels::versions()

@@ -1,9 +1,9 @@
 #include "core/base/applog.h"
-#include "core/net/imagecache.h"
+#include "core/base/tasks.h"
 #include "core/links/mediaactions.h"
+#include "core/net/imagecache.h"
 #include "core/query/querybuilder.h"
 #include "core/quick/netimageprovider.h"
-#include "core/base/tasks.h"
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 
@@ -178,7 +178,7 @@ void TestNetImageProvider::servesDecodedAtTheRequestedSize()
     NetImageProvider::decodedBudget = 100 * 150 * 4;
     NetImageProvider::clearDecoded();
     serve(provider_, url, QSize(100, 0));
-    serve(provider_, url, QSize(50, 0));  // evicts the 100 px picture
+    serve(provider_, url, QSize(50, 0)); // evicts the 100 px picture
     QTRY_VERIFY(QFile::exists(*ImageDiskCache::fileFor(url)));
     QVERIFY(QFile::remove(*ImageDiskCache::fileFor(url)));
     const int before = service_.requestCount("/poster.png");

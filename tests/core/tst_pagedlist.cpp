@@ -1,7 +1,7 @@
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/query/pagedlist.h"
 #include "core/query/postlist.h"
-#include "core/base/tasks.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>
@@ -117,12 +117,12 @@ void TestPagedList::loadsPageAfterPage()
     Pages pages;
     PagedList list(pages.fetcher());
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QVERIFY(pages.asked.isEmpty());   // a new list requests nothing
+    QVERIFY(pages.asked.isEmpty()); // a new list requests nothing
 
     spawn(list.loadMore());
     QVERIFY(list.loading());
     QVERIFY(list.initialLoading());
-    spawn(list.loadMore());           // nothing while a request runs
+    spawn(list.loadMore()); // nothing while a request runs
     QCOMPARE(pages.asked, QList<int>{1});
     pages.answer(pageOf({1, 2}, true, 5));
     QTRY_VERIFY(!list.loading());
@@ -130,13 +130,13 @@ void TestPagedList::loadsPageAfterPage()
     QCOMPARE(list.total(), std::optional<qint64>(5));
 
     spawn(list.loadMore());
-    pages.answer(pageOf({3, 4, 5}, false));   // no total: the old one stays
+    pages.answer(pageOf({3, 4, 5}, false)); // no total: the old one stays
     QTRY_VERIFY(!list.loading());
     QCOMPARE(idsOf(list), (QList<qint64>{1, 2, 3, 4, 5}));
     QCOMPARE(list.total(), std::optional<qint64>(5));
     QVERIFY(!list.hasMore());
 
-    spawn(list.loadMore());           // exhausted: nothing
+    spawn(list.loadMore()); // exhausted: nothing
     QCOMPARE(pages.asked, (QList<int>{1, 2}));
     QCOMPARE(list.data(list.index(4), PagedList::ItemIdRole).toLongLong(), 5);
 }
@@ -159,7 +159,7 @@ void TestPagedList::failureKeepsPageForRetry()
     QCOMPARE(list.count(), 1);
 
     spawn(list.loadMore());
-    QVERIFY(!list.hasError());        // cleared when the retry starts
+    QVERIFY(!list.hasError()); // cleared when the retry starts
     QCOMPARE(pages.asked, (QList<int>{1, 2, 2}));
     pages.answer(pageOf({2}, false));
     QTRY_VERIFY(!list.loading());
@@ -183,11 +183,11 @@ void TestPagedList::resetDropsStalePage()
     pages.answer(pageOf({1, 2}, true, 10));
     QTRY_VERIFY(!list.loading());
 
-    spawn(list.loadMore());           // page 2 runs ...
-    spawn(list.reset());              // ... when the list is reset
+    spawn(list.loadMore()); // page 2 runs ...
+    spawn(list.reset()); // ... when the list is reset
     QCOMPARE(list.generation(), 1);
     QCOMPARE(list.count(), 0);
-    QVERIFY(list.loading());          // the reset's own request
+    QVERIFY(list.loading()); // the reset's own request
     QCOMPARE(pages.asked, (QList<int>{1, 2, 1}));
 
     if (staleFails)
@@ -251,7 +251,7 @@ void TestPagedList::flagsNotifyOnTheirOwnSignals()
     QCOMPARE(count.count(), 1);
     QCOMPARE(total.count(), 1);
     QCOMPARE(initial.count(), 2);
-    QCOMPARE(hasMore.count(), 0);     // still true
+    QCOMPARE(hasMore.count(), 0); // still true
     QCOMPARE(error.count(), 0);
     QCOMPARE(list.property("total").toLongLong(), 5);
 
@@ -261,9 +261,9 @@ void TestPagedList::flagsNotifyOnTheirOwnSignals()
     QCOMPARE(error.count(), 1);
     QCOMPARE(list.property("error").toString(), QStringLiteral("down"));
     QCOMPARE(count.count(), 1);
-    QCOMPARE(total.count(), 1);       // the same total again is no change
+    QCOMPARE(total.count(), 1); // the same total again is no change
 
-    spawn(list.loadMore());           // the retry clears the error
+    spawn(list.loadMore()); // the retry clears the error
     QCOMPARE(error.count(), 2);
     QVERIFY(list.property("error").toString().isEmpty());
     pages.answer(pageOf({3}, false, 5));
@@ -281,16 +281,17 @@ void TestPagedList::postRoles_data()
     QTest::addColumn<QVariant>("value");
     QTest::newRow("id as text") << QByteArray(R"({"ID":"123"})") << QByteArray("postId") << QVariant(qint64(123));
     QTest::newRow("no id") << QByteArray(R"({})") << QByteArray("postId") << QVariant(qint64(0));
-    QTest::newRow("title") << QByteArray(R"({"post_title":"Dune"})") << QByteArray("postTitle") << QVariant(QStringLiteral("Dune"));
-    QTest::newRow("title of a wrong type") << QByteArray(R"({"post_title":["x"]})") << QByteArray("postTitle")
-                                           << QVariant(QString());
+    QTest::newRow("title") << QByteArray(R"({"post_title":"Dune"})") << QByteArray("postTitle")
+                           << QVariant(QStringLiteral("Dune"));
+    QTest::newRow("title of a wrong type")
+        << QByteArray(R"({"post_title":["x"]})") << QByteArray("postTitle") << QVariant(QString());
     QTest::newRow("thumbnail") << QByteArray(R"({"thumbnail":"http://x/1.jpg"})") << QByteArray("thumbnail")
                                << QVariant(QStringLiteral("http://x/1.jpg"));
     QTest::newRow("no thumbnail") << QByteArray(R"({})") << QByteArray("thumbnail") << QVariant(QString());
     QTest::newRow("score") << QByteArray(R"({"imdb_score":"7.8"})") << QByteArray("imdbScore")
                            << QVariant(QStringLiteral("7.8"));
-    QTest::newRow("a score worth a pill") << QByteArray(R"({"imdb_score":"7.8"})") << QByteArray("hasScore")
-                                          << QVariant(true);
+    QTest::newRow("a score worth a pill")
+        << QByteArray(R"({"imdb_score":"7.8"})") << QByteArray("hasScore") << QVariant(true);
     QTest::newRow("score 0") << QByteArray(R"({"imdb_score":"0"})") << QByteArray("hasScore") << QVariant(false);
     QTest::newRow("score N/A") << QByteArray(R"({"imdb_score":"N/A"})") << QByteArray("hasScore") << QVariant(false);
     QTest::newRow("year as sent") << QByteArray(R"({"year":"2019-2023"})") << QByteArray("year")
@@ -303,7 +304,8 @@ void TestPagedList::postRoles_data()
                                 << QVariant(QStringLiteral("تلماسه"));
     QTest::newRow("update") << QByteArray(R"({"update":"قسمت 5"})") << QByteArray("update")
                             << QVariant(QStringLiteral("قسمت 5"));
-    QTest::newRow("watch list") << QByteArray(R"({"in_watchlist":true})") << QByteArray("inWatchlist") << QVariant(true);
+    QTest::newRow("watch list") << QByteArray(R"({"in_watchlist":true})") << QByteArray("inWatchlist")
+                                << QVariant(true);
 }
 #endif
 
@@ -321,7 +323,7 @@ void TestPagedList::postRoles()
     spawn(list.loadMore());
     QTRY_COMPARE(list.count(), 1);
     const QHash<int, QByteArray> names = list.roleNames();
-    QVERIFY(!names.values().contains("item"));   // no raw object for delegates
+    QVERIFY(!names.values().contains("item")); // no raw object for delegates
     const int r = names.key(role, -1);
     QVERIFY(r != -1);
     const QVariant got = list.data(list.index(0), r);

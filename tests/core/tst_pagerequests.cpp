@@ -1,15 +1,15 @@
 #include "core/base/appinfo.h"
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
+#include "core/net/request.h"
 #include "core/query/pagerequests.h"
 #include "core/query/querybuilder.h"
 #include "core/query/querycache.h"
-#include "core/net/request.h"
 #include "core/store/storage.h"
-#include "core/base/tasks.h"
 
 #include "support/fakeservice.h"
-#include "support/testutil.h"
 #include "support/sampleroutes.h"
+#include "support/testutil.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
@@ -98,7 +98,7 @@ void TestPageRequests::postsPageHasMore_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("loaded");
     QTest::addColumn<int>("came");
-    QTest::addColumn<int>("total");   // -1: not reported
+    QTest::addColumn<int>("total"); // -1: not reported
     QTest::addColumn<bool>("hasMore");
 
     QTest::newRow("reaches the total") << 3 << 20 << 10 << 30 << false;
@@ -138,7 +138,7 @@ void TestPageRequests::pagerWalksTheCatalogue_data()
     QTest::addColumn<bool>("reportTotal");
     QTest::addColumn<int>("requests");
     QTest::newRow("with total") << true << 3;
-    QTest::newRow("without total") << false << 4;   // the empty fourth page ends it
+    QTest::newRow("without total") << false << 4; // the empty fourth page ends it
 }
 
 void TestPageRequests::pagerWalksTheCatalogue()
@@ -216,8 +216,10 @@ void TestPageRequests::termsAreFetchedOnce()
     int calls = 0;
     service->route("/wp-json/velmora/v1/terms", [&](const FakeRequest &r) {
         ++calls;
-        FakeResponse response = FakeResponse::json(
-            {{"a", {{"term_id", 11}, {"name", r.queryValue("tax").toStdString()}}}, {"b", {{"name", "no id"}}}, {"c", 3}});
+        FakeResponse response =
+            FakeResponse::json({{"a", {{"term_id", 11}, {"name", r.queryValue("tax").toStdString()}}},
+                                {"b", {{"name", "no id"}}},
+                                {"c", 3}});
         response.headDelay = std::chrono::milliseconds(20);
         return response;
     });
@@ -243,7 +245,7 @@ void TestPageRequests::termsAreFetchedOnce()
     const auto cached = cachedTerms(loader, tax);
     QVERIFY(cached);
     QCOMPARE(cached->size(), size_t(1));
-    velmora::waitFor(fetchTerms(loader, tax));   // fetchTerms itself always asks
+    velmora::waitFor(fetchTerms(loader, tax)); // fetchTerms itself always asks
     QCOMPARE(calls, 2);
 
     // The sample catalogue's loader answers a plain list.
@@ -289,7 +291,8 @@ void TestPageRequests::browseLink_data()
     QTest::newRow("as param, Persian title with a blank")
         << "collection" << qint64(5) << "علمی تخیلی" << true
         << "/browse?tax=collection&id=5&title=%D8%B9%D9%84%D9%85%DB%8C+%D8%AA%D8%AE%DB%8C%D9%84%DB%8C&as=param";
-    QTest::newRow("reserved characters") << "a&b" << qint64(1) << "x=y?" << false << "/browse?tax=a%26b&id=1&title=x%3Dy%3F";
+    QTest::newRow("reserved characters") << "a&b" << qint64(1) << "x=y?" << false
+                                         << "/browse?tax=a%26b&id=1&title=x%3Dy%3F";
 }
 
 void TestPageRequests::browseLink()

@@ -1,9 +1,9 @@
 #include "core/base/appinfo.h"
-#include "core/system/device.h"
-#include "core/system/presence.h"
+#include "core/base/tasks.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
-#include "core/base/tasks.h"
+#include "core/system/device.h"
+#include "core/system/presence.h"
 
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
@@ -32,7 +32,8 @@ const QString statusPath = QStringLiteral("/wp-json/v1/user-status");
 QString fingerprintOf(const QString &id)
 {
     return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray(settings::fingerprintPrefix) + id.toUtf8(), QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(QByteArray(settings::fingerprintPrefix) + id.toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
 }
 
 QStringList statusesOf(const FakeService &service)
@@ -220,7 +221,7 @@ void TestPresence::closedIsBoundedAndSilent()
     QTRY_COMPARE(service->requestCount(statusPath), 1);
     QElapsedTimer clock;
     clock.start();
-    velmora::waitFor(reportClosed());  // never throws
+    velmora::waitFor(reportClosed()); // never throws
     QVERIFY(clock.elapsed() >= 180 && clock.elapsed() < 1000);
     QCOMPARE(statusesOf(*service), (QStringList{"active", "closed"}));
 }

@@ -1,8 +1,8 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/query/querybuilder.h"
 #include "core/query/querycache.h"
-#include "core/base/tasks.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -143,7 +143,7 @@ void TestQueryCache::sharesOneFetchPerKey()
 void TestQueryCache::ageLimits_data()
 {
     QTest::addColumn<qint64>("age");
-    QTest::addColumn<int>("maxAge");   // -1: none
+    QTest::addColumn<int>("maxAge"); // -1: none
     QTest::addColumn<bool>("fetches");
 
     QTest::newRow("61 s over 60 s") << qint64(61'000) << 60'000 << true;
@@ -298,7 +298,7 @@ void TestQueryCache::signInChangeReloads()
     QueryBuilder view(describe("k", gate.fetcher()));
     QTRY_COMPARE(dumped(view.value()), QStringLiteral("\"guest\""));
 
-    link_.notify();   // a refreshed user: same sign-in
+    link_.notify(); // a refreshed user: same sign-in
     QCOMPARE(gate.calls, 1);
     QCOMPARE(view.state(), QueryBuilder::AsyncData);
 

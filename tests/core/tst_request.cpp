@@ -1,15 +1,14 @@
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
 #include "core/base/errors.h"
-#include "core/net/request.h"
 #include "core/base/tasks.h"
+#include "core/net/request.h"
 
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -18,6 +17,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -83,16 +83,16 @@ class TlsService : public QSslServer
 {
 public:
     std::map<QByteArray, QByteArray> answers;
-    QList<QByteArray> heads;   // every request's head, in order
+    QList<QByteArray> heads; // every request's head, in order
 
     bool start(const QString &folder)
     {
         QProcess openssl;
         openssl.setWorkingDirectory(folder);
         openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                       "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1"});
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                       "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                       "subjectAltName=IP:127.0.0.1"});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
             return false;
         QFile certFile(folder + "/cert.pem"), keyFile(folder + "/key.pem");
@@ -132,7 +132,10 @@ public:
         return listen(QHostAddress::LocalHost);
     }
 
-    QString url(const QString &path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
 };
 
 } // namespace
@@ -208,18 +211,28 @@ void TestRequest::signing_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("addPlatform");
-    QTest::addColumn<QString>("route");    // empty: not signed
+    QTest::addColumn<QString>("route"); // empty: not signed
     QTest::addColumn<QString>("platform");
-    QTest::newRow("trailing slash") << "http://h/wp-json/wp/v2/app-setting/" << true << "/wp/v2/app-setting" << "windows";
-    QTest::newRow("several trailing slashes") << "http://h/wp-json/a//" << true << "/a" << "windows";
-    QTest::newRow("persian route") << "http://h/wp-json/v1/%D9%81%DB%8C%D9%84%D9%85" << true << "/v1/فیلم" << "windows";
-    QTest::newRow("plus stays plus") << "http://h/wp-json/v1/a+b" << true << "/v1/a+b" << "windows";
-    QTest::newRow("sub folder") << "https://h/site/wp-json/v1/x?a=1" << true << "/v1/x" << "windows";
-    QTest::newRow("no platform key") << "http://h/wp-json/v1/x" << false << "/v1/x" << "android";
-    QTest::newRow("empty platform key") << "http://h/wp-json/v1/x?platform=" << false << "/v1/x" << "android";
-    QTest::newRow("other platform key") << "http://h/wp-json/v1/x?platform=ios" << false << "/v1/x" << "ios";
-    QTest::newRow("outside the interface") << "http://h/feed/update" << true << "" << "windows";
-    QTest::newRow("wp-json only in query") << "http://h/x?p=/wp-json/y" << true << "" << "windows";
+    QTest::newRow("trailing slash") << "http://h/wp-json/wp/v2/app-setting/" << true << "/wp/v2/app-setting"
+                                    << "windows";
+    QTest::newRow("several trailing slashes") << "http://h/wp-json/a//" << true << "/a"
+                                              << "windows";
+    QTest::newRow("persian route") << "http://h/wp-json/v1/%D9%81%DB%8C%D9%84%D9%85" << true << "/v1/فیلم"
+                                   << "windows";
+    QTest::newRow("plus stays plus") << "http://h/wp-json/v1/a+b" << true << "/v1/a+b"
+                                     << "windows";
+    QTest::newRow("sub folder") << "https://h/site/wp-json/v1/x?a=1" << true << "/v1/x"
+                                << "windows";
+    QTest::newRow("no platform key") << "http://h/wp-json/v1/x" << false << "/v1/x"
+                                     << "android";
+    QTest::newRow("empty platform key") << "http://h/wp-json/v1/x?platform=" << false << "/v1/x"
+                                        << "android";
+    QTest::newRow("other platform key") << "http://h/wp-json/v1/x?platform=ios" << false << "/v1/x"
+                                        << "ios";
+    QTest::newRow("outside the interface") << "http://h/feed/update" << true << ""
+                                           << "windows";
+    QTest::newRow("wp-json only in query") << "http://h/x?p=/wp-json/y" << true << ""
+                                           << "windows";
 }
 
 void TestRequest::signing()
@@ -255,13 +268,20 @@ void TestRequest::queryRebuilding_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("added at the end") << "http://h/p?b=2&a=1" << "http://h/p?b=2&a=1&platform=windows";
-    QTest::newRow("replaced in place") << "http://h/p?platform=android&x=1&platform=ios" << "http://h/p?platform=windows&x=1";
-    QTest::newRow("form encoding") << "http://h/p?q=a%20b+c&t=%D9%81~-._*" << "http://h/p?q=a+b+c&t=%D9%81~-._%2A&platform=windows";
-    QTest::newRow("repeated keys kept") << "http://h/p?k=1&k=2" << "http://h/p?k=1&k=2&platform=windows";
-    QTest::newRow("fragment kept") << "http://h/p?a=1#top" << "http://h/p?a=1&platform=windows#top";
-    QTest::newRow("no query") << "http://h/p" << "http://h/p?platform=windows";
-    QTest::newRow("unparseable") << "http://[::1/p" << "http://[::1/p";
+    QTest::newRow("added at the end") << "http://h/p?b=2&a=1"
+                                      << "http://h/p?b=2&a=1&platform=windows";
+    QTest::newRow("replaced in place") << "http://h/p?platform=android&x=1&platform=ios"
+                                       << "http://h/p?platform=windows&x=1";
+    QTest::newRow("form encoding") << "http://h/p?q=a%20b+c&t=%D9%81~-._*"
+                                   << "http://h/p?q=a+b+c&t=%D9%81~-._%2A&platform=windows";
+    QTest::newRow("repeated keys kept") << "http://h/p?k=1&k=2"
+                                        << "http://h/p?k=1&k=2&platform=windows";
+    QTest::newRow("fragment kept") << "http://h/p?a=1#top"
+                                   << "http://h/p?a=1&platform=windows#top";
+    QTest::newRow("no query") << "http://h/p"
+                              << "http://h/p?platform=windows";
+    QTest::newRow("unparseable") << "http://[::1/p"
+                                 << "http://[::1/p";
 }
 
 void TestRequest::queryRebuilding()
@@ -308,7 +328,7 @@ void TestRequest::bodies()
     QCOMPARE(QString::fromUtf8(r->body), QStringLiteral(R"({"z":1,"title":"سریال","n":5.0})"));
 
     velmora::waitFor(postForm(service->url("/wp-json/v1/echo"),
-                            Json{{"name", "علی رضایی"}, {"postId", 12}, {"rate", 4.5}, {"spoile", false}}));
+                              Json{{"name", "علی رضایی"}, {"postId", 12}, {"rate", 4.5}, {"spoile", false}}));
     r = service->lastRequest("/wp-json/v1/echo");
     QVERIFY(r->header("content-type").startsWith("multipart/form-data; boundary="));
     const QList<QPair<QString, QString>> fields{
@@ -324,7 +344,7 @@ void TestRequest::bodies()
 
 void TestRequest::redirects_data()
 {
-    QTest::addColumn<QList<int>>("statuses");   // the hops, in order
+    QTest::addColumn<QList<int>>("statuses"); // the hops, in order
     QTest::addColumn<bool>("relative");
     QTest::addColumn<QByteArray>("finalMethod");
     QTest::newRow("301") << QList<int>{301} << false << QByteArray("GET");
@@ -345,10 +365,9 @@ void TestRequest::redirects()
     for (int i = 0; i < statuses.size(); ++i) {
         const QString next = i + 1 < statuses.size() ? QStringLiteral("/hop%1").arg(i + 1) : QStringLiteral("/final");
         const QByteArray location = relative ? next.toUtf8() : service->url(next).toUtf8();
-        service->route(i == 0 ? QStringLiteral("/wp-json/v1/start") : QStringLiteral("/hop%1").arg(i),
-                       [status = statuses[i], location](const FakeRequest &) {
-                           return FakeResponse::redirect(status, location);
-                       });
+        service->route(
+            i == 0 ? QStringLiteral("/wp-json/v1/start") : QStringLiteral("/hop%1").arg(i),
+            [status = statuses[i], location](const FakeRequest &) { return FakeResponse::redirect(status, location); });
     }
     service->routeJson("/final", {{"done", true}});
 
@@ -387,14 +406,13 @@ void TestRequest::tokenStaysWithItsOrigin()
     FakeService other;
     QVERIFY(other.listen());
     other.routeJson("/elsewhere", {{"ok", true}});
-    service->route("/wp-json/v1/away", [&](const FakeRequest &) {
-        return FakeResponse::redirect(302, other.url("/elsewhere").toUtf8());
-    });
+    service->route("/wp-json/v1/away",
+                   [&](const FakeRequest &) { return FakeResponse::redirect(302, other.url("/elsewhere").toUtf8()); });
     service->routeJson("/home", {{"ok", true}});
-    other.route("/back", [&](const FakeRequest &) { return FakeResponse::redirect(307, service->url("/home").toUtf8()); });
-    service->route("/wp-json/v1/roundtrip", [&](const FakeRequest &) {
-        return FakeResponse::redirect(307, other.url("/back").toUtf8());
-    });
+    other.route("/back",
+                [&](const FakeRequest &) { return FakeResponse::redirect(307, service->url("/home").toUtf8()); });
+    service->route("/wp-json/v1/roundtrip",
+                   [&](const FakeRequest &) { return FakeResponse::redirect(307, other.url("/back").toUtf8()); });
     authToken = "secret-token";
 
     runPost(service->url("/wp-json/v1/away"));
@@ -430,8 +448,14 @@ void TestRequest::timeouts()
         switch (kind) {
         case 0: r.stallHead = true; break;
         case 1: r.stallBody = true; break;
-        case 2: r.chunkBytes = 40; r.chunkDelay = 40ms; break; // about 400 ms in all, each piece quick
-        case 3: r.chunkBytes = 200; r.chunkDelay = 40ms; break;
+        case 2:
+            r.chunkBytes = 40;
+            r.chunkDelay = 40ms;
+            break; // about 400 ms in all, each piece quick
+        case 3:
+            r.chunkBytes = 200;
+            r.chunkDelay = 40ms;
+            break;
         case 4: r.headDelay = 200ms; break;
         }
         return r;
@@ -477,10 +501,13 @@ void TestRequest::refusedSignatureIsResentOnce()
 void TestRequest::refusalWithoutServerTimeIsNotResent_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("no server time") << QByteArray(R"({"code":"velmora_bad_signature","message":"bad","data":{"status":403}})");
-    QTest::newRow("server time as text") << QByteArray(R"({"code":"velmora_bad_signature","message":"bad","data":{"server_time":"1700000000"}})");
+    QTest::newRow("no server time") << QByteArray(
+        R"({"code":"velmora_bad_signature","message":"bad","data":{"status":403}})");
+    QTest::newRow("server time as text") << QByteArray(
+        R"({"code":"velmora_bad_signature","message":"bad","data":{"server_time":"1700000000"}})");
     QTest::newRow("data not an object") << QByteArray(R"({"code":"velmora_bad_signature","message":"bad","data":[1]})");
-    QTest::newRow("other code") << QByteArray(R"({"code":"rest_forbidden","message":"bad","data":{"server_time":1700000000}})");
+    QTest::newRow("other code") << QByteArray(
+        R"({"code":"rest_forbidden","message":"bad","data":{"server_time":1700000000}})");
 }
 
 void TestRequest::refusalWithoutServerTimeIsNotResent()
@@ -502,29 +529,35 @@ void TestRequest::failedAnswers_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("expect");   // Expect as int
+    QTest::addColumn<int>("expect"); // Expect as int
     QTest::addColumn<QString>("error"); // empty: success
     QTest::addColumn<QString>("shown"); // what errorMessage gives
     const QString fallback = defaultErrorText;
     QTest::newRow("html in message") << 500 << QByteArray("application/json")
                                      << QByteArray(R"({"message":" <b>خطا</b> در <a href='x'>سرور</a> "})") << 0
-                                     << "HttpError(500, خطا در سرور)" << "خطا در سرور";
-    QTest::newRow("html page") << 502 << QByteArray("text/html") << QByteArray("<html><body>Bad gateway</body></html>") << 0
-                               << "HttpError(502, HTTP 502)" << fallback;
+                                     << "HttpError(500, خطا در سرور)"
+                                     << "خطا در سرور";
+    QTest::newRow("html page") << 502 << QByteArray("text/html") << QByteArray("<html><body>Bad gateway</body></html>")
+                               << 0 << "HttpError(502, HTTP 502)" << fallback;
     QTest::newRow("message not a text") << 400 << QByteArray("application/json") << QByteArray(R"({"message":5})") << 0
                                         << "HttpError(400, HTTP 400)" << fallback;
     QTest::newRow("only tags") << 401 << QByteArray("application/json") << QByteArray(R"({"message":"<br/>"})") << 0
                                << "HttpError(401, HTTP 401)" << fallback;
-    QTest::newRow("empty 204") << 204 << QByteArray() << QByteArray() << 0 << "HttpError(204, HTTP 204: invalid json)" << fallback;
+    QTest::newRow("empty 204") << 204 << QByteArray() << QByteArray() << 0 << "HttpError(204, HTTP 204: invalid json)"
+                               << fallback;
     QTest::newRow("not json") << 200 << QByteArray("text/plain") << QByteArray("ok") << 0
                               << "HttpError(200, HTTP 200: invalid json)" << fallback;
     QTest::newRow("list for object") << 200 << QByteArray("application/json") << QByteArray("[1]") << 0
                                      << "HttpError(200, HTTP 200: unexpected response)" << fallback;
     QTest::newRow("object for list") << 200 << QByteArray("application/json") << QByteArray("{}") << 1
                                      << "HttpError(200, HTTP 200: unexpected response)" << fallback;
-    QTest::newRow("list") << 200 << QByteArray("application/json") << QByteArray(R"([{"apiUrl":"x"}])") << 1 << "" << "";
-    QTest::newRow("any value") << 201 << QByteArray("application/json") << QByteArray("true") << 2 << "" << "";
-    QTest::newRow("bad utf-8 replaced") << 200 << QByteArray("application/json") << QByteArray("{\"t\":\"a\xff\"}") << 0 << "" << "";
+    QTest::newRow("list") << 200 << QByteArray("application/json") << QByteArray(R"([{"apiUrl":"x"}])") << 1 << ""
+                          << "";
+    QTest::newRow("any value") << 201 << QByteArray("application/json") << QByteArray("true") << 2 << ""
+                               << "";
+    QTest::newRow("bad utf-8 replaced") << 200 << QByteArray("application/json") << QByteArray("{\"t\":\"a\xff\"}") << 0
+                                        << ""
+                                        << "";
 }
 
 void TestRequest::failedAnswers()
@@ -612,7 +645,7 @@ QTEST_GUILESS_MAIN(TestRequest)
 void TestRequest::answersCutShortFail_data()
 {
     QTest::addColumn<FakeResponse>("response");
-    QTest::addColumn<QString>("failure");   // the failures allowed, split by "|"; empty: the answer is taken
+    QTest::addColumn<QString>("failure"); // the failures allowed, split by "|"; empty: the answer is taken
     // What arrives of the cut answers with a length is JSON of its own: it must not be taken.
     FakeResponse cut = FakeResponse::json(Json::object());
     cut.body = R"({"a":1})" + QByteArray(400, ' ');
@@ -743,7 +776,7 @@ void TestRequest::noDowngradeWithBodyOrToken_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("withBody");
     QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<QString>("target");    // "http" (the plain service) or "https" (the TLS one)
+    QTest::addColumn<QString>("target"); // "http" (the plain service) or "https" (the TLS one)
     QTest::addColumn<bool>("followed");
     QTest::newRow("307 with a body") << 307 << true << false << "http" << false;
     QTest::newRow("308 with a body") << 308 << true << false << "http" << false;
@@ -764,8 +797,8 @@ void TestRequest::noDowngradeWithBodyOrToken()
     TlsService tls;
     QVERIFY(tls.start(certs.path()));
     const QByteArray location = target == u"http" ? service->url("/landing").toUtf8() : tls.url("/landing").toUtf8();
-    tls.answers["/wp-json/v1/start"] = "HTTP/1.1 " + QByteArray::number(status) + " Redirect\r\nLocation: "
-        + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    tls.answers["/wp-json/v1/start"] = "HTTP/1.1 " + QByteArray::number(status) + " Redirect\r\nLocation: " + location
+        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     tls.answers["/landing"] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n"
                               "Connection: close\r\n\r\n{\"ok\":true}";
     service->routeJson("/landing", {{"ok", true}});

@@ -1,7 +1,7 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
-#include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/store/storage.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -76,10 +76,10 @@ void TestStorage::opensWhatTheFileHolds_data()
     QTest::newRow("broken") << QByteArray(R"({"theme": )") << 0 << true;
     QTest::newRow("bad utf-8") << QByteArray("{\"a\":\"\xC3\x28\"}") << 0 << true;
     // Nesting is bounded as for answers: 200 levels in all are fine, more are not.
-    QTest::newRow("at the depth bound")
-        << QByteArray("{\"x\":" + QByteArray(199, '[') + QByteArray(199, ']') + "}") << 1 << false;
-    QTest::newRow("one level too deep")
-        << QByteArray("{\"x\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}") << 0 << true;
+    QTest::newRow("at the depth bound") << QByteArray("{\"x\":" + QByteArray(199, '[') + QByteArray(199, ']') + "}")
+                                        << 1 << false;
+    QTest::newRow("one level too deep") << QByteArray("{\"x\":" + QByteArray(200, '[') + QByteArray(200, ']') + "}")
+                                        << 0 << true;
 }
 
 void TestStorage::opensWhatTheFileHolds()
@@ -128,8 +128,8 @@ void TestStorage::staleTemporariesGoAtStart()
     // What killed writes leave: the store's name, a point and six letters or digits.
     const QStringList stale = {"storage.json.Ab3dE9", "storage.json.123456"};
     // Other files stay, the kept-aside store among them.
-    const QStringList others = {"storage.json.bad", "storage.json.Ab3dE", "storage.json.Ab3dE9x",
-                                "storage.json.Ab-dE9", "other.json.Ab3dE9", "log.txt"};
+    const QStringList others = {"storage.json.bad",    "storage.json.Ab3dE", "storage.json.Ab3dE9x",
+                                "storage.json.Ab-dE9", "other.json.Ab3dE9",  "log.txt"};
     for (const QString &name : stale + others)
         writeFile(dir.filePath(name), "{");
     QVERIFY(QDir().mkpath(dir.filePath("storage.json.Folder")));
@@ -266,8 +266,8 @@ void TestStorage::overlappingFlushesEndWithNewestContent()
     for (int i = 0; i < 20000; ++i)
         big.push_back("entry " + std::to_string(i));
     store->set("big", big);
-    auto first = store->flush();       // under way on another thread
-    store->set("big", "small");        // changed while the first write runs
+    auto first = store->flush(); // under way on another thread
+    store->set("big", "small"); // changed while the first write runs
     auto second = store->flush();
     velmora::waitFor(std::move(first));
     velmora::waitFor(std::move(second));
@@ -296,7 +296,8 @@ void TestStorage::logSizeLimitAtStart()
     QCOMPARE(content.startsWith("xxxx"), kept);
     const QByteArray entries = kept ? content.mid(size) : content;
     QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? --- start \S)")
-                 .match(QString::fromUtf8(entries)).hasMatch(),
+                 .match(QString::fromUtf8(entries))
+                 .hasMatch(),
              entries.constData());
 }
 
@@ -317,7 +318,8 @@ void TestStorage::logEntries()
     static const QRegularExpression stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? )");
     QVERIFY(lines.size() >= 4);
     QVERIFY(stamp.match(lines[1]).hasMatch());
-    QCOMPARE(lines[1].mid(stamp.match(lines[1]).capturedLength()), QStringLiteral("app-setting failed: HttpError(500, سرور)"));
+    QCOMPARE(lines[1].mid(stamp.match(lines[1]).capturedLength()),
+             QStringLiteral("app-setting failed: HttpError(500, سرور)"));
     QVERIFY(lines[2].endsWith(" QtWarning: qml: binding loop"));
     QVERIFY(lines[3].endsWith(" Uncaught: installer launcher not set"));
     // The error's stack follows on lines of its own, without a stamp.

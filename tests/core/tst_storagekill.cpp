@@ -25,8 +25,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        qint64 stored = 0;   // the round the file holds after the last kill
-        int midWrite = 0;    // kills that came while a round was under way
+        qint64 stored = 0; // the round the file holds after the last kill
+        int midWrite = 0; // kills that came while a round was under way
         auto *random = QRandomGenerator::global();
         for (int round = 0; round < 24; ++round) {
             QProcess writer;
@@ -40,7 +40,7 @@ private slots:
             if (round % 3 != 0)
                 QVERIFY(writer.waitForReadyRead(10000));
             QTest::qWait(int(random->bounded(5, 60)));
-            writer.kill();   // SIGKILL
+            writer.kill(); // SIGKILL
             QVERIFY(writer.waitForFinished(10000));
 
             // The last round the writer said was written, if any, and whether

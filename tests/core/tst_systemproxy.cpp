@@ -1,8 +1,8 @@
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/net/httpclient.h"
 #include "core/net/request.h"
 #include "core/net/systemproxy.h"
-#include "core/base/tasks.h"
 
 #include "support/fakeservice.h"
 
@@ -48,7 +48,7 @@ quint16 deadPort()
 class FixedProxyFactory : public QNetworkProxyFactory
 {
 public:
-    FixedProxyFactory(quint16 port, bool direct) : port_(port), direct_(direct) {}
+    FixedProxyFactory(quint16 port, bool direct) : port_(port), direct_(direct) { }
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &) override
     {
         QList<QNetworkProxy> out{QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port_)};
@@ -99,8 +99,8 @@ private slots:
         QTest::addColumn<std::optional<QString>>("https");
         using O = std::optional<QString>;
         QTest::newRow("one address for both") << "proxy.local:8080" << O("proxy.local:8080") << O("proxy.local:8080");
-        QTest::newRow("http only serves https too") << "http=10.0.0.1:3128;ftp=10.0.0.2:21" << O("10.0.0.1:3128")
-                                                    << O("10.0.0.1:3128");
+        QTest::newRow("http only serves https too")
+            << "http=10.0.0.1:3128;ftp=10.0.0.2:21" << O("10.0.0.1:3128") << O("10.0.0.1:3128");
         QTest::newRow("per scheme") << "HTTP = a:1 ; https=https://b:2/" << O("a:1") << O("b:2");
         QTest::newRow("https only") << "https=b:2" << O("b:2") << O("b:2");
         QTest::newRow("socks only") << "socks=s:1080" << O() << O();
@@ -138,8 +138,8 @@ private slots:
         QTest::newRow("? is literal") << "http://ab.org/" << QStringList{"a?.org"} << false;
         QTest::newRow("star in the middle") << "http://img1.cdn.net/" << QStringList{"img*.net"} << true;
         QTest::newRow("whole host must match") << "http://xexample.org/" << QStringList{"example.org"} << false;
-        QTest::newRow("port is not part of the host") << "http://intra.net:8080/" << QStringList{"intra.net:8080"}
-                                                      << false;
+        QTest::newRow("port is not part of the host")
+            << "http://intra.net:8080/" << QStringList{"intra.net:8080"} << false;
         QTest::newRow("star alone") << "http://any.where/" << QStringList{"*"} << true;
         QTest::newRow("ip wildcard") << "http://10.1.2.3/" << QStringList{"10.*"} << true;
     }
@@ -159,23 +159,44 @@ private slots:
         QTest::addColumn<QString>("mpv");
         using V = platform::ProxyValues;
         const Values simple = V{1, "proxy.local:8080", ""};
-        QTest::newRow("http url") << simple << "http://example.org/a" << "PROXY proxy.local:8080; DIRECT"
+        QTest::newRow("http url") << simple << "http://example.org/a"
+                                  << "PROXY proxy.local:8080; DIRECT"
                                   << "http://proxy.local:8080";
-        QTest::newRow("https url") << simple << "https://example.org/a" << "PROXY proxy.local:8080; DIRECT"
+        QTest::newRow("https url") << simple << "https://example.org/a"
+                                   << "PROXY proxy.local:8080; DIRECT"
                                    << "http://proxy.local:8080";
         const Values split = V{1, "http=h:1;https=s:2", "*.corp.example;<local>"};
-        QTest::newRow("per scheme http") << split << "http://example.org/" << "PROXY h:1; DIRECT" << "http://s:2";
-        QTest::newRow("per scheme https") << split << "HTTPS://example.org/" << "PROXY s:2; DIRECT" << "http://s:2";
-        QTest::newRow("bypass entry") << split << "https://a.Corp.Example/" << "DIRECT" << "http://s:2";
+        QTest::newRow("per scheme http") << split << "http://example.org/"
+                                         << "PROXY h:1; DIRECT"
+                                         << "http://s:2";
+        QTest::newRow("per scheme https") << split << "HTTPS://example.org/"
+                                          << "PROXY s:2; DIRECT"
+                                          << "http://s:2";
+        QTest::newRow("bypass entry") << split << "https://a.Corp.Example/"
+                                      << "DIRECT"
+                                      << "http://s:2";
         QTest::newRow("override trimmed and lower-cased")
-            << Values(V{1, "p:1", " *.CORP.example ;; "}) << "http://x.corp.example/" << "DIRECT" << "http://p:1";
-        QTest::newRow("disabled") << Values(V{0, "proxy.local:8080", ""}) << "http://example.org/" << "DIRECT" << "";
+            << Values(V{1, "p:1", " *.CORP.example ;; "}) << "http://x.corp.example/"
+            << "DIRECT"
+            << "http://p:1";
+        QTest::newRow("disabled") << Values(V{0, "proxy.local:8080", ""}) << "http://example.org/"
+                                  << "DIRECT"
+                                  << "";
         QTest::newRow("64-bit enable") << Values(V{qint64(1) << 40, "p:1", ""}) << "http://example.org/"
-                                       << "PROXY p:1; DIRECT" << "http://p:1";
-        QTest::newRow("blank server") << Values(V{1, "   ", ""}) << "http://example.org/" << "DIRECT" << "";
-        QTest::newRow("socks only") << Values(V{1, "socks=s:1080", ""}) << "http://example.org/" << "DIRECT" << "";
-        QTest::newRow("unreadable") << Values() << "http://example.org/" << "DIRECT" << "";
-        QTest::newRow("localhost") << simple << "http://localhost/" << "DIRECT" << "http://proxy.local:8080";
+                                       << "PROXY p:1; DIRECT"
+                                       << "http://p:1";
+        QTest::newRow("blank server") << Values(V{1, "   ", ""}) << "http://example.org/"
+                                      << "DIRECT"
+                                      << "";
+        QTest::newRow("socks only") << Values(V{1, "socks=s:1080", ""}) << "http://example.org/"
+                                    << "DIRECT"
+                                    << "";
+        QTest::newRow("unreadable") << Values() << "http://example.org/"
+                                    << "DIRECT"
+                                    << "";
+        QTest::newRow("localhost") << simple << "http://localhost/"
+                                   << "DIRECT"
+                                   << "http://proxy.local:8080";
     }
     void findProxy()
     {
@@ -263,18 +284,22 @@ private slots:
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << QStringList() << "http://example.org/" << "DIRECT";
+        QTest::newRow("none") << QStringList() << "http://example.org/"
+                              << "DIRECT";
         QTest::newRow("lower case") << QStringList{"http_proxy=http://p:3128/"} << "https://example.org/"
                                     << "PROXY p:3128; DIRECT";
-        QTest::newRow("upper case, per scheme") << QStringList{"HTTP_PROXY=h:1", "HTTPS_PROXY=s:2"}
-                                                << "https://example.org/" << "PROXY s:2; DIRECT";
+        QTest::newRow("upper case, per scheme")
+            << QStringList{"HTTP_PROXY=h:1", "HTTPS_PROXY=s:2"} << "https://example.org/"
+            << "PROXY s:2; DIRECT";
         QTest::newRow("no_proxy domain and its sub-domains")
             << QStringList{"http_proxy=p:1", "no_proxy=.corp.example, other.org"} << "http://a.corp.example/"
             << "DIRECT";
-        QTest::newRow("no_proxy domain itself") << QStringList{"http_proxy=p:1", "NO_PROXY=corp.example"}
-                                                << "http://corp.example/" << "DIRECT";
-        QTest::newRow("no_proxy no suffix match") << QStringList{"http_proxy=p:1", "no_proxy=corp.example"}
-                                                  << "http://xcorp.example/" << "PROXY p:1; DIRECT";
+        QTest::newRow("no_proxy domain itself")
+            << QStringList{"http_proxy=p:1", "NO_PROXY=corp.example"} << "http://corp.example/"
+            << "DIRECT";
+        QTest::newRow("no_proxy no suffix match")
+            << QStringList{"http_proxy=p:1", "no_proxy=corp.example"} << "http://xcorp.example/"
+            << "PROXY p:1; DIRECT";
     }
     void environmentValues()
     {

@@ -1,7 +1,7 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
-#include "core/net/request.h"
 #include "core/base/tasks.h"
+#include "core/net/request.h"
 #include "core/net/trustedroots.h"
 #include "support/fakeservice.h"
 
@@ -89,16 +89,19 @@ private slots:
         QVERIFY(QSslSocket::supportsSsl());
         const QString d = dir_.path();
         // A test root and a server certificate for 127.0.0.1 signed by it.
-        QVERIFY(run(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
-                        "-days", "2", "-subj", "/CN=Velmora Test Root"}));
-        QVERIFY(run(d, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
-                        "-subj", "/CN=127.0.0.1"}));
+        QVERIFY(run(d,
+                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days",
+                     "2", "-subj", "/CN=Velmora Test Root"}));
+        QVERIFY(run(d,
+                    {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+                     "/CN=127.0.0.1"}));
         QFile ext(d + "/ext.cnf");
         QVERIFY(ext.open(QIODevice::WriteOnly));
         ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
         ext.close();
-        QVERIFY(run(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                        "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"}));
+        QVERIFY(run(d,
+                    {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                     "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"}));
         caPem_ = readAll(d + "/ca.pem");
         serverCert_ = QSslCertificate(readAll(d + "/server.pem"));
         serverKey_ = QSslKey(readAll(d + "/server.key"), QSsl::Rsa);
@@ -186,7 +189,7 @@ private slots:
         TlsServer server(serverCert_, serverKey_);
         QVERIFY(server.listen(QHostAddress::LocalHost));
         const QString url = QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort());
-        QCOMPARE(get(url), -1);   // unknown root
+        QCOMPARE(get(url), -1); // unknown root
 
         // An unreadable bundle is logged and leaves the trust as it was.
         velmora::waitFor(trustBundledRoots(dir_.path() + "/missing.pem"));

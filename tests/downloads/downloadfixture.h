@@ -5,10 +5,10 @@
 #include "downloads/downloadmanager.h"
 
 #include "core/base/applog.h"
-#include "core/system/native.h"
 #include "core/base/tasks.h"
-#include "support/recordingnativechannel.h"
+#include "core/system/native.h"
 #include "support/fileserver.h"
+#include "support/recordingnativechannel.h"
 
 #include <QDir>
 #include <QFile>

@@ -45,26 +45,45 @@ void TestDownloadItem::sanitize_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "Film [1080p]" << "Film [1080p]";
-    QTest::newRow("each forbidden character") << "a<b>c:d\"e/f\\g|h?i*j" << "a_b_c_d_e_f_g_h_i_j";
+    QTest::newRow("plain") << "Film [1080p]"
+                           << "Film [1080p]";
+    QTest::newRow("each forbidden character") << "a<b>c:d\"e/f\\g|h?i*j"
+                                              << "a_b_c_d_e_f_g_h_i_j";
     QTest::newRow("control characters") << QString("a\tb\nc") + QChar(0x1F) << "a_b_c_";
-    QTest::newRow("trimmed") << "  Film  " << "Film";
-    QTest::newRow("trailing dots") << "Film..." << "Film";
-    QTest::newRow("dot then blank") << "Film. " << "Film";
-    QTest::newRow("blank then dot") << "Film ." << "Film";
-    QTest::newRow("only dots and blanks") << " . .. " << "download";
-    QTest::newRow("empty") << "" << "download";
-    QTest::newRow("dot dot") << ".." << "download";
-    QTest::newRow("climbing out") << "../../etc/passwd" << ".._.._etc_passwd";
-    QTest::newRow("windows climbing") << "..\\..\\x" << ".._.._x";
-    QTest::newRow("leading dot kept") << ".hidden" << ".hidden";
-    QTest::newRow("device name") << "CON" << "_CON";
-    QTest::newRow("device name any case") << "nul" << "_nul";
-    QTest::newRow("device name with extension") << "com1.part 2" << "_com1.part 2";
-    QTest::newRow("device name with blank") << "aux .x" << "_aux .x";
-    QTest::newRow("not a device name") << "COM10" << "COM10";
-    QTest::newRow("not a device name either") << "CONSOLE" << "CONSOLE";
-    QTest::newRow("persian") << "فیلم: قسمت ۱" << "فیلم_ قسمت ۱";
+    QTest::newRow("trimmed") << "  Film  "
+                             << "Film";
+    QTest::newRow("trailing dots") << "Film..."
+                                   << "Film";
+    QTest::newRow("dot then blank") << "Film. "
+                                    << "Film";
+    QTest::newRow("blank then dot") << "Film ."
+                                    << "Film";
+    QTest::newRow("only dots and blanks") << " . .. "
+                                          << "download";
+    QTest::newRow("empty") << ""
+                           << "download";
+    QTest::newRow("dot dot") << ".."
+                             << "download";
+    QTest::newRow("climbing out") << "../../etc/passwd"
+                                  << ".._.._etc_passwd";
+    QTest::newRow("windows climbing") << "..\\..\\x"
+                                      << ".._.._x";
+    QTest::newRow("leading dot kept") << ".hidden"
+                                      << ".hidden";
+    QTest::newRow("device name") << "CON"
+                                 << "_CON";
+    QTest::newRow("device name any case") << "nul"
+                                          << "_nul";
+    QTest::newRow("device name with extension") << "com1.part 2"
+                                                << "_com1.part 2";
+    QTest::newRow("device name with blank") << "aux .x"
+                                            << "_aux .x";
+    QTest::newRow("not a device name") << "COM10"
+                                       << "COM10";
+    QTest::newRow("not a device name either") << "CONSOLE"
+                                              << "CONSOLE";
+    QTest::newRow("persian") << "فیلم: قسمت ۱"
+                             << "فیلم_ قسمت ۱";
     QTest::newRow("too long") << QString(300, u'x') << QString(150, u'x');
     QTest::newRow("too long, cut before dots") << QString(149, u'x') + QString(10, u'.') << QString(149, u'x');
 }
@@ -83,19 +102,32 @@ void TestDownloadItem::extension_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("mkv") << "https://cdn/x/film.mkv" << "mkv";
-    QTest::newRow("upper case lowered") << "https://cdn/x/FILM.MKV" << "mkv";
-    QTest::newRow("query and fragment ignored") << "https://cdn/film.avi?sig=a.b#frag.c" << "avi";
-    QTest::newRow("fragment first") << "https://cdn/film.srt#x?y.zip" << "srt";
-    QTest::newRow("no dot") << "https://cdn/download/12345" << "mp4";
-    QTest::newRow("dot only in host") << "https://cdn.example.com/" << "mp4";
-    QTest::newRow("six characters") << "https://cdn/a.abcdef" << "mp4";
-    QTest::newRow("five characters") << "https://cdn/a.abcde" << "abcde";
-    QTest::newRow("one character") << "https://cdn/a.7" << "7";
-    QTest::newRow("empty after dot") << "https://cdn/a." << "mp4";
-    QTest::newRow("not letters and digits") << "https://cdn/a.m_v" << "mp4";
-    QTest::newRow("percent escape") << "https://cdn/a.%2Fx" << "mp4";
-    QTest::newRow("blank") << "https://cdn/a.m v" << "mp4";
+    QTest::newRow("mkv") << "https://cdn/x/film.mkv"
+                         << "mkv";
+    QTest::newRow("upper case lowered") << "https://cdn/x/FILM.MKV"
+                                        << "mkv";
+    QTest::newRow("query and fragment ignored") << "https://cdn/film.avi?sig=a.b#frag.c"
+                                                << "avi";
+    QTest::newRow("fragment first") << "https://cdn/film.srt#x?y.zip"
+                                    << "srt";
+    QTest::newRow("no dot") << "https://cdn/download/12345"
+                            << "mp4";
+    QTest::newRow("dot only in host") << "https://cdn.example.com/"
+                                      << "mp4";
+    QTest::newRow("six characters") << "https://cdn/a.abcdef"
+                                    << "mp4";
+    QTest::newRow("five characters") << "https://cdn/a.abcde"
+                                     << "abcde";
+    QTest::newRow("one character") << "https://cdn/a.7"
+                                   << "7";
+    QTest::newRow("empty after dot") << "https://cdn/a."
+                                     << "mp4";
+    QTest::newRow("not letters and digits") << "https://cdn/a.m_v"
+                                            << "mp4";
+    QTest::newRow("percent escape") << "https://cdn/a.%2Fx"
+                                    << "mp4";
+    QTest::newRow("blank") << "https://cdn/a.m v"
+                           << "mp4";
 }
 
 void TestDownloadItem::extension()
@@ -141,27 +173,48 @@ void TestDownloadItem::readItem_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
     // The expected text is the field as the test prints it below.
-    QTest::newRow("unknown status") << QByteArray(R"({"status":"running"})") << "status" << "paused";
-    QTest::newRow("missing status") << QByteArray(R"({})") << "status" << "paused";
-    QTest::newRow("status not text") << QByteArray(R"({"status":3})") << "status" << "paused";
-    QTest::newRow("status named") << QByteArray(R"({"status":"failed"})") << "status" << "failed";
-    QTest::newRow("status case matters") << QByteArray(R"({"status":"Completed"})") << "status" << "paused";
-    QTest::newRow("end 1e19") << QByteArray(R"({"segments":[{"start":0,"end":1e19,"done":5}]})") << "segments" << "0,-1,5";
-    QTest::newRow("end 9e18") << QByteArray(R"({"segments":[{"start":0,"end":9e18}]})") << "segments" << "0,-1,0";
-    QTest::newRow("end missing") << QByteArray(R"({"segments":[{"start":7}]})") << "segments" << "7,-1,0";
-    QTest::newRow("end as text") << QByteArray(R"({"segments":[{"start":"1","end":"99","done":"2"}]})") << "segments" << "1,99,2";
-    QTest::newRow("segments not objects") << QByteArray(R"({"segments":[1,{"start":2,"end":3},"x"]})") << "segments" << "2,3,0";
-    QTest::newRow("segments not a list") << QByteArray(R"({"segments":"0-9"})") << "segments" << "";
-    QTest::newRow("blank subtitle is absent") << QByteArray(R"({"subtitleUrl":"  "})") << "subtitleUrl" << "(absent)";
-    QTest::newRow("subtitle") << QByteArray(R"({"subtitleUrl":"http://s/a.srt"})") << "subtitleUrl" << "http://s/a.srt";
-    QTest::newRow("null label") << QByteArray(R"({"label":null})") << "label" << "(absent)";
-    QTest::newRow("number as id") << QByteArray(R"({"id":12})") << "id" << "12";
-    QTest::newRow("id missing") << QByteArray(R"({})") << "id" << "";
-    QTest::newRow("total as text") << QByteArray(R"({"total":"2048"})") << "total" << "2048";
-    QTest::newRow("total wrong type") << QByteArray(R"({"total":[1]})") << "total" << "0";
-    QTest::newRow("resumable as text") << QByteArray(R"({"resumable":"true"})") << "resumable" << "true";
-    QTest::newRow("resumable missing") << QByteArray(R"({})") << "resumable" << "false";
-    QTest::newRow("meta not an object") << QByteArray(R"({"meta":[1,2]})") << "meta" << "{}";
+    QTest::newRow("unknown status") << QByteArray(R"({"status":"running"})") << "status"
+                                    << "paused";
+    QTest::newRow("missing status") << QByteArray(R"({})") << "status"
+                                    << "paused";
+    QTest::newRow("status not text") << QByteArray(R"({"status":3})") << "status"
+                                     << "paused";
+    QTest::newRow("status named") << QByteArray(R"({"status":"failed"})") << "status"
+                                  << "failed";
+    QTest::newRow("status case matters") << QByteArray(R"({"status":"Completed"})") << "status"
+                                         << "paused";
+    QTest::newRow("end 1e19") << QByteArray(R"({"segments":[{"start":0,"end":1e19,"done":5}]})") << "segments"
+                              << "0,-1,5";
+    QTest::newRow("end 9e18") << QByteArray(R"({"segments":[{"start":0,"end":9e18}]})") << "segments"
+                              << "0,-1,0";
+    QTest::newRow("end missing") << QByteArray(R"({"segments":[{"start":7}]})") << "segments"
+                                 << "7,-1,0";
+    QTest::newRow("end as text") << QByteArray(R"({"segments":[{"start":"1","end":"99","done":"2"}]})") << "segments"
+                                 << "1,99,2";
+    QTest::newRow("segments not objects") << QByteArray(R"({"segments":[1,{"start":2,"end":3},"x"]})") << "segments"
+                                          << "2,3,0";
+    QTest::newRow("segments not a list") << QByteArray(R"({"segments":"0-9"})") << "segments"
+                                         << "";
+    QTest::newRow("blank subtitle is absent") << QByteArray(R"({"subtitleUrl":"  "})") << "subtitleUrl"
+                                              << "(absent)";
+    QTest::newRow("subtitle") << QByteArray(R"({"subtitleUrl":"http://s/a.srt"})") << "subtitleUrl"
+                              << "http://s/a.srt";
+    QTest::newRow("null label") << QByteArray(R"({"label":null})") << "label"
+                                << "(absent)";
+    QTest::newRow("number as id") << QByteArray(R"({"id":12})") << "id"
+                                  << "12";
+    QTest::newRow("id missing") << QByteArray(R"({})") << "id"
+                                << "";
+    QTest::newRow("total as text") << QByteArray(R"({"total":"2048"})") << "total"
+                                   << "2048";
+    QTest::newRow("total wrong type") << QByteArray(R"({"total":[1]})") << "total"
+                                      << "0";
+    QTest::newRow("resumable as text") << QByteArray(R"({"resumable":"true"})") << "resumable"
+                                       << "true";
+    QTest::newRow("resumable missing") << QByteArray(R"({})") << "resumable"
+                                       << "false";
+    QTest::newRow("meta not an object") << QByteArray(R"({"meta":[1,2]})") << "meta"
+                                        << "{}";
     QTest::newRow("meta kept") << QByteArray(R"({"meta":{"positionKey":"5:s1","locator":{"q":"1080"}}})") << "meta"
                                << R"({"positionKey":"5:s1","locator":{"q":"1080"}})";
 }
@@ -204,7 +257,8 @@ void TestDownloadItem::readSettings_data()
     QTest::addColumn<int>("connections");
     QTest::addColumn<bool>("notify");
     QTest::newRow("empty") << QByteArray("{}") << "/default" << 2 << 4 << true;
-    QTest::newRow("stored") << QByteArray(R"({"folder":"/d","maxActive":3,"connections":8,"notify":false})") << "/d" << 3 << 8 << false;
+    QTest::newRow("stored") << QByteArray(R"({"folder":"/d","maxActive":3,"connections":8,"notify":false})") << "/d"
+                            << 3 << 8 << false;
     QTest::newRow("blank folder") << QByteArray(R"({"folder":"   "})") << "/default" << 2 << 4 << true;
     QTest::newRow("maxActive 9") << QByteArray(R"({"maxActive":9})") << "/default" << 5 << 4 << true;
     QTest::newRow("maxActive 0") << QByteArray(R"({"maxActive":0})") << "/default" << 1 << 4 << true;
@@ -268,19 +322,20 @@ void TestDownloadItem::plan_data()
     QTest::addColumn<int>("connections");
     QTest::addColumn<QString>("expected");
     QTest::newRow("just below the threshold") << qint64(16'777'215) << true << 4 << "0-16777214";
-    QTest::newRow("at the threshold")
-        << qint64(16'777'216) << true << 4 << "0-4194303 4194304-8388607 8388608-12582911 12582912-16777215";
+    QTest::newRow("at the threshold") << qint64(16'777'216) << true << 4
+                                      << "0-4194303 4194304-8388607 8388608-12582911 12582912-16777215";
     QTest::newRow("odd total") << qint64(100'000'001) << true << 4
                                << "0-25000000 25000001-50000001 50000002-75000002 75000003-100000000";
     QTest::newRow("without ranges") << qint64(100'000'001) << false << 4 << "0-100000000";
     QTest::newRow("unknown size") << qint64(0) << true << 4 << "0--1";
     QTest::newRow("one connection") << qint64(20'000'000) << true << 1 << "0-19999999";
-    QTest::newRow("sixteen connections, odd total") << qint64(16'777'217) << true << 16
-                                                     << "0-1048576 1048577-2097153 2097154-3145730 3145731-4194307 "
-                                                        "4194308-5242884 5242885-6291461 6291462-7340038 7340039-8388615 "
-                                                        "8388616-9437192 9437193-10485769 10485770-11534346 "
-                                                        "11534347-12582923 12582924-13631500 13631501-14680077 "
-                                                        "14680078-15728654 15728655-16777216";
+    QTest::newRow("sixteen connections, odd total")
+        << qint64(16'777'217) << true << 16
+        << "0-1048576 1048577-2097153 2097154-3145730 3145731-4194307 "
+           "4194308-5242884 5242885-6291461 6291462-7340038 7340039-8388615 "
+           "8388616-9437192 9437193-10485769 10485770-11534346 "
+           "11534347-12582923 12582924-13631500 13631501-14680077 "
+           "14680078-15728654 15728655-16777216";
 }
 
 void TestDownloadItem::plan()
@@ -332,7 +387,9 @@ void TestDownloadItem::contentRange()
     QFETCH(QString, expected);
     const auto range = parseContentRange(value);
     const QString got = !range ? QStringLiteral("none")
-                               : QStringLiteral("%1-%2/%3").arg(range->first).arg(range->last)
+                               : QStringLiteral("%1-%2/%3")
+                                     .arg(range->first)
+                                     .arg(range->last)
                                      .arg(range->total ? QString::number(*range->total) : QStringLiteral("*"));
     QCOMPARE(got, expected);
 }
@@ -343,13 +400,20 @@ void TestDownloadItem::subtitlePath_data()
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<bool>("insensitive");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("srt") << "/d/Film.mkv" << "https://s/a.srt?x=1" << false << "/d/Film.srt";
-    QTest::newRow("no usable extension") << "/d/Film.mkv" << "https://s/sub?id=5" << false << "/d/Film.srt";
-    QTest::newRow("same as the video") << "/d/Film.mp4" << "https://s/sub.mp4" << false << "/d/Film.srt";
-    QTest::newRow("same as the video, other case") << "/d/Film.MP4" << "https://s/sub.mp4" << true << "/d/Film.srt";
-    QTest::newRow("other case where case counts") << "/d/Film.MP4" << "https://s/sub.mp4" << false << "/d/Film.mp4";
-    QTest::newRow("video named srt") << "/d/Film.srt" << "https://s/sub" << false << "/d/Film.sub.srt";
-    QTest::newRow("dot in the folder only") << "/d.x/Film" << "https://s/a.vtt" << false << "/d.x/Film.vtt";
+    QTest::newRow("srt") << "/d/Film.mkv"
+                         << "https://s/a.srt?x=1" << false << "/d/Film.srt";
+    QTest::newRow("no usable extension") << "/d/Film.mkv"
+                                         << "https://s/sub?id=5" << false << "/d/Film.srt";
+    QTest::newRow("same as the video") << "/d/Film.mp4"
+                                       << "https://s/sub.mp4" << false << "/d/Film.srt";
+    QTest::newRow("same as the video, other case") << "/d/Film.MP4"
+                                                   << "https://s/sub.mp4" << true << "/d/Film.srt";
+    QTest::newRow("other case where case counts") << "/d/Film.MP4"
+                                                  << "https://s/sub.mp4" << false << "/d/Film.mp4";
+    QTest::newRow("video named srt") << "/d/Film.srt"
+                                     << "https://s/sub" << false << "/d/Film.sub.srt";
+    QTest::newRow("dot in the folder only") << "/d.x/Film"
+                                            << "https://s/a.vtt" << false << "/d.x/Film.vtt";
 }
 
 void TestDownloadItem::subtitlePath()

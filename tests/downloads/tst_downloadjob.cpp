@@ -106,8 +106,9 @@ void TestDownloadJob::parallelSegments()
         QVERIFY(r.header("User-Agent").startsWith("VelmoraDesktop/"));
     }
     ranges.sort();
-    QCOMPARE(ranges, (QStringList{"bytes=0-0", "bytes=0-5242879", "bytes=10485760-15728639", "bytes=15728640-20971519",
-                                  "bytes=5242880-10485759"}));
+    QCOMPARE(ranges,
+             (QStringList{"bytes=0-0", "bytes=0-5242879", "bytes=10485760-15728639", "bytes=15728640-20971519",
+                          "bytes=5242880-10485759"}));
 }
 
 void TestDownloadJob::probeOutcomes_data()
@@ -468,7 +469,8 @@ void TestDownloadJob::behindTheContentService()
     FakeService service;
     QVERIFY(service.listen());
     service.routeJson("/api", Json::array());
-    service.handOff("/files/", [this](QTcpSocket *socket, const QByteArray &received) { fx_.server->adopt(socket, received); });
+    service.handOff("/files/",
+                    [this](QTcpSocket *socket, const QByteArray &received) { fx_.server->adopt(socket, received); });
     const qint64 size = 17 << 20;
     fx_.serve("/files/a.mkv", size);
     start(4);

@@ -36,8 +36,10 @@ void TestDownloadKill::killedAndRestarted()
     file.seed = 11;
     file.bytesPerSecond = 1 << 20;
     server.addFile("/film.mkv", file);
-    const QStringList args{"--connections", "4", "--support", dir.filePath("support"), "--tick", "20", "--save-every", "40",
-                           server.url("/film.mkv"), dir.filePath("out")};
+    const QStringList args{"--connections",         "4",      "--support",
+                           dir.filePath("support"), "--tick", "20",
+                           "--save-every",          "40",     server.url("/film.mkv"),
+                           dir.filePath("out")};
 
     int kills = 0;
     bool done = false;

@@ -9,10 +9,10 @@
 #include "support/testutil.h"
 
 #include <QAbstractItemModelTester>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -108,8 +108,9 @@ void TestDownloadManager::unreadableFile()
     // The next save writes a whole list; what could not be read stays aside.
     velmora::waitFor(manager_->save());
     const Json saved = readJsonFile(fx_.storePath());
-    QCOMPARE(QByteArray::fromStdString(saved.dump()),
-             QByteArray::fromStdString(Json{{"items", Json::array()}, {"settings", manager_->settings().toJson()}}.dump()));
+    QCOMPARE(
+        QByteArray::fromStdString(saved.dump()),
+        QByteArray::fromStdString(Json{{"items", Json::array()}, {"settings", manager_->settings().toJson()}}.dump()));
     if (keptAside) {
         QFile bad(fx_.storePath() + ".bad");
         QVERIFY(bad.open(QIODevice::ReadOnly));
@@ -139,17 +140,18 @@ void TestDownloadManager::interruptedItemsQueued()
     for (const auto &item : manager_->items())
         statuses << item->id + u'=' + valueName(item->status);
     // One slot: the newest interrupted item runs again, the other waits.
-    QCOMPARE(statuses, (QStringList{"new=downloading", "old=queued", "p=paused", "f=failed", "c=completed", "x=paused"}));
+    QCOMPARE(statuses,
+             (QStringList{"new=downloading", "old=queued", "p=paused", "f=failed", "c=completed", "x=paused"}));
     QCOMPARE(*manager_->item("f")->error, QStringLiteral("خطا"));
     QCOMPARE(MediaActions::instance()->activeDownloads(), 2);
 }
 
 void TestDownloadManager::collisions_data()
 {
-    QTest::addColumn<QStringList>("onDisk");       // files in the folder before
-    QTest::addColumn<QStringList>("listed");       // file paths of items in the list (no file yet)
+    QTest::addColumn<QStringList>("onDisk"); // files in the folder before
+    QTest::addColumn<QStringList>("listed"); // file paths of items in the list (no file yet)
     QTest::addColumn<bool>("insensitive");
-    QTest::addColumn<QStringList>("names");        // base names of the requests, in order
+    QTest::addColumn<QStringList>("names"); // base names of the requests, in order
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("free") << QStringList{} << QStringList{} << false << QStringList{"Film"} << QStringList{"Film.mkv"};
     QTest::newRow("file there, two more") << QStringList{"Film.mkv"} << QStringList{} << false
@@ -160,8 +162,8 @@ void TestDownloadManager::collisions_data()
                                          << QStringList{"Film (2).mkv"};
     QTest::newRow("case counts here") << QStringList{} << QStringList{"film.MKV"} << false << QStringList{"Film"}
                                       << QStringList{"Film.mkv"};
-    QTest::newRow("case does not count on Windows") << QStringList{} << QStringList{"film.MKV"} << true
-                                                    << QStringList{"Film"} << QStringList{"Film (2).mkv"};
+    QTest::newRow("case does not count on Windows")
+        << QStringList{} << QStringList{"film.MKV"} << true << QStringList{"Film"} << QStringList{"Film (2).mkv"};
     QTest::newRow("unsafe name") << QStringList{} << QStringList{} << false << QStringList{"../a:b. "}
                                  << QStringList{".._a_b.mkv"};
     QTest::newRow("device name") << QStringList{} << QStringList{} << false << QStringList{"nul"}
@@ -183,7 +185,8 @@ void TestDownloadManager::collisions()
     }
     Json items = Json::array();
     for (const QString &name : listed)
-        items.push_back(Json{{"id", toStd("l" + name)}, {"status", "completed"},
+        items.push_back(Json{{"id", toStd("l" + name)},
+                             {"status", "completed"},
                              {"filePath", toStd(QDir(fx_.folder()).filePath(name))}});
     writeStore(QByteArray::fromStdString(Json{{"items", items}}.dump()));
     start();
@@ -193,7 +196,8 @@ void TestDownloadManager::collisions()
     QStringList got;
     for (int i = 0; i < names.size(); ++i) {
         velmora::waitFor(manager_->add(DownloadFixture::request(
-            QString::number(i), QStringLiteral("http://127.0.0.1:%1/v/film.MKV?x=1").arg(silent.serverPort()), names[i])));
+            QString::number(i), QStringLiteral("http://127.0.0.1:%1/v/film.MKV?x=1").arg(silent.serverPort()),
+            names[i])));
         const auto item = manager_->item(QString::number(i));
         QCOMPARE(QFileInfo(item->filePath).absolutePath(), QFileInfo(fx_.folder()).absoluteFilePath());
         QCOMPARE(QFileInfo(item->filePath).fileName(), item->fileName);
@@ -517,8 +521,8 @@ void TestDownloadManager::showAndOpenFolder()
     QCOMPARE(opened, QStringList{fx_.folder()});
     QVERIFY(QFileInfo(fx_.folder()).isDir());
 
-    velmora::waitFor(manager_->add(DownloadFixture::request(
-        "a", QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()))));
+    velmora::waitFor(manager_->add(
+        DownloadFixture::request("a", QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()))));
     const auto item = manager_->item("a");
     velmora::waitFor(manager_->showInFolder("a"));
     QFile finished(item->filePath);

@@ -89,10 +89,10 @@ void TestBrowse::choiceTables()
         return out;
     };
     QCOMPARE(labels(subOrDubChoices()), (QStringList{"همه=0", "دوبله فارسی=1", "زیرنویس=2"}));
-    QCOMPARE(labels(sortChoices()), (QStringList{"جدید ترین=1", "قدیمی ترین=2", "بالاترین امتیاز IMDb=3",
-                                                 "بیشترین رای=4", "امتیاز کاربران=5"}));
-    QCOMPARE(labels(imdbRateChoices()),
-             (QStringList{"بالای 9=1", "بالای 8=2", "بالای 7=3", "بالای 6=4", "بالای 5=5"}));
+    QCOMPARE(
+        labels(sortChoices()),
+        (QStringList{"جدید ترین=1", "قدیمی ترین=2", "بالاترین امتیاز IMDb=3", "بیشترین رای=4", "امتیاز کاربران=5"}));
+    QCOMPARE(labels(imdbRateChoices()), (QStringList{"بالای 9=1", "بالای 8=2", "بالای 7=3", "بالای 6=4", "بالای 5=5"}));
     const std::vector<Term> terms{{12, "درام"}, {3, "کمدی"}};
     QCOMPARE(labels(termOptions(terms)), (QStringList{"درام=12", "کمدی=3"}));
 }
@@ -124,11 +124,15 @@ void TestBrowse::categoryTitle_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
-    QTest::newRow("prefix and blank") << "دانلود فیلم" << "فیلم";
+    QTest::newRow("prefix and blank") << "دانلود فیلم"
+                                      << "فیلم";
     QTest::newRow("several blanks of other kinds") << QString::fromUtf8("دانلود\u00a0\t سریال") << "سریال";
-    QTest::newRow("no blank after it") << "دانلودها" << "دانلودها";
-    QTest::newRow("only inside") << "فیلم دانلود شده" << "فیلم دانلود شده";
-    QTest::newRow("zero-width non-joiner is no blank") << QString::fromUtf8("دانلود\u200cها") << QString::fromUtf8("دانلود\u200cها");
+    QTest::newRow("no blank after it") << "دانلودها"
+                                       << "دانلودها";
+    QTest::newRow("only inside") << "فیلم دانلود شده"
+                                 << "فیلم دانلود شده";
+    QTest::newRow("zero-width non-joiner is no blank")
+        << QString::fromUtf8("دانلود\u200cها") << QString::fromUtf8("دانلود\u200cها");
 }
 
 void TestBrowse::categoryTitle()
@@ -146,7 +150,8 @@ void TestBrowse::collectionsPages_data()
     QTest::addColumn<bool>("hasMore");
     QTest::addColumn<qint64>("total"); // -1: absent
 
-    QTest::newRow("one page in all") << QByteArray(R"({"collections":[{"term_id":1},{"term_id":2}],"total_pages":1,"total":2})")
+    QTest::newRow("one page in all") << QByteArray(
+        R"({"collections":[{"term_id":1},{"term_id":2}],"total_pages":1,"total":2})")
                                      << 1 << 2 << false << qint64(2);
     QTest::newRow("no page count") << QByteArray(R"({"collections":[{"term_id":1}]})") << 1 << 1 << false << qint64(-1);
     QTest::newRow("more to come") << QByteArray(R"({"collections":{"x":{"term_id":1}},"total_pages":"3","total":"70"})")

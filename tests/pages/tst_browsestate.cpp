@@ -136,7 +136,8 @@ void TestBrowseState::clearingIsOneChange()
     QCOMPARE(filters.count(), 1);
     QCOMPARE(state.genre(), 0);
     QCOMPARE(state.imdbRate(), 0);
-    QCOMPARE(state.requestUrl(), SampleCatalogue::routePath("posts-list").prepend(service->url()) + "?per_page=30&cat=28");
+    QCOMPARE(state.requestUrl(),
+             SampleCatalogue::routePath("posts-list").prepend(service->url()) + "?per_page=30&cat=28");
 }
 
 void TestBrowseState::termsOfTheBar()

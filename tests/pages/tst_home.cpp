@@ -81,13 +81,20 @@ void TestHome::composition_data()
 {
     QTest::addColumn<QString>("blocks");
     QTest::addColumn<QString>("views");
-    QTest::newRow("notices lead") << "NNPB" << "NNQPB";
-    QTest::newRow("only a leading notice precedes quick access") << "PN" << "QPN";
-    QTest::newRow("no blocks") << "" << "Q";
-    QTest::newRow("unknown kind ends the lead") << "NxN" << "NQ-N";
-    QTest::newRow("kind names are case-sensitive") << "pN" << "Q-N";
-    QTest::newRow("every notice") << "NNN" << "NNNQ";
-    QTest::newRow("every kind") << "CWS" << "QCWS";
+    QTest::newRow("notices lead") << "NNPB"
+                                  << "NNQPB";
+    QTest::newRow("only a leading notice precedes quick access") << "PN"
+                                                                 << "QPN";
+    QTest::newRow("no blocks") << ""
+                               << "Q";
+    QTest::newRow("unknown kind ends the lead") << "NxN"
+                                                << "NQ-N";
+    QTest::newRow("kind names are case-sensitive") << "pN"
+                                                   << "Q-N";
+    QTest::newRow("every notice") << "NNN"
+                                  << "NNNQ";
+    QTest::newRow("every kind") << "CWS"
+                                << "QCWS";
 }
 
 void TestHome::composition()
@@ -114,20 +121,19 @@ void TestHome::shelfRequest_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("address");
 
-    QTest::newRow("small page asks 20")
-        << QByteArray(R"({"url":"https://s.example/p","taxonomy":"genre","term_id":7,"per_page":12})") << qint64(20)
-        << "https://s.example/p?tax=genre&id=7&per_page=20";
-    QTest::newRow("30 stays")
-        << QByteArray(R"({"url":"https://s.example/p","taxonomy":"genre","term_id":"7","per_page":30})")
-        << qint64(30) << "https://s.example/p?tax=genre&id=7&per_page=30";
-    QTest::newRow("no page size")
-        << QByteArray(R"({"url":"https://s.example/p","taxonomy":"category","term_id":1})") << qint64(20)
-        << "https://s.example/p?tax=category&id=1&per_page=20";
+    QTest::newRow("small page asks 20") << QByteArray(
+        R"({"url":"https://s.example/p","taxonomy":"genre","term_id":7,"per_page":12})")
+                                        << qint64(20) << "https://s.example/p?tax=genre&id=7&per_page=20";
+    QTest::newRow("30 stays") << QByteArray(
+        R"({"url":"https://s.example/p","taxonomy":"genre","term_id":"7","per_page":30})")
+                              << qint64(30) << "https://s.example/p?tax=genre&id=7&per_page=30";
+    QTest::newRow("no page size") << QByteArray(R"({"url":"https://s.example/p","taxonomy":"category","term_id":1})")
+                                  << qint64(20) << "https://s.example/p?tax=category&id=1&per_page=20";
     QTest::newRow("address with a query")
         << QByteArray(R"({"url":"https://s.example/p?lang=fa","taxonomy":"genre","term_id":7})") << qint64(20)
         << "https://s.example/p?lang=fa&tax=genre&id=7&per_page=20";
-    QTest::newRow("no taxonomy or term")
-        << QByteArray(R"({"url":"https://s.example/p"})") << qint64(20) << "https://s.example/p?tax=&id=&per_page=20";
+    QTest::newRow("no taxonomy or term") << QByteArray(R"({"url":"https://s.example/p"})") << qint64(20)
+                                         << "https://s.example/p?tax=&id=&per_page=20";
 }
 
 void TestHome::shelfRequest()

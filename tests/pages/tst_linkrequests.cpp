@@ -78,31 +78,46 @@ void TestLinkRequests::downloads_data()
 
     const QByteArray serial = R"({"ID":4521,"postType":"serial","movie_name":"Dark"})";
     QTest::newRow("film") << QByteArray(R"({"ID":4521,"movie_name":"Heat"})") << film(SubdubGroup::original, "1080p")
-                          << QString() << "dl_4521_original_1080p" << "Heat [1080p - زبان اصلی]" << "4521";
+                          << QString() << "dl_4521_original_1080p"
+                          << "Heat [1080p - زبان اصلی]"
+                          << "4521";
     QTest::newRow("episode with numbers")
         << serial << episode("#2", "قسمت 5", SubdubGroup::dubbed, "720p") << "فصل 2 · قسمت 5"
-        << "dl_4521_#2_قسمت5_dubbed_720p" << "Dark - S02E05 [720p - دوبله فارسی]" << "4521:#2:قسمت 5";
+        << "dl_4521_#2_قسمت5_dubbed_720p"
+        << "Dark - S02E05 [720p - دوبله فارسی]"
+        << "4521:#2:قسمت 5";
     QTest::newRow("Persian digits count, keys keep the name")
         << serial << episode("فصل ۲", "قسمت ۵", SubdubGroup::subtitled, "480p") << QString()
-        << "dl_4521_فصل۲_قسمت۵_subtitled_480p" << "Dark - S02E05 [480p - زیرنویس چسبیده]" << "4521:فصل ۲:قسمت ۵";
+        << "dl_4521_فصل۲_قسمت۵_subtitled_480p"
+        << "Dark - S02E05 [480p - زیرنویس چسبیده]"
+        << "4521:فصل ۲:قسمت ۵";
     QTest::newRow("season without digits takes the label")
         << serial << episode("ویژه", "قسمت آخر", SubdubGroup::original, "") << "فصل ویژه · قسمت آخر"
-        << "dl_4521_ویژه_قسمتآخر_original" << "Dark - فصل ویژه · قسمت آخر [زبان اصلی]" << "4521:ویژه:قسمت آخر";
-    QTest::newRow("no label: the episode name")
-        << serial << episode("ویژه", "قسمت آخر", SubdubGroup::original, "") << QString()
-        << "dl_4521_ویژه_قسمتآخر_original" << "Dark - قسمت آخر [زبان اصلی]" << "4521:ویژه:قسمت آخر";
-    QTest::newRow("blanks in the quality") << QByteArray(R"({"ID":7,"short_title":"Up","movie_name":"x"})")
-                                           << film(SubdubGroup::original, "1080p x265") << QString()
-                                           << "dl_7_original_1080px265" << "Up [1080p x265 - زبان اصلی]" << "7";
+        << "dl_4521_ویژه_قسمتآخر_original"
+        << "Dark - فصل ویژه · قسمت آخر [زبان اصلی]"
+        << "4521:ویژه:قسمت آخر";
+    QTest::newRow("no label: the episode name") << serial << episode("ویژه", "قسمت آخر", SubdubGroup::original, "")
+                                                << QString() << "dl_4521_ویژه_قسمتآخر_original"
+                                                << "Dark - قسمت آخر [زبان اصلی]"
+                                                << "4521:ویژه:قسمت آخر";
+    QTest::newRow("blanks in the quality")
+        << QByteArray(R"({"ID":7,"short_title":"Up","movie_name":"x"})") << film(SubdubGroup::original, "1080p x265")
+        << QString() << "dl_7_original_1080px265"
+        << "Up [1080p x265 - زبان اصلی]"
+        << "7";
     QTest::newRow("no id, the title's prefix") << QByteArray(R"({"post_title":"دانلود سریال X"})")
                                                << film(SubdubGroup::dubbed, "") << QString() << "dl_0_dubbed"
-                                               << "سریال X [دوبله فارسی]" << "0";
-    QTest::newRow("prefix glued to the word stays") << QByteArray(R"({"ID":1,"post_title":"دانلودX"})")
-                                                    << film(SubdubGroup::original, "720p") << QString()
-                                                    << "dl_1_original_720p" << "دانلودX [720p - زبان اصلی]" << "1";
+                                               << "سریال X [دوبله فارسی]"
+                                               << "0";
+    QTest::newRow("prefix glued to the word stays")
+        << QByteArray(R"({"ID":1,"post_title":"دانلودX"})") << film(SubdubGroup::original, "720p") << QString()
+        << "dl_1_original_720p"
+        << "دانلودX [720p - زبان اصلی]"
+        << "1";
     QTest::newRow("unnamed episode shares its season's key")
         << serial << episode("#1", "", SubdubGroup::original, "720p") << QString() << "dl_4521_#1_original_720p"
-        << "Dark -  [720p - زبان اصلی]" << "4521:#1";
+        << "Dark -  [720p - زبان اصلی]"
+        << "4521:#1";
 }
 
 void TestLinkRequests::downloads()
@@ -115,7 +130,8 @@ void TestLinkRequests::downloads()
     QFETCH(QString, positionKey);
 
     const PostDetail detail = detailOf(Json::parse(post.toStdString()));
-    const LinkItem link = linkOf(Json{{"link", "https://d.example/a.mkv"}, {"subtitleLink", "https://d.example/a.srt"},
+    const LinkItem link = linkOf(Json{{"link", "https://d.example/a.mkv"},
+                                      {"subtitleLink", "https://d.example/a.srt"},
                                       {"playLink", "https://s.example/a.m3u8"}});
     const AddDownload d =
         downloadRequest(detail, link, locator, label.isNull() ? std::nullopt : std::optional<QString>(label));
@@ -133,9 +149,11 @@ void TestLinkRequests::downloads()
 void TestLinkRequests::playItems()
 {
     // The stream with the download's subtitle when the stream has none.
-    const LinkItem streamOnly = linkOf(Json{{"link", "https://d.example/a.mkv"}, {"subtitleLink", "https://d.example/a.srt"},
+    const LinkItem streamOnly = linkOf(Json{{"link", "https://d.example/a.mkv"},
+                                            {"subtitleLink", "https://d.example/a.srt"},
                                             {"playLink", "https://s.example/a.m3u8"}});
-    const PlayItem a = toPlayItem(4521, streamOnly, episode("#2", "قسمت 5", SubdubGroup::dubbed, "720p"), "فصل 2 · قسمت 5");
+    const PlayItem a =
+        toPlayItem(4521, streamOnly, episode("#2", "قسمت 5", SubdubGroup::dubbed, "720p"), "فصل 2 · قسمت 5");
     QCOMPARE(a.url, QStringLiteral("https://s.example/a.m3u8"));
     QCOMPARE(a.subtitleUrl.value_or(QString()), QStringLiteral("https://d.example/a.srt"));
     QCOMPARE(a.positionKey, QStringLiteral("4521:#2:قسمت 5"));
@@ -143,7 +161,8 @@ void TestLinkRequests::playItems()
     QCOMPARE(a.label.value_or(QString()), QStringLiteral("فصل 2 · قسمت 5"));
 
     // A film: the download address, no seen key; every quality shares the key.
-    const LinkItem download = linkOf(Json{{"link", "https://d.example/b.mkv"}, {"playSubtitleLink", "https://s.example/b.vtt"}});
+    const LinkItem download =
+        linkOf(Json{{"link", "https://d.example/b.mkv"}, {"playSubtitleLink", "https://s.example/b.vtt"}});
     const PlayItem b = toPlayItem(4521, download, film(SubdubGroup::original, "1080p"));
     QCOMPARE(b.url, QStringLiteral("https://d.example/b.mkv"));
     QCOMPARE(b.subtitleUrl.value_or(QString()), QStringLiteral("https://s.example/b.vtt"));
@@ -165,15 +184,16 @@ void TestLinkRequests::guard_data()
     QTest::addColumn<LinkAccess>("access");
 
     QTest::newRow("no flags at all") << QByteArray("{}") << LinkMode::download << LinkAccess::login;
-    QTest::newRow("both false: sign-in first") << QByteArray(R"({"isLogin":false,"hasAccess":false})")
-                                               << LinkMode::download << LinkAccess::login;
-    QTest::newRow("signed in, no access") << QByteArray(R"({"isLogin":true,"hasAccess":false})") << LinkMode::download
-                                          << LinkAccess::vip;
+    QTest::newRow("both false: sign-in first")
+        << QByteArray(R"({"isLogin":false,"hasAccess":false})") << LinkMode::download << LinkAccess::login;
+    QTest::newRow("signed in, no access")
+        << QByteArray(R"({"isLogin":true,"hasAccess":false})") << LinkMode::download << LinkAccess::vip;
     QTest::newRow("open") << QByteArray(R"({"isLogin":true,"hasAccess":true})") << LinkMode::download << LinkAccess::ok;
     QTest::newRow("play falls back to the download flags")
         << QByteArray(R"({"isLogin":true,"hasAccess":true})") << LinkMode::play << LinkAccess::ok;
     QTest::newRow("a present play flag wins, even false")
-        << QByteArray(R"({"isLogin":true,"hasAccess":true,"hasAccessPlay":false})") << LinkMode::play << LinkAccess::vip;
+        << QByteArray(R"({"isLogin":true,"hasAccess":true,"hasAccessPlay":false})") << LinkMode::play
+        << LinkAccess::vip;
     QTest::newRow("play sign-in flag wins")
         << QByteArray(R"({"isLogin":false,"hasAccess":true,"isLoginPlay":true})") << LinkMode::play << LinkAccess::ok;
     QTest::newRow("play flags ignored for downloads")

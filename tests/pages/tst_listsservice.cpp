@@ -103,17 +103,17 @@ void TestListsService::readsLists_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QStringList>("thumbnails");
 
-    QTest::newRow("count as text, saved as 1") << QByteArray(R"({"count":"12","is_saved":1})") << qint64(12) << true
-                                               << QStringList();
+    QTest::newRow("count as text, saved as 1")
+        << QByteArray(R"({"count":"12","is_saved":1})") << qint64(12) << true << QStringList();
     QTest::newRow("fractional count, saved as \"yes\"")
         << QByteArray(R"({"count":12.7,"is_saved":"yes"})") << qint64(12) << true << QStringList();
     QTest::newRow("saved as \"0\"") << QByteArray(R"({"is_saved":"0"})") << qint64(0) << false << QStringList();
     QTest::newRow("saved as \"false\"") << QByteArray(R"({"is_saved":"false"})") << qint64(0) << false << QStringList();
     QTest::newRow("saved as empty text") << QByteArray(R"({"is_saved":""})") << qint64(0) << false << QStringList();
     QTest::newRow("saved as 0") << QByteArray(R"({"is_saved":0})") << qint64(0) << false << QStringList();
-    QTest::newRow("mixed thumbnails")
-        << QByteArray(R"({"thumbnails":["https://a.example/1.jpg",null,false,7,true,{"x":1},[2]," "]})")
-        << qint64(0) << false << QStringList{"https://a.example/1.jpg", "7", "true", " "};
+    QTest::newRow("mixed thumbnails") << QByteArray(
+        R"({"thumbnails":["https://a.example/1.jpg",null,false,7,true,{"x":1},[2]," "]})")
+                                      << qint64(0) << false << QStringList{"https://a.example/1.jpg", "7", "true", " "};
     QTest::newRow("null thumbnails") << QByteArray(R"({"thumbnails":null})") << qint64(0) << false << QStringList();
 }
 
@@ -203,8 +203,8 @@ void TestListsService::toggleAnswers_data()
 
     QTest::newRow("save with a count") << false << QByteArray(R"({"message":"ذخیره شد","save_count":8})")
                                        << "save-public-list" << QStringLiteral("ذخیره شد") << qint64(8);
-    QTest::newRow("unsave without a count") << true << QByteArray("{}") << "unsave-public-list"
-                                            << QStringLiteral("انجام شد") << qint64(0);
+    QTest::newRow("unsave without a count")
+        << true << QByteArray("{}") << "unsave-public-list" << QStringLiteral("انجام شد") << qint64(0);
     QTest::newRow("refused with a message") << false << QByteArray(R"({"error":true,"message":"نشد"})")
                                             << "save-public-list" << QStringLiteral("نشد") << qint64(-1);
     QTest::newRow("refused without a message")

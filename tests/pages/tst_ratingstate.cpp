@@ -87,16 +87,29 @@ void TestRatingState::cleanup()
 
 void TestRatingState::display_data()
 {
-    QTest::addColumn<QString>("rate");  // null: missing
+    QTest::addColumn<QString>("rate"); // null: missing
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("stars");
-    QTest::newRow("missing") << QString() << "-" << ".....";
-    QTest::newRow("zero") << "0" << "-" << ".....";
-    QTest::newRow("not a number") << "n/a" << "-" << ".....";
-    QTest::newRow("whole") << "4.0" << "4" << "****.";
-    QTest::newRow("half fills") << "2.5" << "2.5" << "***..";
-    QTest::newRow("below half") << "2.4" << "2.4" << "**...";
-    QTest::newRow("rounded") << "3.46" << "3.5" << "***..";
+    QTest::newRow("missing") << QString() << "-"
+                             << ".....";
+    QTest::newRow("zero") << "0"
+                          << "-"
+                          << ".....";
+    QTest::newRow("not a number") << "n/a"
+                                  << "-"
+                                  << ".....";
+    QTest::newRow("whole") << "4.0"
+                           << "4"
+                           << "****.";
+    QTest::newRow("half fills") << "2.5"
+                                << "2.5"
+                                << "***..";
+    QTest::newRow("below half") << "2.4"
+                                << "2.4"
+                                << "**...";
+    QTest::newRow("rounded") << "3.46"
+                             << "3.5"
+                             << "***..";
 }
 
 void TestRatingState::display()

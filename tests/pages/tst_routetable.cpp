@@ -47,46 +47,63 @@ void TestRouteTable::routes_data()
     QTest::newRow("empty") << "" << page("HomePage");
     QTest::newRow("unknown key") << "/nowhere" << page("HomePage");
     QTest::newRow("movies") << "/movies"
-        << page("BrowsePage", map({{"title", "فیلم ها"}, {"params", map({{"cat", "27"}})}, {"showFilters", true}}), "movies");
-    QTest::newRow("series") << "/series"
-        << page("BrowsePage", map({{"title", "سریال ها"}, {"params", map({{"cat", "28"}})}, {"showFilters", true}}), "series");
-    QTest::newRow("browse term") << "/browse?tax=genre&id=12&title=%D8%AF%D8%B1%D8%A7%D9%85"
-        << page("BrowsePage", map({{"title", "درام"}, {"params", map({{"id", "12"}, {"tax", "genre"}})}, {"showFilters", false}}),
+                            << page(
+                                   "BrowsePage",
+                                   map({{"title", "فیلم ها"}, {"params", map({{"cat", "27"}})}, {"showFilters", true}}),
+                                   "movies");
+    QTest::newRow("series")
+        << "/series"
+        << page("BrowsePage", map({{"title", "سریال ها"}, {"params", map({{"cat", "28"}})}, {"showFilters", true}}),
+                "series");
+    QTest::newRow("browse term")
+        << "/browse?tax=genre&id=12&title=%D8%AF%D8%B1%D8%A7%D9%85"
+        << page("BrowsePage",
+                map({{"title", "درام"}, {"params", map({{"id", "12"}, {"tax", "genre"}})}, {"showFilters", false}}),
                 "browse:genre:12");
-    QTest::newRow("browse as param") << "/browse?id=5&as=param"
+    QTest::newRow("browse as param")
+        << "/browse?id=5&as=param"
         << page("BrowsePage", map({{"title", ""}, {"params", map({{"category", "5"}})}, {"showFilters", false}}),
                 "browse:category:5");
-    QTest::newRow("browse without anything") << "/browse"
-        << page("BrowsePage", map({{"title", ""}, {"params", map({{"id", ""}, {"tax", "category"}})}, {"showFilters", false}}),
+    QTest::newRow("browse without anything")
+        << "/browse"
+        << page("BrowsePage",
+                map({{"title", ""}, {"params", map({{"id", ""}, {"tax", "category"}})}, {"showFilters", false}}),
                 "browse:category:");
     const auto search = [](const char *title, QVariantMap params, const char *key) {
         return PageRoute{"BrowsePage", map({{"title", title}, {"params", params}, {"showFilters", false}}),
                          QString::fromUtf8(key)};
     };
     QTest::newRow("search") << "/search?s=a+b&sort=1"
-        << search("جستجو: a b", map({{"s", "a b"}, {"sort", "1"}}), "search:/search?s=a+b&sort=1");
-    QTest::newRow("search keyed by its normal form") << "/search?sort=1&s=+a+b+"
+                            << search("جستجو: a b", map({{"s", "a b"}, {"sort", "1"}}), "search:/search?s=a+b&sort=1");
+    QTest::newRow("search keyed by its normal form")
+        << "/search?sort=1&s=+a+b+"
         << search("جستجو: a b", map({{"s", "a b"}, {"sort", "1"}}), "search:/search?s=a+b&sort=1");
     QTest::newRow("search text under q") << "/search?q=درام"
-        << search("جستجو: درام", map({{"s", "درام"}}), "search:/search?s=%D8%AF%D8%B1%D8%A7%D9%85");
-    QTest::newRow("search filters without text") << "/search?genre=3,5&sort=2&page=4"
+                                         << search("جستجو: درام", map({{"s", "درام"}}),
+                                                   "search:/search?s=%D8%AF%D8%B1%D8%A7%D9%85");
+    QTest::newRow("search filters without text")
+        << "/search?genre=3,5&sort=2&page=4"
         << search("جستجوی پیشرفته", map({{"sort", "2"}, {"genre", "3,5"}}), "search:/search?sort=2&genre=3%2C5");
     QTest::newRow("search without a query") << "/search" << page("SearchHistoryPage");
     QTest::newRow("search of blanks") << "/search?s=+++&sort=0" << page("SearchHistoryPage");
     QTest::newRow("title resume") << "/title/42?resume=1"
-        << page("TitlePage", map({{"postId", qint64(42)}, {"resume", true}}), "title:42");
+                                  << page("TitlePage", map({{"postId", qint64(42)}, {"resume", true}}), "title:42");
     QTest::newRow("title resume=true") << "/title/42?resume=true"
-        << page("TitlePage", map({{"postId", qint64(42)}, {"resume", false}}), "title:42");
+                                       << page("TitlePage", map({{"postId", qint64(42)}, {"resume", false}}),
+                                               "title:42");
     QTest::newRow("title leading zeros") << "/title/007"
-        << page("TitlePage", map({{"postId", qint64(7)}, {"resume", false}}), "title:7");
+                                         << page("TitlePage", map({{"postId", qint64(7)}, {"resume", false}}),
+                                                 "title:7");
     QTest::newRow("title hex") << "/title/0x1F"
-        << page("TitlePage", map({{"postId", qint64(31)}, {"resume", false}}), "title:31");
+                               << page("TitlePage", map({{"postId", qint64(31)}, {"resume", false}}), "title:31");
     QTest::newRow("title more segments") << "/title/5/extra"
-        << page("TitlePage", map({{"postId", qint64(5)}, {"resume", false}}), "title:5");
+                                         << page("TitlePage", map({{"postId", qint64(5)}, {"resume", false}}),
+                                                 "title:5");
     QTest::newRow("title not a number") << "/title/abc"
-        << page("PlaceholderPage", map({{"title", details}, {"location", "/title/abc"}}));
+                                        << page("PlaceholderPage",
+                                                map({{"title", details}, {"location", "/title/abc"}}));
     QTest::newRow("title without id") << "/title"
-        << page("PlaceholderPage", map({{"title", details}, {"location", "/title"}}));
+                                      << page("PlaceholderPage", map({{"title", details}, {"location", "/title"}}));
     QTest::newRow("categories") << "/categories" << page("CategoriesPage");
     QTest::newRow("collections") << "/collections" << page("CollectionsPage");
     QTest::newRow("watchlist") << "/watchlist" << page("WatchlistPage");
@@ -153,8 +170,7 @@ void TestRouteTable::placeholderProperties()
     QCOMPARE(built.value("page").toString(), QStringLiteral("ListViewPage"));
     QCOMPARE(built.value("key").toString(), QStringLiteral("list:7"));
     QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/PlaceholderPage.qml")));
-    QCOMPARE(built.value("properties").toMap(),
-             map({{"title", "لیستهای عمومی"}, {"location", "/lists/7"}}));
+    QCOMPARE(built.value("properties").toMap(), map({{"title", "لیستهای عمومی"}, {"location", "/lists/7"}}));
 
     built = table->buildPage(QUrl(QStringLiteral("/nowhere")));
     QCOMPARE(built.value("properties").toMap(), map({{"title", "خانه"}, {"location", "/nowhere"}}));

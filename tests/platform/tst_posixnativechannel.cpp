@@ -57,8 +57,9 @@ void TestPosixNativeChannel::methodsWithoutBus()
     QVERIFY(r.ok);
     QCOMPARE(r.value.type, NativeValue::Type::Null);
 
-    r = run("notify", NativeValue::of(std::vector<std::pair<std::string, NativeValue>>{
-                          {"title", NativeValue::of(std::string("t"))}, {"body", NativeValue::of(std::string("b"))}}));
+    r = run("notify",
+            NativeValue::of(std::vector<std::pair<std::string, NativeValue>>{
+                {"title", NativeValue::of(std::string("t"))}, {"body", NativeValue::of(std::string("b"))}}));
     QVERIFY(!r.ok);
 
     r = run("pickFolder", NativeValue::of(std::string("/tmp")));

@@ -5,7 +5,7 @@
 
 namespace velmora::testing {
 
-FakeBackend::FakeBackend(PlayerConfig config, QObject *parent) : PlayerBackend(parent), config(std::move(config)) {}
+FakeBackend::FakeBackend(PlayerConfig config, QObject *parent) : PlayerBackend(parent), config(std::move(config)) { }
 
 void FakeBackend::answer(std::shared_ptr<PlayerReply> reply, int error, QString text, QVariant result,
                          std::function<void()> after)

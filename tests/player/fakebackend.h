@@ -22,8 +22,8 @@ class FakeBackend : public PlayerBackend
 public:
     struct Call
     {
-        QString kind;      // "set" or "command"
-        QStringList args;  // name and value, or the command's arguments
+        QString kind; // "set" or "command"
+        QStringList args; // name and value, or the command's arguments
     };
 
     explicit FakeBackend(PlayerConfig config = {}, QObject *parent = nullptr);
@@ -39,7 +39,7 @@ public:
     bool autoStart = true;
     // Properties that libmpv reports back when set.
     QSet<QString> echoed{QStringLiteral("pause"), QStringLiteral("volume"), QStringLiteral("speed"),
-                         QStringLiteral("aid"), QStringLiteral("sid"), QStringLiteral("mute")};
+                         QStringLiteral("aid"),   QStringLiteral("sid"),    QStringLiteral("mute")};
 
     QCoro::Task<> setProperty(QString name, QString value) override;
     QCoro::Task<QVariant> command(QStringList arguments) override;
@@ -50,8 +50,8 @@ public:
 
     // What the test makes the player report.
     void report(const QString &name, const QVariant &value);
-    void startFile();                    // the last loaded file starts
-    void endFile(const QString &error);  // the current file ends
+    void startFile(); // the last loaded file starts
+    void endFile(const QString &error); // the current file ends
     void log(const QString &prefix, const QString &level, const QString &text);
     // A file of the given duration (seconds) has loaded: duration, position 0.
     void loaded(double durationSeconds);

@@ -4,9 +4,9 @@
 // side-loaded subtitle, the end of a file and files that fail.
 #include "clips.h"
 #include "core/base/applog.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/net/systemproxy.h"
+#include "core/store/storage.h"
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "support/fakeservice.h"
@@ -89,7 +89,8 @@ void TestMpvPlayer::initTestCase()
     srt_ = dir_.filePath("side.srt");
     broken_ = dir_.filePath("broken.mkv");
     QString error;
-    if (!testing::makeTwoTrackClip(clip_, 3, "320x180", &error) || !testing::makePlainClip(shortClip_, 1, "160x90", &error))
+    if (!testing::makeTwoTrackClip(clip_, 3, "320x180", &error)
+        || !testing::makePlainClip(shortClip_, 1, "160x90", &error))
         QSKIP(qPrintable("no clips: " + error));
     QVERIFY(testing::writeText(srt_, testing::srtText("زیرنویس کناری", 3)));
     QVERIFY(testing::makeBrokenFile(broken_));

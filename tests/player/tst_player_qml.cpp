@@ -2,9 +2,9 @@
 // QML side of the bars, the buttons, the menus, the seek bar, the keys, the
 // countdown, the error box and the focus.
 #include "core/base/applog.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/net/systemproxy.h"
+#include "core/store/storage.h"
 #include "fakebackend.h"
 #include "player/playercontroller.h"
 #include "player/playerview.h"

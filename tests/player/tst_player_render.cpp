@@ -4,9 +4,9 @@
 // subtitle menu, player-menu-speed.png, player-menu-audio.png).
 #include "clips.h"
 #include "core/base/applog.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/net/systemproxy.h"
+#include "core/store/storage.h"
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "player/playerview.h"

@@ -2,11 +2,11 @@
 // history, closing, moving between items, subtitle delay and style, volume,
 // seeking, quick successive loads, replays and refused addresses.
 #include "core/base/applog.h"
-#include "core/links/mediaactions.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/links/mediaactions.h"
+#include "core/net/systemproxy.h"
 #include "core/query/watchhistory.h"
+#include "core/store/storage.h"
 #include "fakebackend.h"
 #include "player/mediaplayer.h"
 #include "player/playercontroller.h"
@@ -203,7 +203,10 @@ void TestPlayerController::optionsInOrder()
     QStringList expected;
     for (const auto &[name, value] : PlayerController::playerProperties())
         expected << name + u'=' + value;
-    expected << "http-proxy=" << "sub-delay=0.0" << "loadfile http://127.0.0.1:9/film.mkv replace" << "pause=no"
+    expected << "http-proxy="
+             << "sub-delay=0.0"
+             << "loadfile http://127.0.0.1:9/film.mkv replace"
+             << "pause=no"
              << "volume=100";
     QStringList got;
     for (const auto &c : fake_->calls)
@@ -389,8 +392,7 @@ void TestPlayerController::subtitleDelay()
     // Steps that do not land on tenths are rounded to them.
     velmora::waitFor(controller_->changeSubDelay(0.25));
     QCOMPARE(controller_->subDelay(), -0.8);
-    QCOMPARE(fake_->setValues("sub-delay"),
-             (QStringList{"0.0", "0.5", "1.0", "1.5", "0.0", "-0.5", "-1.0", "-0.8"}));
+    QCOMPARE(fake_->setValues("sub-delay"), (QStringList{"0.0", "0.5", "1.0", "1.5", "0.0", "-0.5", "-1.0", "-0.8"}));
     // The next item starts without delay.
     velmora::waitFor(controller_->goTo(1));
     QCOMPARE(controller_->subDelay(), 0.0);
@@ -477,8 +479,9 @@ void TestPlayerController::seeking()
     QCOMPARE(controller_->position(), 754500ms);
     velmora::waitFor(controller_->seekBy(-60));
     velmora::waitFor(controller_->seekBy(10));
-    QCOMPARE(seeks(fake_), (QStringList{"0 absolute+keyframes", "754.5 absolute+keyframes",
-                                        "-60 relative+keyframes", "10 relative+keyframes"}));
+    QCOMPARE(seeks(fake_),
+             (QStringList{"0 absolute+keyframes", "754.5 absolute+keyframes", "-60 relative+keyframes",
+                          "10 relative+keyframes"}));
 }
 
 void TestPlayerController::twoQuickPlaysOpenOnlyTheSecond()
@@ -650,9 +653,8 @@ void TestPlayerController::errorsBeforeAndAfterReady()
 void TestPlayerController::openFailure()
 {
     // A player that cannot be made.
-    auto failing = std::make_unique<PlayerController>([](const PlayerConfig &) -> std::unique_ptr<PlayerBackend> {
-        throw PlayerError("libmpv did not start");
-    });
+    auto failing = std::make_unique<PlayerController>(
+        [](const PlayerConfig &) -> std::unique_ptr<PlayerBackend> { throw PlayerError("libmpv did not start"); });
     velmora::waitFor(failing->play(film()));
     QCOMPARE(failing->errorText(), PlayerController::openFailedText);
     QCOMPARE(logLines("player open failed: libmpv did not start").size(), 1);
@@ -686,8 +688,9 @@ void TestPlayerController::subtitleAndStyleAtReady()
         if (c.kind == u"set" && names.contains(c.args.value(0)))
             style << c.args.join(u'=');
     }
-    QCOMPARE(style, (QStringList{"sub-scale=1.0", "sub-color=#FFFFFF", "sub-border-style=outline-and-shadow",
-                                 "sub-back-color=#00000000"}));
+    QCOMPARE(style,
+             (QStringList{"sub-scale=1.0", "sub-color=#FFFFFF", "sub-border-style=outline-and-shadow",
+                          "sub-back-color=#00000000"}));
     // A later style goes to the player at once, and is stored.
     fake_->calls.clear();
     velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(0.85, "#7CE7FF", true)));
@@ -716,8 +719,9 @@ void TestPlayerController::tracksAndControls()
             m.insert("title", QString::fromUtf8(title));
         return QVariant(m);
     };
-    fake_->report("track-list", QVariantList{track(1, "video", nullptr, nullptr), track(1, "audio", "per", "فارسی"),
-                                             track(2, "audio", "eng", nullptr), track(1, "sub", nullptr, nullptr)});
+    fake_->report("track-list",
+                  QVariantList{track(1, "video", nullptr, nullptr), track(1, "audio", "per", "فارسی"),
+                               track(2, "audio", "eng", nullptr), track(1, "sub", nullptr, nullptr)});
     const PlayerTracks &t = controller_->tracks();
     QCOMPARE(t.audio.size(), 4);
     QCOMPARE(t.audio[0].id, QStringLiteral("auto"));

@@ -2,10 +2,10 @@
 // Escape cascade, taps, the bars hiding, the next-item countdown, full
 // screen, keeping the display awake, the seek bar and the menus' labels.
 #include "core/base/applog.h"
-#include "core/links/mediaactions.h"
-#include "core/store/storage.h"
-#include "core/net/systemproxy.h"
 #include "core/base/tasks.h"
+#include "core/links/mediaactions.h"
+#include "core/net/systemproxy.h"
+#include "core/store/storage.h"
 #include "fakebackend.h"
 #include "platform/displayawake.h"
 #include "player/playercontroller.h"
@@ -168,13 +168,15 @@ void TestPlayerView::keys_data()
     QTest::newRow("space") << int(Qt::Key_Space) << none << true << "pause=yes";
     QTest::newRow("k") << int(Qt::Key_K) << none << true << "pause=yes";
     QTest::newRow("right") << int(Qt::Key_Right) << none << true << "seek 10 relative+keyframes";
-    QTest::newRow("shift right") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << true << "seek 60 relative+keyframes";
+    QTest::newRow("shift right") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << true
+                                 << "seek 60 relative+keyframes";
     QTest::newRow("left") << int(Qt::Key_Left) << none << true << "seek -10 relative+keyframes";
     QTest::newRow("shift left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << true << "seek -60 relative+keyframes";
     QTest::newRow("up") << int(Qt::Key_Up) << none << true << "volume=55";
     QTest::newRow("down") << int(Qt::Key_Down) << none << true << "volume=45";
     QTest::newRow("m") << int(Qt::Key_M) << none << true << "mute=yes";
-    QTest::newRow("keypad right") << int(Qt::Key_Right) << int(Qt::KeypadModifier) << true << "seek 10 relative+keyframes";
+    QTest::newRow("keypad right") << int(Qt::Key_Right) << int(Qt::KeypadModifier) << true
+                                  << "seek 10 relative+keyframes";
     QTest::newRow("n") << int(Qt::Key_N) << none << true << "loadfile http://127.0.0.1:9/e2.mkv replace";
     QTest::newRow("f") << int(Qt::Key_F) << none << true << "fullscreen";
     QTest::newRow("ctrl right") << int(Qt::Key_Right) << int(Qt::ControlModifier) << false << "";
@@ -546,11 +548,13 @@ void TestPlayerView::trackLabels_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("label");
     const QString none = "<none>";
-    QTest::newRow("title and language") << "دوبله" << "fa" << 0 << "دوبله · FA";
+    QTest::newRow("title and language") << "دوبله"
+                                        << "fa" << 0 << "دوبله · FA";
     QTest::newRow("language only") << none << "eng" << 0 << "ENG";
     QTest::newRow("title only") << "Commentary" << none << 1 << "Commentary";
     QTest::newRow("neither") << none << none << 0 << "شماره 1";
-    QTest::newRow("both empty") << "" << "" << 1 << "شماره 2";
+    QTest::newRow("both empty") << ""
+                                << "" << 1 << "شماره 2";
 }
 
 void TestPlayerView::trackLabels()

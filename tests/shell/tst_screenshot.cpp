@@ -125,8 +125,8 @@ void TestScreenshot::shellRendersRightToLeft()
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/screenshot"),
               {QStringLiteral("--build"), QStringLiteral(VELMORA_BUILD_DIR), QStringLiteral("--no-build"),
-               QStringLiteral("--size"), QStringLiteral("%1x%2").arg(width).arg(height),
-               QStringLiteral("--theme"), theme, out});
+               QStringLiteral("--size"), QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("--theme"),
+               theme, out});
     QVERIFY(run.waitForFinished(120000));
     const QByteArray said = run.readAll();
     if (run.exitCode() == 3)
@@ -192,7 +192,8 @@ void TestScreenshot::serviceOnAFreePortAndANewFolder()
     squatter.listen(QHostAddress::LocalHost, quint16(VELMORA_DEMO_PORT));
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("not/there/yet/shell.png"));
-    const Run run = screenshot(QStringLiteral(VELMORA_BUILD_DIR), {QStringLiteral("--size"), QStringLiteral("1000x700"), out});
+    const Run run =
+        screenshot(QStringLiteral(VELMORA_BUILD_DIR), {QStringLiteral("--size"), QStringLiteral("1000x700"), out});
     if (run.exitCode == 3)
         QSKIP("Xvfb is not available");
     QVERIFY2(run.exitCode == 0, run.said.constData());

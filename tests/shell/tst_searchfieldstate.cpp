@@ -73,10 +73,17 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QStringList>("history");
-        QTest::newRow("empty") << "/" << "" << "/" << QStringList();
-        QTest::newRow("blank") << "/" << "  \t" << "/" << QStringList();
-        QTest::newRow("trimmed") << "/" << "  dune " << "/search?s=dune" << QStringList{"dune"};
-        QTest::newRow("drops the filters") << "/search?s=old&genre=5&movieType=movie" << "new"
+        QTest::newRow("empty") << "/"
+                               << ""
+                               << "/" << QStringList();
+        QTest::newRow("blank") << "/"
+                               << "  \t"
+                               << "/" << QStringList();
+        QTest::newRow("trimmed") << "/"
+                                 << "  dune "
+                                 << "/search?s=dune" << QStringList{"dune"};
+        QTest::newRow("drops the filters") << "/search?s=old&genre=5&movieType=movie"
+                                           << "new"
                                            << "/search?s=new" << QStringList{"new"};
     }
     void submit()
@@ -117,7 +124,7 @@ private slots:
         auto state = make();
         SearchHistory::add("one");
         QVERIFY(!state->panelWanted());
-        state->setFocused(true);   // gaining the focus reloads the history
+        state->setFocused(true); // gaining the focus reloads the history
         QCOMPARE(state->history(), QStringList{"one"});
         QVERIFY(state->panelWanted());
         state->setText("o");

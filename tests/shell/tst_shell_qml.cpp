@@ -1,5 +1,5 @@
-#include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/store/storage.h"
 #include "ui/fonts.h"
 
 #include <QQmlEngine>

@@ -103,13 +103,13 @@ void TestShellRules::account_data()
     QTest::newRow("signed out") << false << QByteArray() << false << "ورود" << false;
     QTest::newRow("display name") << true << QByteArray(R"({"display_name":"سارا","user_login":"sara"})") << false
                                   << "سارا" << false;
-    QTest::newRow("login name") << true << QByteArray(R"({"display_name":"  ","user_login":"sara"})") << false
-                                << "sara" << false;
+    QTest::newRow("login name") << true << QByteArray(R"({"display_name":"  ","user_login":"sara"})") << false << "sara"
+                                << false;
     QTest::newRow("no names") << true << QByteArray(R"({"ID":5})") << false << "حساب کاربری" << false;
     QTest::newRow("no user") << true << QByteArray() << false << "حساب کاربری" << false;
     QTest::newRow("vip") << true << QByteArray(R"({"user_login":"sara","vipUser":true})") << false << "sara" << true;
-    QTest::newRow("vip in free mode") << true << QByteArray(R"({"user_login":"sara","vipUser":true})") << true
-                                      << "sara" << false;
+    QTest::newRow("vip in free mode") << true << QByteArray(R"({"user_login":"sara","vipUser":true})") << true << "sara"
+                                      << false;
 }
 
 void TestShellRules::account()
@@ -156,10 +156,12 @@ void TestShellRules::railEntriesAndFreeMode()
             list << e.to;
         return list;
     };
-    QCOMPARE(locations(false), (QStringList{"/", "/movies", "/series", "/reels", "/categories", "/collections",
-                                            "/lists", "/watchlist", "/downloads", "/vip", "/profile", "/settings"}));
-    QCOMPARE(locations(true), (QStringList{"/", "/movies", "/series", "/reels", "/categories", "/collections",
-                                           "/lists", "/watchlist", "/downloads", "/profile", "/settings"}));
+    QCOMPARE(locations(false),
+             (QStringList{"/", "/movies", "/series", "/reels", "/categories", "/collections", "/lists", "/watchlist",
+                          "/downloads", "/vip", "/profile", "/settings"}));
+    QCOMPARE(locations(true),
+             (QStringList{"/", "/movies", "/series", "/reels", "/categories", "/collections", "/lists", "/watchlist",
+                          "/downloads", "/profile", "/settings"}));
     QStringList badged;
     for (const RailEntry &e : railEntries(false))
         if (e.downloads)
@@ -258,7 +260,7 @@ void TestShellRules::contextProvidesInboxAndRouter()
     QVERIFY(context->notifications());
     QVERIFY(RouterScope::instance()->router());
     QCOMPARE(context->accountLabel(), QStringLiteral("سارا"));
-    QVERIFY(!context->accountVip());  // free mode
+    QVERIFY(!context->accountVip()); // free mode
     QVERIFY(context->freeMode());
     QCOMPARE(context->appNameFa(), QStringLiteral("نام سرویس"));
     QVERIFY(!context->hasUpdate());

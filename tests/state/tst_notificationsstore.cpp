@@ -1,11 +1,11 @@
 #include "core/base/appinfo.h"
-#include "core/net/request.h"
 #include "core/base/tasks.h"
+#include "core/net/request.h"
 #include "state/notificationsstore.h"
 
 #include "support/fakeservice.h"
-#include "support/testutil.h"
 #include "support/sampleroutes.h"
+#include "support/testutil.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -115,7 +115,7 @@ void TestNotificationsStore::refreshesWhileSignedIn()
     QCOMPARE(store.items().size(), size_t(3));
     QCOMPARE(store.items()[0].content, QStringLiteral("به ولمورا خوش آمدید"));
     QVERIFY(store.items()[0].isRead);
-    QVERIFY(!store.items()[2].isRead);   // "0" reads as false
+    QVERIFY(!store.items()[2].isRead); // "0" reads as false
     QCOMPARE(store.unreadCount(), 2);
     QCOMPARE(store.unreadLabel(), std::optional<QString>("2"));
     QVERIFY(service->lastRequest(SampleCatalogue::routePath("user-notifications"))->json() == Json::object());
@@ -129,7 +129,7 @@ void TestNotificationsStore::otherSessionNoticeChangesNothing()
     NotificationsStore store(&link);
     QTRY_VERIFY(store.loaded());
     const int before = inboxRequests();
-    link.notify();   // a refreshed user
+    link.notify(); // a refreshed user
     QVERIFY(store.loaded());
     QCOMPARE(store.items().size(), size_t(3));
     QCOMPARE(inboxRequests(), before);
@@ -149,7 +149,7 @@ void TestNotificationsStore::signOutEmptiesAndStops()
     QCOMPARE(store.unreadLabel(), std::nullopt);
     QVERIFY(!store.loaded());
     QVERIFY(!store.timerActive());
-    QTest::qWait(60);   // a refresh sent just before may still reach the service
+    QTest::qWait(60); // a refresh sent just before may still reach the service
     const int before = inboxRequests();
     QTest::qWait(120);
     QCOMPARE(inboxRequests(), before);
@@ -160,8 +160,9 @@ void TestNotificationsStore::lateAnswerOfEarlierSignInIsDropped()
     // Account a's inbox answers slowly, account b's at once.
     service->route(SampleCatalogue::routePath("user-notifications"), [](const FakeRequest &r) {
         const bool a = r.header("Authorization") == "Bearer token-a";
-        FakeResponse response = FakeResponse::json(
-            {{"items", Json::array({{{"id", a ? 1 : 2}, {"title", a ? "for a" : "for b"}}})}, {"unread_count", a ? 7 : 1}});
+        FakeResponse response =
+            FakeResponse::json({{"items", Json::array({{{"id", a ? 1 : 2}, {"title", a ? "for a" : "for b"}}})},
+                                {"unread_count", a ? 7 : 1}});
         if (a)
             response.headDelay = 150ms;
         return response;
@@ -170,11 +171,11 @@ void TestNotificationsStore::lateAnswerOfEarlierSignInIsDropped()
     signIn("token-a");
     NotificationsStore store(&link);
     QTRY_COMPARE(inboxRequests(), 1);
-    signIn("token-b");   // while a's answer is on its way
+    signIn("token-b"); // while a's answer is on its way
     QTRY_VERIFY(store.loaded());
     QCOMPARE(store.items()[0].title, QStringLiteral("for b"));
     QTRY_COMPARE(inboxRequests(), 2);
-    QTest::qWait(250);   // a's answer has come and gone
+    QTest::qWait(250); // a's answer has come and gone
     QCOMPARE(store.items().size(), size_t(1));
     QCOMPARE(store.items()[0].title, QStringLiteral("for b"));
     QCOMPARE(store.unreadCount(), 1);
@@ -186,10 +187,11 @@ void TestNotificationsStore::badge_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("label");   // empty: no badge
+    QTest::addColumn<QString>("label"); // empty: no badge
 
     QTest::newRow("count without label") << QByteArray(R"({"items":[],"unread_count":3})") << 3 << "3";
-    QTest::newRow("label with nothing unread") << QByteArray(R"({"items":[],"unread_count":0,"unread_label":"9+"})") << 0 << "";
+    QTest::newRow("label with nothing unread")
+        << QByteArray(R"({"items":[],"unread_count":0,"unread_label":"9+"})") << 0 << "";
     QTest::newRow("server label") << QByteArray(R"({"items":[],"unread_count":12,"unread_label":"9+"})") << 12 << "9+";
     QTest::newRow("blank label") << QByteArray(R"({"items":[],"unread_count":2,"unread_label":"  "})") << 2 << "2";
     QTest::newRow("count as text") << QByteArray(R"({"items":[],"unread_count":"4"})") << 4 << "4";
@@ -260,19 +262,26 @@ void TestNotificationsStore::missingRoutes()
     QVERIFY(!store.loading());
 }
 
-
 void TestNotificationsStore::itemReaderStripsTags_data()
 {
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("tags") << "<p>سلام <b>دنیا</b></p>" << "سلام دنیا";
-    QTest::newRow("empty tag stays") << "a<>b" << "a<>b";
-    QTest::newRow("no closing") << "a < b <c" << "a < b <c";
-    QTest::newRow("closing only") << "a > b" << "a > b";
-    QTest::newRow("nested opening") << "a<<b>c" << "ac";
-    QTest::newRow("spans lines") << "a<br\n/>b" << "ab";
-    QTest::newRow("empty tag, then a tag") << "<><x>y" << "<>y";
-    QTest::newRow("opening after the last closing") << "<x>y<z" << "y<z";
+    QTest::newRow("tags") << "<p>سلام <b>دنیا</b></p>"
+                          << "سلام دنیا";
+    QTest::newRow("empty tag stays") << "a<>b"
+                                     << "a<>b";
+    QTest::newRow("no closing") << "a < b <c"
+                                << "a < b <c";
+    QTest::newRow("closing only") << "a > b"
+                                  << "a > b";
+    QTest::newRow("nested opening") << "a<<b>c"
+                                    << "ac";
+    QTest::newRow("spans lines") << "a<br\n/>b"
+                                 << "ab";
+    QTest::newRow("empty tag, then a tag") << "<><x>y"
+                                           << "<>y";
+    QTest::newRow("opening after the last closing") << "<x>y<z"
+                                                    << "y<z";
 }
 
 void TestNotificationsStore::itemReaderStripsTags()

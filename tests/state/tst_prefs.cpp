@@ -1,5 +1,5 @@
-#include "core/store/storage.h"
 #include "core/base/tasks.h"
+#include "core/store/storage.h"
 #include "state/prefs.h"
 
 #include <QJSEngine>
@@ -50,19 +50,21 @@ void TestPrefs::init()
 
 void TestPrefs::readsStoredValues_data()
 {
-    QTest::addColumn<QByteArray>("stored");   // the store's content as JSON
+    QTest::addColumn<QByteArray>("stored"); // the store's content as JSON
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("titleType");
     QTest::addColumn<bool>("railOpen");
 
-    QTest::newRow("empty store") << QByteArray("{}") << "AppTheme.dark" << "TitleType.fa" << true;
-    QTest::newRow("light, en, closed")
-        << QByteArray(R"({"theme":"light","shortTitleType":"en","railOpen":false})") << "AppTheme.light"
-        << "TitleType.en" << false;
+    QTest::newRow("empty store") << QByteArray("{}") << "AppTheme.dark"
+                                 << "TitleType.fa" << true;
+    QTest::newRow("light, en, closed") << QByteArray(R"({"theme":"light","shortTitleType":"en","railOpen":false})")
+                                       << "AppTheme.light"
+                                       << "TitleType.en" << false;
     QTest::newRow("unknown texts") << QByteArray(R"({"theme":"Light","shortTitleType":"EN"})") << "AppTheme.dark"
                                    << "TitleType.fa" << true;
     QTest::newRow("wrong types") << QByteArray(R"({"theme":1,"shortTitleType":["en"],"railOpen":"false"})")
-                                 << "AppTheme.dark" << "TitleType.fa" << true;
+                                 << "AppTheme.dark"
+                                 << "TitleType.fa" << true;
 }
 
 void TestPrefs::readsStoredValues()
@@ -113,12 +115,12 @@ void TestPrefs::titleFor_data()
                                         << std::optional<QString>("Spider") << "مرد عنکبوتی";
     QTest::newRow("en with short title") << true << std::optional<QString>("مرد عنکبوتی") << "x"
                                          << std::optional<QString>("Spider") << "Spider";
-    QTest::newRow("en without short title") << true << std::optional<QString>("m") << "دانلود \t فیلم Up 2009" << none
-                                            << "فیلم Up 2009";
+    QTest::newRow("en without short title")
+        << true << std::optional<QString>("m") << "دانلود \t فیلم Up 2009" << none << "فیلم Up 2009";
     QTest::newRow("prefix without a blank stays") << false << none << "دانلودها" << none << "دانلودها";
     QTest::newRow("prefix only in the middle") << false << none << "فیلم دانلود x" << none << "فیلم دانلود x";
-    QTest::newRow("zero-width non-joiner is no blank") << false << none << QStringLiteral("دانلود\u200cها") << none
-                                                       << QStringLiteral("دانلود\u200cها");
+    QTest::newRow("zero-width non-joiner is no blank")
+        << false << none << QStringLiteral("دانلود\u200cها") << none << QStringLiteral("دانلود\u200cها");
 }
 
 void TestPrefs::titleFor()
@@ -138,7 +140,7 @@ void TestPrefs::titleOfPost()
 {
     Prefs prefs(nullptr);
     const Json post = {{"ID", 1}, {"post_title", "دانلود سریال Dark"}, {"movie_name", ""}, {"short_title", "Dark"}};
-    QCOMPARE(prefs.titleOf(post), QStringLiteral("سریال Dark"));   // an empty movie name counts as absent
+    QCOMPARE(prefs.titleOf(post), QStringLiteral("سریال Dark")); // an empty movie name counts as absent
     QVariantMap map{{"post_title", "دانلود سریال Dark"}, {"movie_name", "تاریکی"}};
     QCOMPARE(prefs.titleOf(map), QStringLiteral("تاریکی"));
     prefs.toggleTitleType();

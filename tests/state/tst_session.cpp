@@ -1,9 +1,9 @@
 #include "core/base/appinfo.h"
-#include "core/system/device.h"
-#include "core/system/presence.h"
+#include "core/base/tasks.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
-#include "core/base/tasks.h"
+#include "core/system/device.h"
+#include "core/system/presence.h"
 #include "state/session.h"
 
 #include "support/fakeplatform.h"
@@ -54,7 +54,7 @@ private:
 void TestSession::initTestCase()
 {
     setSigningKey(testKey);
-    PresenceTiming::interval = 10min;  // only the immediate reports matter here
+    PresenceTiming::interval = 10min; // only the immediate reports matter here
     auto identity = std::make_unique<velmora::testing::FakeDeviceIdentity>();
     identity->machine = "00000000000000000000000000000001";
     platform::setDeviceIdentity(std::move(identity));

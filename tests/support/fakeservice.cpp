@@ -205,8 +205,7 @@ QByteArray hmacSha256Hex(const QByteArray &key, const QByteArray &message)
 {
     crypto_auth_hmacsha256_state state;
     unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(key.constData()),
-                                size_t(key.size()));
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(key.constData()), size_t(key.size()));
     crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char *>(message.constData()),
                                   quint64(message.size()));
     crypto_auth_hmacsha256_final(&state, mac);
@@ -398,8 +397,9 @@ FakeResponse FakeResponse::bytes(const FakeRequest &request, const QByteArray &b
         return response;
     }
     response.status = 206;
-    response.headers.append({QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + '-'
-                                                              + QByteArray::number(last) + '/' + QByteArray::number(size)});
+    response.headers.append(
+        {QByteArray("Content-Range"),
+         "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size)});
     response.body = body.mid(first, last - first + 1);
     return response;
 }
@@ -423,21 +423,20 @@ struct FakeService::Connection : QObject
     struct Queued
     {
         FakeRequest request;
-        bool close = false;           // the client wants the connection closed after it
-        bool invalid = false;         // could not be parsed: answer 400 and close
+        bool close = false; // the client wants the connection closed after it
+        bool invalid = false; // could not be parsed: answer 400 and close
     };
-    std::deque<Queued> pending;       // parsed, waiting for the responses before them
-    bool busy = false;                // a response is being delivered (or stalls)
-    bool processing = false;          // inside processPending()
-    bool closeAfter = false;          // close once the current response is out
-    bool broken = false;              // the input could not be parsed; ignore the rest
-    bool dead = false;                // the socket is gone; timers do nothing
+    std::deque<Queued> pending; // parsed, waiting for the responses before them
+    bool busy = false; // a response is being delivered (or stalls)
+    bool processing = false; // inside processPending()
+    bool closeAfter = false; // close once the current response is out
+    bool broken = false; // the input could not be parsed; ignore the rest
+    bool dead = false; // the socket is gone; timers do nothing
 
     using QObject::QObject;
 };
 
-FakeService::FakeService(QObject *parent)
-    : QObject(parent)
+FakeService::FakeService(QObject *parent) : QObject(parent)
 {
     if (sodium_init() < 0)
         qFatal("FakeService: libsodium could not be initialised");
@@ -738,8 +737,8 @@ void FakeService::processPending(Connection *c)
 
 void FakeService::handle(Connection *c, FakeRequest request)
 {
-    const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method),
-                                                     QString::fromLatin1(request.target));
+    const QString what =
+        QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), QString::fromLatin1(request.target));
     const QByteArray rawPath = splitTarget(request.target);
     const bool api = rawPath.contains("/wp-json/");
 
@@ -822,8 +821,8 @@ void FakeService::sendResponse(Connection *c, const QByteArray &method, const Fa
         return;
     }
 
-    const bool noBody = method == "HEAD" || (response.status >= 100 && response.status < 200)
-        || response.status == 204 || response.status == 304;
+    const bool noBody = method == "HEAD" || (response.status >= 100 && response.status < 200) || response.status == 204
+        || response.status == 304;
     if (hasToken(headerValue(response.headers, "Connection"), "close"))
         c->closeAfter = true;
 

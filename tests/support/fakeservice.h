@@ -23,17 +23,17 @@ using Json = nlohmann::ordered_json;
 // One request as the service received it.
 struct FakeRequest
 {
-    QByteArray method;                                // "GET", "POST"
-    QByteArray target;                                // the raw request target: path and query as sent
-    QString path;                                     // percent-decoded path
-    QList<QPair<QString, QString>> query;             // decoded query pairs in order
-    QList<QPair<QByteArray, QByteArray>> headers;     // as received
+    QByteArray method; // "GET", "POST"
+    QByteArray target; // the raw request target: path and query as sent
+    QString path; // percent-decoded path
+    QList<QPair<QString, QString>> query; // decoded query pairs in order
+    QList<QPair<QByteArray, QByteArray>> headers; // as received
     QByteArray body;
 
-    QByteArray header(const QByteArray &name) const;  // case-insensitive, empty when absent
-    QString queryValue(const QString &key) const;     // first value, null when absent
+    QByteArray header(const QByteArray &name) const; // case-insensitive, empty when absent
+    QString queryValue(const QString &key) const; // first value, null when absent
     bool hasQueryKey(const QString &key) const;
-    Json json() const;                                // the body parsed as JSON; discarded when it is not
+    Json json() const; // the body parsed as JSON; discarded when it is not
     // The fields of a multipart/form-data body, in order; empty for other bodies.
     QList<QPair<QString, QString>> formFields() const;
 };
@@ -42,12 +42,12 @@ struct FakeRequest
 struct FakeResponse
 {
     int status = 200;
-    QList<QPair<QByteArray, QByteArray>> headers;     // Content-Length is added when absent
+    QList<QPair<QByteArray, QByteArray>> headers; // Content-Length is added when absent
     QByteArray body;
 
-    std::chrono::milliseconds headDelay{0};           // wait before sending anything
-    bool stallHead = false;                           // never answer at all
-    bool stallBody = false;                           // send the head, then nothing more
+    std::chrono::milliseconds headDelay{0}; // wait before sending anything
+    bool stallHead = false; // never answer at all
+    bool stallBody = false; // send the head, then nothing more
     // Send the body in pieces of chunkBytes, one every chunkDelay.
     int chunkBytes = 0;
     std::chrono::milliseconds chunkDelay{0};
@@ -105,7 +105,7 @@ public:
     void setClockSkew(qint64 seconds);
     // How far a request's "_t" may be from the service's clock (default 300 s).
     void setClockWindow(qint64 seconds);
-    qint64 serverTime() const;                        // seconds since the epoch on the service's clock
+    qint64 serverTime() const; // seconds since the epoch on the service's clock
 
     // Checks made on every request (each on by default):
     // - the "User-Agent" begins with "VelmoraDesktop/" and "Accept" is "application/json";
@@ -117,7 +117,7 @@ public:
     void setCheckClientHeaders(bool on);
     void setCheckPlatform(bool on);
 
-    const QList<FakeRequest> &requests() const;       // every request received, in order
+    const QList<FakeRequest> &requests() const; // every request received, in order
     int requestCount(const QString &path) const;
     const FakeRequest *lastRequest(const QString &path) const;
     QStringList problems() const;

@@ -97,13 +97,13 @@ struct FileServer::Connection : QObject
     QTcpSocket *socket = nullptr;
     QByteArray buffer;
     bool dead = false;
-    bool busy = false;          // a body is being sent
+    bool busy = false; // a body is being sent
     bool closeAfter = false;
     bool stalled = false;
     // The body under way.
     quint64 seed = 0;
     qint64 pos = 0;
-    qint64 end = 0;             // exclusive
+    qint64 end = 0; // exclusive
     qint64 sent = 0;
     qint64 dropAt = -1;
     qint64 stallAt = -1;
@@ -115,8 +115,7 @@ struct FileServer::Connection : QObject
     using QObject::QObject;
 };
 
-FileServer::FileServer(QObject *parent)
-    : QObject(parent)
+FileServer::FileServer(QObject *parent) : QObject(parent)
 {
     connect(&server_, &QTcpServer::newConnection, this, &FileServer::onNewConnection);
 }
@@ -356,10 +355,11 @@ void FileServer::respond(Connection *c, const SeenRequest &request)
             status = 206;
             first = std::min(range->first + f.contentRangeShift, f.size - 1);
             last = std::max(first, std::min(range->last + f.contentRangeShift, f.size - 1));
-            const QByteArray total = f.reportedTotal == -2 ? QByteArray("*")
-                                                           : QByteArray::number(f.reportedTotal >= 0 ? f.reportedTotal : f.size);
-            headers.append({QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
-                                                 + total});
+            const QByteArray total = f.reportedTotal == -2
+                ? QByteArray("*")
+                : QByteArray::number(f.reportedTotal >= 0 ? f.reportedTotal : f.size);
+            headers.append({QByteArray("Content-Range"),
+                            "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + total});
         }
     }
     const qint64 length = f.size == 0 ? 0 : last - first + 1;

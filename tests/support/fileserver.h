@@ -21,20 +21,20 @@ struct ServedFile
 {
     qint64 size = 0;
     quint64 seed = 1;
-    bool ranges = true;              // answers a Range with 206; off: always 200 with the whole body
-    int ignoreRangesAfter = -1;      // from this many requests on, Range is ignored (200, whole body)
-    qint64 contentRangeShift = 0;    // a 206 starts this many bytes later than asked (and says so)
-    qint64 reportedTotal = -1;       // the total a 206 reports instead of the size (-2: "*")
-    bool noLength = false;           // no Content-Length: the connection closes after the body
-    bool chunked = false;            // Transfer-Encoding: chunked
-    bool gzipLabel = false;          // "Content-Encoding: gzip" on the answers
-    qint64 bytesPerSecond = 0;       // per connection; 0 sends as fast as the socket takes it
-    qint64 dropAfter = -1;           // close the connection after this many body bytes...
-    int dropTimes = 0;               // ...in this many answers
-    qint64 stallAfter = -1;          // stop sending after this many body bytes (the connection stays)...
-    int stallTimes = 0;              // ...in this many answers
-    QList<int> statuses;             // answered in turn, one per request, before the file is served
-    int expireAfter = -1;            // after this many requests every request gets expireStatus
+    bool ranges = true; // answers a Range with 206; off: always 200 with the whole body
+    int ignoreRangesAfter = -1; // from this many requests on, Range is ignored (200, whole body)
+    qint64 contentRangeShift = 0; // a 206 starts this many bytes later than asked (and says so)
+    qint64 reportedTotal = -1; // the total a 206 reports instead of the size (-2: "*")
+    bool noLength = false; // no Content-Length: the connection closes after the body
+    bool chunked = false; // Transfer-Encoding: chunked
+    bool gzipLabel = false; // "Content-Encoding: gzip" on the answers
+    qint64 bytesPerSecond = 0; // per connection; 0 sends as fast as the socket takes it
+    qint64 dropAfter = -1; // close the connection after this many body bytes...
+    int dropTimes = 0; // ...in this many answers
+    qint64 stallAfter = -1; // stop sending after this many body bytes (the connection stays)...
+    int stallTimes = 0; // ...in this many answers
+    QList<int> statuses; // answered in turn, one per request, before the file is served
+    int expireAfter = -1; // after this many requests every request gets expireStatus
     int expireStatus = 403;
 };
 
@@ -43,9 +43,9 @@ struct SeenRequest
 {
     QByteArray method;
     QString path;
-    QByteArray range;                                 // the Range header, empty when absent
+    QByteArray range; // the Range header, empty when absent
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray header(const QByteArray &name) const;  // case-insensitive, empty when absent
+    QByteArray header(const QByteArray &name) const; // case-insensitive, empty when absent
 };
 
 // An HTTP/1.1 file server on 127.0.0.1 for the download tests and the demo
@@ -99,7 +99,7 @@ private:
     QTcpServer server_;
     std::map<QString, ServedFile> files_;
     std::function<std::optional<ServedFile>(const QString &)> resolver_;
-    std::map<QString, int> served_;                   // requests per path
+    std::map<QString, int> served_; // requests per path
     std::map<QString, int> drops_;
     std::map<QString, int> stalls_;
     std::map<QString, QPair<QString, int>> redirects_;

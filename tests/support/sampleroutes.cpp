@@ -36,12 +36,21 @@ Json terms(const QString &tax)
 SampleCatalogue::SampleCatalogue(FakeService &service) : service_(service)
 {
     notifications = Json::array({
-        {{"id", 1}, {"title", "خوش آمدید"}, {"content", "<p>به <b>ولمورا</b> خوش آمدید</p>"},
-         {"created_at", "1403/01/02"}, {"is_read", true}},
-        {{"id", 2}, {"title", "قسمت جدید"}, {"content", "قسمت تازه ای از سریال نمونه منتشر شد"},
-         {"created_at", "1403/01/05"}, {"is_read", false}},
-        {{"id", 3}, {"title", "اشتراک"}, {"content", "اشتراک شما تا یک هفته دیگر تمام می شود"},
-         {"created_at", "1403/01/07"}, {"is_read", "0"}},
+        {{"id", 1},
+         {"title", "خوش آمدید"},
+         {"content", "<p>به <b>ولمورا</b> خوش آمدید</p>"},
+         {"created_at", "1403/01/02"},
+         {"is_read", true}},
+        {{"id", 2},
+         {"title", "قسمت جدید"},
+         {"content", "قسمت تازه ای از سریال نمونه منتشر شد"},
+         {"created_at", "1403/01/05"},
+         {"is_read", false}},
+        {{"id", 3},
+         {"title", "اشتراک"},
+         {"content", "اشتراک شما تا یک هفته دیگر تمام می شود"},
+         {"created_at", "1403/01/07"},
+         {"is_read", "0"}},
     });
 }
 
@@ -96,7 +105,8 @@ FakeResponse SampleCatalogue::postsPage(const FakeRequest &request, bool watchli
         const qint64 id = postIdOf(i);
         if (watchlistOnly && !watchlist.contains(id))
             continue;
-        if (!search.isEmpty() && !QString::fromStdString(p["post_title"].get<std::string>()).contains(search, Qt::CaseInsensitive))
+        if (!search.isEmpty()
+            && !QString::fromStdString(p["post_title"].get<std::string>()).contains(search, Qt::CaseInsensitive))
             continue;
         p["in_watchlist"] = watchlist.contains(id);
         all.push_back(std::move(p));
@@ -162,9 +172,12 @@ FakeResponse SampleCatalogue::toggleWatchlist(const FakeRequest &request)
 
 void SampleCatalogue::mount()
 {
-    service_.route(routePath(QStringLiteral("posts-list")), [this](const FakeRequest &r) { return postsPage(r, false); });
-    service_.route(routePath(QStringLiteral("popular-posts")), [this](const FakeRequest &r) { return postsPage(r, false); });
-    service_.route(routePath(QStringLiteral("user-watchlist")), [this](const FakeRequest &r) { return postsPage(r, true); });
+    service_.route(routePath(QStringLiteral("posts-list")),
+                   [this](const FakeRequest &r) { return postsPage(r, false); });
+    service_.route(routePath(QStringLiteral("popular-posts")),
+                   [this](const FakeRequest &r) { return postsPage(r, false); });
+    service_.route(routePath(QStringLiteral("user-watchlist")),
+                   [this](const FakeRequest &r) { return postsPage(r, true); });
     service_.route(routePath(QStringLiteral("collections")), [this](const FakeRequest &) {
         Json list = Json::array();
         for (int i = 1; i <= 10; ++i)
@@ -178,11 +191,12 @@ void SampleCatalogue::mount()
     service_.route(routePath(QStringLiteral("search-options-loader")), [this](const FakeRequest &r) {
         return delayed(FakeResponse::json(terms(r.queryValue(QStringLiteral("tax")))));
     });
-    service_.route(routePath(QStringLiteral("toggleto-watchlist")), [this](const FakeRequest &r) { return toggleWatchlist(r); });
-    service_.route(routePath(QStringLiteral("user-notifications")), [this](const FakeRequest &r) {
-        return signedIn(r) ? notificationsAnswer() : delayed(refused());
-    });
-    service_.route(routePath(QStringLiteral("read-notifications")), [this](const FakeRequest &r) { return readNotifications(r); });
+    service_.route(routePath(QStringLiteral("toggleto-watchlist")),
+                   [this](const FakeRequest &r) { return toggleWatchlist(r); });
+    service_.route(routePath(QStringLiteral("user-notifications")),
+                   [this](const FakeRequest &r) { return signedIn(r) ? notificationsAnswer() : delayed(refused()); });
+    service_.route(routePath(QStringLiteral("read-notifications")),
+                   [this](const FakeRequest &r) { return readNotifications(r); });
 }
 
 } // namespace velmora::testing

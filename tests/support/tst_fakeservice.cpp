@@ -109,11 +109,13 @@ public:
 
     QList<RawResponse> waitResponses(int count, int timeoutMs = 2000)
     {
-        (void)QTest::qWaitFor([&] {
-            while (const auto next = parseNext())
-                responses.append(*next);
-            return responses.size() >= count;
-        }, timeoutMs);
+        (void)QTest::qWaitFor(
+            [&] {
+                while (const auto next = parseNext())
+                    responses.append(*next);
+                return responses.size() >= count;
+            },
+            timeoutMs);
         return responses;
     }
 
@@ -218,18 +220,16 @@ void TestFakeService::parsesRequests_data()
         << chunked << 5 << QByteArray("POST") << "/upload" << Pairs{} << QByteArray("Wikipedia and ");
     QTest::newRow("head arriving in pieces")
         << rawRequest("GET", "/slow?x=1") << 3 << QByteArray("GET") << "/slow" << Pairs{{"x", "1"}} << QByteArray();
-    QTest::newRow("path decoded, plus kept")
-        << rawRequest("GET", "/shows/caf%C3%A9/a+b%20c") << 0 << QByteArray("GET") << QString::fromUtf8("/shows/café/a+b c")
-        << Pairs{} << QByteArray();
+    QTest::newRow("path decoded, plus kept") << rawRequest("GET", "/shows/caf%C3%A9/a+b%20c") << 0 << QByteArray("GET")
+                                             << QString::fromUtf8("/shows/café/a+b c") << Pairs{} << QByteArray();
     QTest::newRow("query decoded with form rules")
-        << rawRequest("GET", "/find?q=a+b%2Bc&name=%C3%A9t%C3%A9&flag&empty=&&eq=1=2&bad=%zz%4")
-        << 0 << QByteArray("GET") << "/find"
-        << Pairs{{"q", "a b+c"}, {"name", QString::fromUtf8("été")}, {"flag", ""}, {"empty", ""}, {"eq", "1=2"},
+        << rawRequest("GET", "/find?q=a+b%2Bc&name=%C3%A9t%C3%A9&flag&empty=&&eq=1=2&bad=%zz%4") << 0
+        << QByteArray("GET") << "/find"
+        << Pairs{{"q", "a b+c"},  {"name", QString::fromUtf8("été")}, {"flag", ""}, {"empty", ""}, {"eq", "1=2"},
                  {"bad", "%zz%4"}}
         << QByteArray();
-    QTest::newRow("absolute-form target")
-        << rawRequest("GET", "http://127.0.0.1:9/abs/path?k=v") << 0 << QByteArray("GET") << "/abs/path"
-        << Pairs{{"k", "v"}} << QByteArray();
+    QTest::newRow("absolute-form target") << rawRequest("GET", "http://127.0.0.1:9/abs/path?k=v") << 0
+                                          << QByteArray("GET") << "/abs/path" << Pairs{{"k", "v"}} << QByteArray();
 }
 
 void TestFakeService::parsesRequests()
@@ -286,12 +286,15 @@ void TestFakeService::answersInOrderOnOneConnection()
         r.headDelay = 30ms;
         return r;
     });
-    service.route("/two", [](const FakeRequest &r) { return FakeResponse::json(Json{{"n", 2}, {"body", r.body.toStdString()}}); });
+    service.route("/two", [](const FakeRequest &r) {
+        return FakeResponse::json(Json{{"n", 2}, {"body", r.body.toStdString()}});
+    });
     service.routeJson("/three", Json{{"n", 3}});
 
     RawClient client(service.port());
     QVERIFY(client.waitConnected());
-    client.send(rawRequest("GET", "/one") + rawRequest("POST", "/two", kGoodHeaders, "xyz") + rawRequest("GET", "/three"));
+    client.send(rawRequest("GET", "/one") + rawRequest("POST", "/two", kGoodHeaders, "xyz")
+                + rawRequest("GET", "/three"));
     auto responses = client.waitResponses(3);
     QCOMPARE(responses.size(), 3);
     QCOMPARE(responses[0].body, QByteArray(R"({"n":1})"));
@@ -349,34 +352,41 @@ void TestFakeService::recordsProblems_data()
     const QByteArray json = "Content-Type: application/json; charset=utf-8\r\n";
     QTest::newRow("well-behaved GET") << true << true << rawRequest("GET", "/plain") << QStringList{};
     QTest::newRow("foreign User-Agent") << true << true
-        << rawRequest("GET", "/plain", "User-Agent: Mozilla/5.0\r\nAccept: application/json\r\n") << QStringList{"User-Agent"};
+                                        << rawRequest("GET", "/plain",
+                                                      "User-Agent: Mozilla/5.0\r\nAccept: application/json\r\n")
+                                        << QStringList{"User-Agent"};
     QTest::newRow("no headers at all") << true << true << rawRequest("GET", "/plain", "")
-        << QStringList{"User-Agent", "Accept"};
+                                       << QStringList{"User-Agent", "Accept"};
     QTest::newRow("Accept with extras") << true << true
-        << rawRequest("GET", "/plain", "User-Agent: VelmoraDesktop/1\r\nAccept: application/json, */*\r\n")
-        << QStringList{"Accept"};
+                                        << rawRequest(
+                                               "GET", "/plain",
+                                               "User-Agent: VelmoraDesktop/1\r\nAccept: application/json, */*\r\n")
+                                        << QStringList{"Accept"};
     QTest::newRow("header checks off") << false << true << rawRequest("GET", "/plain", "") << QStringList{};
-    QTest::newRow("api path without platform") << true << true << rawRequest("GET", "/wp-json/velmora/v1/x")
-        << QStringList{"platform"};
-    QTest::newRow("api path for another platform") << true << true
-        << rawRequest("GET", "/wp-json/velmora/v1/x?platform=android") << QStringList{"android"};
-    QTest::newRow("api path for windows") << true << true
-        << rawRequest("GET", "/wp-json/velmora/v1/x?platform=windows") << QStringList{};
+    QTest::newRow("api path without platform")
+        << true << true << rawRequest("GET", "/wp-json/velmora/v1/x") << QStringList{"platform"};
+    QTest::newRow("api path for another platform")
+        << true << true << rawRequest("GET", "/wp-json/velmora/v1/x?platform=android") << QStringList{"android"};
+    QTest::newRow("api path for windows")
+        << true << true << rawRequest("GET", "/wp-json/velmora/v1/x?platform=windows") << QStringList{};
     QTest::newRow("platform check off") << true << false << rawRequest("GET", "/wp-json/velmora/v1/x") << QStringList{};
-    QTest::newRow("platform only matters on api paths") << true << true
-        << rawRequest("GET", "/plain?platform=mac&q=/wp-json/") << QStringList{};
+    QTest::newRow("platform only matters on api paths")
+        << true << true << rawRequest("GET", "/plain?platform=mac&q=/wp-json/") << QStringList{};
     QTest::newRow("JSON body") << true << true << rawRequest("POST", "/plain", kGoodHeaders + json, R"({"a":[1]})")
-        << QStringList{};
-    QTest::newRow("JSON body, quoted upper-case charset") << true << true
+                               << QStringList{};
+    QTest::newRow("JSON body, quoted upper-case charset")
+        << true << true
         << rawRequest("POST", "/plain", kGoodHeaders + "Content-Type: application/json;charset=\"UTF-8\"\r\n", "[]")
         << QStringList{};
-    QTest::newRow("JSON body without charset") << true << true
-        << rawRequest("POST", "/plain", kGoodHeaders + "Content-Type: application/json\r\n", "{}") << QStringList{"charset"};
-    QTest::newRow("JSON body that does not parse") << true << true
-        << rawRequest("POST", "/plain", kGoodHeaders + json, R"({"a":)") << QStringList{"parse"};
+    QTest::newRow("JSON body without charset")
+        << true << true << rawRequest("POST", "/plain", kGoodHeaders + "Content-Type: application/json\r\n", "{}")
+        << QStringList{"charset"};
+    QTest::newRow("JSON body that does not parse")
+        << true << true << rawRequest("POST", "/plain", kGoodHeaders + json, R"({"a":)") << QStringList{"parse"};
     QTest::newRow("empty JSON body") << true << true << rawRequest("POST", "/plain", kGoodHeaders + json, "")
-        << QStringList{"parse"};
-    QTest::newRow("form body is not JSON-checked") << true << true
+                                     << QStringList{"parse"};
+    QTest::newRow("form body is not JSON-checked")
+        << true << true
         << rawRequest("POST", "/plain", kGoodHeaders + "Content-Type: application/x-www-form-urlencoded\r\n", "{oops")
         << QStringList{};
 }
@@ -416,13 +426,13 @@ void TestFakeService::recordsProblems()
 void TestFakeService::checksSignatures_data()
 {
     QTest::addColumn<QByteArray>("rawPath");
-    QTest::addColumn<QString>("platform");     // null: not sent
+    QTest::addColumn<QString>("platform"); // null: not sent
     QTest::addColumn<QString>("signPlatform");
     QTest::addColumn<QString>("signRoute");
-    QTest::addColumn<qint64>("timeOffset");    // "_t" relative to the local clock
+    QTest::addColumn<qint64>("timeOffset"); // "_t" relative to the local clock
     QTest::addColumn<qint64>("skew");
     QTest::addColumn<QByteArray>("signingKey");
-    QTest::addColumn<QString>("nonce");        // empty: a fresh one
+    QTest::addColumn<QString>("nonce"); // empty: a fresh one
     QTest::addColumn<QByteArray>("signature"); // empty: computed over the sign* columns
     QTest::addColumn<bool>("accepted");
 
@@ -437,14 +447,15 @@ void TestFakeService::checksSignatures_data()
         << 0LL << 0LL << kKey << "" << QByteArray() << true;
     QTest::newRow("trailing slash signed") << QByteArray(items + "/") << windows << windows << route + "/" << 0LL << 0LL
                                            << kKey << "" << QByteArray() << false;
-    QTest::newRow("plus in route stays plus") << QByteArray("/wp-json/v1/a+b") << windows << windows << "/v1/a+b"
-                                              << 0LL << 0LL << kKey << "" << QByteArray() << true;
+    QTest::newRow("plus in route stays plus") << QByteArray("/wp-json/v1/a+b") << windows << windows << "/v1/a+b" << 0LL
+                                              << 0LL << kKey << "" << QByteArray() << true;
     QTest::newRow("plus in route is not a space") << QByteArray("/wp-json/v1/a+b") << windows << windows << "/v1/a b"
                                                   << 0LL << 0LL << kKey << "" << QByteArray() << false;
-    QTest::newRow("missing platform signs as android") << items << QString() << "android" << route << 0LL << 0LL << kKey
-                                                       << "" << QByteArray() << true;
-    QTest::newRow("empty platform signs as android") << items << "" << "android" << route << 0LL << 0LL << kKey << ""
-                                                     << QByteArray() << true;
+    QTest::newRow("missing platform signs as android")
+        << items << QString() << "android" << route << 0LL << 0LL << kKey << "" << QByteArray() << true;
+    QTest::newRow("empty platform signs as android")
+        << items << ""
+        << "android" << route << 0LL << 0LL << kKey << "" << QByteArray() << true;
     QTest::newRow("platform is signed") << items << windows << "android" << route << 0LL << 0LL << kKey << ""
                                         << QByteArray() << false;
     QTest::newRow("route is signed") << items << windows << windows << "/velmora/v1/other" << 0LL << 0LL << kKey << ""
@@ -453,8 +464,8 @@ void TestFakeService::checksSignatures_data()
                                << false;
     QTest::newRow("no signature") << items << windows << windows << route << 0LL << 0LL << kKey << "" << QByteArray("-")
                                   << false;
-    QTest::newRow("upper-case signature") << items << windows << windows << route << 0LL << 0LL << kKey << ""
-                                          << QByteArray("upper") << false;
+    QTest::newRow("upper-case signature")
+        << items << windows << windows << route << 0LL << 0LL << kKey << "" << QByteArray("upper") << false;
     QTest::newRow("short nonce") << items << windows << windows << route << 0LL << 0LL << kKey
                                  << "0123456789abcdef0123456789abcde" << QByteArray() << false;
     QTest::newRow("upper-case nonce") << items << windows << windows << route << 0LL << 0LL << kKey
@@ -465,14 +476,15 @@ void TestFakeService::checksSignatures_data()
                                        << QByteArray() << false;
     QTest::newRow("ahead of the window") << items << windows << windows << route << 310LL << 0LL << kKey << ""
                                          << QByteArray() << false;
-    QTest::newRow("service clock ahead, client not") << items << windows << windows << route << 0LL << 1000LL << kKey
-                                                     << "" << QByteArray() << false;
-    QTest::newRow("service clock ahead, client follows") << items << windows << windows << route << 1000LL << 1000LL
-                                                         << kKey << "" << QByteArray() << true;
+    QTest::newRow("service clock ahead, client not")
+        << items << windows << windows << route << 0LL << 1000LL << kKey << "" << QByteArray() << false;
+    QTest::newRow("service clock ahead, client follows")
+        << items << windows << windows << route << 1000LL << 1000LL << kKey << "" << QByteArray() << true;
     // Computed with an independent HMAC implementation; "_t" is 1700000000 on a service clock skewed to match.
     QTest::newRow("known vector") << items << windows << windows << route << 0LL << -1LL << kKey
                                   << "0123456789abcdef0123456789abcdef"
-                                  << QByteArray("156551aa622bc31ee6b87a1db0ffc20bb2d7b074cf048a1f4e38016a364f7346") << true;
+                                  << QByteArray("156551aa622bc31ee6b87a1db0ffc20bb2d7b074cf048a1f4e38016a364f7346")
+                                  << true;
     QTest::newRow("known vector, android, decoded route")
         << QByteArray("/wp-json/velmora/v1/caf%C3%A9/") << QString() << "android" << QString() << 0LL << -1LL << kKey
         << "0123456789abcdef0123456789abcdef"
@@ -561,8 +573,8 @@ void TestFakeService::refusesReplayedNonce()
         + "&_n=" + nonce.toLatin1() + "&_s=" + qtSignature(kKey, "windows", "/velmora/v1/items", time, nonce);
     // Correctly signed, but long ago.
     const QString oldNonce = freshNonce();
-    const QByteArray stale = "/wp-json/velmora/v1/items?platform=windows&_t=1000&_n=" + oldNonce.toLatin1() + "&_s="
-        + qtSignature(kKey, "windows", "/velmora/v1/items", 1000, oldNonce);
+    const QByteArray stale = "/wp-json/velmora/v1/items?platform=windows&_t=1000&_n=" + oldNonce.toLatin1()
+        + "&_s=" + qtSignature(kKey, "windows", "/velmora/v1/items", 1000, oldNonce);
 
     RawClient client(service.port());
     QVERIFY(client.waitConnected());
@@ -597,10 +609,10 @@ void TestFakeService::writesResponses_data()
     custom.headers.append({QByteArray("X-Extra"), QByteArray("1")});
 
     QTest::newRow("json") << true << FakeResponse::json(value) << QByteArray("HTTP/1.1 200 OK")
-        << BytePairs{{"Content-Type", "application/json; charset=UTF-8"},
-                     {"Content-Length", QByteArray::number(dumped.size())},
-                     {"Connection", "keep-alive"}}
-        << dumped;
+                          << BytePairs{{"Content-Type", "application/json; charset=UTF-8"},
+                                       {"Content-Length", QByteArray::number(dumped.size())},
+                                       {"Connection", "keep-alive"}}
+                          << dumped;
     QTest::newRow("json error status") << true << FakeResponse::json(Json{{"code", "x"}}, 422)
                                        << QByteArray("HTTP/1.1 422 Unprocessable Content")
                                        << BytePairs{{"Content-Length", "12"}} << QByteArray(R"({"code":"x"})");
@@ -610,12 +622,14 @@ void TestFakeService::writesResponses_data()
                           << QByteArray("<p>down</p>");
     QTest::newRow("empty") << true << FakeResponse::empty(401) << QByteArray("HTTP/1.1 401 Unauthorized")
                            << BytePairs{{"Content-Length", "0"}, {"Connection", "keep-alive"}} << QByteArray();
-    QTest::newRow("redirect") << true << FakeResponse::redirect(302, "/elsewhere?x=1") << QByteArray("HTTP/1.1 302 Found")
+    QTest::newRow("redirect") << true << FakeResponse::redirect(302, "/elsewhere?x=1")
+                              << QByteArray("HTTP/1.1 302 Found")
                               << BytePairs{{"Location", "/elsewhere?x=1"}, {"Content-Length", "0"}} << QByteArray();
-    QTest::newRow("own Content-Length kept") << true << custom << QByteArray("HTTP/1.1 200 OK")
-                                             << BytePairs{{"Content-Length", "6"}, {"X-Extra", "1"}}
-                                             << QByteArray("abcdef");
-    QTest::newRow("no route") << false << FakeResponse() << QByteArray("HTTP/1.1 404 Not Found")
+    QTest::newRow("own Content-Length kept")
+        << true << custom << QByteArray("HTTP/1.1 200 OK") << BytePairs{{"Content-Length", "6"}, {"X-Extra", "1"}}
+        << QByteArray("abcdef");
+    QTest::newRow("no route")
+        << false << FakeResponse() << QByteArray("HTTP/1.1 404 Not Found")
         << BytePairs{{"Content-Type", "application/json; charset=UTF-8"}}
         << QByteArray(R"({"code":"rest_no_route","message":"No route was found matching the URL and request method",)"
                       R"("data":{"status":404}})");
@@ -647,10 +661,11 @@ void TestFakeService::writesResponses()
     }
     QCOMPARE(responses[0].body, body);
     QTest::qWait(20);
-    QCOMPARE(client.received.size(), responses[0].statusLine.size() + 2
-             + std::accumulate(responses[0].headers.cbegin(), responses[0].headers.cend(), qsizetype(0),
-                               [](qsizetype n, const auto &h) { return n + h.first.size() + h.second.size() + 4; })
-             + 2 + body.size()); // nothing beyond the promised body
+    QCOMPARE(client.received.size(),
+             responses[0].statusLine.size() + 2
+                 + std::accumulate(responses[0].headers.cbegin(), responses[0].headers.cend(), qsizetype(0),
+                                   [](qsizetype n, const auto &h) { return n + h.first.size() + h.second.size() + 4; })
+                 + 2 + body.size()); // nothing beyond the promised body
 }
 
 void TestFakeService::pacesDelivery_data()
@@ -784,7 +799,10 @@ void TestFakeService::destructionCancelsPendingWork()
             return r;
         });
     };
-    slowRoute("/pieces", [](FakeResponse &r) { r.chunkBytes = 10; r.chunkDelay = 5ms; });
+    slowRoute("/pieces", [](FakeResponse &r) {
+        r.chunkBytes = 10;
+        r.chunkDelay = 5ms;
+    });
     slowRoute("/delay", [](FakeResponse &r) { r.headDelay = 40ms; });
     slowRoute("/stallhead", [](FakeResponse &r) { r.stallHead = true; });
     slowRoute("/stallbody", [](FakeResponse &r) { r.stallBody = true; });
@@ -841,10 +859,11 @@ void TestFakeService::readsMultipartFromQt()
 
     const FakeRequest *received = service.lastRequest("/upload");
     QVERIFY(received);
-    QCOMPARE(received->formFields(), (Pairs{{"title", QString::fromUtf8("Grüße aus Köln")},
-                                            {"empty", ""},
-                                            {"lines", "one\r\ntwo\r\n"},
-                                            {"file", "--not a boundary--"}}));
+    QCOMPARE(received->formFields(),
+             (Pairs{{"title", QString::fromUtf8("Grüße aus Köln")},
+                    {"empty", ""},
+                    {"lines", "one\r\ntwo\r\n"},
+                    {"file", "--not a boundary--"}}));
     QVERIFY2(service.problems().isEmpty(), qPrintable(service.problems().join('\n')));
 
     // Any other body has no form fields.

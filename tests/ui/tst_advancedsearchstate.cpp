@@ -63,8 +63,9 @@ private slots:
         service_.setSigningKey(testKey);
         QVERIFY(service_.listen());
         catalogue_.mount();
-        service_.route(QStringLiteral("/wp-json/velmora/v1/broken-loader"),
-                       [](const FakeRequest &) { return FakeResponse::json(Json{{"message", "down"}}, 500); });
+        service_.route(QStringLiteral("/wp-json/velmora/v1/broken-loader"), [](const FakeRequest &) {
+            return FakeResponse::json(Json{{"message", "down"}}, 500);
+        });
         loader_ = catalogue_.routeUrl(QStringLiteral("search-options-loader"));
         sessionLink = &link_;
     }
@@ -94,20 +95,22 @@ private slots:
         QTest::newRow("sort 3") << query([](SearchQuery &q) { q.sort = 3; }) << false << "sort"
                                 << QStringLiteral("امتیاز IMDb") << true;
         QTest::newRow("sort 0") << SearchQuery() << false << "sort" << QStringLiteral("ترتیب نمایش") << false;
-        QTest::newRow("sort without a choice") << query([](SearchQuery &q) { q.sort = 9; }) << false << "sort"
-                                               << QStringLiteral("ترتیب نمایش") << true;
+        QTest::newRow("sort without a choice")
+            << query([](SearchQuery &q) { q.sort = 9; }) << false << "sort" << QStringLiteral("ترتیب نمایش") << true;
         QTest::newRow("rating above 7") << query([](SearchQuery &q) { q.imdbRate = 3; }) << false << "imdbRate"
                                         << QStringLiteral("بالای 7") << true;
-        QTest::newRow("three genres, before the terms")
-            << query([](SearchQuery &q) { q.genre = {11, 12, 13}; }) << false << "genre"
-            << QStringLiteral("ژانر (3)") << true;
-        QTest::newRow("three genres, terms loaded")
-            << query([](SearchQuery &q) { q.genre = {11, 12, 13}; }) << true << "genre"
-            << QStringLiteral("ژانر (3)") << true;
-        QTest::newRow("one genre, before the terms") << query([](SearchQuery &q) { q.genre = {12}; }) << false
-                                                     << "genre" << QStringLiteral("ژانر (۱)") << true;
-        QTest::newRow("one genre, terms loaded") << query([](SearchQuery &q) { q.genre = {12}; }) << true << "genre"
-                                                 << QStringLiteral("درام") << true;
+        QTest::newRow("three genres, before the terms") << query([](SearchQuery &q) {
+            q.genre = {11, 12, 13};
+        }) << false << "genre" << QStringLiteral("ژانر (3)")
+                                                        << true;
+        QTest::newRow("three genres, terms loaded") << query([](SearchQuery &q) {
+            q.genre = {11, 12, 13};
+        }) << true << "genre" << QStringLiteral("ژانر (3)")
+                                                    << true;
+        QTest::newRow("one genre, before the terms")
+            << query([](SearchQuery &q) { q.genre = {12}; }) << false << "genre" << QStringLiteral("ژانر (۱)") << true;
+        QTest::newRow("one genre, terms loaded")
+            << query([](SearchQuery &q) { q.genre = {12}; }) << true << "genre" << QStringLiteral("درام") << true;
         QTest::newRow("one unknown country") << query([](SearchQuery &q) { q.country = {99}; }) << true << "country"
                                              << QStringLiteral("کشور (۱)") << true;
         QTest::newRow("no years") << SearchQuery() << true << "release" << QStringLiteral("سال انتشار") << false;

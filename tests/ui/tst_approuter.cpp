@@ -161,12 +161,18 @@ void TestAppRouter::isActive_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("active");
-    QTest::newRow("home on home") << "/" << "/" << true;
-    QTest::newRow("home on movies") << "/movies" << "/" << false;
-    QTest::newRow("lists on a list with a query") << "/lists/12?x=1" << "/lists" << true;
-    QTest::newRow("lists on lists") << "/lists" << "/lists" << true;
-    QTest::newRow("list on lists") << "/lists" << "/list" << false;
-    QTest::newRow("lists on listsx") << "/listsx" << "/lists" << false;
+    QTest::newRow("home on home") << "/"
+                                  << "/" << true;
+    QTest::newRow("home on movies") << "/movies"
+                                    << "/" << false;
+    QTest::newRow("lists on a list with a query") << "/lists/12?x=1"
+                                                  << "/lists" << true;
+    QTest::newRow("lists on lists") << "/lists"
+                                    << "/lists" << true;
+    QTest::newRow("list on lists") << "/lists"
+                                   << "/list" << false;
+    QTest::newRow("lists on listsx") << "/listsx"
+                                     << "/lists" << false;
 }
 
 void TestAppRouter::isActive()

@@ -53,7 +53,7 @@ private:
 namespace {
 
 // A request on its way, and what it was answered.
-template<typename T>
+template <typename T>
 struct Asked
 {
     std::shared_ptr<std::optional<T>> answer = std::make_shared<std::optional<T>>();
@@ -62,8 +62,8 @@ struct Asked
 Asked<bool> askConfirm(DialogService *service, QString label, QString title, QString message)
 {
     Asked<bool> asked;
-    spawn([](DialogService *s, QString l, QString t, QString m, std::shared_ptr<std::optional<bool>> out)
-              -> QCoro::Task<> {
+    spawn([](DialogService *s, QString l, QString t, QString m,
+             std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
         auto pending = s->confirm(l, t, m);
         *out = co_await std::move(pending);
     }(service, label, title, message, asked.answer));

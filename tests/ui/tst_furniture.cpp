@@ -116,21 +116,30 @@ void TestFurniture::statusStyle_data()
     QTest::addColumn<QColor>("fill");
     QTest::addColumn<QColor>("text");
     QTest::addColumn<bool>("neutral");
-    QTest::newRow("pending") << "pending" << "در انتظار پاسخ" << orangeFill << QColor::fromRgba(accent::orange) << false;
-    QTest::newRow("progress") << "progress" << "در حال بررسی" << orangeFill << QColor::fromRgba(accent::orange) << false;
-    QTest::newRow("answered") << "answered" << "پاسخ داده شد" << QColor::fromRgba(0x2630D158)
-                              << QColor::fromRgba(0xFF30D158) << false;
-    QTest::newRow("confirmed") << "confirmed" << "قرار گرفت" << QColor::fromRgba(0x2630D158)
-                               << QColor::fromRgba(0xFF30D158) << false;
-    QTest::newRow("declined") << "declined" << "رد شد" << QColor::fromRgba(0x26F04438) << QColor::fromRgba(0xFFF04438)
+    QTest::newRow("pending") << "pending"
+                             << "در انتظار پاسخ" << orangeFill << QColor::fromRgba(accent::orange) << false;
+    QTest::newRow("progress") << "progress"
+                              << "در حال بررسی" << orangeFill << QColor::fromRgba(accent::orange) << false;
+    QTest::newRow("answered") << "answered"
+                              << "پاسخ داده شد" << QColor::fromRgba(0x2630D158) << QColor::fromRgba(0xFF30D158)
                               << false;
-    QTest::newRow("notvalid") << "notvalid" << "اطلاعات اشتباه است" << QColor::fromRgba(0x26F04438)
-                              << QColor::fromRgba(0xFFF04438) << false;
-    QTest::newRow("closed") << "closed" << "بسته شد" << dark.hover << dark.textMuted << true;
-    QTest::newRow("admin") << "admin" << "مدیریت" << dark.hover << dark.textMuted << true;
-    QTest::newRow("outside the table") << "on-hold" << "on-hold" << dark.hover << dark.textMuted << true;
-    QTest::newRow("keys are exact") << "Pending" << "Pending" << dark.hover << dark.textMuted << true;
-    QTest::newRow("empty") << "" << "" << dark.hover << dark.textMuted << true;
+    QTest::newRow("confirmed") << "confirmed"
+                               << "قرار گرفت" << QColor::fromRgba(0x2630D158) << QColor::fromRgba(0xFF30D158) << false;
+    QTest::newRow("declined") << "declined"
+                              << "رد شد" << QColor::fromRgba(0x26F04438) << QColor::fromRgba(0xFFF04438) << false;
+    QTest::newRow("notvalid") << "notvalid"
+                              << "اطلاعات اشتباه است" << QColor::fromRgba(0x26F04438) << QColor::fromRgba(0xFFF04438)
+                              << false;
+    QTest::newRow("closed") << "closed"
+                            << "بسته شد" << dark.hover << dark.textMuted << true;
+    QTest::newRow("admin") << "admin"
+                           << "مدیریت" << dark.hover << dark.textMuted << true;
+    QTest::newRow("outside the table") << "on-hold"
+                                       << "on-hold" << dark.hover << dark.textMuted << true;
+    QTest::newRow("keys are exact") << "Pending"
+                                    << "Pending" << dark.hover << dark.textMuted << true;
+    QTest::newRow("empty") << ""
+                           << "" << dark.hover << dark.textMuted << true;
 }
 
 void TestFurniture::statusStyle()
@@ -155,8 +164,8 @@ void TestFurniture::statusStyle()
 
 void TestFurniture::selectBoxText_data()
 {
-    const QVariantList options = toVariantList({OptionItem(QStringLiteral("درام"), 11),
-                                                OptionItem(QStringLiteral("Thriller"), 12)});
+    const QVariantList options =
+        toVariantList({OptionItem(QStringLiteral("درام"), 11), OptionItem(QStringLiteral("Thriller"), 12)});
     QVariantList maps{QVariantMap{{"label", "کمدی"}, {"value", 7}}};
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QVariantList>("options");

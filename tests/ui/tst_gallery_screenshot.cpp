@@ -72,14 +72,22 @@ void TestGalleryScreenshot::scenes_data()
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("shelf, dark") << "shelf" << "dark" << QSize(1280, 800);
-    QTest::newRow("shelf, light, compact") << "shelf" << "light" << QSize(1000, 700);
-    QTest::newRow("loading, dark, compact") << "loading" << "dark" << QSize(1000, 700);
-    QTest::newRow("loading, light") << "loading" << "light" << QSize(1280, 800);
-    QTest::newRow("empty, dark") << "empty" << "dark" << QSize(1280, 800);
-    QTest::newRow("empty, light, compact") << "empty" << "light" << QSize(1000, 700);
-    QTest::newRow("error, light") << "error" << "light" << QSize(1280, 800);
-    QTest::newRow("error, dark, compact") << "error" << "dark" << QSize(1000, 700);
+    QTest::newRow("shelf, dark") << "shelf"
+                                 << "dark" << QSize(1280, 800);
+    QTest::newRow("shelf, light, compact") << "shelf"
+                                           << "light" << QSize(1000, 700);
+    QTest::newRow("loading, dark, compact") << "loading"
+                                            << "dark" << QSize(1000, 700);
+    QTest::newRow("loading, light") << "loading"
+                                    << "light" << QSize(1280, 800);
+    QTest::newRow("empty, dark") << "empty"
+                                 << "dark" << QSize(1280, 800);
+    QTest::newRow("empty, light, compact") << "empty"
+                                           << "light" << QSize(1000, 700);
+    QTest::newRow("error, light") << "error"
+                                  << "light" << QSize(1280, 800);
+    QTest::newRow("error, dark, compact") << "error"
+                                          << "dark" << QSize(1000, 700);
 }
 
 void TestGalleryScreenshot::scenes()
@@ -154,7 +162,7 @@ void TestGalleryScreenshot::scenes()
         QVERIFY(inkIn(image, middle, background) > 200);
         QCOMPARE(inkIn(image, QRect(32, gridTop, w / 2 - 200, 360), background), 0);
         if (scene == QLatin1String("empty"))
-            QVERIFY(count(image, middle, orange) > 5);   // the picture's orange dot
+            QVERIFY(count(image, middle, orange) > 5); // the picture's orange dot
         else
             QVERIFY(count(image, middle, orange) < 3);
     }

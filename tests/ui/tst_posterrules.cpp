@@ -29,15 +29,24 @@ void TestPosterRules::year_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("year");
-    QTest::newRow("a year") << "2019" << "2019";
-    QTest::newRow("a range") << "2019-2023" << "2019";
-    QTest::newRow("words first") << "سال 2020" << "2020";
-    QTest::newRow("a longer run") << "123456" << "1234";
-    QTest::newRow("a short run first") << "12-3456" << "3456";
-    QTest::newRow("Persian digits") << "۱۳۹۸" << "";
-    QTest::newRow("Arabic-Indic digits") << "٢٠١٩" << "";
-    QTest::newRow("three digits") << "199" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("a year") << "2019"
+                            << "2019";
+    QTest::newRow("a range") << "2019-2023"
+                             << "2019";
+    QTest::newRow("words first") << "سال 2020"
+                                 << "2020";
+    QTest::newRow("a longer run") << "123456"
+                                  << "1234";
+    QTest::newRow("a short run first") << "12-3456"
+                                       << "3456";
+    QTest::newRow("Persian digits") << "۱۳۹۸"
+                                    << "";
+    QTest::newRow("Arabic-Indic digits") << "٢٠١٩"
+                                         << "";
+    QTest::newRow("three digits") << "199"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPosterRules::year()

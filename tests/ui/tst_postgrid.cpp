@@ -52,7 +52,8 @@ signals:
     void answered();
 
 private:
-    template <class F> void finish(F f)
+    template <class F>
+    void finish(F f)
     {
         auto p = pending.front();
         pending.pop_front();

@@ -32,7 +32,14 @@ void TestTheme::roles_data()
     QTest::addColumn<QRgb>("expected");
     const AppColors &d = AppColors::dark();
     const AppColors &l = AppColors::light();
-    const struct { const char *name; QColor dark; QRgb darkValue; QColor light; QRgb lightValue; } rows[] = {
+    const struct
+    {
+        const char *name;
+        QColor dark;
+        QRgb darkValue;
+        QColor light;
+        QRgb lightValue;
+    } rows[] = {
         {"background", d.background, 0xFF0A0C10, l.background, 0xFFF3F4F7},
         {"chrome", d.chrome, 0xFF0F1218, l.chrome, 0xFFE9EBF0},
         {"surface", d.surface, 0xFF161D27, l.surface, 0xFFFFFFFF},

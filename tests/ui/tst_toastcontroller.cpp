@@ -2,10 +2,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
@@ -74,7 +74,8 @@ void TestToastController::qmlSeesTheProcessWideController()
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport Velmora.Ui\nQtObject { property QtObject toasts: ToastController }", QUrl());
+    component.setData("import QtQml\nimport Velmora.Ui\nQtObject { property QtObject toasts: ToastController }",
+                      QUrl());
     std::unique_ptr<QObject> probe(component.create());
     QVERIFY2(probe, qPrintable(component.errorString()));
     QCOMPARE(probe->property("toasts").value<QObject *>(), &toast());

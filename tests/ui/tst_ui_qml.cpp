@@ -1,23 +1,23 @@
 #include "core/base/appinfo.h"
+#include "core/base/errors.h"
 #include "core/base/hooks.h"
 #include "core/boot/seams.h"
 #include "core/net/request.h"
-#include "core/update/appupdater.h"
-#include "ui/fonts.h"
-#include "ui/theme.h"
+#include "core/query/postlist.h"
 #include "core/signing.h"
+#include "core/update/appupdater.h"
 #include "support/fakeservice.h"
 #include "support/sampleroutes.h"
 #include "support/testutil.h"
-#include <QQmlEngine>
-#include <QQmlEngineExtensionPlugin>
-#include <QTemporaryDir>
-#include "core/base/errors.h"
-#include "core/query/postlist.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 #include <QBuffer>
 #include <QCoroTimer>
 #include <QImage>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQuickTest>
 
@@ -44,7 +44,7 @@ class FakeFeed : public QObject
     Q_PROPERTY(QString grabDir READ grabDir CONSTANT)
 
 public:
-    explicit FakeFeed(QObject *parent = nullptr) : QObject(parent), catalogue_(service_) {}
+    explicit FakeFeed(QObject *parent = nullptr) : QObject(parent), catalogue_(service_) { }
 
     void start()
     {
@@ -65,7 +65,8 @@ public:
         for (qsizetype i = 0; i < installer.size(); ++i)
             installer[i] = char(i % 251);
         const SigningKey key = SigningKey::fixtureKey();
-        const std::string signature = makeSignature(installer, key, true, QStringLiteral("Velmora 2.0.0")).text().toStdString();
+        const std::string signature =
+            makeSignature(installer, key, true, QStringLiteral("Velmora 2.0.0")).text().toStdString();
         const std::string notes = "در این نسخه:\n• پخش زیرنویس ها روانتر شد\n"
                                   "IMDb امتیاز در کارت ها نشان داده میشود\n• رفع چند مشکل در دانلود <b>بدون</b> قطع";
         const auto feed = [&](const QString &file) {

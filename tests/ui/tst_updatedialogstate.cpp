@@ -55,8 +55,7 @@ class TestUpdateDialogState : public QObject
     SigningKey key_;
     QStringList launched_;
 
-    std::unique_ptr<UpdateDialogState> open(const QString &endpoint, const QString &site = {},
-                                            bool required = false)
+    std::unique_ptr<UpdateDialogState> open(const QString &endpoint, const QString &site = {}, bool required = false)
     {
         auto state = std::make_unique<UpdateDialogState>();
         state->setEndpoint(endpoint);
@@ -75,12 +74,13 @@ class TestUpdateDialogState : public QObject
     void offer(const QByteArray &signedContent)
     {
         const QString signature = makeSignature(signedContent, key_, true, QStringLiteral("Velmora 2.0.0")).text();
-        service_.routeJson(feedPath, Json{{"version", "v2.0.0"},
-                                          {"notes", notes.toStdString()},
-                                          {"platforms",
-                                           {{"windows-x86_64",
-                                             {{"url", service_.url(installerPath).toStdString()},
-                                              {"signature", signature.toStdString()}}}}}});
+        service_.routeJson(
+            feedPath,
+            Json{{"version", "v2.0.0"},
+                 {"notes", notes.toStdString()},
+                 {"platforms",
+                  {{"windows-x86_64",
+                    {{"url", service_.url(installerPath).toStdString()}, {"signature", signature.toStdString()}}}}}});
     }
     void serveInstaller(const QByteArray &body, bool withLength = true)
     {
@@ -159,7 +159,8 @@ private slots:
         QTest::addColumn<QString>("logged");
         QTest::newRow("204") << 204 << false << none << QString();
         QTest::newRow("not newer") << 200 << false << none << QString();
-        QTest::newRow("500") << 500 << false << error << QStringLiteral("update check failed: HttpError(500, HTTP 500)");
+        QTest::newRow("500") << 500 << false << error
+                             << QStringLiteral("update check failed: HttpError(500, HTTP 500)");
         QTest::newRow("time-out") << 200 << true << error << QStringLiteral("update check failed: ");
     }
     void checkOutcomes()
@@ -171,10 +172,9 @@ private slots:
         const auto limit = AppUpdater::feedTimeout;
         AppUpdater::feedTimeout = 200ms;
         service_.route(feedPath, [status, stall](const FakeRequest &) {
-            FakeResponse r = status == 204 ? FakeResponse::empty(204)
-                                           : FakeResponse::json(Json{{"version", "1.4.0"}, {"url", "u"},
-                                                                     {"signature", "s"}},
-                                                                status);
+            FakeResponse r = status == 204
+                ? FakeResponse::empty(204)
+                : FakeResponse::json(Json{{"version", "1.4.0"}, {"url", "u"}, {"signature", "s"}}, status);
             r.stallHead = stall;
             return r;
         });
@@ -281,7 +281,7 @@ private slots:
         serveInstaller(installer_);
         auto state = openOffer();
         state->install();
-        state.reset();   // a click beside the card
+        state.reset(); // a click beside the card
         QTRY_COMPARE(launched_.size(), 1);
     }
 
@@ -335,7 +335,7 @@ private slots:
             service_.route(installerPath, [this](const FakeRequest &) {
                 FakeResponse r;
                 r.body = installer_;
-                r.stallBody = true;   // the download stays under way
+                r.stallBody = true; // the download stays under way
                 return r;
             });
             state = openOffer(siteUrl, required);

@@ -4,8 +4,8 @@
 #include "nativechannel.h"
 #include "win32api.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -176,25 +176,16 @@ void filledArgumentsRoundTrip()
 {
     // Registered browser commands as they come, after the executable.
     const std::vector<std::wstring> texts = {
-        L"\"%1\"",
-        L"-- \"%1\"",
-        L" --single-argument %1 ",
-        L"%1",
-        L"%1 %1",
-        L"-osint -url \"%1\"",
-        L"\"%1\" --new-window",
-        L"-url=\"%1\"",
-        L"-url=%1",
-        L"\"C:\\pages\\%1\"",
-        L"-- \"%1\" %*",
-        L"  -new-tab  ",
+        L"\"%1\"",  L"-- \"%1\"",          L" --single-argument %1 ", L"%1",
+        L"%1 %1",   L"-osint -url \"%1\"", L"\"%1\" --new-window",    L"-url=\"%1\"",
+        L"-url=%1", L"\"C:\\pages\\%1\"",  L"-- \"%1\" %*",           L"  -new-tab  ",
         L"",
     };
     std::vector<std::wstring> values = trickyArguments;
     values.push_back(L"https://a.example/path\\");
     values.push_back(L"https://a.example/path\\\\");
     const std::wstring exe = L"\"C:\\Program Files\\B\\b.exe\" ";
-    const std::wstring word = L"\uE000";   // a character no rule treats specially
+    const std::wstring word = L"\uE000"; // a character no rule treats specially
     for (const std::wstring &text : texts) {
         // What the text means with a plain word for %1, the word then replaced by the value.
         std::wstring plain = text;
@@ -208,7 +199,8 @@ void filledArgumentsRoundTrip()
         for (const std::wstring &value : values) {
             std::vector<std::wstring> expected = argumentsOf(exe + plain);
             for (std::wstring &argument : expected)
-                for (size_t at = argument.find(word); at != std::wstring::npos; at = argument.find(word, at + value.size()))
+                for (size_t at = argument.find(word); at != std::wstring::npos;
+                     at = argument.find(word, at + value.size()))
                     argument.replace(at, word.size(), value);
             const std::wstring filled = fillArguments(text, value);
             const bool same = argumentsOf(exe + filled) == expected;
@@ -414,10 +406,10 @@ void dataProtection()
     CHECK(unprotectForUser(*protectForUser("")) == std::optional<std::string>(""));
 
     std::string tampered = *sealed;
-    const size_t at = tampered.size() - 10;   // inside the signature at the end
+    const size_t at = tampered.size() - 10; // inside the signature at the end
     tampered[at] = tampered[at] == 'A' ? 'B' : 'A';
     CHECK(!unprotectForUser(tampered));
-    CHECK(!unprotectForUser(sealed->substr(std::strlen(protectedTag))));   // untagged
+    CHECK(!unprotectForUser(sealed->substr(std::strlen(protectedTag)))); // untagged
     CHECK(!unprotectForUser(std::string(protectedTag) + "***"));
     CHECK(!unprotectForUser(std::string(protectedTag)));
 }
@@ -425,7 +417,8 @@ void dataProtection()
 void base64()
 {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff", 2), "AP8="}};
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff", 2), "AP8="}};
     for (const auto &[plain, encoded] : table) {
         CHECK(base64Encode(plain) == encoded);
         CHECK(base64Decode(encoded) == std::optional<std::string>(plain));
@@ -438,15 +431,16 @@ void base64()
 void windowIntegration()
 {
     CHECK(!setTaskbarProgress(nullptr, ProgressState::Normal, 0.5));
-    const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        GetModuleHandleW(nullptr), nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     REQUIRE(window);
-    const bool progress = setTaskbarProgress(window, ProgressState::Normal, 0.25)
-                          && setTaskbarProgress(window, ProgressState::None, 0);
+    const bool progress =
+        setTaskbarProgress(window, ProgressState::Normal, 0.25) && setTaskbarProgress(window, ProgressState::None, 0);
     std::printf("    taskbar progress: %s\n", progress ? "set" : "not available here");
     DestroyWindow(window);
 
-    const bool shown = showNotification(L"\u0648\u0644\u0645\u0648\u0631\u0627", L"\u062f\u0627\u0646\u0644\u0648\u062f");
+    const bool shown =
+        showNotification(L"\u0648\u0644\u0645\u0648\u0631\u0627", L"\u062f\u0627\u0646\u0644\u0648\u062f");
     std::printf("    notification: %s\n", shown ? "shown" : "no notification area here");
     // The folder picker is modal and needs a user; it is not run here.
 }
@@ -493,8 +487,8 @@ void nativeChannel()
     const NativeResult unknown = call("vibrate", NativeValue::null());
     CHECK(!unknown.ok);
     CHECK(unknown.error.find("vibrate") != std::string::npos);
-    CHECK(!call("setProgress", NativeValue::of(std::string("50"))).ok);  // wrong argument type
-    CHECK(!call("setProgress", NativeValue::of(std::int64_t(50))).ok);   // no main window yet
+    CHECK(!call("setProgress", NativeValue::of(std::string("50"))).ok); // wrong argument type
+    CHECK(!call("setProgress", NativeValue::of(std::int64_t(50))).ok); // no main window yet
     CHECK(!call("notify", NativeValue::of(std::int64_t(1))).ok);
     CHECK(!call("reveal", NativeValue::of(std::string())).ok);
     const NativeResult missing = call("reveal", NativeValue::of(std::string("C:\\no\\such\\file.mkv")));

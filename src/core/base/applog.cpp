@@ -106,8 +106,8 @@ void AppLog::init(const QString &folder)
         QMutexLocker lock(&logMutex);
         logPath = path;
     }
-    write(QStringLiteral("--- start ") + timestamp() + u' ' + QSysInfo::prettyProductName()
-          + QStringLiteral(" Qt ") + QString::fromLatin1(qVersion()).section(u' ', 0, 0));
+    write(QStringLiteral("--- start ") + timestamp() + u' ' + QSysInfo::prettyProductName() + QStringLiteral(" Qt ")
+          + QString::fromLatin1(qVersion()).section(u' ', 0, 0));
     if (!handlersInstalled) {
         handlersInstalled = true;
         previousHandler = qInstallMessageHandler(messageHandler);

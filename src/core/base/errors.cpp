@@ -6,22 +6,19 @@ namespace velmora {
 
 AppError::AppError(QString message)
     : message_(std::move(message)), what_(message_.toStdString()), frames_(platform::captureStack(1))
-{
-}
+{ }
 
 QString AppError::stackTrace() const
 {
     return platform::describeStack(frames_);
 }
 
-HttpError::HttpError(int statusCode, QString message)
-    : AppError(std::move(message)), statusCode_(statusCode)
+HttpError::HttpError(int statusCode, QString message) : AppError(std::move(message)), statusCode_(statusCode)
 {
     setWhat(QStringLiteral("HttpError(%1, %2)").arg(statusCode_).arg(this->message()));
 }
 
-SignatureException::SignatureException(QString message)
-    : AppError(std::move(message))
+SignatureException::SignatureException(QString message) : AppError(std::move(message))
 {
     setWhat(QStringLiteral("SignatureException: ") + this->message());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 
 #include <nlohmann/json.hpp>
 
@@ -11,8 +11,14 @@ namespace velmora {
 // 5.0 apart, so everything reads through nlohmann's ordered_json.
 using Json = nlohmann::ordered_json;
 
-inline std::string toStd(const QString &s) { return s.toStdString(); }
-inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
+inline std::string toStd(const QString &s)
+{
+    return s.toStdString();
+}
+inline QString fromStd(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 // Deepest nesting of lists and objects that is accepted from outside. Copying,
 // encoding and converting JSON recurse, so deeper input is refused as a whole.

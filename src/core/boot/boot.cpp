@@ -118,7 +118,8 @@ QCoro::Task<QString> resolveApiUrl()
         if (apiUrl && serviceUrl && !apiUrl->isEmpty() && !serviceUrl->isEmpty()) {
             if (isAcceptableServiceAddress(*apiUrl) && isAcceptableServiceAddress(*serviceUrl)) {
                 if (storage)
-                    storage->set(servicePairKey, Json{{"apiUrl", toStd(*apiUrl)}, {"apiServiceUrl", toStd(*serviceUrl)}});
+                    storage->set(servicePairKey,
+                                 Json{{"apiUrl", toStd(*apiUrl)}, {"apiServiceUrl", toStd(*serviceUrl)}});
                 base = *apiUrl;
             } else {
                 AppLog::write(QStringLiteral("api service ignored: not a secure address: ") + *apiUrl + QLatin1Char(' ')
@@ -144,8 +145,7 @@ QCoro::Task<std::optional<UserInfo>> fetchUser(RouteMap routes)
         UserInfo user(makeRef(std::move(answer)));
         if (user.isLogin())
             co_return user;
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/boot/appsettings.h"
 #include "core/base/errors.h"
+#include "core/boot/appsettings.h"
 #include "core/json/models.h"
 
 #include <QCoroTask>
@@ -15,7 +15,7 @@ namespace velmora {
 struct BootResult
 {
     AppSettings settings;
-    QString token;                 // empty when nobody is signed in
+    QString token; // empty when nobody is signed in
     std::optional<UserInfo> user;
 };
 
@@ -43,13 +43,13 @@ private:
 
 struct BootTiming
 {
-    static std::chrono::milliseconds directoryTimeout;  // 8 s
+    static std::chrono::milliseconds directoryTimeout; // 8 s
 };
 
-inline const QString versionRefusedText = QStringLiteral(
-    "این نسخه برنامه دیگر توسط سرور پذیرفته نمیشود. لطفاً آخرین نسخه را از سایت دریافت و نصب کنید");
-inline const QString connectionText = QStringLiteral(
-    "اتصال اینترنت را بررسی و در صورت اطمینان از اتصال یکبار با VPN وارد شوید");
+inline const QString versionRefusedText =
+    QStringLiteral("این نسخه برنامه دیگر توسط سرور پذیرفته نمیشود. لطفاً آخرین نسخه را از سایت دریافت و نصب کنید");
+inline const QString connectionText =
+    QStringLiteral("اتصال اینترنت را بررسی و در صورت اطمینان از اتصال یکبار با VPN وارد شوید");
 inline const QString blockedTitleText = QStringLiteral("بروزرسانی تازه ای در دسترس است");
 inline const QString blockedMessageText = QStringLiteral("برای ادامه باید نسخه جدید برنامه را نصب کنید.");
 

@@ -4,8 +4,8 @@
 // signed-in state and the server settings, kept small so that the session and
 // the content models can be plugged in without these classes knowing them.
 
-#include "core/boot/appsettings.h"
 #include "core/base/json.h"
+#include "core/boot/appsettings.h"
 #include "core/json/models.h"
 
 #include <QMap>

@@ -55,11 +55,21 @@ QByteArray dumpJson(const Json &value)
 bool isEcmaSpace(char32_t c)
 {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 
@@ -119,20 +129,15 @@ QString doubleText(double value)
 std::optional<QString> str(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::string:
-        return fromStd(value.get_ref<const std::string &>());
-    case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
-    case Json::value_t::number_float:
-        return doubleText(value.get<double>());
+    case Json::value_t::string: return fromStd(value.get_ref<const std::string &>());
+    case Json::value_t::number_integer: return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
+    case Json::value_t::number_float: return doubleText(value.get<double>());
     case Json::value_t::boolean:
         if (value.get<bool>())
             return QStringLiteral("true");
         return std::nullopt;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -179,10 +184,16 @@ std::optional<double> readDouble(const QString &trimmed)
     // Only [digits][.digits][e[+-]digits] with at least one mantissa digit.
     const char *q = p;
     bool mantissa = false;
-    while (q < end && *q >= '0' && *q <= '9') { ++q; mantissa = true; }
+    while (q < end && *q >= '0' && *q <= '9') {
+        ++q;
+        mantissa = true;
+    }
     if (q < end && *q == '.') {
         ++q;
-        while (q < end && *q >= '0' && *q <= '9') { ++q; mantissa = true; }
+        while (q < end && *q >= '0' && *q <= '9') {
+            ++q;
+            mantissa = true;
+        }
     }
     if (!mantissa)
         return std::nullopt;
@@ -266,16 +277,14 @@ std::optional<qint64> readInteger(const QString &trimmed)
 std::optional<qint64> integer(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::number_integer:
-        return value.get<qint64>();
+    case Json::value_t::number_integer: return value.get<qint64>();
     case Json::value_t::number_unsigned: {
         const auto u = value.get<quint64>();
         if (u > quint64(std::numeric_limits<qint64>::max()))
             return std::nullopt;
         return qint64(u);
     }
-    case Json::value_t::number_float:
-        return truncated(value.get<double>());
+    case Json::value_t::number_float: return truncated(value.get<double>());
     case Json::value_t::string: {
         const QString t = ecmaTrim(fromStd(value.get_ref<const std::string &>()));
         if (auto i = readInteger(t))
@@ -284,8 +293,7 @@ std::optional<qint64> integer(const Json &value)
             return truncated(*d);
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -294,30 +302,24 @@ std::optional<double> number(const Json &value)
     switch (value.type()) {
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-        return value.get<double>();
-    case Json::value_t::string:
-        return readDouble(ecmaTrim(fromStd(value.get_ref<const std::string &>())));
-    default:
-        return std::nullopt;
+    case Json::value_t::number_float: return value.get<double>();
+    case Json::value_t::string: return readDouble(ecmaTrim(fromStd(value.get_ref<const std::string &>())));
+    default: return std::nullopt;
     }
 }
 
 bool boolean(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::boolean:
-        return value.get<bool>();
+    case Json::value_t::boolean: return value.get<bool>();
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-        return value.get<double>() != 0;
+    case Json::value_t::number_float: return value.get<double>() != 0;
     case Json::value_t::string: {
         const QString t = ecmaTrim(fromStd(value.get_ref<const std::string &>())).toLower();
         return !(t.isEmpty() || t == u"0" || t == u"false");
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -353,9 +355,8 @@ QString decodeEntities(const QString &input)
         return input;
 
     static const std::pair<QStringView, QStringView> named[] = {
-        {u"amp", u"&"},        {u"quot", u"\""},     {u"apos", u"'"},
-        {u"lt", u"<"},         {u"gt", u">"},        {u"nbsp", u" "},
-        {u"hellip", u"\u2026"}, {u"ndash", u"\u2013"}, {u"mdash", u"\u2014"},
+        {u"amp", u"&"},  {u"quot", u"\""},       {u"apos", u"'"},       {u"lt", u"<"},         {u"gt", u">"},
+        {u"nbsp", u" "}, {u"hellip", u"\u2026"}, {u"ndash", u"\u2013"}, {u"mdash", u"\u2014"},
     };
     auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
     auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };

@@ -21,18 +21,12 @@ QVariant jsonToVariant(const Json &value)
             list.append(jsonToVariant(v));
         return list;
     }
-    case Json::value_t::string:
-        return fromStd(value.get<std::string>());
-    case Json::value_t::boolean:
-        return value.get<bool>();
-    case Json::value_t::number_integer:
-        return qint64(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-        return quint64(value.get<std::uint64_t>());
-    case Json::value_t::number_float:
-        return value.get<double>();
-    default:
-        return {};
+    case Json::value_t::string: return fromStd(value.get<std::string>());
+    case Json::value_t::boolean: return value.get<bool>();
+    case Json::value_t::number_integer: return qint64(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return quint64(value.get<std::uint64_t>());
+    case Json::value_t::number_float: return value.get<double>();
+    default: return {};
     }
 }
 

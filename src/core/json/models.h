@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json/coercion.h"
 #include "core/base/json.h"
+#include "core/json/coercion.h"
 
 #include <memory>
 #include <optional>
@@ -20,9 +20,15 @@ namespace velmora {
 using JsonRef = std::shared_ptr<const Json>;
 
 // A reference to a node inside a shared answer, keeping the whole answer alive.
-inline JsonRef subRef(const JsonRef &owner, const Json *node) { return JsonRef(owner, node); }
+inline JsonRef subRef(const JsonRef &owner, const Json *node)
+{
+    return JsonRef(owner, node);
+}
 // Takes a decoded value over as a shared answer.
-inline JsonRef makeRef(Json value) { return std::make_shared<const Json>(std::move(value)); }
+inline JsonRef makeRef(Json value)
+{
+    return std::make_shared<const Json>(std::move(value));
+}
 
 // Replies of a comment are read to this depth; deeper ones are dropped, so a
 // hostile answer cannot exhaust the stack.
@@ -31,8 +37,8 @@ inline constexpr int maxCommentDepth = 32;
 class JsonWrapper
 {
 public:
-    JsonWrapper() : json_(makeRef(Json::object())) {}
-    explicit JsonWrapper(JsonRef json) : json_(json ? std::move(json) : makeRef(Json::object())) {}
+    JsonWrapper() : json_(makeRef(Json::object())) { }
+    explicit JsonWrapper(JsonRef json) : json_(json ? std::move(json) : makeRef(Json::object())) { }
     const Json &json() const { return *json_; }
     const JsonRef &ref() const { return json_; }
 
@@ -41,7 +47,8 @@ protected:
     QString textOr(std::string_view key) const { return str(at(key)).value_or(QString()); }
     std::optional<QString> opt(std::string_view key) const { return nonEmpty(at(key)); }
     qint64 intOr(std::string_view key) const { return integer(at(key)).value_or(0); }
-    template <class T> std::vector<T> listOf(std::string_view key) const;
+    template <class T>
+    std::vector<T> listOf(std::string_view key) const;
 
 private:
     JsonRef json_;

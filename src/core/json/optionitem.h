@@ -17,11 +17,7 @@ class OptionItem
 
 public:
     OptionItem() = default;
-    OptionItem(QString label, QVariant value)
-        : label_(std::move(label))
-        , value_(std::move(value))
-    {
-    }
+    OptionItem(QString label, QVariant value) : label_(std::move(label)), value_(std::move(value)) { }
 
     QString label() const { return label_; }
     QVariant value() const { return value_; }

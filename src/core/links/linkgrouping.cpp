@@ -15,8 +15,9 @@ namespace {
 
 // ECMAScript's \s, spelled out: PCRE2's \s is narrower, and its \v would also
 // take U+0085.
-#define VELMORA_ECMA_SPACE \
-    "[\\x{09}-\\x{0d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+#define VELMORA_ECMA_SPACE                                                                                             \
+    "[\\x{09}-\\x{0d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}" \
+    "]"
 // ECMAScript's \b next to a word character: no ASCII word character on that side.
 #define VELMORA_NOT_WORD_BEFORE "(?<![A-Za-z0-9_])"
 #define VELMORA_NOT_WORD_AFTER "(?![A-Za-z0-9_])"
@@ -25,7 +26,8 @@ namespace {
 // UTF mode would also match U+212A for "k".
 const QRegularExpression &uhdPattern()
 {
-    static const QRegularExpression re(QStringLiteral(VELMORA_NOT_WORD_BEFORE "(?:4[Kk]|[Uu][Hh][Dd])" VELMORA_NOT_WORD_AFTER));
+    static const QRegularExpression re(
+        QStringLiteral(VELMORA_NOT_WORD_BEFORE "(?:4[Kk]|[Uu][Hh][Dd])" VELMORA_NOT_WORD_AFTER));
     return re;
 }
 
@@ -37,7 +39,8 @@ const QRegularExpression &twoKPattern()
 
 const QRegularExpression &progressivePattern()
 {
-    static const QRegularExpression re(QStringLiteral("([0-9]{3,4})" VELMORA_ECMA_SPACE "*[Pp]" VELMORA_NOT_WORD_AFTER));
+    static const QRegularExpression re(
+        QStringLiteral("([0-9]{3,4})" VELMORA_ECMA_SPACE "*[Pp]" VELMORA_NOT_WORD_AFTER));
     return re;
 }
 
@@ -59,8 +62,14 @@ const QString withoutSubtitleMark = QStringLiteral("بدون زیرنویس");
 const QString seasonPrefix = QStringLiteral("فصل ");
 constexpr qint64 unnumberedSeasonOrder = qint64(1) << 30;
 
-bool isPersianDigit(QChar c) { return c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9; }
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isPersianDigit(QChar c)
+{
+    return c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9;
+}
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 int digitValue(QChar c)
 {
@@ -75,11 +84,11 @@ const QHash<QString, qint64> &seasonWords()
         QHash<QString, qint64> t;
         QList<QPair<QString, qint64>> ordered = {
             {QStringLiteral("اول"), 1}, {QStringLiteral("دوم"), 2}, {QStringLiteral("سوم"), 3}};
-        const QStringList cardinals = {
-            QStringLiteral("یک"), QStringLiteral("دو"), QStringLiteral("سه"), QStringLiteral("چهار"),
-            QStringLiteral("پنج"), QStringLiteral("شش"), QStringLiteral("هفت"), QStringLiteral("هشت"),
-            QStringLiteral("نه"), QStringLiteral("ده"), QStringLiteral("یازده"), QStringLiteral("دوازده"),
-            QStringLiteral("سیزده"), QStringLiteral("چهارده"), QStringLiteral("پانزده")};
+        const QStringList cardinals = {QStringLiteral("یک"),    QStringLiteral("دو"),     QStringLiteral("سه"),
+                                       QStringLiteral("چهار"),  QStringLiteral("پنج"),    QStringLiteral("شش"),
+                                       QStringLiteral("هفت"),   QStringLiteral("هشت"),    QStringLiteral("نه"),
+                                       QStringLiteral("ده"),    QStringLiteral("یازده"),  QStringLiteral("دوازده"),
+                                       QStringLiteral("سیزده"), QStringLiteral("چهارده"), QStringLiteral("پانزده")};
         for (qsizetype i = 0; i < cardinals.size(); ++i) {
             ordered.append({cardinals[i], i + 1});
             ordered.append({cardinals[i] + QStringLiteral("م"), i + 1});
@@ -164,8 +173,7 @@ void stableSortBy(QList<T> &list, KeyFn keyOf)
     }
     if (sorted)
         return;
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<T> out;
     out.reserve(list.size());
     for (const auto &k : keyed)
@@ -461,8 +469,8 @@ QList<SectionSeason> buildSeasonSections(const std::vector<LinkRow> &rows)
         section.size = row.mediumSize.value_or(QString());
         section.links.reserve(qsizetype(row.links.size()));
         for (const LinkItem &link : row.links) {
-            section.links.append(SectionEntry{link, link.name ? ecmaTrim(*link.name) : QString(),
-                                              rowQuality(row, link)});
+            section.links.append(
+                SectionEntry{link, link.name ? ecmaTrim(*link.name) : QString(), rowQuality(row, link)});
         }
         stableSortBy(section.links, [](const SectionEntry &e) { return firstNumber(QStringView(e.name)).value_or(0); });
         section.quality = row.quality ? *row.quality : section.links.front().quality;
@@ -542,8 +550,7 @@ QList<Season> buildSeasons(const std::vector<LinkRow> &rows)
     return out;
 }
 
-std::optional<LinkItem> findLinkByLocator(bool isSerial, const std::vector<LinkRow> &rows,
-                                              const LinkLocator &locator)
+std::optional<LinkItem> findLinkByLocator(bool isSerial, const std::vector<LinkRow> &rows, const LinkLocator &locator)
 {
     QList<LinkEntry> entries;
     if (isSerial) {

@@ -125,8 +125,7 @@ QList<SectionSeason> buildSeasonSections(const std::vector<LinkRow> &rows);
 QList<Season> buildSeasons(const std::vector<LinkRow> &rows);
 
 // The current link that a locator names, or null when it is gone.
-std::optional<LinkItem> findLinkByLocator(bool isSerial, const std::vector<LinkRow> &rows,
-                                              const LinkLocator &locator);
+std::optional<LinkItem> findLinkByLocator(bool isSerial, const std::vector<LinkRow> &rows, const LinkLocator &locator);
 // The same over a post detail's JSON.
 std::optional<LinkItem> findLinkByLocator(const Json &detail, const LinkLocator &locator);
 

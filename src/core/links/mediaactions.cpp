@@ -1,7 +1,7 @@
 #include "core/links/mediaactions.h"
 
-#include "core/json/coercion.h"
 #include "core/base/tasks.h"
+#include "core/json/coercion.h"
 
 namespace velmora {
 
@@ -72,7 +72,7 @@ QString toString(LinkAccess access)
     return QString();
 }
 
-MediaActions::MediaActions(QObject *parent) : QObject(parent) {}
+MediaActions::MediaActions(QObject *parent) : QObject(parent) { }
 
 MediaActions *MediaActions::instance()
 {

@@ -97,8 +97,8 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
     for (int attempt = 0;; ++attempt) {
         QNetworkReply *reply = startReply(client, ex);
         // Deleted later, never inside one of its own signals.
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-            reply, [](QNetworkReply *r) { r->deleteLater(); });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
+                                                                        [](QNetworkReply *r) { r->deleteLater(); });
         std::unique_ptr<QTimer, void (*)(QTimer *)> timer(new QTimer, [](QTimer *t) {
             t->stop();
             t->deleteLater();

@@ -47,8 +47,8 @@ enum class HttpMethod { Get, Post };
 // shows it or the bytes read pass the limit.
 struct AnswerLimits
 {
-    qint64 serviceBytes = 32 * 1024 * 1024;   // service answers and the update feed (JSON)
-    qint64 pictureBytes = 64 * 1024 * 1024;   // a picture
+    qint64 serviceBytes = 32 * 1024 * 1024; // service answers and the update feed (JSON)
+    qint64 pictureBytes = 64 * 1024 * 1024; // a picture
 };
 extern AnswerLimits answerLimits;
 

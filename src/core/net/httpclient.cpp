@@ -35,10 +35,8 @@ bool mayRetryDirect(QNetworkAccessManager *client, QNetworkReply *reply)
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        break;
-    default:
-        return false;
+    case QNetworkReply::ProxyTimeoutError: break;
+    default: return false;
     }
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return false;

@@ -2,9 +2,9 @@
 
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
+#include "core/base/tasks.h"
 #include "core/net/httpclient.h"
 #include "core/net/request.h"
-#include "core/base/tasks.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -101,8 +101,6 @@ QHash<QString, std::shared_ptr<Fetch>> &inflight()
     static QHash<QString, std::shared_ptr<Fetch>> map;
     return map;
 }
-
-
 
 // Writes the bytes to a temporary file beside the target and renames it over
 // the target, so that the file appears whole or not at all.
@@ -206,7 +204,7 @@ bool wholeJpeg(QByteArrayView b)
         if (marker == 0xD9)
             return true;
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue;   // no length follows
+            continue; // no length follows
         if (n - i < 2)
             return false;
         const qsizetype length = (qsizetype(d[i]) << 8) | d[i + 1];
@@ -271,8 +269,7 @@ bool wholeGif(QByteArrayView b)
             if (i > n || !skipSubBlocks())
                 return false;
             break;
-        default:
-            return false;
+        default: return false;
         }
     }
     return false;
@@ -356,8 +353,7 @@ QByteArray readCacheFile(const QString &url)
 
 ImageHttpError::ImageHttpError(int statusCode, QString url)
     : HttpError(statusCode, QStringLiteral("image %1").arg(statusCode)), url_(std::move(url))
-{
-}
+{ }
 
 QCoro::Task<> ImageDiskCache::init(QString folder)
 {
@@ -476,8 +472,9 @@ void logImageFailure(const QString &url, const QString &error)
 
 QUrl NetImage::source() const
 {
-    return QUrl(QStringLiteral("image://") + providerId + u'/'
-                + QString::fromLatin1(url.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+    return QUrl(
+        QStringLiteral("image://") + providerId + u'/'
+        + QString::fromLatin1(url.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
 }
 
 std::optional<QString> NetImage::urlOfId(const QString &id)

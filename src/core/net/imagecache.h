@@ -24,7 +24,7 @@ public:
     struct Limits
     {
         qint64 trimAbove = 419'430'400; // 400 MiB
-        qint64 trimTo = 335'544'320;    // 320 MiB
+        qint64 trimTo = 335'544'320; // 320 MiB
         std::chrono::milliseconds fetchTimeout{30'000};
     };
     static Limits limits;

@@ -12,8 +12,8 @@ QString formEncode(const QString &text)
     out.reserve(utf8.size());
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '.' || c == '_' || c == '~') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~') {
             out += QLatin1Char(char(c));
         } else if (c == ' ') {
             out += u'+';
@@ -50,8 +50,7 @@ QString formDecode(QStringView text)
             flushPlain(i);
             bytes += ' ';
             plainStart = i + 1;
-        } else if (c == u'%' && i + 2 < text.size() && hexValue(text.at(i + 1)) >= 0
-                   && hexValue(text.at(i + 2)) >= 0) {
+        } else if (c == u'%' && i + 2 < text.size() && hexValue(text.at(i + 1)) >= 0 && hexValue(text.at(i + 2)) >= 0) {
             flushPlain(i);
             bytes += char(hexValue(text.at(i + 1)) * 16 + hexValue(text.at(i + 2)));
             i += 2;

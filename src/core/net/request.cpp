@@ -34,7 +34,6 @@ QString randomHex()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
 
-
 namespace {
 
 QByteArray &signingKey()
@@ -78,9 +77,8 @@ bool mayCarryToken(const QUrl &url)
 void noteTokenWithheld(const QUrl &url)
 {
     static QSet<QString> noted;
-    const QString origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                                        | QUrl::RemoveUserInfo)
-                               .toString();
+    const QString origin =
+        url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
     if (noted.contains(origin))
         return;
     noted.insert(origin);
@@ -197,7 +195,6 @@ QUrl preparedUrl(const QString &url)
     return prepared;
 }
 
-
 bool isLoopbackHost(const QString &host)
 {
     if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
@@ -268,9 +265,10 @@ QString signUrl(const QString &url)
         platform = QStringLiteral("android");
     const QString time = QString::number(nowMillis() / 1000 + serverClockOffset);
     const QString nonce = randomHex();
-    return withQuery(url, {{QStringLiteral("_t"), time},
-                           {QStringLiteral("_n"), nonce},
-                           {QStringLiteral("_s"), signatureOf(platform, route, time, nonce)}});
+    return withQuery(url,
+                     {{QStringLiteral("_t"), time},
+                      {QStringLiteral("_n"), nonce},
+                      {QStringLiteral("_s"), signatureOf(platform, route, time, nonce)}});
 }
 
 void syncServerClock(double serverTime)

@@ -19,9 +19,9 @@ namespace velmora {
 // known, and then both addresses are filled.
 struct ProxyReading
 {
-    QStringList bypass;               // trimmed, lower-cased, no empty entries
-    std::optional<QString> http;      // host:port for plain HTTP
-    std::optional<QString> https;     // host:port for HTTPS
+    QStringList bypass; // trimmed, lower-cased, no empty entries
+    std::optional<QString> http; // host:port for plain HTTP
+    std::optional<QString> https; // host:port for HTTPS
     bool operator==(const ProxyReading &) const = default;
 };
 

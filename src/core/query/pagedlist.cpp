@@ -1,8 +1,8 @@
 #include "core/query/pagedlist.h"
 
+#include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/json/jsonvariant.h"
-#include "core/base/tasks.h"
 #include "core/net/request.h"
 
 #include <QPointer>
@@ -11,8 +11,7 @@ namespace velmora {
 
 PagedList::PagedList(FetchPage fetchPage, QObject *parent)
     : QAbstractListModel(parent), fetchPage_(std::move(fetchPage))
-{
-}
+{ }
 
 PagedList::Flags PagedList::flags() const
 {
@@ -159,16 +158,14 @@ QVariant PagedList::data(const QModelIndex &index, int role) const
         return {};
     const Json &item = items_[size_t(index.row())];
     switch (role) {
-    case ItemRole:
-        return jsonToVariant(item);
+    case ItemRole: return jsonToVariant(item);
     case ItemIdRole: {
         auto id = integer(field(item, "ID"));
         if (!id)
             id = integer(field(item, "id"));
         return id ? QVariant(*id) : QVariant();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

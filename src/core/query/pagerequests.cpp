@@ -1,10 +1,10 @@
 #include "core/query/pagerequests.h"
 
-#include "core/json/coercion.h"
 #include "core/base/errors.h"
-#include "core/query/querycache.h"
+#include "core/json/coercion.h"
 #include "core/net/querycodec.h"
 #include "core/net/request.h"
+#include "core/query/querycache.h"
 #include "core/store/storage.h"
 
 #include <QPointer>
@@ -122,9 +122,7 @@ QCoro::Task<std::vector<Term>> requestTerms(QString loaderUrl, QString tax)
 
 QCoro::Task<std::vector<Term>> fetchTerms(QString loaderUrl, QString tax)
 {
-    std::function<QCoro::Task<std::vector<Term>>()> fetcher = [loaderUrl, tax] {
-        return requestTerms(loaderUrl, tax);
-    };
+    std::function<QCoro::Task<std::vector<Term>>()> fetcher = [loaderUrl, tax] { return requestTerms(loaderUrl, tax); };
     auto task = QueryCache::fetch<std::vector<Term>>(termsKey(loaderUrl, tax), std::move(fetcher));
     co_return co_await std::move(task);
 }
@@ -149,8 +147,8 @@ QCoro::Task<> toggleWatchlist(RouteMap routes, qint64 postId)
 
 QString browseLink(const QString &tax, qint64 id, const QString &title, bool asParam)
 {
-    QueryItems items{{QStringLiteral("tax"), tax}, {QStringLiteral("id"), QString::number(id)},
-                     {QStringLiteral("title"), title}};
+    QueryItems items{
+        {QStringLiteral("tax"), tax}, {QStringLiteral("id"), QString::number(id)}, {QStringLiteral("title"), title}};
     if (asParam)
         items.append({QStringLiteral("as"), QStringLiteral("param")});
     return QStringLiteral("/browse?") + encodeQuery(items);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/base/json.h"
+#include "core/boot/seams.h"
 #include "core/query/pagedlist.h"
 #include "core/query/postlist.h"
 #include "core/query/querybuilder.h"
-#include "core/boot/seams.h"
 
 #include <QCoroTask>
 

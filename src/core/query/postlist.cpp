@@ -24,40 +24,23 @@ QVariant postRoleData(const Post &post, int role)
 {
     using namespace postroles;
     switch (role) {
-    case PostIdRole:
-        return post.id();
-    case PostTitleRole:
-        return post.postTitle();
-    case ShortTitleRole:
-        return orEmpty(post.shortTitle());
-    case MovieNameRole:
-        return orEmpty(post.movieName());
-    case ThumbnailRole:
-        return orEmpty(post.thumbnail());
-    case ImdbScoreRole:
-        return orEmpty(post.imdbScore());
-    case HasScoreRole:
-        return hasScore(post.imdbScore());
-    case YearRole:
-        return orEmpty(post.year());
-    case GenreRole:
-        return orEmpty(post.genre());
-    case UpdateRole:
-        return orEmpty(post.update());
-    case PlotRole:
-        return orEmpty(post.plot());
-    case QualityInfoRole:
-        return orEmpty(post.qualityInfo());
-    case DubInfoRole:
-        return orEmpty(post.dubInfo());
-    case DubbedRole:
-        return post.dubbed();
-    case SubtitleRole:
-        return post.subtitle();
-    case InWatchlistRole:
-        return post.inWatchlist();
-    default:
-        return {};
+    case PostIdRole: return post.id();
+    case PostTitleRole: return post.postTitle();
+    case ShortTitleRole: return orEmpty(post.shortTitle());
+    case MovieNameRole: return orEmpty(post.movieName());
+    case ThumbnailRole: return orEmpty(post.thumbnail());
+    case ImdbScoreRole: return orEmpty(post.imdbScore());
+    case HasScoreRole: return hasScore(post.imdbScore());
+    case YearRole: return orEmpty(post.year());
+    case GenreRole: return orEmpty(post.genre());
+    case UpdateRole: return orEmpty(post.update());
+    case PlotRole: return orEmpty(post.plot());
+    case QualityInfoRole: return orEmpty(post.qualityInfo());
+    case DubInfoRole: return orEmpty(post.dubInfo());
+    case DubbedRole: return post.dubbed();
+    case SubtitleRole: return post.subtitle();
+    case InWatchlistRole: return post.inWatchlist();
+    default: return {};
     }
 }
 
@@ -65,21 +48,11 @@ QHash<int, QByteArray> postRoleNames()
 {
     using namespace postroles;
     return {
-        {PostIdRole, "postId"},
-        {PostTitleRole, "postTitle"},
-        {ShortTitleRole, "shortTitle"},
-        {MovieNameRole, "movieName"},
-        {ThumbnailRole, "thumbnail"},
-        {ImdbScoreRole, "imdbScore"},
-        {HasScoreRole, "hasScore"},
-        {YearRole, "year"},
-        {GenreRole, "genre"},
-        {UpdateRole, "update"},
-        {PlotRole, "plot"},
-        {QualityInfoRole, "qualityInfo"},
-        {DubInfoRole, "dubInfo"},
-        {DubbedRole, "dubbed"},
-        {SubtitleRole, "subtitle"},
+        {PostIdRole, "postId"},           {PostTitleRole, "postTitle"}, {ShortTitleRole, "shortTitle"},
+        {MovieNameRole, "movieName"},     {ThumbnailRole, "thumbnail"}, {ImdbScoreRole, "imdbScore"},
+        {HasScoreRole, "hasScore"},       {YearRole, "year"},           {GenreRole, "genre"},
+        {UpdateRole, "update"},           {PlotRole, "plot"},           {QualityInfoRole, "qualityInfo"},
+        {DubInfoRole, "dubInfo"},         {DubbedRole, "dubbed"},       {SubtitleRole, "subtitle"},
         {InWatchlistRole, "inWatchlist"},
     };
 }

@@ -18,21 +18,21 @@ Q_NAMESPACE
 
 enum Role {
     PostIdRole = Qt::UserRole + 1, // "postId": Post.id, 0 when missing
-    PostTitleRole,                 // "postTitle": the post's own title (the poster's tooltip)
-    ShortTitleRole,                // "shortTitle"
-    MovieNameRole,                 // "movieName"
-    ThumbnailRole,                 // "thumbnail": the poster's URL
-    ImdbScoreRole,                 // "imdbScore": the score as the server wrote it
-    HasScoreRole,                  // "hasScore": whether the score is worth a pill (hasScore)
-    YearRole,                      // "year": the year text as sent ("2019-2023")
-    GenreRole,                     // "genre"
-    UpdateRole,                    // "update": the latest-episode line
-    PlotRole,                      // "plot"
-    QualityInfoRole,               // "qualityInfo"
-    DubInfoRole,                   // "dubInfo"
-    DubbedRole,                    // "dubbed"
-    SubtitleRole,                  // "subtitle"
-    InWatchlistRole,               // "inWatchlist"
+    PostTitleRole, // "postTitle": the post's own title (the poster's tooltip)
+    ShortTitleRole, // "shortTitle"
+    MovieNameRole, // "movieName"
+    ThumbnailRole, // "thumbnail": the poster's URL
+    ImdbScoreRole, // "imdbScore": the score as the server wrote it
+    HasScoreRole, // "hasScore": whether the score is worth a pill (hasScore)
+    YearRole, // "year": the year text as sent ("2019-2023")
+    GenreRole, // "genre"
+    UpdateRole, // "update": the latest-episode line
+    PlotRole, // "plot"
+    QualityInfoRole, // "qualityInfo"
+    DubInfoRole, // "dubInfo"
+    DubbedRole, // "dubbed"
+    SubtitleRole, // "subtitle"
+    InWatchlistRole, // "inWatchlist"
 };
 Q_ENUM_NS(Role)
 

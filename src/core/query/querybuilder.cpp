@@ -2,13 +2,13 @@
 
 #include "core/base/applog.h"
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/json/jsonvariant.h"
 #include "core/query/querycache.h"
-#include "core/base/tasks.h"
 
 namespace velmora {
 
-QueryBuilder::QueryBuilder(QObject *parent) : QObject(parent) {}
+QueryBuilder::QueryBuilder(QObject *parent) : QObject(parent) { }
 
 QueryBuilder::QueryBuilder(Description description, QObject *parent, SessionLink *session) : QObject(parent)
 {

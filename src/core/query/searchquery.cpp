@@ -43,27 +43,43 @@ QString joinIds(const QList<qint64> &ids)
 SearchQuery SearchQuery::copyWith(const Changes &c) const
 {
     SearchQuery q = *this;
-    if (c.s) q.s = *c.s;
-    if (c.movieType) q.movieType = *c.movieType;
-    if (c.subOrDub) q.subOrDub = *c.subOrDub;
-    if (c.sort) q.sort = *c.sort;
-    if (c.imdbRate) q.imdbRate = *c.imdbRate;
-    if (c.genre) q.genre = *c.genre;
-    if (c.country) q.country = *c.country;
-    if (c.release) q.release = *c.release;
-    if (c.actor) q.actor = *c.actor;
-    if (c.director) q.director = *c.director;
+    if (c.s)
+        q.s = *c.s;
+    if (c.movieType)
+        q.movieType = *c.movieType;
+    if (c.subOrDub)
+        q.subOrDub = *c.subOrDub;
+    if (c.sort)
+        q.sort = *c.sort;
+    if (c.imdbRate)
+        q.imdbRate = *c.imdbRate;
+    if (c.genre)
+        q.genre = *c.genre;
+    if (c.country)
+        q.country = *c.country;
+    if (c.release)
+        q.release = *c.release;
+    if (c.actor)
+        q.actor = *c.actor;
+    if (c.director)
+        q.director = *c.director;
     return q;
 }
 
 FilterValue SearchQuery::valueOf(const QString &key) const
 {
-    if (key == QLatin1String("subOrDub")) return subOrDub;
-    if (key == QLatin1String("sort")) return sort;
-    if (key == QLatin1String("imdbRate")) return imdbRate;
-    if (key == QLatin1String("genre")) return genre;
-    if (key == QLatin1String("country")) return country;
-    if (key == QLatin1String("release")) return release;
+    if (key == QLatin1String("subOrDub"))
+        return subOrDub;
+    if (key == QLatin1String("sort"))
+        return sort;
+    if (key == QLatin1String("imdbRate"))
+        return imdbRate;
+    if (key == QLatin1String("genre"))
+        return genre;
+    if (key == QLatin1String("country"))
+        return country;
+    if (key == QLatin1String("release"))
+        return release;
     return qint64(0);
 }
 
@@ -71,13 +87,19 @@ SearchQuery SearchQuery::withValue(const QString &key, const FilterValue &value)
 {
     SearchQuery q = *this;
     if (const qint64 *n = std::get_if<qint64>(&value)) {
-        if (key == QLatin1String("subOrDub")) q.subOrDub = *n;
-        else if (key == QLatin1String("sort")) q.sort = *n;
-        else if (key == QLatin1String("imdbRate")) q.imdbRate = *n;
+        if (key == QLatin1String("subOrDub"))
+            q.subOrDub = *n;
+        else if (key == QLatin1String("sort"))
+            q.sort = *n;
+        else if (key == QLatin1String("imdbRate"))
+            q.imdbRate = *n;
     } else if (const QList<qint64> *list = std::get_if<QList<qint64>>(&value)) {
-        if (key == QLatin1String("genre")) q.genre = *list;
-        else if (key == QLatin1String("country")) q.country = *list;
-        else if (key == QLatin1String("release")) q.release = *list;
+        if (key == QLatin1String("genre"))
+            q.genre = *list;
+        else if (key == QLatin1String("country"))
+            q.country = *list;
+        else if (key == QLatin1String("release"))
+            q.release = *list;
     }
     return q;
 }

@@ -2,8 +2,8 @@
 
 #include "core/json/optionitem.h"
 
-#include "core/net/querycodec.h"
 #include "core/boot/seams.h"
+#include "core/net/querycodec.h"
 
 #include <QList>
 #include <QMap>

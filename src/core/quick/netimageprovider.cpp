@@ -1,12 +1,12 @@
 #include "core/quick/netimageprovider.h"
 
-#include "core/net/imagecache.h"
 #include "core/base/tasks.h"
+#include "core/net/imagecache.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QImage>
 #include <QHash>
+#include <QImage>
 #include <QImageReader>
 #include <QMutex>
 #include <QThreadPool>

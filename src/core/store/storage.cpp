@@ -39,8 +39,8 @@ bool isStaleTemporary(const QString &name)
 void removeStaleTemporaries(const QString &folder)
 {
     const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList({fileName + QStringLiteral(".*")},
-                                                    QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList entries =
+        dir.entryInfoList({fileName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo &fi : entries) {
         if (!fi.isSymLink() && fi.isFile() && isStaleTemporary(fi.fileName()))
             QFile::remove(fi.absoluteFilePath());
@@ -68,8 +68,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
 
 Storage::Storage(QString path, Json values, QObject *parent)
     : QObject(parent), path_(std::move(path)), values_(std::move(values))
-{
-}
+{ }
 
 QCoro::Task<Storage *> Storage::open(const QString &folder, QObject *parent)
 {

@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace velmora {

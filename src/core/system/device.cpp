@@ -65,8 +65,8 @@ const Json &deviceFields()
         if (storage)
             storage->set(QStringLiteral("deviceId"), toStd(id));
     }
-    const QByteArray digest = QCryptographicHash::hash(QByteArray(settings::fingerprintPrefix) + id.toUtf8(),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray(settings::fingerprintPrefix) + id.toUtf8(), QCryptographicHash::Sha256);
     Json out = Json::object();
     out["fingerprint"] = digest.toHex().toStdString();
     out["deviceId"] = toStd(info.name);

@@ -9,8 +9,8 @@ namespace velmora {
 // The machine's identity as the presence reports carry it.
 struct DeviceInfo
 {
-    QString machineGuid;  // empty when it cannot be read
-    QString name;         // the readable system name, "Windows 11 (22631)"
+    QString machineGuid; // empty when it cannot be read
+    QString name; // the readable system name, "Windows 11 (22631)"
 };
 
 // Reads the identity through the platform back-end.

@@ -13,7 +13,7 @@ namespace velmora {
 
 // What a known external program is for.
 enum class AppKind { player, downloader };
-QString toString(AppKind kind);   // "AppKind.player"
+QString toString(AppKind kind); // "AppKind.player"
 
 // One external program the link chooser can hand a link to.
 struct KnownApp
@@ -21,8 +21,8 @@ struct KnownApp
     QString id;
     QString name;
     AppKind kind;
-    QStringList paths;   // candidates in order; with ":" absolute, else under a program folder
-    QStringList args;    // put before the URL
+    QStringList paths; // candidates in order; with ":" absolute, else under a program folder
+    QStringList args; // put before the URL
 };
 
 // The six known programs, in the order the link chooser lists them.

@@ -57,7 +57,7 @@ signals:
 
 struct ReplyGuard
 {
-    explicit ReplyGuard(std::shared_ptr<ReplyState> s) : state(std::move(s)) {}
+    explicit ReplyGuard(std::shared_ptr<ReplyState> s) : state(std::move(s)) { }
     ReplyGuard(const ReplyGuard &) = delete;
     ReplyGuard &operator=(const ReplyGuard &) = delete;
     ~ReplyGuard() { state->settle(NativeResult::failure("the channel dropped the call without an answer")); }
@@ -90,7 +90,8 @@ QCoro::Task<std::optional<NativeValue>> Native::call(QString method, NativeValue
         auto state = std::make_shared<ReplyState>();
         {
             auto guard = std::make_shared<ReplyGuard>(state);
-            channel->invoke(method.toStdString(), argument, [guard](NativeResult r) { guard->state->settle(std::move(r)); });
+            channel->invoke(method.toStdString(), argument,
+                            [guard](NativeResult r) { guard->state->settle(std::move(r)); });
         }
         if (!state->result) {
             auto settled = qCoro(state.get(), &ReplyState::settled);
@@ -105,8 +106,8 @@ QCoro::Task<std::optional<NativeValue>> Native::call(QString method, NativeValue
     if (result.value.type == NativeValue::Type::Null)
         co_return std::nullopt;
     const bool fits = expected == Answer::None
-                      || (expected == Answer::Bool && result.value.type == NativeValue::Type::Bool)
-                      || (expected == Answer::Text && result.value.type == NativeValue::Type::Text);
+        || (expected == Answer::Bool && result.value.type == NativeValue::Type::Bool)
+        || (expected == Answer::Text && result.value.type == NativeValue::Type::Text);
     if (!fits) {
         logFailure(method, QStringLiteral("unexpected answer of type ") + QLatin1String(typeName(result.value.type)));
         co_return std::nullopt;

@@ -1,8 +1,8 @@
 #include "core/system/presence.h"
 
-#include "core/system/device.h"
-#include "core/net/request.h"
 #include "core/base/tasks.h"
+#include "core/net/request.h"
+#include "core/system/device.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -46,8 +46,7 @@ QCoro::Task<> report(QString status, std::chrono::milliseconds timeout)
     try {
         auto sending = post(url, std::move(options));
         co_await std::move(sending);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void stopTimer()

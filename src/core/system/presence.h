@@ -11,9 +11,9 @@ namespace velmora {
 // sign-out and at every interval, "closed" when the window closes.
 struct PresenceTiming
 {
-    static std::chrono::milliseconds interval;       // 180 s
-    static std::chrono::milliseconds timeout;        // 20 s for "active"
-    static std::chrono::milliseconds closedTimeout;  // 1500 ms for "closed"
+    static std::chrono::milliseconds interval; // 180 s
+    static std::chrono::milliseconds timeout; // 20 s for "active"
+    static std::chrono::milliseconds closedTimeout; // 1500 ms for "closed"
 };
 
 // (Re)starts the reports to the URL: one at once, then one every interval.

@@ -1,16 +1,16 @@
 #include "core/update/appupdater.h"
 
-#include "core/boot/appsettings.h"
 #include "core/base/hooks.h"
+#include "core/boot/appsettings.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
-#include "core/json/coercion.h"
 #include "core/base/errors.h"
+#include "core/json/coercion.h"
 #include "core/net/httpclient.h"
-#include "core/update/minisign.h"
 #include "core/net/request.h"
 #include "core/net/trustedroots.h"
+#include "core/update/minisign.h"
 #include "core/update/updatehooks.h"
 
 #include <QCoroSignal>
@@ -80,8 +80,8 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
         stall.start(AppUpdater::downloadStallTimeout);
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        total = length.isValid() && length.toLongLong() >= 1 ? std::optional<qint64>(length.toLongLong())
-                                                             : std::nullopt;
+        total =
+            length.isValid() && length.toLongLong() >= 1 ? std::optional<qint64>(length.toLongLong()) : std::nullopt;
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         stall.start(AppUpdater::downloadStallTimeout);
@@ -245,11 +245,11 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
             client->deleteLater();
         }
         if (!failure && file.error() != QFileDevice::NoError)
-            failure = std::make_exception_ptr(
-                AppError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())));
+            failure =
+                std::make_exception_ptr(AppError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())));
     }
     if (failure)
-        std::rethrow_exception(failure);   // the folder and the partial file go with it
+        std::rethrow_exception(failure); // the folder and the partial file go with it
 
     try {
         auto verified = verifyMinisign(path, info.signature);
@@ -261,7 +261,7 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
         }
     } catch (const std::exception &e) {
         AppLog::write(QStringLiteral("update signature rejected: ") + QString::fromStdString(e.what()));
-        throw;   // the folder and the rejected file go with it
+        throw; // the folder and the rejected file go with it
     }
 
     // The verified file stays for the installer.

@@ -15,9 +15,9 @@ namespace velmora {
 // An offered update.
 struct UpdateInfo
 {
-    QString version;                 // without a leading "v"
-    QString url;                     // the installer
-    QString signature;               // base64 of the installer's minisign signature file
+    QString version; // without a leading "v"
+    QString url; // the installer
+    QString signature; // base64 of the installer's minisign signature file
     std::optional<QString> notes;
     bool operator==(const UpdateInfo &) const = default;
 };

@@ -46,7 +46,6 @@ QCoro::Task<> yieldToLoop()
     co_await timer;
 }
 
-
 } // namespace
 
 QStringList _lines(const QString &base64Text)
@@ -134,8 +133,8 @@ QString checkMinisignMessage(const MinisignKey &key, const MinisignSignature &si
 
 QCoro::Task<QString> verifyMinisign(QString file, QString signatureText)
 {
-    auto check = verifyMinisign(std::move(file), std::move(signatureText),
-                                QString::fromLatin1(settings::updatePublicKey));
+    auto check =
+        verifyMinisign(std::move(file), std::move(signatureText), QString::fromLatin1(settings::updatePublicKey));
     co_return co_await std::move(check);
 }
 

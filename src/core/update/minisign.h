@@ -24,16 +24,16 @@ QCoro::Task<QString> verifyMinisign(QString file, QString signatureText, QString
 // file's BLAKE2b-512 digest for a prehashed signature, else the file.
 struct MinisignKey
 {
-    QByteArray keyId;       // 8 bytes
-    QByteArray publicKey;   // 32 bytes
+    QByteArray keyId; // 8 bytes
+    QByteArray publicKey; // 32 bytes
 };
 struct MinisignSignature
 {
     bool prehashed = false;
-    QByteArray keyId;       // 8 bytes
-    QByteArray signature;   // 64 bytes
-    QString trustedLine;    // the third line, as it is
-    QString globalLine;     // the fourth line, base64
+    QByteArray keyId; // 8 bytes
+    QByteArray signature; // 64 bytes
+    QString trustedLine; // the third line, as it is
+    QString globalLine; // the fourth line, base64
 };
 MinisignKey parseMinisignKey(const QString &publicKeyText);
 MinisignSignature parseMinisignSignature(const QString &signatureText);

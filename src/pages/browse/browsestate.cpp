@@ -27,13 +27,9 @@ QVariantList asChoices(const QList<OptionItem> &items)
 
 BrowsePageState::BrowsePageState(QString title, QueryItems params, bool showFilters, SessionLink *session,
                                  QObject *parent)
-    : QObject(parent)
-    , title_(std::move(title))
-    , params_(std::move(params))
-    , showFilters_(showFilters)
-    , session_(session)
-{
-}
+    : QObject(parent), title_(std::move(title)), params_(std::move(params)), showFilters_(showFilters),
+      session_(session)
+{ }
 
 PagedList *BrowsePageState::list()
 {
@@ -102,9 +98,7 @@ QCoro::Task<> BrowsePageState::loadTerms()
 }
 
 WatchlistState::WatchlistState(SessionLink *session, QObject *parent)
-    : QObject(parent)
-    , session_(session)
-    , list_(postsPager(routeOf(session, QStringLiteral("user-watchlist"))))
+    : QObject(parent), session_(session), list_(postsPager(routeOf(session, QStringLiteral("user-watchlist"))))
 {
     list_->requestMore();
 }

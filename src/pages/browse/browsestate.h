@@ -36,8 +36,13 @@ class BrowsePageState : public QObject
     Q_PROPERTY(QVariantList releaseChoices READ releaseChoices NOTIFY termsChanged)
 
 public:
-    enum FilterField { Sort = Filters::Sort, Genre = Filters::Genre, Release = Filters::Release,
-                       SubOrDub = Filters::SubOrDub, ImdbRate = Filters::ImdbRate };
+    enum FilterField {
+        Sort = Filters::Sort,
+        Genre = Filters::Genre,
+        Release = Filters::Release,
+        SubOrDub = Filters::SubOrDub,
+        ImdbRate = Filters::ImdbRate
+    };
     Q_ENUM(FilterField)
 
     BrowsePageState(QString title, QueryItems params, bool showFilters, SessionLink *session,

@@ -9,8 +9,7 @@ namespace velmora {
 
 std::chrono::milliseconds HeroState::advanceInterval{7000};
 
-HeroState::HeroState(QObject *parent)
-    : QObject(parent)
+HeroState::HeroState(QObject *parent) : QObject(parent)
 {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &HeroState::advance);

@@ -18,8 +18,8 @@ Reel Reel::fromJson(const Json &object)
     r.videoUrl = str(field(object, "videoUrl")).value_or(QString());
     r.thumbnail = text(field(object, "thumbnail"));
     for (const Json *p : objList(field(object, "posts")))
-        r.posts.push_back({integer(field(*p, "id")).value_or(0),
-                           decodeEntities(str(field(*p, "title")).value_or(QString()))});
+        r.posts.push_back(
+            {integer(field(*p, "id")).value_or(0), decodeEntities(str(field(*p, "title")).value_or(QString()))});
     r.likes = integer(field(object, "likes")).value_or(0);
     r.liked = boolean(field(object, "liked"));
     r.commentsCount = integer(field(object, "commentsCount")).value_or(0);

@@ -30,9 +30,10 @@ QString padTwo(qint64 n)
 
 QString downloadIdOf(qint64 postId, const LinkLocator &locator)
 {
-    const QString joined = joinPresent({QStringLiteral("dl"), QString::number(postId), locator.seasonKey.value_or(QString()),
-                                        locator.episodeName.value_or(QString()), valueName(locator.group), locator.quality},
-                                       QStringLiteral("_"));
+    const QString joined =
+        joinPresent({QStringLiteral("dl"), QString::number(postId), locator.seasonKey.value_or(QString()),
+                     locator.episodeName.value_or(QString()), valueName(locator.group), locator.quality},
+                    QStringLiteral("_"));
     QString out;
     out.reserve(joined.size());
     for (QChar c : joined)

@@ -13,13 +13,9 @@
 namespace velmora {
 
 RatingState::RatingState(const PostDetail &detail, SessionLink *session, QObject *parent)
-    : QObject(parent)
-    , postId_(detail.id())
-    , value_(detail.userRate())
-    , count_(integer(Json(detail.userRateCount().value_or(QString()).toStdString())).value_or(0))
-    , session_(session)
-{
-}
+    : QObject(parent), postId_(detail.id()), value_(detail.userRate()),
+      count_(integer(Json(detail.userRateCount().value_or(QString()).toStdString())).value_or(0)), session_(session)
+{ }
 
 QString RatingState::voteKey(qint64 postId)
 {
@@ -85,8 +81,8 @@ QCoro::Task<> RatingState::submit()
 
     QPointer<RatingState> self(this);
     const QString route = session_ ? session_->route(QStringLiteral("user-postRate")).value_or(QString()) : QString();
-    const QString url = withQuery(route, {{QStringLiteral("postID"), QString::number(postId_)},
-                                          {QStringLiteral("rate"), QString::number(star)}});
+    const QString url = withQuery(
+        route, {{QStringLiteral("postID"), QString::number(postId_)}, {QStringLiteral("rate"), QString::number(star)}});
     try {
         PostOptions options;
         options.body = Json::object();

@@ -27,8 +27,7 @@ public:
         return process.startDetached();
     }
 
-    bool startCommandLine(const QString &executable, const QString &argumentText,
-                          const QString &url) const override
+    bool startCommandLine(const QString &executable, const QString &argumentText, const QString &url) const override
     {
         // The text is split first, so the URL stays one argument.
         QStringList arguments = QProcess::splitCommand(argumentText);
@@ -44,10 +43,7 @@ public:
         return startProcess(executable, arguments);
     }
 
-    bool shellOpen(const QString &target) const override
-    {
-        return startProcess(QStringLiteral("xdg-open"), {target});
-    }
+    bool shellOpen(const QString &target) const override { return startProcess(QStringLiteral("xdg-open"), {target}); }
 
     bool showInFileManager(const QString &folder, const QString &selectFile) const override
     {
@@ -55,10 +51,7 @@ public:
         return startProcess(QStringLiteral("xdg-open"), {folder});
     }
 
-    bool fileExists(const QString &path) const override
-    {
-        return !path.isEmpty() && QFileInfo(path).isFile();
-    }
+    bool fileExists(const QString &path) const override { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
     std::optional<QString> environmentValue(const QString &name) const override
     {

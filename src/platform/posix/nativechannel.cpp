@@ -27,7 +27,7 @@ class PortalRequest : public QObject
     Q_OBJECT
 
 public:
-    PortalRequest(NativeReply reply, QObject *parent) : QObject(parent), reply_(std::move(reply)) {}
+    PortalRequest(NativeReply reply, QObject *parent) : QObject(parent), reply_(std::move(reply)) { }
 
     void fail(const QString &error)
     {
@@ -49,7 +49,8 @@ public slots:
         const QStringList uris = results.value(QStringLiteral("uris")).toStringList();
         if (code == 0 && !uris.isEmpty()) {
             const QString folder = QUrl(uris.front()).toLocalFile();
-            reply(folder.isEmpty() ? NativeResult::success() : NativeResult::success(NativeValue::of(folder.toStdString())));
+            reply(folder.isEmpty() ? NativeResult::success()
+                                   : NativeResult::success(NativeValue::of(folder.toStdString())));
         } else {
             reply(NativeResult::success()); // cancelled
         }
@@ -64,18 +65,16 @@ private:
 
 PosixNativeChannel::PosixNativeChannel(QObject *parent)
     : PosixNativeChannel(
-          QDBusConnection::sessionBus(),
-          [](const QString &program, const QStringList &arguments) {
-              return launcher().startProcess(program, arguments);
-          },
-          parent)
-{
-}
+        QDBusConnection::sessionBus(),
+        [](const QString &program, const QStringList &arguments) {
+            return launcher().startProcess(program, arguments);
+        },
+        parent)
+{ }
 
 PosixNativeChannel::PosixNativeChannel(QDBusConnection bus, StartProgram startProgram, QObject *parent)
     : QObject(parent), bus_(std::move(bus)), startProgram_(std::move(startProgram))
-{
-}
+{ }
 
 void PosixNativeChannel::invoke(const std::string &method, const NativeValue &argument, NativeReply reply)
 {

@@ -26,8 +26,7 @@ QString describeStack(const std::vector<void *> &frames)
 {
     if (frames.empty())
         return {};
-    std::unique_ptr<char *, void (*)(void *)> symbols(
-        backtrace_symbols(frames.data(), int(frames.size())), std::free);
+    std::unique_ptr<char *, void (*)(void *)> symbols(backtrace_symbols(frames.data(), int(frames.size())), std::free);
     if (!symbols)
         return {};
     QStringList lines;

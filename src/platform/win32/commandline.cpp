@@ -70,8 +70,8 @@ std::wstring fillArguments(const std::wstring &argumentText, const std::wstring 
 {
     const std::wstring text = trimmed(argumentText);
     std::wstring out;
-    bool quoted = false;       // within a quoted part, as CommandLineToArgvW reads the text
-    size_t backslashes = 0;    // the run of backslashes just written from the text
+    bool quoted = false; // within a quoted part, as CommandLineToArgvW reads the text
+    size_t backslashes = 0; // the run of backslashes just written from the text
     bool filled = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];

@@ -16,9 +16,7 @@ std::string textOf(const NativeValue *value)
 
 } // namespace
 
-Win32NativeChannel::Win32NativeChannel(std::function<void *()> mainWindow) : mainWindow_(std::move(mainWindow))
-{
-}
+Win32NativeChannel::Win32NativeChannel(std::function<void *()> mainWindow) : mainWindow_(std::move(mainWindow)) { }
 
 void Win32NativeChannel::invoke(const std::string &method, const NativeValue &argument, platform::NativeReply reply)
 {
@@ -34,9 +32,9 @@ void Win32NativeChannel::invoke(const std::string &method, const NativeValue &ar
         if (argument.type != NativeValue::Type::Integer)
             return reply(NativeResult::failure("setProgress takes an integer percent"));
         const std::int64_t percent = argument.integer;
-        const bool done = percent < 0 ? setTaskbarProgress(window, ProgressState::None, 0)
-                                      : setTaskbarProgress(window, ProgressState::Normal,
-                                                           double(percent > 100 ? 100 : percent) / 100.0);
+        const bool done = percent < 0
+            ? setTaskbarProgress(window, ProgressState::None, 0)
+            : setTaskbarProgress(window, ProgressState::Normal, double(percent > 100 ? 100 : percent) / 100.0);
         if (!done)
             return reply(NativeResult::failure("taskbar progress is not available"));
         return reply(NativeResult::success());

@@ -15,8 +15,7 @@ public:
     // The main window (an HWND), asked at every call; null before it exists.
     explicit Win32NativeChannel(std::function<void *()> mainWindow);
 
-    void invoke(const std::string &method, const platform::NativeValue &argument,
-                platform::NativeReply reply) override;
+    void invoke(const std::string &method, const platform::NativeValue &argument, platform::NativeReply reply) override;
 
 private:
     std::function<void *()> mainWindow_;

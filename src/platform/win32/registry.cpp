@@ -75,9 +75,7 @@ public:
                 v.text = std::move(text);
                 return v;
             }
-            default:
-                v.kind = RegistryValue::Kind::Other;
-                return v;
+            default: v.kind = RegistryValue::Kind::Other; return v;
             }
         }
         return std::nullopt;
@@ -164,8 +162,8 @@ std::vector<std::wstring> registeredBrowserCommands(const BrowserKeys &keys)
 {
     std::vector<std::wstring> out;
     for (const wchar_t *scheme : {L"https", L"http"}) {
-        const auto progId = readRegistryText(keys.userChoice.hive,
-                                             keys.userChoice.prefix + scheme + L"\\UserChoice", L"ProgId");
+        const auto progId =
+            readRegistryText(keys.userChoice.hive, keys.userChoice.prefix + scheme + L"\\UserChoice", L"ProgId");
         if (!progId)
             continue;
         if (auto command = classOpenCommand(*progId, keys))

@@ -20,8 +20,8 @@ struct RegistryValue
 {
     enum class Kind { Number, Text, Other };
     Kind kind = Kind::Other;
-    std::uint64_t number = 0;   // REG_DWORD, REG_QWORD
-    std::wstring text;          // REG_SZ, REG_EXPAND_SZ (not expanded), REG_LINK
+    std::uint64_t number = 0; // REG_DWORD, REG_QWORD
+    std::wstring text; // REG_SZ, REG_EXPAND_SZ (not expanded), REG_LINK
 };
 
 // One value of a key, opened read-only (the 64-bit view). Absent when the key
@@ -39,7 +39,8 @@ struct ProxyValues
     std::wstring override;
 };
 inline constexpr wchar_t internetSettingsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-std::optional<ProxyValues> readProxyValues(Hive hive = Hive::CurrentUser, const std::wstring &key = internetSettingsKey);
+std::optional<ProxyValues> readProxyValues(Hive hive = Hive::CurrentUser,
+                                           const std::wstring &key = internetSettingsKey);
 
 // "MachineGuid" under HKLM\SOFTWARE\Microsoft\Cryptography.
 std::optional<std::wstring> machineGuid();
@@ -57,11 +58,12 @@ std::optional<WindowsVersion> windowsVersion();
 struct RegistryPlace
 {
     Hive hive;
-    std::wstring prefix;   // ends in "\\" or is empty
+    std::wstring prefix; // ends in "\\" or is empty
 };
 struct BrowserKeys
 {
-    RegistryPlace userChoice{Hive::CurrentUser, L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\"};
+    RegistryPlace userChoice{Hive::CurrentUser,
+                             L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\"};
     std::vector<RegistryPlace> classes{{Hive::CurrentUser, L"Software\\Classes\\"},
                                        {Hive::LocalMachine, L"Software\\Classes\\"},
                                        {Hive::ClassesRoot, L""}};

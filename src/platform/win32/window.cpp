@@ -1,8 +1,8 @@
 #include "win32api.h"
 
-#include <windows.h>
 #include <shellapi.h>
 #include <shobjidl.h>
+#include <windows.h>
 
 namespace velmora::win32 {
 
@@ -12,7 +12,7 @@ namespace {
 class ComScope
 {
 public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) { }
     ~ComScope()
     {
         if (SUCCEEDED(hr_))
@@ -156,7 +156,7 @@ std::optional<std::wstring> pickFolder(void *ownerWindow, const std::wstring &ti
             dialog->SetFolder(folder.p);
     }
     if (FAILED(dialog->Show(static_cast<HWND>(ownerWindow))))
-        return std::nullopt;   // cancelled
+        return std::nullopt; // cancelled
     ComPtr<IShellItem> picked;
     if (FAILED(dialog->GetResult(&picked.p)))
         return std::nullopt;

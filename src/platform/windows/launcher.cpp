@@ -34,17 +34,13 @@ public:
         return win32::startProcess(QDir::toNativeSeparators(executable).toStdWString(), wide(arguments));
     }
 
-    bool startCommandLine(const QString &executable, const QString &argumentText,
-                          const QString &url) const override
+    bool startCommandLine(const QString &executable, const QString &argumentText, const QString &url) const override
     {
         return win32::startCommandLine(QDir::toNativeSeparators(executable).toStdWString(),
                                        win32::fillArguments(argumentText.toStdWString(), url.toStdWString()));
     }
 
-    bool shellOpen(const QString &target) const override
-    {
-        return win32::shellOpen(target.toStdWString());
-    }
+    bool shellOpen(const QString &target) const override { return win32::shellOpen(target.toStdWString()); }
 
     bool showInFileManager(const QString &folder, const QString &selectFile) const override
     {
@@ -53,10 +49,7 @@ public:
         return win32::openFolder(QDir::toNativeSeparators(folder).toStdWString());
     }
 
-    bool fileExists(const QString &path) const override
-    {
-        return win32::fileExists(path.toStdWString());
-    }
+    bool fileExists(const QString &path) const override { return win32::fileExists(path.toStdWString()); }
 
     std::optional<QString> environmentValue(const QString &name) const override
     {
