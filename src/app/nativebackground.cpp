@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#if defined(VELMORA_HAVE_XCB) && QT_CONFIG(xcb)
+#if defined(VELMORA_HAVE_XCB) && QT_CONFIG(xcb) && !defined(_WIN32)
 #include <cstdlib>
 #include <xcb/xcb.h>
 #endif
@@ -12,7 +12,7 @@ namespace velmora {
 
 void paintNativeBackground(QWindow *window, const QColor &colour)
 {
-#if defined(VELMORA_HAVE_XCB) && QT_CONFIG(xcb)
+#if defined(VELMORA_HAVE_XCB) && QT_CONFIG(xcb) && !defined(_WIN32)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -1,14 +1,18 @@
 #include "app/startoptions.h"
 
 #include "app/appboot.h"
+#include "app/closehandler.h"
 #include "core/base/applog.h"
 #include "core/base/tasks.h"
 #include "core/boot/boot.h"
 #include "ui/approuter.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>

@@ -2,8 +2,8 @@
 // each line's length first) to the file named by the first argument.
 #include "win32api.h"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>

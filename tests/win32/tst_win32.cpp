@@ -4,8 +4,8 @@
 #include "nativechannel.h"
 #include "win32api.h"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "win32api.h"
 
-#include <dpapi.h>
 #include <windows.h>
+#include <dpapi.h>
 
 #include <cstring>
 

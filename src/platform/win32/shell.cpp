@@ -1,7 +1,7 @@
 #include "win32api.h"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace velmora::win32 {
 

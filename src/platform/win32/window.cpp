@@ -1,8 +1,8 @@
 #include "win32api.h"
 
+#include <windows.h>
 #include <shellapi.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 namespace velmora::win32 {
 
