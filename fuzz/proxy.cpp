@@ -4,6 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "core/net/systemproxy.h"
+#include "platform/platform.h"
 #include "platform/proxysettings.h"
 
 #include <cstdlib>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!parts[0].contains('\0') && !parts[1].contains('\0')) {
         setenv("http_proxy", parts[0].constData(), 1);
         setenv("no_proxy", parts[1].constData(), 1);
-        if (const auto values = platform::readProxyValues())
+        if (const auto values = platform::proxySettings().read())
             (void)SystemProxy::parseProxyServer(values->server, values->override.split(u';'));
     }
     return 0;

@@ -10,6 +10,8 @@
 // The page groups' QML modules (src/pages/<group>/), which every program that
 // links the route table links too; imported here once, so that the pages the
 // table finds in them load in any engine.
+// The fuzz build reads the route table without the page groups' modules.
+#ifndef VELMORA_NO_PAGE_GROUPS
 Q_IMPORT_QML_PLUGIN(Velmora_Pages_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_Pages_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_Pages_ListsPlugin)
@@ -17,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_Pages_ReelsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_Pages_TitlePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_Pages_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_Pages_AccountPlugin)
+#endif
 
 namespace velmora {
 
