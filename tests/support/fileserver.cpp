@@ -58,12 +58,12 @@ std::optional<Range> parseRange(const QByteArray &header, qint64 size)
     const QByteArray h = header.trimmed();
     if (!h.startsWith("bytes=") || h.contains(','))
         return std::nullopt;
-    const QByteArray spec = h.sliced(6);
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = h.sliced(6);
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0)
         return std::nullopt;
     bool ok1 = true, ok2 = true;
-    const QByteArray a = spec.first(dash), b = spec.sliced(dash + 1);
+    const QByteArray a = bounds.first(dash), b = bounds.sliced(dash + 1);
     Range r;
     if (a.isEmpty()) {
         const qint64 n = b.toLongLong(&ok2);
