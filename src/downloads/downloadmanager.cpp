@@ -434,13 +434,7 @@ QCoro::Task<> DownloadManager::writeOnce()
     QFuture<QString> job = offThread<QString>([path, bytes]() -> QString {
         if (path.isEmpty())
             return QStringLiteral("not started");
-        try {
-            writeFileAtomically(path, bytes);
-            return {};
-        } catch (const std::exception &e) {
-            const QString error = QString::fromStdString(e.what());
-            return error.isEmpty() ? QStringLiteral("write failed") : error;
-        }
+        return tryWriteFileAtomically(path, bytes);
     });
     const QString error = co_await job;
     if (!self)

@@ -49,6 +49,17 @@ void removeStaleTemporaries(const QString &folder)
 
 } // namespace
 
+QString tryWriteFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    try {
+        writeFileAtomically(path, bytes);
+        return {};
+    } catch (const std::exception &e) {
+        const QString error = QString::fromStdString(e.what());
+        return error.isEmpty() ? QStringLiteral("write failed") : error;
+    }
+}
+
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     // QSaveFile writes a uniquely named temporary file beside the target,
@@ -233,15 +244,8 @@ QCoro::Task<> Storage::flush()
     writing_ = true;
     // The job is made before the co_await: g++ 12 destroys captured
     // temporaries of a co_await expression twice.
-    QFuture<QString> job = offThread<QString>([path = path_, bytes]() -> QString {
-        try {
-            writeFileAtomically(path, bytes);
-            return {};
-        } catch (const std::exception &e) {
-            const QString error = QString::fromStdString(e.what());
-            return error.isEmpty() ? QStringLiteral("write failed") : error;
-        }
-    });
+    QFuture<QString> job =
+        offThread<QString>([path = path_, bytes]() -> QString { return tryWriteFileAtomically(path, bytes); });
     const QString error = co_await job;
     if (!self)
         co_return;

@@ -79,5 +79,7 @@ extern QPointer<Storage> storage;
 // flushed to disk, then renamed over the target. Throws std::runtime_error
 // on failure.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
+// writeFileAtomically for a worker thread: the failure's text, empty on success.
+QString tryWriteFileAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace velmora
