@@ -1,0 +1,41 @@
+#pragma once
+
+#include "routes.h"
+
+#include <QString>
+
+#include <string>
+
+// What every group of the demo service's routes shares: addresses, the demo
+// account and reading a request's parameters.
+namespace velmora::demo {
+
+extern const QString settingsPath;
+extern const QString routePrefix;
+
+// The address of a route key on the service.
+QString pathOf(const QString &key);
+std::string s(const QString &text);
+// Whether the request carries the demo account's token.
+bool signedIn(const testing::FakeRequest &request);
+// The demo account as "userinfo" answers it.
+Json demoUser();
+// A request parameter from the JSON body, a form field or the query.
+QString param(const testing::FakeRequest &request, const QString &name);
+
+// Posts of a list come 20 a page; "page" (from 1) picks one.
+constexpr int postsPerPage = 20;
+Json postsPage(const QString &base, const QString &genre, int page);
+int pageOf(const testing::FakeRequest &request);
+
+// The groups of routes, one file each.
+void installDiscoveryRoutes(testing::FakeService &service, const QString &base);
+void installHomeRoutes(testing::FakeService &service, const QString &base);
+void installListRoutes(testing::FakeService &service, const QString &base);
+void installTitleRoutes(testing::FakeService &service, const QString &base);
+void installCommentRoutes(testing::FakeService &service, const QString &base);
+void installReelRoutes(testing::FakeService &service, const QString &base);
+void installAccountRoutes(testing::FakeService &service, const QString &base);
+void installSupportRoutes(testing::FakeService &service, const QString &base);
+
+} // namespace velmora::demo

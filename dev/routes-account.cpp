@@ -1,0 +1,11 @@
+#include "routekit.h"
+
+namespace velmora::demo {
+
+void installAccountRoutes(testing::FakeService &service, const QString &base)
+{
+    (void)service;
+    (void)base;
+}
+
+} // namespace velmora::demo
