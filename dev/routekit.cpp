@@ -22,9 +22,9 @@ bool signedIn(const FakeRequest &request)
     return request.header("Authorization") == "Bearer " + demoToken.toUtf8();
 }
 
-Json demoUser()
+Json &demoUser()
 {
-    return Json{
+    static Json user{
         {"ID", 42},
         {"isLogin", true},
         {"user_login", "demo"},
@@ -41,6 +41,7 @@ Json demoUser()
         {"comments_count", 3},
         {"favorite_count", 2},
     };
+    return user;
 }
 
 // A request parameter from the JSON body, a form field or the query.

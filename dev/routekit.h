@@ -18,8 +18,9 @@ QString pathOf(const QString &key);
 std::string s(const QString &text);
 // Whether the request carries the demo account's token.
 bool signedIn(const testing::FakeRequest &request);
-// The demo account as "userinfo" answers it.
-Json demoUser();
+// The demo account as "userinfo" answers it; the account routes (profile
+// edits, a purchase) change it for as long as the service runs.
+Json &demoUser();
 // A request parameter from the JSON body, a form field or the query.
 QString param(const testing::FakeRequest &request, const QString &name);
 
