@@ -213,10 +213,28 @@ private slots:
 
     void feedFollowsRedirects()
     {
-        service_.route(feedPath, [](const FakeRequest &) { return FakeResponse::redirect(302, "/moved/feed.json"); });
+        // Two hops, the first with a body of its own that must not reach the feed.
+        service_.route(feedPath, [](const FakeRequest &) {
+            FakeResponse r = FakeResponse::redirect(302, "/moved/once");
+            r.body = "<html>moved</html>";
+            return r;
+        });
+        service_.route(QStringLiteral("/moved/once"),
+                       [](const FakeRequest &) { return FakeResponse::redirect(301, "/moved/feed.json"); });
         service_.routeJson(QStringLiteral("/moved/feed.json"),
                            Json{{"version", "2.0.0"}, {"url", "https://dl/a.exe"}, {"signature", "c2ln"}});
-        QVERIFY(check());
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(check());
+    }
+
+    void feedRedirectLoopFails()
+    {
+        service_.route(feedPath, [](const FakeRequest &) { return FakeResponse::redirect(302, "/loop/a"); });
+        service_.route(QStringLiteral("/loop/a"),
+                       [](const FakeRequest &) { return FakeResponse::redirect(307, "/loop/b"); });
+        service_.route(QStringLiteral("/loop/b"),
+                       [](const FakeRequest &) { return FakeResponse::redirect(308, "/loop/a"); });
+        QVERIFY_THROWS_EXCEPTION(NetworkError, check());
     }
 
     void feedTimeLimitCoversTheBody()

@@ -79,6 +79,16 @@ qint64 limitOf(AnswerKind kind)
 
 } // namespace
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isHttps(const QUrl &url)
+{
+    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
     for (const auto &[k, v] : headers)

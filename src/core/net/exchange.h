@@ -41,6 +41,10 @@ struct HttpResponse
 
 enum class HttpMethod { Get, Post };
 
+// A status that sends the client elsewhere (with a Location header).
+bool isRedirect(int status);
+bool isHttps(const QUrl &url);
+
 // The longest answer bodies that are read, far above any real one, so that a
 // broken or hostile answer cannot fill the memory; tests shrink them. A body
 // beyond its limit fails as a NetworkError, as soon as its Content-Length

@@ -62,11 +62,6 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
-bool isHttps(const QUrl &url)
-{
-    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
-}
-
 // The bearer token travels only encrypted, or to this machine.
 bool mayCarryToken(const QUrl &url)
 {
@@ -83,11 +78,6 @@ void noteTokenWithheld(const QUrl &url)
         return;
     noted.insert(origin);
     AppLog::write(QStringLiteral("request: no token sent to the plain http origin ") + origin);
-}
-
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 QNetworkRequest serviceRequest(const QUrl &url, bool withToken)

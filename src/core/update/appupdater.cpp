@@ -14,6 +14,7 @@
 #include "core/update/updatehooks.h"
 
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -33,6 +34,8 @@ std::chrono::milliseconds AppUpdater::downloadStallTimeout{60'000};
 QString AppUpdater::temporaryFolder;
 
 namespace {
+
+constexpr int maxFeedRedirects = 5;
 
 QNetworkRequest getRequest(const QUrl &url)
 {
@@ -183,15 +186,35 @@ std::optional<UpdateInfo> AppUpdater::parseUpdate(const Json &json, const QStrin
 
 QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
 {
-    const QUrl url = preparedUrl(endpoint);
-    HttpExchange ex;
-    ex.request = getRequest(url);
-    ex.request.setRawHeader("Accept", "application/json");
-    ex.method = HttpMethod::Get;
-    ex.timeout = feedTimeout;
-    ex.wholeLimit = true;
-    auto pending = exchange(requestClient(), std::move(ex));
-    const HttpResponse response = co_await std::move(pending);
+    // Redirects are followed here, not by Qt: on a fast link Qt 6.4 can mix
+    // the redirect's bytes into the answer it follows it to. The time limit
+    // covers every hop together; no hop goes from https to plain http.
+    QUrl url = preparedUrl(endpoint);
+    QDeadlineTimer deadline(feedTimeout);
+    HttpResponse response;
+    for (int redirects = 0;; ++redirects) {
+        HttpExchange ex;
+        ex.request = getRequest(url);
+        ex.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        ex.request.setRawHeader("Accept", "application/json");
+        ex.method = HttpMethod::Get;
+        ex.timeout =
+            std::max(std::chrono::milliseconds(1),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+        ex.wholeLimit = true;
+        auto pending = exchange(requestClient(), std::move(ex));
+        response = co_await std::move(pending);
+        const QByteArray location = response.header("location");
+        if (!isRedirect(response.status) || location.isEmpty())
+            break;
+        const QUrl next = url.resolved(QUrl::fromEncoded(location));
+        if (redirects == maxFeedRedirects)
+            throw NetworkError(QStringLiteral("update feed: too many redirects"));
+        if (!next.isValid() || (isHttps(url) && !isHttps(next)))
+            throw NetworkError(QStringLiteral("update feed: refused redirect to ")
+                               + next.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+        url = next;
+    }
     if (response.status == 204)
         co_return std::nullopt;
     if (response.status != 200)
