@@ -1,5 +1,7 @@
 #include "support/fakeservice.h"
 
+#include "support/loopback.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
@@ -445,15 +447,7 @@ FakeService::FakeService(QObject *parent) : QObject(parent)
 
 FakeService::~FakeService()
 {
-    server_.close();
-    const QList<Connection *> open = connections_;
-    connections_.clear();
-    for (Connection *c : open) {
-        c->dead = true;
-        QObject::disconnect(c->socket, nullptr, c, nullptr);
-        c->socket->abort();
-        delete c;
-    }
+    dropConnections(server_, connections_);
     // Connections that closed but were not yet deleted go with the QObject children.
 }
 
@@ -469,7 +463,7 @@ quint16 FakeService::port() const
 
 QString FakeService::url(const QString &pathAndQuery) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery);
+    return loopbackUrl(port(), pathAndQuery);
 }
 
 void FakeService::route(const QString &path, FakeHandler handler)

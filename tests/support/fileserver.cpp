@@ -1,5 +1,7 @@
 #include "support/fileserver.h"
 
+#include "support/loopback.h"
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -122,15 +124,7 @@ FileServer::FileServer(QObject *parent) : QObject(parent)
 
 FileServer::~FileServer()
 {
-    server_.close();
-    const QList<Connection *> open = connections_;
-    connections_.clear();
-    for (Connection *c : open) {
-        c->dead = true;
-        QObject::disconnect(c->socket, nullptr, c, nullptr);
-        c->socket->abort();
-        delete c;
-    }
+    dropConnections(server_, connections_);
 }
 
 bool FileServer::listen(quint16 port)
@@ -145,7 +139,7 @@ quint16 FileServer::port() const
 
 QString FileServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return loopbackUrl(port(), path);
 }
 
 void FileServer::addFile(const QString &path, ServedFile file)
