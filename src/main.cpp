@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
     // 10. onAddDownloads, then downloadSettingsBuilder, onShowUpdate, onInstallUpdate.
     startup::fillAddDownloadsHook();
     startup::fillSettingsHooks();
+    startup::fillExpiredDownloadHook();
     // 11., 12.
     startup::initMediaLibrary();
     startup::createPlayerController();

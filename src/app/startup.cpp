@@ -13,6 +13,7 @@
 #include "core/system/presence.h"
 #include "core/update/updatehooks.h"
 #include "downloads/downloadmanager.h"
+#include "downloads/downloadspage.h"
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "ui/updateprompt.h"
@@ -62,10 +63,21 @@ void fillAddDownloadsHook()
     };
 }
 
+void fillExpiredDownloadHook()
+{
+    // A download whose link expired fetches its title again with the
+    // session's routes.
+    DownloadManager::instance()->onExpired = [](std::shared_ptr<DownloadItem> item) -> QCoro::Task<> {
+        Session *session = AppBoot::instance()->session();
+        const RouteMap routes = session ? session->settings().appRouts : RouteMap();
+        auto refreshing = refreshExpiredDownload(routes, std::move(item));
+        co_await std::move(refreshing);
+    };
+}
+
 void fillSettingsHooks()
 {
-    // downloadSettingsBuilder stays absent until the download settings panel
-    // exists; its caller handles an absent hook.
+    downloadSettingsBuilder = [](QObject *context) { return makeDownloadSettingsPanel(context); };
     onShowUpdate = [](QObject *context) {
         Session *session = AppBoot::instance()->session();
         if (!session)

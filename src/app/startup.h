@@ -36,6 +36,8 @@ void initDownloadManager(const QString &support, const QString &downloadFolder);
 void fillAddDownloadsHook();
 // downloadSettingsBuilder, onShowUpdate and onInstallUpdate, in this order.
 void fillSettingsHooks();
+// The download manager's onExpired: the downloads page's expired-link refresh.
+void fillExpiredDownloadHook();
 // The media library and the player controller.
 void initMediaLibrary();
 void createPlayerController();

@@ -1,5 +1,6 @@
 #include "downloads/downloadlistmodel.h"
 
+#include "downloads/downloadformat.h"
 #include "downloads/downloadmanager.h"
 
 #include "core/json/jsonvariant.h"
@@ -31,7 +32,8 @@ QHash<int, QByteArray> DownloadListModel::roleNames() const
         {ProgressRole, "progress"}, {SpeedRole, "speed"},
         {StatusRole, "status"},     {ErrorRole, "error"},
         {ExpiredRole, "expired"},   {CreatedAtRole, "createdAt"},
-        {MetaRole, "meta"},
+        {MetaRole, "meta"},         {StatusTextRole, "statusText"},
+        {PercentRole, "percent"},
     };
 }
 
@@ -51,13 +53,15 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
     case SubtitlePathRole: return it.subtitlePath.value_or(QString());
     case TotalRole: return it.total;
     case DownloadedRole: return it.downloaded;
-    case ProgressRole: return it.total < 1 ? 0.0 : std::clamp(double(it.downloaded) / double(it.total), 0.0, 1.0);
+    case ProgressRole: return downloadProgress(it);
     case SpeedRole: return it.speed;
     case StatusRole: return int(it.status);
     case ErrorRole: return it.error.value_or(QString());
     case ExpiredRole: return it.error == DownloadException::expired;
     case CreatedAtRole: return it.createdAt;
     case MetaRole: return jsonToVariant(it.meta);
+    case StatusTextRole: return downloadStatusText(it);
+    case PercentRole: return downloadPercent(it).value_or(-1);
     default: return {};
     }
 }

@@ -49,6 +49,8 @@ public:
         ExpiredRole, // boolean: the message is "expired" (the link needs a refresh)
         CreatedAtRole, // integer: seconds since the epoch when it was added
         MetaRole, // map: the request's meta data ("locator", "positionKey")
+        StatusTextRole, // text: the row's status line (downloadStatusText)
+        PercentRole, // integer: the whole percentage shown, -1 when none (downloadPercent)
     };
     Q_ENUM(Role)
 

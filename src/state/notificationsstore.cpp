@@ -68,7 +68,8 @@ QVariant NotificationList::data(const QModelIndex &index, int role) const
         return {};
     const AppNotification &n = items_[size_t(index.row())];
     switch (role) {
-    case IdRole: return n.id;
+    case IdRole:
+    case NotificationIdRole: return n.id;
     case Qt::DisplayRole:
     case TitleRole: return n.title;
     case ContentRole: return n.content;
@@ -84,12 +85,23 @@ QHash<int, QByteArray> NotificationList::roleNames() const
             {TitleRole, "title"},
             {ContentRole, "content"},
             {CreatedAtRole, "createdAt"},
-            {IsReadRole, "isRead"}};
+            {IsReadRole, "isRead"},
+            {NotificationIdRole, "notificationId"}};
+}
+
+namespace {
+QPointer<NotificationsStore> currentStore;
+} // namespace
+
+NotificationsStore *NotificationsStore::current()
+{
+    return currentStore;
 }
 
 NotificationsStore::NotificationsStore(SessionLink *session, QObject *parent)
     : QObject(parent), session_(session), list_(new NotificationList(this))
 {
+    currentStore = this;
     timer_.setSingleShot(false);
     connect(&timer_, &QTimer::timeout, this, &NotificationsStore::requestRefresh);
     if (session_)
@@ -104,6 +116,8 @@ NotificationsStore::~NotificationsStore()
 
 void NotificationsStore::dispose()
 {
+    if (currentStore == this)
+        currentStore = nullptr;
     timer_.stop();
     if (session_)
         disconnect(session_, nullptr, this, nullptr);

@@ -35,7 +35,8 @@ class NotificationList : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, ContentRole, CreatedAtRole, IsReadRole };
+    // NotificationIdRole is IdRole under a name a QML delegate can declare ("id" is reserved there).
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, ContentRole, CreatedAtRole, IsReadRole, NotificationIdRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -72,6 +73,9 @@ public:
 
     explicit NotificationsStore(SessionLink *session, QObject *parent = nullptr);
     ~NotificationsStore() override;
+
+    // The store the root view provides (the newest one not disposed), or null.
+    static NotificationsStore *current();
 
     const std::vector<AppNotification> &items() const { return list_->items(); }
     NotificationList *itemList() const { return list_; }

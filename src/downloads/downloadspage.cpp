@@ -1,0 +1,429 @@
+#include "downloads/downloadspage.h"
+
+#include "downloads/downloadlistmodel.h"
+#include "downloads/downloadmanager.h"
+
+#include "core/base/applog.h"
+#include "core/base/tasks.h"
+#include "core/boot/seams.h"
+#include "core/json/coercion.h"
+#include "core/links/linkgrouping.h"
+#include "core/net/request.h"
+#include "core/system/native.h"
+#include "ui/dialogservice.h"
+#include "ui/toastcontroller.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace velmora {
+
+namespace {
+
+const QString goneText = QStringLiteral("این لینک دیگر در سایت نیست یا نیاز به اشتراک دارد");
+const QString failedText = QStringLiteral("گرفتن لینک تازه ممکن نشد");
+const QString postSingle = QStringLiteral("post-single");
+
+bool isRunning(DownloadStatus s)
+{
+    return s == DownloadStatus::Queued || s == DownloadStatus::Downloading;
+}
+
+bool isStopped(DownloadStatus s)
+{
+    return s == DownloadStatus::Paused || s == DownloadStatus::Failed;
+}
+
+QVariantMap choice(const QString &label, int value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+} // namespace
+
+QCoro::Task<bool> refreshExpiredDownload(RouteMap routes, std::shared_ptr<DownloadItem> item)
+{
+    if (!item)
+        co_return false;
+    try {
+        const QString url = withQuery(routes.value(postSingle).value_or(QString()),
+                                      {{QStringLiteral("id"), QString::number(item->postId)}});
+        PostOptions options;
+        options.body = Json::object();
+        auto request = post(url, std::move(options));
+        const Json answer = co_await std::move(request);
+
+        const std::vector<const Json *> posts = objList(field(answer, "posts"));
+        const Json &stored = field(item->meta, "locator");
+        std::optional<LinkItem> link;
+        if (!posts.empty() && stored.is_object()) {
+            if (const auto locator = LinkLocator::fromJson(stored))
+                link = findLinkByLocator(*posts.front(), *locator);
+        }
+        // Only an address the manager takes counts as a new link.
+        if (!link || !link->link || !downloadnames::isDownloadUrl(*link->link)) {
+            toast().show(goneText);
+            co_return false;
+        }
+        DownloadManager *manager = DownloadManager::instance();
+        if (manager->item(item->id) != item) {
+            // Removed while the title was fetched: nothing left to resume.
+            co_return false;
+        }
+        manager->setUrl(item->id, *link->link, link->subtitleLink);
+        manager->resume(item->id);
+        co_return true;
+    } catch (...) {
+        AppLog::write(QStringLiteral("expired link refresh failed: ") + errorMessage(std::current_exception()));
+        toast().show(failedText);
+    }
+    co_return false;
+}
+
+PlayRequest downloadPlayRequest(const DownloadItem &item)
+{
+    const Json &storedLocator = field(item.meta, "locator");
+    std::optional<LinkLocator> locator;
+    if (storedLocator.is_object())
+        locator = LinkLocator::fromJson(storedLocator);
+    PlayItem entry;
+    entry.url = item.filePath;
+    entry.subtitleUrl = item.subtitlePath;
+    entry.label = item.label;
+    entry.positionKey = str(field(item.meta, "positionKey")).value_or(item.id);
+    entry.locator = locator.value_or(trailerLocator());
+    PlayRequest request;
+    request.postId = item.postId;
+    request.title = item.title;
+    request.thumbnail = item.thumbnail;
+    request.items = {entry};
+    request.index = 0;
+    request.history = true;
+    return request;
+}
+
+// ---------------------------------------------------------------------------
+
+void DownloadFilterModel::setFilter(int filter)
+{
+    if (filter == filter_)
+        return;
+    filter_ = filter;
+    invalidateRowsFilter();
+}
+
+bool DownloadFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    const bool completed = index.data(DownloadListModel::StatusRole).toInt() == DownloadListModel::Completed;
+    switch (filter_) {
+    case DownloadsPageState::Active: return !completed;
+    case DownloadsPageState::Done: return completed;
+    default: return true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+std::function<RouteMap()> DownloadsPageState::routes = [] {
+    RouteMap map;
+    if (sessionLink) {
+        if (const auto url = sessionLink->route(postSingle))
+            map.insert(postSingle, *url);
+    }
+    return map;
+};
+
+DownloadsPageState::DownloadsPageState(QObject *parent)
+    : QObject(parent), manager_(DownloadManager::instance()), model_(manager_->model()),
+      rows_(new DownloadFilterModel(this))
+{
+    rows_->setSourceModel(model_);
+    // The status of a row decides its filter: check again on every change.
+    rows_->setDynamicSortFilter(true);
+    for (auto signal : {&DownloadListModel::countChanged, &DownloadListModel::runningCountChanged,
+                        &DownloadListModel::stoppedCountChanged, &DownloadListModel::completedCountChanged})
+        connect(model_, signal, this, &DownloadsPageState::countsChanged);
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, &DownloadsPageState::shownCountChanged);
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, &DownloadsPageState::shownCountChanged);
+    connect(rows_, &QAbstractItemModel::modelReset, this, &DownloadsPageState::shownCountChanged);
+    connect(rows_, &QAbstractItemModel::layoutChanged, this, &DownloadsPageState::shownCountChanged);
+}
+
+void DownloadsPageState::setFilter(Filter filter)
+{
+    if (filter == filter_)
+        return;
+    filter_ = filter;
+    rows_->setFilter(filter);
+    emit filterChanged();
+    emit shownCountChanged();
+}
+
+void DownloadsPageState::setShowSettings(bool show)
+{
+    if (show == showSettings_)
+        return;
+    showSettings_ = show;
+    emit showSettingsChanged();
+}
+
+int DownloadsPageState::count() const
+{
+    return model_->count();
+}
+
+int DownloadsPageState::activeCount() const
+{
+    return model_->count() - model_->completedCount();
+}
+
+int DownloadsPageState::doneCount() const
+{
+    return model_->completedCount();
+}
+
+bool DownloadsPageState::canPauseAll() const
+{
+    return model_->runningCount() > 0;
+}
+
+bool DownloadsPageState::canResumeAll() const
+{
+    return model_->stoppedCount() > 0;
+}
+
+QString DownloadsPageState::subtitle() const
+{
+    return count() == 0 ? QString() : QString::number(count()) + QStringLiteral(" فایل");
+}
+
+QVariantList DownloadsPageState::filters() const
+{
+    const auto label = [](const char *name, int n) {
+        return QString::fromUtf8(name) + QStringLiteral(" (") + QString::number(n) + u')';
+    };
+    return {choice(label("همه", count()), All), choice(label("در جریان", activeCount()), Active),
+            choice(label("تمامشده", doneCount()), Done)};
+}
+
+int DownloadsPageState::shownCount() const
+{
+    return rows_->rowCount();
+}
+
+QString DownloadsPageState::emptyText() const
+{
+    if (count() == 0)
+        return QStringLiteral("هنوز چیزی دانلود نکردهاید\nاز صفحه هر فیلم یا سریال، دکمه دانلود را بزنید و «دانلود "
+                              "منیجر داخلی» را انتخاب کنید.");
+    return QStringLiteral("موردی در این بخش نیست");
+}
+
+bool DownloadsPageState::play(const QString &id) const
+{
+    const auto item = manager_->item(id);
+    if (!item || !MediaActions::onPlay)
+        return false;
+    return MediaActions::play(downloadPlayRequest(*item));
+}
+
+void DownloadsPageState::pause(const QString &id)
+{
+    manager_->pause(id);
+}
+
+void DownloadsPageState::resume(const QString &id)
+{
+    spawn(resumeItem(id));
+}
+
+void DownloadsPageState::reveal(const QString &id)
+{
+    manager_->reveal(id);
+}
+
+void DownloadsPageState::remove(const QString &id)
+{
+    spawn(removeItem(id));
+}
+
+void DownloadsPageState::pauseAll()
+{
+    // A copy: pausing changes the list's items as it goes.
+    const auto items = manager_->items();
+    for (const auto &item : items) {
+        if (isRunning(item->status))
+            manager_->pause(item->id);
+    }
+}
+
+void DownloadsPageState::resumeAll()
+{
+    const auto items = manager_->items();
+    for (const auto &item : items) {
+        if (isStopped(item->status))
+            resume(item->id);
+    }
+}
+
+void DownloadsPageState::openFolder()
+{
+    manager_->openDownloadFolder();
+}
+
+QCoro::Task<> DownloadsPageState::resumeItem(QString id)
+{
+    const auto item = manager_->item(id);
+    if (!item)
+        co_return;
+    if (item->error != DownloadException::expired) {
+        manager_->resume(id);
+        co_return;
+    }
+    // One refresh per item at a time: a second tap waits for nothing.
+    if (refreshing_.contains(id))
+        co_return;
+    refreshing_.insert(id);
+    QPointer<DownloadsPageState> self(this);
+    auto refreshing = refreshExpiredDownload(routes ? routes() : RouteMap(), item);
+    co_await std::move(refreshing);
+    if (self)
+        self->refreshing_.remove(id);
+}
+
+QCoro::Task<> DownloadsPageState::removeItem(QString id)
+{
+    const auto item = manager_->item(id);
+    if (!item)
+        co_return;
+    QPointer<DownloadsPageState> self(this);
+    auto asking = DialogService::instance()->form(
+        QUrl(QStringLiteral("qrc:/Velmora/Downloads/RemoveDownloadDialog.qml")),
+        {{QStringLiteral("itemTitle"), item->title}, {QStringLiteral("fileName"), item->fileName}});
+    const std::optional<QVariantMap> answer = co_await std::move(asking);
+    if (!answer || !answer->contains(QStringLiteral("deleteFiles")))
+        co_return;
+    // The manager outlives the page: the removal goes on without it.
+    DownloadManager::instance()->removeItem(id, answer->value(QStringLiteral("deleteFiles")).toBool());
+}
+
+// ---------------------------------------------------------------------------
+
+DownloadSettingsState::DownloadSettingsState(QObject *parent)
+    : QObject(parent), manager_(DownloadManager::instance())
+{
+    connect(manager_, &DownloadManager::settingsChanged, this, &DownloadSettingsState::settingsChanged);
+}
+
+QString DownloadSettingsState::folder() const
+{
+    return manager_->settings().folder;
+}
+
+int DownloadSettingsState::maxActive() const
+{
+    return manager_->settings().maxActive;
+}
+
+int DownloadSettingsState::connections() const
+{
+    return manager_->settings().connections;
+}
+
+bool DownloadSettingsState::notify() const
+{
+    return manager_->settings().notify;
+}
+
+QVariantList DownloadSettingsState::maxActiveChoices()
+{
+    QVariantList out;
+    for (int n = 1; n <= 5; ++n)
+        out << choice(QString::number(n) + QStringLiteral(" فایل"), n);
+    return out;
+}
+
+QVariantList DownloadSettingsState::connectionChoices()
+{
+    QVariantList out;
+    for (int n : {1, 2, 4, 8, 16})
+        out << choice(QString::number(n) + QStringLiteral(" اتصال"), n);
+    return out;
+}
+
+void DownloadSettingsState::changeFolder()
+{
+    spawn(pickFolder());
+}
+
+QCoro::Task<> DownloadSettingsState::pickFolder()
+{
+    // One picker at a time.
+    if (picking_)
+        co_return;
+    picking_ = true;
+    QPointer<DownloadSettingsState> self(this);
+    auto asking = Native::pickFolder(manager_->settings().folder);
+    const std::optional<QString> chosen = co_await std::move(asking);
+    if (self)
+        self->picking_ = false;
+    if (!chosen || chosen->trimmed().isEmpty())
+        co_return;
+    DownloadManager *manager = DownloadManager::instance();
+    DownloadSettings settings = manager->settings();
+    settings.folder = *chosen;
+    auto saving = manager->setSettings(settings);
+    co_await std::move(saving);
+    toast().show(QStringLiteral("دانلودهای جدید در این پوشه ذخیره میشوند"));
+}
+
+void DownloadSettingsState::chooseMaxActive(int value)
+{
+    if (value == 0)
+        return;
+    DownloadSettings settings = manager_->settings();
+    settings.maxActive = value;
+    spawn(manager_->setSettings(settings));
+}
+
+void DownloadSettingsState::chooseConnections(int value)
+{
+    if (value == 0)
+        return;
+    DownloadSettings settings = manager_->settings();
+    settings.connections = value;
+    spawn(manager_->setSettings(settings));
+}
+
+void DownloadSettingsState::setNotify(bool notify)
+{
+    DownloadSettings settings = manager_->settings();
+    settings.notify = notify;
+    spawn(manager_->setSettings(settings));
+}
+
+// ---------------------------------------------------------------------------
+
+QObject *makeDownloadSettingsPanel(QObject *context)
+{
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    if (!engine)
+        return nullptr;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Velmora/Downloads/DownloadSettingsPanel.qml")));
+    QObject *panel = component.create(qmlContext(context));
+    if (!panel) {
+        AppLog::write(QStringLiteral("download settings panel not made: ") + component.errorString());
+        return nullptr;
+    }
+    panel->setParent(context);
+    if (auto *item = qobject_cast<QQuickItem *>(panel)) {
+        if (auto *holder = qobject_cast<QQuickItem *>(context))
+            item->setParentItem(holder);
+    }
+    return panel;
+}
+
+} // namespace velmora

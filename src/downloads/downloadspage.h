@@ -1,0 +1,181 @@
+#pragma once
+
+#include "downloads/downloaditem.h"
+
+#include "core/boot/appsettings.h"
+#include "core/links/mediaactions.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace velmora {
+
+class DownloadListModel;
+class DownloadManager;
+
+// Fetches the item's title again ("post-single" with its post id), finds the
+// same link through the locator kept with the download, and hands the new
+// addresses to the manager, which resumes the item. True only when the
+// manager took a new link; otherwise false after one toast: the link is gone
+// (or is not an http(s) address) or fetching failed.
+QCoro::Task<bool> refreshExpiredDownload(RouteMap routes, std::shared_ptr<DownloadItem> item);
+
+// The player's request for a finished download: the file and its subtitle,
+// the locator and position key kept with it (else the group "original"
+// without a quality, and the item's id), with history.
+PlayRequest downloadPlayRequest(const DownloadItem &item);
+
+// The rows the downloads page shows for its filter, in the manager's order.
+class DownloadFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the downloads page")
+
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setFilter(int filter);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    int filter_ = 0;
+};
+
+// The state of the downloads page: the filter and the settings toggle, the
+// counts and texts it shows, and the actions of its rows and head.
+class DownloadsPageState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged)
+    Q_PROPERTY(velmora::DownloadFilterModel *rows READ rows CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countsChanged)
+    Q_PROPERTY(int activeCount READ activeCount NOTIFY countsChanged)
+    Q_PROPERTY(int doneCount READ doneCount NOTIFY countsChanged)
+    Q_PROPERTY(bool canPauseAll READ canPauseAll NOTIFY countsChanged)
+    Q_PROPERTY(bool canResumeAll READ canResumeAll NOTIFY countsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY countsChanged)
+    Q_PROPERTY(QVariantList filters READ filters NOTIFY countsChanged)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY shownCountChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY countsChanged)
+
+public:
+    // all: every item; active: every item not completed; done: the completed ones.
+    enum Filter { All, Active, Done };
+    Q_ENUM(Filter)
+
+    explicit DownloadsPageState(QObject *parent = nullptr);
+
+    Filter filter() const { return filter_; }
+    void setFilter(Filter filter);
+    bool showSettings() const { return showSettings_; }
+    void setShowSettings(bool show);
+    DownloadFilterModel *rows() const { return rows_; }
+
+    int count() const;
+    int activeCount() const;
+    int doneCount() const;
+    bool canPauseAll() const;
+    bool canResumeAll() const;
+    // The number of items and " فایل"; empty for an empty list.
+    QString subtitle() const;
+    // The filter's choices: "همه (n)", "در جریان (n)", "تمامشده (n)".
+    QVariantList filters() const;
+    int shownCount() const;
+    // The two-line text of an empty list, else "موردی در این بخش نیست".
+    QString emptyText() const;
+
+    // The row's actions, by the download's id.
+    Q_INVOKABLE bool play(const QString &id) const;
+    Q_INVOKABLE void pause(const QString &id);
+    Q_INVOKABLE void resume(const QString &id);
+    Q_INVOKABLE void reveal(const QString &id);
+    Q_INVOKABLE void remove(const QString &id);
+    // The head's actions.
+    Q_INVOKABLE void pauseAll();
+    Q_INVOKABLE void resumeAll();
+    Q_INVOKABLE void openFolder();
+    Q_INVOKABLE void toggleSettings() { setShowSettings(!showSettings_); }
+
+    // An expired item fetches a new link first (once at a time); any other
+    // is queued again.
+    QCoro::Task<> resumeItem(QString id);
+    // Asks whether to remove the item from the list only or with its files.
+    QCoro::Task<> removeItem(QString id);
+
+    // The route map the expired-link refresh uses; by default the session's
+    // "post-single" route. Tests put another in.
+    static std::function<RouteMap()> routes;
+
+signals:
+    void filterChanged();
+    void showSettingsChanged();
+    void countsChanged();
+    void shownCountChanged();
+
+private:
+    DownloadManager *manager_ = nullptr;
+    DownloadListModel *model_ = nullptr;
+    DownloadFilterModel *rows_ = nullptr;
+    Filter filter_ = All;
+    bool showSettings_ = false;
+    QSet<QString> refreshing_;
+};
+
+// The state of the download settings panel: the manager's settings and the
+// changes the panel makes to them.
+class DownloadSettingsState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString folder READ folder NOTIFY settingsChanged)
+    Q_PROPERTY(int maxActive READ maxActive NOTIFY settingsChanged)
+    Q_PROPERTY(int connections READ connections NOTIFY settingsChanged)
+    Q_PROPERTY(bool notify READ notify NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList maxActiveChoices READ maxActiveChoices CONSTANT)
+    Q_PROPERTY(QVariantList connectionChoices READ connectionChoices CONSTANT)
+
+public:
+    explicit DownloadSettingsState(QObject *parent = nullptr);
+
+    QString folder() const;
+    int maxActive() const;
+    int connections() const;
+    bool notify() const;
+    // 1 to 5 " فایل"; 1, 2, 4, 8, 16 " اتصال" (label and value).
+    static QVariantList maxActiveChoices();
+    static QVariantList connectionChoices();
+
+    // Asks for a folder; a chosen one is saved, then toasted.
+    Q_INVOKABLE void changeFolder();
+    QCoro::Task<> pickFolder();
+    // A choice of 0 (none) changes nothing.
+    Q_INVOKABLE void chooseMaxActive(int value);
+    Q_INVOKABLE void chooseConnections(int value);
+    Q_INVOKABLE void setNotify(bool notify);
+
+signals:
+    void settingsChanged();
+
+private:
+    DownloadManager *manager_ = nullptr;
+    bool picking_ = false;
+};
+
+// Makes the download settings panel (without a close button) in the
+// context's engine, as a child item of the context when it is an item;
+// null when there is no engine or the panel cannot be made. Start-up installs
+// it as downloadSettingsBuilder.
+QObject *makeDownloadSettingsPanel(QObject *context);
+
+} // namespace velmora

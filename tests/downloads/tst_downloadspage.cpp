@@ -1,0 +1,614 @@
+#include "downloads/downloadformat.h"
+#include "downloads/downloadlistmodel.h"
+#include "downloads/downloadmanager.h"
+#include "downloads/downloadspage.h"
+
+#include "core/base/tasks.h"
+#include "core/net/request.h"
+#include "ui/toastcontroller.h"
+
+#include "downloadfixture.h"
+#include "support/answeringdialogs.h"
+#include "support/fakeservice.h"
+#include "support/testutil.h"
+
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmora;
+using velmora::testing::DownloadFixture;
+using velmora::testing::FakeService;
+
+namespace {
+
+const QString goneText = QStringLiteral("این لینک دیگر در سایت نیست یا نیاز به اشتراک دارد");
+const QString failedText = QStringLiteral("گرفتن لینک تازه ممکن نشد");
+
+DownloadItem itemOf(DownloadStatus status, qint64 downloaded, qint64 total, qint64 speed = 0,
+                    std::optional<QString> error = std::nullopt)
+{
+    DownloadItem it;
+    it.status = status;
+    it.downloaded = downloaded;
+    it.total = total;
+    it.speed = speed;
+    it.error = std::move(error);
+    return it;
+}
+
+QStringList toastTexts()
+{
+    QStringList out;
+    for (const auto &t : toast().items())
+        out << t.text;
+    return out;
+}
+
+LinkLocator film1080()
+{
+    return LinkLocator{std::nullopt, SubdubGroup::original, std::nullopt, QStringLiteral("1080p")};
+}
+
+} // namespace
+
+class TestDownloadsPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formatBytes_data();
+    void formatBytes();
+    void formatSpeed_data();
+    void formatSpeed();
+    void formatEta_data();
+    void formatEta();
+    void statusTextAndPercent_data();
+    void statusTextAndPercent();
+
+    void countsAndFilters();
+    void emptyList();
+    void filterFollowsStatusChanges();
+
+    void playsWithStoredOrDefaultLocator();
+    void playWithoutHookDoesNothing();
+
+    void refreshExpired_data();
+    void refreshExpired();
+    void resumeRefreshesOnlyExpiredItems();
+    void refreshForRemovedItemResumesNothing();
+
+    void removeAsksFirst_data();
+    void removeAsksFirst();
+
+    void settingsChanges();
+    void folderPick();
+
+private:
+    // Writes downloads.json with the items and loads it into the manager.
+    void load(const QList<DownloadItem> &items, const DownloadSettings &settings = {});
+    DownloadItem stored(const QString &id, DownloadStatus status, std::optional<QString> error = std::nullopt);
+
+    DownloadFixture fx_;
+    std::unique_ptr<FakeService> service_;
+    DownloadManager *manager_ = nullptr;
+};
+
+void TestDownloadsPage::initTestCase()
+{
+    setSigningKey(velmora::testing::testKey);
+}
+
+void TestDownloadsPage::init()
+{
+    fx_.setUp();
+    service_ = std::make_unique<FakeService>();
+    QVERIFY(service_->listen());
+    service_->setSigningKey(velmora::testing::testKey);
+    manager_ = DownloadManager::instance();
+    DownloadsPageState::routes = [this] {
+        RouteMap map;
+        map.insert(QStringLiteral("post-single"), service_->url("/r/post-single"));
+        return map;
+    };
+    toast().clear();
+    MediaActions::onPlay = {};
+}
+
+void TestDownloadsPage::cleanup()
+{
+    // Stops the transfers; the one manager of the process serves the next test.
+    const auto items = manager_->items();
+    for (const auto &item : items)
+        manager_->pause(item->id);
+    QTRY_COMPARE(manager_->jobCount(), 0);
+    velmora::waitFor(manager_->save());
+    QVERIFY2(service_->problems().isEmpty(), qPrintable(service_->problems().join('\n')));
+    service_.reset();
+    fx_.tearDown();
+    MediaActions::onPlay = {};
+}
+
+void TestDownloadsPage::load(const QList<DownloadItem> &items, const DownloadSettings &settings)
+{
+    Json list = Json::array();
+    for (const auto &it : items)
+        list.push_back(it.toJson());
+    DownloadSettings s = settings;
+    if (s.folder.isEmpty())
+        s.folder = fx_.folder();
+    const Json content{{"settings", s.toJson()}, {"items", list}};
+    QSaveFile file(fx_.storePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(content.dump()));
+    QVERIFY(file.commit());
+    velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
+}
+
+DownloadItem TestDownloadsPage::stored(const QString &id, DownloadStatus status, std::optional<QString> error)
+{
+    DownloadItem it;
+    it.id = id;
+    it.url = fx_.server->url("/old/" + id);
+    it.fileName = id + ".mkv";
+    it.filePath = QDir(fx_.folder()).filePath(it.fileName);
+    it.title = QStringLiteral("فیلم ") + id;
+    it.postId = 5;
+    it.status = status;
+    it.error = std::move(error);
+    it.total = status == DownloadStatus::Completed ? 1000 : 0;
+    it.downloaded = status == DownloadStatus::Completed ? 1000 : 0;
+    return it;
+}
+
+// ---------------------------------------------------------------------------
+
+void TestDownloadsPage::formatBytes_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negative") << qint64(-5) << "0 MB";
+    QTest::newRow("zero") << qint64(0) << "0 MB";
+    QTest::newRow("one byte") << qint64(1) << "0.0 MB";
+    QTest::newRow("one and a half MiB") << qint64(1572864) << "1.5 MB";
+    QTest::newRow("just below a GiB") << qint64(1073741823) << "1024.0 MB";
+    QTest::newRow("a GiB") << qint64(1073741824) << "1.00 GB";
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "8589934592.00 GB";
+}
+
+void TestDownloadsPage::formatBytes()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(velmora::formatBytes(bytes), text);
+}
+
+void TestDownloadsPage::formatSpeed_data()
+{
+    QTest::addColumn<qint64>("speed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64(0) << "";
+    QTest::newRow("negative") << qint64(-1) << "";
+    QTest::newRow("half a KiB rounds up") << qint64(512) << "1 KB/s";
+    QTest::newRow("below half a KiB") << qint64(511) << "0 KB/s";
+    QTest::newRow("just below a MiB") << qint64(1048575) << "1024 KB/s";
+    QTest::newRow("a MiB") << qint64(1048576) << "1.0 MB/s";
+    QTest::newRow("2.5 MiB") << qint64(2621440) << "2.5 MB/s";
+}
+
+void TestDownloadsPage::formatSpeed()
+{
+    QFETCH(qint64, speed);
+    QFETCH(QString, text);
+    QCOMPARE(velmora::formatSpeed(speed), text);
+}
+
+void TestDownloadsPage::formatEta_data()
+{
+    QTest::addColumn<qint64>("downloaded");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("speed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no speed") << qint64(0) << qint64(1000) << qint64(0) << "";
+    QTest::newRow("no size") << qint64(10) << qint64(0) << qint64(100) << "";
+    QTest::newRow("59 s") << qint64(0) << qint64(59) << qint64(1) << "59 ثانیه";
+    QTest::newRow("59.5 s rounds to a minute") << qint64(0) << qint64(119) << qint64(2) << "1 دقیقه";
+    QTest::newRow("90 s") << qint64(10) << qint64(100) << qint64(1) << "2 دقیقه";
+    QTest::newRow("an hour") << qint64(0) << qint64(3600) << qint64(1) << "1.0 ساعت";
+    QTest::newRow("just below an hour") << qint64(0) << qint64(3599) << qint64(1) << "60 دقیقه";
+    QTest::newRow("past the size") << qint64(2000) << qint64(1000) << qint64(10) << "0 ثانیه";
+}
+
+void TestDownloadsPage::formatEta()
+{
+    QFETCH(qint64, downloaded);
+    QFETCH(qint64, total);
+    QFETCH(qint64, speed);
+    QFETCH(QString, text);
+    QCOMPARE(velmora::formatEta(itemOf(DownloadStatus::Downloading, downloaded, total, speed)), text);
+}
+
+void TestDownloadsPage::statusTextAndPercent_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("downloaded");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("speed");
+    QTest::addColumn<QString>("error"); // null: none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("percent"); // -1: none shown
+    const qint64 mib = 1 << 20;
+    QTest::newRow("completed")
+        << int(DownloadStatus::Completed) << 300 * mib << 300 * mib << qint64(0) << QString() << "300.0 MB" << -1;
+    QTest::newRow("downloading") << int(DownloadStatus::Downloading) << 100 * mib << 200 * mib << 2 * mib
+                                 << QString() << "100.0 MB از 200.0 MB · 2.0 MB/s · 50 ثانیه" << 50;
+    QTest::newRow("downloading, no speed yet") << int(DownloadStatus::Downloading) << qint64(0) << 200 * mib
+                                               << qint64(0) << QString() << "0 MB از 200.0 MB" << 0;
+    QTest::newRow("downloading, size unknown") << int(DownloadStatus::Downloading) << 5 * mib << qint64(0)
+                                               << qint64(1024) << QString() << "5.0 MB · 1 KB/s" << -1;
+    QTest::newRow("queued") << int(DownloadStatus::Queued) << qint64(0) << qint64(0) << qint64(0) << QString()
+                            << "0 MB · در صف" << -1;
+    QTest::newRow("paused at 99.99 %") << int(DownloadStatus::Paused) << qint64(9999) << qint64(10000) << qint64(0)
+                                       << QString() << "0.0 MB از 0.0 MB · متوقف" << 99;
+    QTest::newRow("29 of 100 is 29 %") << int(DownloadStatus::Paused) << qint64(29) << qint64(100) << qint64(0)
+                                       << QString() << "0.0 MB از 0.0 MB · متوقف" << 29;
+    QTest::newRow("more than the size") << int(DownloadStatus::Paused) << qint64(120) << qint64(100) << qint64(0)
+                                        << QString() << "0.0 MB از 0.0 MB · متوقف" << 100;
+    QTest::newRow("failed, expired") << int(DownloadStatus::Failed) << qint64(10) << qint64(100) << qint64(0)
+                                     << "expired" << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود" << 10;
+    QTest::newRow("failed with a message") << int(DownloadStatus::Failed) << qint64(0) << qint64(0) << qint64(0)
+                                           << "سرور پاسخ نداد"
+                                           << "سرور پاسخ نداد" << -1;
+    QTest::newRow("failed without a message")
+        << int(DownloadStatus::Failed) << qint64(0) << qint64(0) << qint64(0) << QString() << "خطا" << -1;
+}
+
+void TestDownloadsPage::statusTextAndPercent()
+{
+    QFETCH(int, status);
+    QFETCH(qint64, downloaded);
+    QFETCH(qint64, total);
+    QFETCH(qint64, speed);
+    QFETCH(QString, error);
+    QFETCH(QString, text);
+    QFETCH(int, percent);
+    const DownloadItem it = itemOf(DownloadStatus(status), downloaded, total, speed,
+                                   error.isNull() ? std::nullopt : std::optional<QString>(error));
+    QCOMPARE(downloadStatusText(it), text);
+    QCOMPARE(downloadPercent(it).value_or(-1), percent);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestDownloadsPage::countsAndFilters()
+{
+    load({stored("a", DownloadStatus::Completed), stored("b", DownloadStatus::Paused),
+          stored("c", DownloadStatus::Failed, QStringLiteral("expired")), stored("d", DownloadStatus::Completed)});
+    DownloadsPageState page;
+    QCOMPARE(page.count(), 4);
+    QCOMPARE(page.subtitle(), QStringLiteral("4 فایل"));
+    QVERIFY(!page.canPauseAll());
+    QVERIFY(page.canResumeAll());
+    QStringList labels;
+    for (const QVariant &v : page.filters())
+        labels << v.toMap().value("label").toString();
+    // Paused and failed items count as in progress.
+    QCOMPARE(labels, (QStringList{"همه (4)", "در جریان (2)", "تمامشده (2)"}));
+
+    const auto ids = [&] {
+        QStringList out;
+        for (int i = 0; i < page.rows()->rowCount(); ++i)
+            out << page.rows()->index(i, 0).data(DownloadListModel::IdRole).toString();
+        return out;
+    };
+    QCOMPARE(ids(), (QStringList{"a", "b", "c", "d"}));
+    QSignalSpy shown(&page, &DownloadsPageState::shownCountChanged);
+    page.setFilter(DownloadsPageState::Active);
+    QCOMPARE(ids(), (QStringList{"b", "c"}));
+    QCOMPARE(page.shownCount(), 2);
+    QVERIFY(!shown.isEmpty());
+    page.setFilter(DownloadsPageState::Done);
+    QCOMPARE(ids(), (QStringList{"a", "d"}));
+
+    // Only finished items: nothing in progress.
+    load({stored("a", DownloadStatus::Completed)});
+    page.setFilter(DownloadsPageState::Active);
+    QCOMPARE(page.shownCount(), 0);
+    QCOMPARE(page.emptyText(), QStringLiteral("موردی در این بخش نیست"));
+    QVERIFY(!page.canResumeAll());
+}
+
+void TestDownloadsPage::emptyList()
+{
+    load({});
+    DownloadsPageState page;
+    QCOMPARE(page.count(), 0);
+    QCOMPARE(page.subtitle(), QString());
+    QVERIFY(!page.canPauseAll());
+    QVERIFY(!page.canResumeAll());
+    QCOMPARE(page.shownCount(), 0);
+    QVERIFY(page.emptyText().contains(u'\n'));
+    QVERIFY(page.emptyText().startsWith(QStringLiteral("هنوز چیزی دانلود نکردهاید")));
+}
+
+void TestDownloadsPage::filterFollowsStatusChanges()
+{
+    // A paused item that finishes leaves the "active" rows without a rebuild.
+    fx_.serve("/f/b", 4096);
+    auto b = stored("b", DownloadStatus::Paused);
+    b.url = fx_.server->url("/f/b");
+    load({b});
+    DownloadsPageState page;
+    page.setFilter(DownloadsPageState::Active);
+    QCOMPARE(page.shownCount(), 1);
+    QVERIFY(page.canResumeAll());
+    page.resumeAll();
+    QTRY_COMPARE(manager_->item("b")->status, DownloadStatus::Completed);
+    QTRY_COMPARE(page.shownCount(), 0);
+    QCOMPARE(page.doneCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestDownloadsPage::playsWithStoredOrDefaultLocator()
+{
+    auto plain = stored("plain", DownloadStatus::Completed);
+    plain.thumbnail = QStringLiteral("https://example.org/p.jpg");
+    auto kept = stored("kept", DownloadStatus::Completed);
+    kept.label = QStringLiteral("قسمت 2");
+    kept.subtitlePath = QDir(fx_.folder()).filePath("kept.srt");
+    const LinkLocator episode{QStringLiteral("s1"), SubdubGroup::dubbed, QStringLiteral("قسمت 2"), QStringLiteral("720p")};
+    kept.meta = Json{{"locator", episode.toJson()}, {"positionKey", "5:s1:2"}};
+    auto broken = stored("broken", DownloadStatus::Completed);
+    broken.meta = Json{{"locator", "not an object"}, {"positionKey", Json()}};
+    load({plain, kept, broken});
+
+    QList<PlayRequest> played;
+    MediaActions::onPlay = [&](PlayRequest r) -> QCoro::Task<> {
+        played << r;
+        co_return;
+    };
+    DownloadsPageState page;
+    QVERIFY(page.play("plain"));
+    QVERIFY(page.play("kept"));
+    QVERIFY(page.play("broken"));
+    QVERIFY(!page.play("missing"));
+    QCOMPARE(played.size(), 3);
+
+    const PlayRequest &a = played[0];
+    QCOMPARE(a.postId, 5);
+    QCOMPARE(a.title, plain.title);
+    QCOMPARE(a.thumbnail, plain.thumbnail);
+    QCOMPARE(a.index, 0);
+    QVERIFY(a.history);
+    QCOMPARE(a.items.size(), 1);
+    QCOMPARE(a.items[0].url, plain.filePath);
+    QCOMPARE(a.items[0].subtitleUrl, std::nullopt);
+    // Without a stored locator: the original group, no quality, its own id.
+    QCOMPARE(a.items[0].locator, (LinkLocator{std::nullopt, SubdubGroup::original, std::nullopt, QString()}));
+    QCOMPARE(a.items[0].positionKey, QStringLiteral("plain"));
+    QCOMPARE(a.items[0].seenKey, std::nullopt);
+
+    const PlayItem &b = played[1].items[0];
+    QCOMPARE(b.locator, episode);
+    QCOMPARE(b.positionKey, QStringLiteral("5:s1:2"));
+    QCOMPARE(b.subtitleUrl, kept.subtitlePath);
+    QCOMPARE(b.label, kept.label);
+
+    const PlayItem &c = played[2].items[0];
+    QCOMPARE(c.locator, trailerLocator());
+    QCOMPARE(c.positionKey, QStringLiteral("broken"));
+}
+
+void TestDownloadsPage::playWithoutHookDoesNothing()
+{
+    load({stored("a", DownloadStatus::Completed)});
+    DownloadsPageState page;
+    QVERIFY(!page.play("a"));
+}
+
+// ---------------------------------------------------------------------------
+
+void TestDownloadsPage::refreshExpired_data()
+{
+    QTest::addColumn<int>("status"); // the answer's HTTP status
+    QTest::addColumn<QString>("link"); // the link the answer holds; null: no post
+    QTest::addColumn<bool>("withLocator");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("toast"); // empty: none
+    QTest::newRow("new link") << 200 << "served" << true << true << "";
+    QTest::newRow("link gone") << 200 << QString() << true << false << goneText;
+    QTest::newRow("no download address") << 200 << "" << true << false << goneText;
+    QTest::newRow("not an http link") << 200 << "ftp://example.org/film.mkv" << true << false << goneText;
+    QTest::newRow("no stored locator") << 200 << "served" << false << false << goneText;
+    QTest::newRow("server error") << 500 << "served" << true << false << failedText;
+}
+
+void TestDownloadsPage::refreshExpired()
+{
+    QFETCH(int, status);
+    QFETCH(QString, link);
+    QFETCH(bool, withLocator);
+    QFETCH(bool, result);
+    QFETCH(QString, toast);
+
+    auto item = stored("x", DownloadStatus::Failed, QStringLiteral("expired"));
+    item.postId = 77;
+    if (withLocator)
+        item.meta = Json{{"locator", film1080().toJson()}};
+    const QString oldUrl = item.url;
+    load({item});
+
+    fx_.serve("/new/x", 2048);
+    const QString newUrl = link == "served" ? fx_.server->url("/new/x") : link;
+    Json answer = Json::object();
+    if (!link.isNull()) {
+        Json entry = Json::object();
+        if (!newUrl.isEmpty())
+            entry["link"] = newUrl.toStdString();
+        entry["subtitleLink"] = fx_.server->url("/new/x.srt").toStdString();
+        const Json rows = Json::array({Json{{"subdub", "زبان اصلی"}, {"quality", "720p"}, {"links", Json::array()}},
+                                       Json{{"subdub", "زبان اصلی"}, {"quality", "1080p"}, {"links", Json::array({entry})}}});
+        answer["posts"] = Json::array({Json{{"ID", 77}, {"postType", "movie"}, {"Links", Json{{"linkRow", rows}}}}});
+    } else {
+        answer["posts"] = Json::array();
+    }
+    QString askedId;
+    service_->route("/r/post-single", [&](const velmora::testing::FakeRequest &request) {
+        askedId = request.queryValue("id");
+        return velmora::testing::FakeResponse::json(answer, status);
+    });
+
+    const auto shared = manager_->item("x");
+    const bool refreshed = velmora::waitFor(refreshExpiredDownload(DownloadsPageState::routes(), shared));
+    QCOMPARE(refreshed, result);
+    QCOMPARE(askedId, QStringLiteral("77"));
+    QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    if (result) {
+        QCOMPARE(shared->url, newUrl);
+        QCOMPARE(shared->subtitleUrl, fx_.server->url("/new/x.srt"));
+        QVERIFY(shared->status == DownloadStatus::Queued || shared->status == DownloadStatus::Downloading
+                || shared->status == DownloadStatus::Completed);
+    } else {
+        QCOMPARE(shared->url, oldUrl);
+        QCOMPARE(shared->status, DownloadStatus::Failed);
+    }
+}
+
+void TestDownloadsPage::resumeRefreshesOnlyExpiredItems()
+{
+    auto expired = stored("e", DownloadStatus::Failed, QStringLiteral("expired"));
+    expired.meta = Json{{"locator", film1080().toJson()}};
+    auto paused = stored("p", DownloadStatus::Paused);
+    fx_.serve("/old/p", 2048);
+    load({expired, paused});
+    int asked = 0;
+    service_->route("/r/post-single", [&](const velmora::testing::FakeRequest &) {
+        ++asked;
+        return velmora::testing::FakeResponse::json(Json{{"posts", Json::array()}});
+    });
+    DownloadsPageState page;
+    // Twice at once: one refresh; the paused item is queued directly.
+    page.resume("e");
+    page.resume("e");
+    page.resume("p");
+    QTRY_COMPARE(toastTexts(), QStringList{goneText});
+    QCOMPARE(asked, 1);
+    QTRY_COMPARE(manager_->item("p")->status, DownloadStatus::Completed);
+    QCOMPARE(manager_->item("e")->status, DownloadStatus::Failed);
+}
+
+void TestDownloadsPage::refreshForRemovedItemResumesNothing()
+{
+    auto item = stored("x", DownloadStatus::Failed, QStringLiteral("expired"));
+    item.meta = Json{{"locator", film1080().toJson()}};
+    load({item});
+    fx_.serve("/new/x", 2048);
+    const Json rows = Json::array({Json{{"subdub", "زبان اصلی"},
+                                        {"quality", "1080p"},
+                                        {"links", Json::array({Json{{"link", fx_.server->url("/new/x").toStdString()}}})}}});
+    const auto shared = manager_->item("x");
+    service_->route("/r/post-single", [&](const velmora::testing::FakeRequest &) {
+        // The user removes the item while the title is fetched.
+        spawn(manager_->remove("x", false));
+        return velmora::testing::FakeResponse::json(
+            Json{{"posts", Json::array({Json{{"postType", "movie"}, {"Links", Json{{"linkRow", rows}}}}})}});
+    });
+    QVERIFY(!velmora::waitFor(refreshExpiredDownload(DownloadsPageState::routes(), shared)));
+    QVERIFY(!manager_->item("x"));
+    QCOMPARE(manager_->items().size(), 0);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestDownloadsPage::removeAsksFirst_data()
+{
+    QTest::addColumn<QVariant>("answer"); // invalid: dismissed
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<bool>("fileKept");
+    QTest::newRow("dismissed") << QVariant() << true << true;
+    QTest::newRow("from the list only") << QVariant(QVariantMap{{"deleteFiles", false}}) << false << true;
+    QTest::newRow("with its files") << QVariant(QVariantMap{{"deleteFiles", true}}) << false << false;
+}
+
+void TestDownloadsPage::removeAsksFirst()
+{
+    QFETCH(QVariant, answer);
+    QFETCH(bool, listed);
+    QFETCH(bool, fileKept);
+    const auto item = stored("a", DownloadStatus::Completed);
+    QDir().mkpath(fx_.folder());
+    {
+        QFile f(item.filePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("film");
+    }
+    load({item});
+    velmora::testing::AnsweringDialogs dialogs;
+    dialogs.formAnswers << (answer.isValid() ? std::optional<QVariantMap>(answer.toMap()) : std::nullopt);
+    DownloadsPageState page;
+    velmora::waitFor(page.removeItem("a"));
+    QCOMPARE(dialogs.forms, (QList<QUrl>{QUrl("qrc:/Velmora/Downloads/RemoveDownloadDialog.qml")}));
+    QTRY_COMPARE(bool(manager_->item("a")), listed);
+    QTRY_COMPARE(QFile::exists(item.filePath), fileKept);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestDownloadsPage::settingsChanges()
+{
+    // A stored count the choices do not hold is kept as it is.
+    load({}, DownloadSettings{fx_.folder(), 2, 3, true});
+    DownloadSettingsState panel;
+    QCOMPARE(panel.connections(), 3);
+    QSignalSpy changed(&panel, &DownloadSettingsState::settingsChanged);
+    panel.chooseConnections(0);
+    panel.chooseMaxActive(0);
+    QCOMPARE(manager_->settings(), (DownloadSettings{fx_.folder(), 2, 3, true}));
+    panel.chooseConnections(8);
+    QTRY_COMPARE(panel.connections(), 8);
+    panel.chooseMaxActive(5);
+    QTRY_COMPARE(panel.maxActive(), 5);
+    panel.setNotify(false);
+    QTRY_VERIFY(!panel.notify());
+    QCOMPARE(manager_->settings(), (DownloadSettings{fx_.folder(), 5, 8, false}));
+    QVERIFY(changed.size() >= 3);
+    // Written for the next start.
+    QTRY_VERIFY(testing::readJsonFile(fx_.storePath())["settings"]["connections"] == Json(8));
+    QVERIFY(testing::readJsonFile(fx_.storePath())["settings"]["notify"] == Json(false));
+
+    QStringList labels;
+    for (const QVariant &v : DownloadSettingsState::connectionChoices())
+        labels << v.toMap().value("label").toString();
+    QCOMPARE(labels, (QStringList{"1 اتصال", "2 اتصال", "4 اتصال", "8 اتصال", "16 اتصال"}));
+    QCOMPARE(DownloadSettingsState::maxActiveChoices().size(), 5);
+}
+
+void TestDownloadsPage::folderPick()
+{
+    load({});
+    DownloadSettingsState panel;
+    const QString before = panel.folder();
+    // Cancelled (null) and failed picks change nothing and say nothing.
+    fx_.channel->answer("pickFolder", platform::NativeResult::success());
+    velmora::waitFor(panel.pickFolder());
+    fx_.channel->answer("pickFolder", platform::NativeResult::failure("no portal"));
+    velmora::waitFor(panel.pickFolder());
+    QCOMPARE(panel.folder(), before);
+    QCOMPARE(toastTexts(), QStringList());
+
+    const QString chosen = fx_.tmp->filePath("elsewhere");
+    fx_.channel->answer("pickFolder",
+                        platform::NativeResult::success(platform::NativeValue::of(chosen.toStdString())));
+    velmora::waitFor(panel.pickFolder());
+    QCOMPARE(panel.folder(), chosen);
+    QCOMPARE(toastTexts(), QStringList{QStringLiteral("دانلودهای جدید در این پوشه ذخیره میشوند")});
+    QCOMPARE(fx_.calls("pickFolder").last(), before);
+}
+
+QTEST_GUILESS_MAIN(TestDownloadsPage)
+#include "tst_downloadspage.moc"
