@@ -211,7 +211,12 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
         return FakeResponse::json(postsPage(base, param(request, "cat"), pageOf(request)));
     });
     service.route(pathOf("popular-posts"), [base](const FakeRequest &request) {
-        return FakeResponse::json(postsPage(base, {}, pageOf(request)));
+        Json page = postsPage(base, {}, pageOf(request));
+        // The hero asks for "per_page" 8.
+        const int perPage = param(request, "per_page").toInt();
+        if (perPage > 0 && page["posts"].size() > size_t(perPage))
+            page["posts"].erase(page["posts"].begin() + perPage, page["posts"].end());
+        return FakeResponse::json(page);
     });
     service.route(pathOf("post-single"), [base](const FakeRequest &request) {
         const Title *t = findTitle(param(request, "id").toLongLong());

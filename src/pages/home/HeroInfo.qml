@@ -19,6 +19,7 @@ Column {
     spacing: 12
 
     Text {
+        width: info.width
         text: Rtl.text("محبوبترینها")
         textFormat: Text.PlainText
         color: "#FF9800"
@@ -87,8 +88,13 @@ Column {
         maximumLineCount: 3
         elide: Text.ElideRight
     }
-    Rectangle {
+    Item {
         visible: info.post.update !== undefined && info.post.update !== ""
+        width: info.width
+        height: pill.height
+        Rectangle {
+        id: pill
+        anchors.left: parent.left
         width: updateText.implicitWidth + 20
         height: updateText.implicitHeight + 8
         radius: height / 2
@@ -102,8 +108,10 @@ Column {
             font.pixelSize: 12
             font.bold: true
         }
+        }
     }
     Row {
+        width: info.width
         spacing: 12
         topPadding: 6
 

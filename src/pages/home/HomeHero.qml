@@ -88,26 +88,29 @@ Item {
             anchors.topMargin: 40
             anchors.bottomMargin: 40
 
-            readonly property bool showsPicker: width > 820 && heroState.carousel.count > 1
+            readonly property bool showsPicker: contents.width > 820 && heroState.carousel.count > 1
 
+            // Anchors here are mirrored with the page: "left" is the start (right) side.
             Item {
                 id: moving
-                width: contents.width - (contents.showsPicker ? picker.width * picker.scale + 32 : 0)
+                anchors.left: parent.left
+                anchors.right: contents.showsPicker ? picker.left : parent.right
+                anchors.rightMargin: contents.showsPicker ? 32 : 0
                 height: contents.height
 
                 HeroPoster {
                     id: poster
                     objectName: "heroPoster"
-                    anchors.right: parent.right
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     thumbnail: band.thumbnail
                     action: function () { RouterContext.go("/title/" + hero.post.postId.toFixed(0)) }
                 }
                 HeroInfo {
                     id: info
-                    anchors.right: poster.left
-                    anchors.rightMargin: 32
-                    anchors.left: parent.left
+                    anchors.left: poster.right
+                    anchors.leftMargin: 32
+                    anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     post: hero.post
                     title: hero.shownTitle
@@ -134,7 +137,7 @@ Item {
                 id: picker
                 objectName: "heroPicker"
                 visible: contents.showsPicker
-                anchors.left: parent.left
+                anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 transformOrigin: Item.Left
                 scale: Math.min(1, contents.height / Math.max(1, implicitHeight))

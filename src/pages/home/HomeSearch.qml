@@ -122,8 +122,8 @@ Item {
                 Flow {
                     id: compact
                     objectName: "compactFields"
-                    readonly property int columns: Math.max(1, Math.min(10, Math.floor((width + 8) / 168)))
-                    readonly property real cellWidth: (width - 8 * (columns - 1)) / columns
+                    readonly property int columns: Math.max(1, Math.min(10, Math.floor((compact.width + 8) / 168)))
+                    readonly property real cellWidth: (compact.width - 8 * (compact.columns - 1)) / compact.columns
                     width: fields.width
                     spacing: 8
 

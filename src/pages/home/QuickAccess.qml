@@ -11,17 +11,13 @@ Item {
 
     property HomePageState page: null
 
-    readonly property real gridWidth: Math.max(0, width - 64)
-    readonly property int columns: page ? page.quickColumns(gridWidth) : 1
-    readonly property real tileWidth: page ? page.quickTileWidth(gridWidth) : gridWidth
-
     implicitHeight: 28 + heading.height + 14 + grid.height
 
     Row {
         id: heading
         x: 32
         y: 28
-        width: quick.gridWidth
+        width: quick.width - 64
         spacing: 10
 
         Rectangle {
@@ -45,8 +41,11 @@ Item {
         objectName: "quickGrid"
         x: 32
         y: heading.y + heading.height + 14
-        width: quick.gridWidth
+        width: quick.width - 64
         spacing: 10
+
+        // Columns of at least 190 px and the tile width that fills a row (quickGrid).
+        readonly property real tileWidth: quick.page ? quick.page.quickTileWidth(grid.width) : grid.width
 
         Repeater {
             model: quick.page ? quick.page.quickTiles : []
@@ -57,7 +56,7 @@ Item {
                 required property var modelData
 
                 objectName: "quickTile"
-                width: quick.tileWidth
+                width: grid.tileWidth
                 height: 64
                 action: function () { RouterContext.go(tile.modelData.to) }
 
@@ -93,7 +92,7 @@ Item {
                                 anchors.fill: parent
                                 source: square
                                 start: Qt.point(0, 0)
-                                end: Qt.point(width, height)
+                                end: Qt.point(40, 40)
                                 gradient: Gradient {
                                     GradientStop { position: 0; color: tile.modelData.from }
                                     GradientStop { position: 1; color: tile.modelData.until }
