@@ -60,6 +60,8 @@ private slots:
     void heroFromTheQuery();
     void searchLabelsAndValues();
     void searchTermsAndLocation();
+    void compactColumns_data();
+    void compactColumns();
     void suggestionsDebounceAndLimit();
     void staleSuggestionsAreDropped();
     void suggestionsWithoutRouteOrOnError();
@@ -388,6 +390,27 @@ void TestHomeState::searchTermsAndLocation()
     QCOMPARE(back.actor, QStringLiteral("سارا"));
     QCOMPARE(back.genre, QList<qint64>{5});
     QCOMPARE(back.release, QList<qint64>{2020});
+}
+
+void TestHomeState::compactColumns_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<double>("cell");
+    QTest::newRow("narrower than one") << 100.0 << 1 << 100.0;
+    QTest::newRow("two") << 336.0 << 2 << 164.0;
+    QTest::newRow("five") << 832.0 << 5 << 160.0;
+    QTest::newRow("at most ten") << 4000.0 << 10 << (4000.0 - 72) / 10;
+}
+
+void TestHomeState::compactColumns()
+{
+    QFETCH(double, width);
+    QFETCH(int, columns);
+    QFETCH(double, cell);
+    QCOMPARE(HomeSearchState::compactColumns(width), columns);
+    HomeSearchState panel;
+    QCOMPARE(panel.compactCellWidth(width), cell);
 }
 
 void TestHomeState::suggestionsDebounceAndLimit()

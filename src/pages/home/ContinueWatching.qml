@@ -64,7 +64,7 @@ Item {
 
                     Rectangle {
                         objectName: "progressFill"
-                        anchors.right: parent.right
+                        anchors.left: parent.left
                         height: parent.height
                         width: parent.width * Math.max(0, Math.min(1, tile.progress))
                         radius: 2

@@ -52,7 +52,6 @@ Item {
             anchors.bottom: parent.bottom
             anchors.margins: 20
             spacing: 10
-            layoutDirection: Qt.RightToLeft
 
             Text {
                 objectName: "bannerTitle"

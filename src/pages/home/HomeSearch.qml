@@ -122,8 +122,7 @@ Item {
                 Flow {
                     id: compact
                     objectName: "compactFields"
-                    readonly property int columns: Math.max(1, Math.min(10, Math.floor((compact.width + 8) / 168)))
-                    readonly property real cellWidth: (compact.width - 8 * (compact.columns - 1)) / compact.columns
+                    readonly property real cellWidth: searchState.compactCellWidth(compact.width)
                     width: fields.width
                     spacing: 8
 

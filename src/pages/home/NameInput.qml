@@ -86,8 +86,8 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        anchors.right: parent.right
-                        anchors.rightMargin: 10
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
                         text: Rtl.text(row.modelData)
                         textFormat: Text.PlainText
                         font.pixelSize: 13

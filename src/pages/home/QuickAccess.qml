@@ -72,10 +72,9 @@ Item {
 
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        anchors.right: parent.right
-                        anchors.rightMargin: 12
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         spacing: 12
-                        layoutDirection: Qt.RightToLeft
 
                         Item {
                             width: 40

@@ -6,6 +6,7 @@
 #include "core/query/pagerequests.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -245,6 +246,18 @@ QString HomeSearchState::labelOf(const QString &key) const
     }
     const qint64 v = value.toLongLong();
     return v > 0 ? optionLabel(v) : fieldName;
+}
+
+int HomeSearchState::compactColumns(double width)
+{
+    const double w = std::isfinite(width) ? std::max(0.0, width) : 0.0;
+    return int(std::clamp(std::floor((w + 8) / 168), 1.0, 10.0));
+}
+
+double HomeSearchState::compactCellWidth(double width) const
+{
+    const int columns = compactColumns(width);
+    return std::max(0.0, (width - 8 * (columns - 1)) / columns);
 }
 
 void HomeSearchState::setValue(const QString &key, const QVariant &value)

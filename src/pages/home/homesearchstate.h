@@ -79,6 +79,10 @@ public:
     Q_INVOKABLE bool isActive(const QString &key) const;
     Q_INVOKABLE QString labelOf(const QString &key) const;
     Q_INVOKABLE bool isLoading(const QString &key) const { return loading_.contains(key); }
+    // The grid of the five compact fields: floor((width + 8) / 168) columns,
+    // 1 to 10, 8 px apart, and the width of each.
+    static int compactColumns(double width);
+    Q_INVOKABLE double compactCellWidth(double width) const;
     // A choice of the field's dialog: an int for the single fields, the list of ids for the others.
     Q_INVOKABLE void setValue(const QString &key, const QVariant &value);
 
