@@ -106,24 +106,38 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
     Json routes = Json::object();
     for (const QString &key : routeKeys())
         routes[s(key)] = s(routeUrl(base, key));
+    // One block of every kind the home page knows (routes-home.cpp answers the shelves).
+    const std::string shelfUrl = s(base + routePrefix + QStringLiteral("home-posts"));
     Json blocks = Json::array({
-        Json{{"component", "slider"},
-             {"title", "پیشنهاد امروز"},
-             {"taxonomy", "category"},
-             {"term_id", 0},
-             {"per_page", 5}},
-        Json{{"component", "posts"},
+        Json{{"component", "notificationHome"},
+             {"text", "به نسخه نمایشی خوش آمدید؛ همه عناوین این صفحه نمونه هستند."},
+             {"link", "https://example.com/news"}},
+        Json{{"component", "PostsSlider"},
              {"title", "فیلم های تازه"},
+             {"url", shelfUrl},
              {"taxonomy", "category"},
              {"term_id", 27},
              {"per_page", 12}},
-        Json{
-            {"component", "posts"}, {"title", "سریال ها"}, {"taxonomy", "category"}, {"term_id", 28}, {"per_page", 12}},
-        Json{{"component", "banner"},
+        Json{{"component", "PlayedList"}},
+        Json{{"component", "PostsSlider"},
+             {"title", "سریال ها"},
+             {"url", shelfUrl},
+             {"taxonomy", "category"},
+             {"term_id", 28},
+             {"per_page", 24}},
+        Json{{"component", "BannerPost"},
              {"title", "خانه ساحلی"},
              {"image", s(base + QStringLiteral("/posters/201.png"))},
-             {"text", "فصل دوم اکنون در دسترس است"},
+             {"imdb_score", "8.1"},
              {"postId", 201}},
+        Json{{"component", "CollectionsSlider"}},
+        Json{{"component", "HomeSearch"}},
+        Json{{"component", "PostsSlider"},
+             {"title", "درام"},
+             {"url", shelfUrl},
+             {"taxonomy", "genre"},
+             {"term_id", 11}},
+        Json{{"component", "notificationHome"}, {"text", "برنامه های تازه هر هفته به این فهرست اضافه می شوند."}},
     });
     Json settings{
         {"appName", "Velmora"},
@@ -197,7 +211,12 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
         return FakeResponse::json(postsPage(base, param(request, "cat"), pageOf(request)));
     });
     service.route(pathOf("popular-posts"), [base](const FakeRequest &request) {
-        return FakeResponse::json(postsPage(base, {}, pageOf(request)));
+        Json page = postsPage(base, {}, pageOf(request));
+        // The hero asks for "per_page" 8.
+        const int perPage = param(request, "per_page").toInt();
+        if (perPage > 0 && page["posts"].size() > size_t(perPage))
+            page["posts"].erase(page["posts"].begin() + perPage, page["posts"].end());
+        return FakeResponse::json(page);
     });
     service.route(pathOf("post-single"), [base](const FakeRequest &request) {
         const Title *t = findTitle(param(request, "id").toLongLong());

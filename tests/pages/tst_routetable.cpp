@@ -172,8 +172,10 @@ void TestRouteTable::placeholderProperties()
     QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/PlaceholderPage.qml")));
     QCOMPARE(built.value("properties").toMap(), map({{"title", "لیستهای عمومی"}, {"location", "/lists/7"}}));
 
+    // An unknown location is the home page, which is built.
     built = table->buildPage(QUrl(QStringLiteral("/nowhere")));
-    QCOMPARE(built.value("properties").toMap(), map({{"title", "خانه"}, {"location", "/nowhere"}}));
+    QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/Home/HomePage.qml")));
+    QCOMPARE(built.value("properties").toMap(), QVariantMap());
 
     built = table->buildPage(QUrl(QStringLiteral("/search")));
     QCOMPARE(built.value("page").toString(), QStringLiteral("SearchHistoryPage"));

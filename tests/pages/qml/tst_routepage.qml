@@ -23,8 +23,6 @@ Item {
             return [
                 { tag: "title without id", location: "/title/abc", title: "جزئیات" },
                 { tag: "title", location: "/title/42?resume=1", title: "جزئیات" },
-                { tag: "home", location: "/", title: "خانه" },
-                { tag: "unknown", location: "/nowhere", title: "خانه" },
                 { tag: "lists", location: "/lists/7", title: "لیستهای عمومی" },
             ]
         }
@@ -36,6 +34,16 @@ Item {
             const location = findChild(view.item, "placeholderLocation")
             compare(location.text, data.location)
             compare(location.textFormat, Text.PlainText)
+        }
+
+        function test_home_data() {
+            return [{ tag: "root", location: "/" }, { tag: "unknown", location: "/nowhere" }]
+        }
+
+        function test_home(data) {
+            const view = createTemporaryObject(routePage, scene, { location: data.location })
+            tryCompare(view, "status", Loader.Ready)
+            verify(findChild(view.item, "homeScroll") !== null)
         }
 
         function test_rightToLeft() {
@@ -61,7 +69,7 @@ Item {
             compare(RouterContext.go("/title/%zz"), false)
             compare(router.currentLocation, "/downloads")
             router.pop()
-            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("خانه"))
+            tryVerify(function () { return findChild(view.item, "homeScroll") !== null })
             RouterContext.stop()
             compare(RouterContext.router, null)
         }
@@ -69,7 +77,7 @@ Item {
         function test_routerDrivesThePage() {
             const view = createTemporaryObject(routePage, scene)
             tryCompare(view, "status", Loader.Ready)
-            compare(findChild(view.item, "placeholderTitle").text, Rtl.text("خانه"))
+            verify(findChild(view.item, "homeScroll") !== null)
             view.location = "/settings"
             tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("تنظیمات"))
         }

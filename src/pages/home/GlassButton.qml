@@ -1,0 +1,54 @@
+import QtQuick
+import Velmora.Ui
+
+// The hero's translucent button: icon and label, gold while active.
+Rectangle {
+    id: button
+
+    property string label: ""
+    property int icon: 0
+    property bool filledIcon: false
+    property bool active: false
+    property var action: null
+
+    readonly property color foreground: active ? "#F5C518" : "white"
+
+    width: row.implicitWidth + 32
+    height: 40
+    radius: 8
+    color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.22 : 0.14)
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.18)
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: button.icon
+            filled: button.filledIcon
+            size: 18
+            color: button.foreground
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: Rtl.text(button.label)
+            textFormat: Text.PlainText
+            color: button.foreground
+            font.pixelSize: 14
+            font.bold: true
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            const act = button.action
+            if (typeof act === "function")
+                act()
+        }
+    }
+}

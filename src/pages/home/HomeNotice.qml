@@ -1,0 +1,72 @@
+import QtQuick
+import Velmora.Ui
+import Velmora.Pages.Home
+
+// A notice block: a card with the text, centred, and the picture under it
+// (at most 260 px high); with a web link the whole card opens it in the
+// browser. A picture that fails is left out; a notice with neither text nor
+// picture is not shown.
+Item {
+    id: notice
+
+    property string image: ""
+    property string noticeText: ""
+    property string link: ""
+    property HomePageState page: null
+
+    readonly property bool showsPicture: image !== "" && picture.status !== PictureItem.Error
+
+    implicitHeight: noticeText !== "" || image !== "" ? card.height + 28 : 0
+    visible: implicitHeight > 0
+
+    Rectangle {
+        id: card
+        objectName: "homeNotice"
+        x: 32
+        y: 28
+        width: notice.width - 64
+        height: column.height + 32
+        radius: 14
+        color: Theme.colors.surface
+        border.width: 1
+        border.color: Theme.colors.border
+
+        Column {
+            id: column
+            x: 16
+            y: 16
+            width: card.width - 32
+            spacing: 12
+
+            Text {
+                objectName: "noticeText"
+                visible: notice.noticeText !== ""
+                width: column.width
+                text: Rtl.text(notice.noticeText)
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                lineHeight: 1.6
+                font.pixelSize: 14
+                color: Theme.colors.textMuted
+            }
+            NetPicture {
+                id: picture
+                visible: notice.showsPicture
+                width: column.width
+                height: visible ? Math.min(260, column.width * 0.3) : 0
+                url: notice.image
+                fit: PictureItem.Contain
+                maxWidth: 1600
+                radius: 10
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: notice.link !== ""
+            cursorShape: Qt.PointingHandCursor
+            onClicked: if (notice.page) notice.page.openLink(notice.link)
+        }
+    }
+}

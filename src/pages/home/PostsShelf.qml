@@ -1,0 +1,81 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Velmora.Ui
+import Velmora.Pages.Home
+
+// A shelf of the posts of a block's address: placeholders while loading,
+// the posters once they are there (the stored copy first), nothing after a
+// failure with nothing shown or for an answer without posts.
+Item {
+    id: shelf
+
+    property string title: ""
+    property string address: ""
+    property string moreRoute: ""
+
+    implicitHeight: shelfState.mode === PostsShelfState.Hidden ? 0 : row.implicitHeight
+
+    PostsShelfState {
+        id: shelfState
+        address: shelf.address
+    }
+
+    Shelf {
+        id: row
+        objectName: "postsShelf"
+        width: shelf.width
+        visible: shelfState.mode !== PostsShelfState.Hidden
+        title: shelf.title
+        moreRoute: shelf.moreRoute
+        itemWidth: 164
+        rowHeight: 316
+        model: shelfState.mode === PostsShelfState.Shown ? shelfState.posts : 10
+        delegate: shelfState.mode === PostsShelfState.Shown ? posterDelegate : skeletonDelegate
+    }
+
+    Component {
+        id: skeletonDelegate
+        PosterCardSkeleton {
+            width: 164
+        }
+    }
+
+    Component {
+        id: posterDelegate
+        Item {
+            id: item
+
+            required property real postId
+            required property string postTitle
+            required property string movieName
+            required property string shortTitle
+            required property string thumbnail
+            required property string imdbScore
+            required property bool hasScore
+            required property string year
+            required property string genre
+            required property string update
+            required property bool dubbed
+            required property bool subtitle
+
+            width: 164
+            height: 306
+
+            PosterCard {
+                anchors.fill: parent
+                postId: item.postId
+                postTitle: item.postTitle
+                movieName: item.movieName
+                shortTitle: item.shortTitle
+                thumbnail: item.thumbnail
+                imdbScore: item.imdbScore
+                hasScore: item.hasScore
+                year: item.year
+                genre: item.genre
+                update: item.update
+                dubbed: item.dubbed
+                subtitle: item.subtitle
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora.Ui
+import Velmora.Pages.Home
+
+// The quick-access grid: a heading and the tiles (without the subscription
+// in free mode), as many columns of at least 190 px as fit, 10 px apart.
+Item {
+    id: quick
+
+    property HomePageState page: null
+
+    implicitHeight: 28 + heading.height + 14 + grid.height
+
+    Row {
+        id: heading
+        x: 32
+        y: 28
+        width: quick.width - 64
+        spacing: 10
+
+        Rectangle {
+            width: 4
+            height: 20
+            radius: 2
+            color: "#FB3A3A"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: Rtl.text("دسترسی سریع")
+            textFormat: Text.PlainText
+            font.pixelSize: 17
+            font.bold: true
+            color: Theme.colors.text
+        }
+    }
+
+    Flow {
+        id: grid
+        objectName: "quickGrid"
+        x: 32
+        y: heading.y + heading.height + 14
+        width: quick.width - 64
+        spacing: 10
+
+        // Columns of at least 190 px and the tile width that fills a row (quickGrid).
+        readonly property real tileWidth: quick.page ? quick.page.quickTileWidth(grid.width) : grid.width
+
+        Repeater {
+            model: quick.page ? quick.page.quickTiles : []
+
+            HoverCard {
+                id: tile
+
+                required property var modelData
+
+                objectName: "quickTile"
+                width: grid.tileWidth
+                height: 64
+                action: function () { RouterContext.go(tile.modelData.to) }
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.topMargin: tile.hovered ? -2 : 0
+                    anchors.bottomMargin: tile.hovered ? 2 : 0
+                    radius: 12
+                    color: tile.hovered ? Theme.colors.raised : Theme.colors.surface
+                    border.width: 1
+                    border.color: tile.hovered ? Theme.colors.borderStrong : Theme.colors.border
+                    Behavior on anchors.topMargin { NumberAnimation { duration: 150 } }
+
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
+                        spacing: 12
+
+                        Item {
+                            width: 40
+                            height: 40
+
+                            Rectangle {
+                                id: square
+                                anchors.fill: parent
+                                radius: 10
+                                visible: false
+                            }
+                            // From the top left corner to the bottom right one.
+                            LinearGradient {
+                                anchors.fill: parent
+                                source: square
+                                start: Qt.point(0, 0)
+                                end: Qt.point(40, 40)
+                                gradient: Gradient {
+                                    GradientStop { position: 0; color: tile.modelData.from }
+                                    GradientStop { position: 1; color: tile.modelData.until }
+                                }
+                            }
+                            Icon {
+                                anchors.centerIn: parent
+                                glyph: tile.modelData.icon
+                                size: 20
+                                color: "white"
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(0, tile.width - 40 - 12 - 24)
+                            text: Rtl.text(tile.modelData.label)
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            font.bold: true
+                            color: Theme.colors.text
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
