@@ -16,6 +16,8 @@ Item {
     // Called on a completed click; null disables the button.
     property var action: null
     property int icon: 0
+    // The icon is a glyph of the filled set (FilledIcons).
+    property bool iconFilled: false
     property int kind: BtnKind.Primary
     property bool loading: false
     // Fill the width that the surrounding layout offers.
@@ -66,6 +68,7 @@ Item {
             visible: !btn.loading && btn.icon !== 0
             anchors.verticalCenter: parent.verticalCenter
             glyph: btn.icon
+            filled: btn.iconFilled
             size: 18
             colors: btn.colors
             color: btn.foreground
