@@ -9,6 +9,8 @@ Item {
 
     property string label: ""
     property int icon: 0
+    // The icon is a glyph of the filled set (FilledIcons).
+    property bool filledIcon: false
     property var action: null
     property bool selected: false
     // Lay the content out left to right (Latin labels).
@@ -45,6 +47,7 @@ Item {
                 visible: chip.icon !== 0
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: chip.icon
+                filled: chip.filledIcon
                 size: 13
                 color: box.foreground
             }

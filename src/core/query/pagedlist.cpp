@@ -131,6 +131,17 @@ void PagedList::removeWhere(const std::function<bool(const Json &)> &test)
     notify(before);
 }
 
+void PagedList::updateWhere(const std::function<bool(Json &)> &update)
+{
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (update(items_[i])) {
+            const QModelIndex at = index(int(i));
+            emit dataChanged(at, at);
+        }
+    }
+    emit changed();
+}
+
 void PagedList::requestMore()
 {
     spawn(loadMore());

@@ -75,6 +75,9 @@ public:
     QCoro::Task<> reset();
     // Removes the items that pass; a known total goes down by as many.
     void removeWhere(const std::function<bool(const Json &item)> &test);
+    // Lets the function change the items in place; the rows of those it
+    // reports changed (returns true for) announce it.
+    void updateWhere(const std::function<bool(Json &item)> &update);
 
     // For views: start a load or a reset without waiting for it.
     Q_INVOKABLE void requestMore();

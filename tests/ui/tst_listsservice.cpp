@@ -1,4 +1,4 @@
-#include "pages/lists/listsservice.h"
+#include "ui/listsservice.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/errors.h"
