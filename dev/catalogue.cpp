@@ -228,66 +228,130 @@ Json summaryJson(const Title &t, const QString &base)
 
 namespace {
 
-Json linkItem(const QString &base, const QString &name, const QString &file, const QString &subtitle = {})
+// Who may use a link: everybody, a signed-in user, or a subscriber. The
+// flags say what the asking user may do, as the service works them out.
+enum class Tier { open, member, vip, unavailable };
+
+Json linkItem(const QString &base, const QString &name, const QString &file, const QString &subtitle, Tier tier,
+              const Viewer &viewer, Tier playTier)
 {
     const QString media = base + QStringLiteral("/media/");
     const std::string sub = subtitle.isEmpty() ? std::string() : s(media + subtitle);
+    const auto signedInFor = [&](Tier t) { return t == Tier::open || viewer.signedIn; };
+    const auto accessFor = [&](Tier t) {
+        switch (t) {
+        case Tier::open:
+            return true;
+        case Tier::member:
+            return viewer.signedIn;
+        case Tier::vip:
+            return viewer.signedIn && viewer.vip;
+        case Tier::unavailable:
+            break;
+        }
+        return false;
+    };
     return Json{
-        {"name", s(name)},         {"link", s(base + QStringLiteral("/files/") + file)},
-        {"subtitleLink", sub},     {"playLink", s(media + file)},
-        {"playSubtitleLink", sub}, {"screenshot", ""},
-        {"filesize", "1.2 GB"},    {"hasAccess", true},
-        {"hasAccessPlay", true},   {"isLogin", false},
-        {"isLoginPlay", false},
+        {"name", s(name)},
+        {"link", s(base + QStringLiteral("/files/") + file)},
+        {"subtitleLink", sub},
+        {"playLink", s(media + file)},
+        {"playSubtitleLink", sub},
+        {"screenshot", "Encoder: Velmora Studio"},
+        {"filesize", "1.2 GB"},
+        {"hasAccess", accessFor(tier)},
+        {"hasAccessPlay", accessFor(playTier)},
+        {"isLogin", signedInFor(tier)},
+        {"isLoginPlay", signedInFor(playTier)},
     };
 }
 
 // Films alternate between the clip with two audio tracks and an embedded
 // subtitle and the clip with a subtitle file beside it.
-Json filmLink(const QString &base, const Title &t)
+Json filmLink(const QString &base, const Title &t, const QString &quality, const Viewer &viewer, Tier tier,
+              Tier playTier)
 {
     if (t.id % 2)
-        return linkItem(base, t.title, QStringLiteral("film.mkv"));
-    return linkItem(base, t.title, QStringLiteral("film-subtitled.mp4"), QStringLiteral("film-subtitled.srt"));
+        return linkItem(base, quality, QStringLiteral("film.mkv"), {}, tier, viewer, playTier);
+    return linkItem(base, quality, QStringLiteral("film-subtitled.mp4"), QStringLiteral("film-subtitled.srt"), tier,
+                    viewer, playTier);
 }
 
-Json linkRows(const Title &t, const QString &base)
+// Every title has links in the three languages: some open to everybody, some
+// for signed-in users, some for subscribers and one not available yet, so
+// that each kind of row shows for a guest and for the demo account.
+Json linkRows(const Title &t, const QString &base, const Viewer &viewer)
 {
     Json rows = Json::array();
     if (!t.isSerial()) {
-        for (const char *quality : {"1080p", "720p"}) {
-            const QString q = QString::fromLatin1(quality);
-            rows.push_back(Json{{"name", s(t.title)},
-                                {"quality", s(q)},
-                                {"subdub", s(t.dubInfo)},
-                                {"medium_size", q == u"1080p" ? "2.1 GB" : "1.1 GB"},
-                                {"links", Json::array({filmLink(base, t)})}});
-        }
+        struct FilmRow
+        {
+            const char16_t *subdub;
+            const char *quality;
+            const char *size;
+            Tier tier;
+            Tier playTier;
+        };
+        static const FilmRow filmRows[] = {
+            {u"زیرنویس چسبیده", "1080p WEB-DL", "2.1 GB", Tier::open, Tier::open},
+            {u"زیرنویس چسبیده", "720p WEB-DL", "1.1 GB", Tier::member, Tier::member},
+            {u"دوبله فارسی", "1080p BluRay x265", "1.8 GB", Tier::vip, Tier::member},
+            {u"دوبله فارسی", "480p", "600 MB", Tier::member, Tier::member},
+            {u"زبان اصلی", "2160p HDR", "8.4 GB", Tier::unavailable, Tier::unavailable},
+            {u"زبان اصلی", "1080p", "2.0 GB", Tier::vip, Tier::vip},
+        };
+        // Each film link is named by its quality; the rows have no name, so the
+        // groups are headed by their language.
+        for (const FilmRow &row : filmRows)
+            rows.push_back(Json{{"quality", row.quality},
+                                {"subdub", s(QString::fromUtf16(row.subdub))},
+                                {"medium_size", row.size},
+                                {"links", Json::array({filmLink(base, t, QString::fromLatin1(row.quality), viewer, row.tier,
+                                                                row.playTier)})}});
         return rows;
     }
+    struct SeriesRow
+    {
+        const char16_t *subdub;
+        const char *quality;
+        Tier tier;
+    };
+    static const SeriesRow seriesRows[] = {
+        {u"زیرنویس چسبیده", "1080p", Tier::member},
+        {u"دوبله فارسی", "720p", Tier::vip},
+        {u"زبان اصلی", "1080p x265", Tier::member},
+    };
     for (size_t season = 0; season < t.seasons.size(); ++season) {
-        Json links = Json::array();
-        for (int e = 1; e <= t.seasons[season]; ++e)
-            links.push_back(
-                linkItem(base, QStringLiteral("قسمت %1").arg(e), QStringLiteral("episode-%1.mkv").arg(2 - e % 2)));
-        rows.push_back(Json{{"name", s(QStringLiteral("فصل %1").arg(season + 1))},
-                            {"quality", "1080p"},
-                            {"subdub", s(t.dubInfo)},
-                            {"medium_size", "450 MB"},
-                            {"links", links}});
+        for (const SeriesRow &row : seriesRows) {
+            Json links = Json::array();
+            for (int e = 1; e <= t.seasons[season]; ++e) {
+                // The first two episodes are open to everybody; the last
+                // original one is not available yet.
+                Tier tier = e <= 2 ? Tier::open : row.tier;
+                if (row.tier == Tier::member && QByteArray(row.quality).contains("x265") && e == t.seasons[season])
+                    tier = Tier::unavailable;
+                links.push_back(linkItem(base, QStringLiteral("قسمت %1").arg(e),
+                                         QStringLiteral("episode-%1.mkv").arg(2 - e % 2), {}, tier, viewer, tier));
+            }
+            rows.push_back(Json{{"name", s(QStringLiteral("فصل %1").arg(season + 1))},
+                                {"quality", row.quality},
+                                {"subdub", s(QString::fromUtf16(row.subdub))},
+                                {"medium_size", "450 MB"},
+                                {"links", links}});
+        }
     }
     return rows;
 }
 
 } // namespace
 
-Json detailJson(const Title &t, const QString &base)
+Json detailJson(const Title &t, const QString &base, const Viewer &viewer)
 {
     Json d = summaryJson(t, base);
     d.erase("in_watchlist");
     d["postType"] = t.isSerial() ? "serial" : "movie";
-    d["Links"] = Json{{"linkRow", linkRows(t, base)}};
-    d["inWatchList"] = false;
+    d["Links"] = Json{{"linkRow", linkRows(t, base, viewer)}};
+    d["inWatchList"] = viewer.inWatchList;
     d["userRate"] = "8";
     d["userRateCount"] = "124";
     d["trailer"] = s(base + QStringLiteral("/media/film-subtitled.mp4"));

@@ -49,7 +49,14 @@ const Title *findTitle(qint64 id);
 
 // The title as lists deliver it, and as its own page does. URLs start at base.
 Json summaryJson(const Title &title, const QString &base);
-Json detailJson(const Title &title, const QString &base);
+// Who asks for a title's page: the links' flags and the saved mark depend on it.
+struct Viewer
+{
+    bool signedIn = false;
+    bool vip = false;
+    bool inWatchList = false;
+};
+Json detailJson(const Title &title, const QString &base, const Viewer &viewer = {});
 
 // The clips the titles play, served under "/media/" (made at build time).
 inline const QStringList mediaFiles{QStringLiteral("film.mkv"), QStringLiteral("film-subtitled.mp4"),

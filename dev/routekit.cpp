@@ -7,6 +7,8 @@ using testing::FakeRequest;
 const QString settingsPath = QStringLiteral("/wp-json/wp/v2/app-setting");
 const QString routePrefix = QStringLiteral("/wp-json/velmora/v1/");
 
+std::function<bool(qint64)> watchlistHolds;
+
 QString pathOf(const QString &key)
 {
     return key == u"app-setting" ? settingsPath : routePrefix + key;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 // What every group of the demo service's routes shares: addresses, the demo
@@ -21,6 +22,8 @@ bool signedIn(const testing::FakeRequest &request);
 // The demo account as "userinfo" answers it; the account routes (profile
 // edits, a purchase) change it for as long as the service runs.
 Json &demoUser();
+// Whether the demo account's watch list (the sample catalogue's) holds a title.
+extern std::function<bool(qint64)> watchlistHolds;
 // A request parameter from the JSON body, a form field or the query.
 QString param(const testing::FakeRequest &request, const QString &name);
 

@@ -183,6 +183,7 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
     auto &catalogue = catalogues[&service];
     catalogue = std::make_unique<testing::SampleCatalogue>(service);
     catalogue->mount();
+    watchlistHolds = [c = catalogue.get()](qint64 id) { return c->watchlist.contains(id); };
 
     for (const QString &path : {QStringLiteral("/api"), QStringLiteral("/directory")})
         service.routeJson(path, directoryJson(base));
@@ -217,12 +218,6 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
         if (perPage > 0 && page["posts"].size() > size_t(perPage))
             page["posts"].erase(page["posts"].begin() + perPage, page["posts"].end());
         return FakeResponse::json(page);
-    });
-    service.route(pathOf("post-single"), [base](const FakeRequest &request) {
-        const Title *t = findTitle(param(request, "id").toLongLong());
-        if (!t)
-            return FakeResponse::json(Json{{"code", "not_found"}, {"message", "عنوان پیدا نشد"}}, 404);
-        return FakeResponse::json(detailJson(*t, base));
     });
     if (!mediaFolder.isEmpty()) {
         for (const QString &name : mediaFiles) {
