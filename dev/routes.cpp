@@ -195,12 +195,6 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
     service.route(pathOf("user-status"), [](const FakeRequest &) {
         return FakeResponse::json(Json{{"success", true}});
     });
-    service.route(pathOf("authentication"), [](const FakeRequest &request) {
-        if (param(request, "username") == u"demo" && param(request, "password") == u"demo")
-            return FakeResponse::json(
-                Json{{"error", false}, {"message", "با موفقیت وارد شدید"}, {"token", s(demoToken)}});
-        return FakeResponse::json(Json{{"error", true}, {"message", "نام کاربری یا رمز عبور اشتباه است"}});
-    });
     installUpdateRoutes(service, base, pathOf("windows-update"), update);
     service.route(pathOf("categories-list"), [](const FakeRequest &) {
         Json list = Json::array();

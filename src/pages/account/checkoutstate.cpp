@@ -1,0 +1,225 @@
+#include "pages/account/checkoutstate.h"
+
+#include "core/base/tasks.h"
+#include "core/json/coercion.h"
+#include "core/net/request.h"
+#include "core/system/externalapps.h"
+#include "state/session.h"
+#include "ui/toastcontroller.h"
+
+#include <QGuiApplication>
+
+namespace velmora {
+
+CheckoutState::CheckoutState(QObject *parent) : CheckoutState(Session::current(), parent) { }
+
+CheckoutState::CheckoutState(Session *session, QObject *parent) : QObject(parent), session_(session)
+{
+    if (session)
+        connect(session, &Session::changed, this, &CheckoutState::signedInChanged);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                windowFocused();
+        });
+    }
+}
+
+void CheckoutState::setPlan(const QVariantMap &plan)
+{
+    setPlan(Plan::fromVariant(plan));
+}
+
+void CheckoutState::setPlan(const Plan &plan)
+{
+    if (plan_ == plan)
+        return;
+    plan_ = plan;
+    emit planChanged();
+    emit amountChanged();
+}
+
+QString CheckoutState::headline() const
+{
+    return QStringLiteral("اشتراک ") + plan_.name + QStringLiteral(" · ") + months(plan_.time);
+}
+
+QString CheckoutState::access() const
+{
+    return plan_.time + QStringLiteral(" روز دسترسی کامل به پخش و دانلود");
+}
+
+bool CheckoutState::signedIn() const
+{
+    return session_ && session_->isLoggedIn();
+}
+
+void CheckoutState::setCode(const QString &code)
+{
+    if (code_ == code)
+        return;
+    code_ = code;
+    emit codeChanged();
+}
+
+bool CheckoutState::canApply() const
+{
+    return !busy_ && !ecmaTrim(code_).isEmpty();
+}
+
+QString CheckoutState::amountValue() const
+{
+    if (applied_ && applied_->price)
+        return *applied_->price;
+    return plan_.discountPrice;
+}
+
+QString CheckoutState::listPriceText() const
+{
+    return amount(plan_.price) > amount(amountValue()) ? toman(plan_.price) : QString();
+}
+
+QString CheckoutState::routeOf(const QString &key) const
+{
+    return session_ ? session_->settings().appRouts.value(key).value_or(QString()) : QString();
+}
+
+void CheckoutState::setBusy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+    emit codeChanged(); // canApply
+}
+
+void CheckoutState::startApply()
+{
+    spawn(applyCode());
+}
+
+void CheckoutState::removeCode()
+{
+    if (!applied_)
+        return;
+    applied_.reset();
+    emit amountChanged();
+}
+
+void CheckoutState::startPay()
+{
+    spawn(pay());
+}
+
+void CheckoutState::startCheck()
+{
+    spawn(checkResult());
+}
+
+void CheckoutState::windowFocused()
+{
+    if (paymentOpened_ && session_)
+        spawn([](QPointer<Session> session) -> QCoro::Task<> {
+            auto refreshing = session->refreshUser();
+            co_await std::move(refreshing);
+        }(session_));
+}
+
+QCoro::Task<> CheckoutState::applyCode()
+{
+    const QString code = ecmaTrim(code_);
+    if (code.isEmpty() || busy_ || applied_)
+        co_return;
+    QPointer<CheckoutState> self(this);
+    setBusy(true);
+    try {
+        auto request = postForm(routeOf(QStringLiteral("use-discount-code")),
+                                Json{{"code", code.toStdString()}, {"plan", plan_.id.toStdString()}});
+        const Json answer = co_await std::move(request);
+        if (self) {
+            const std::optional<QString> message = text(field(answer, "msg"));
+            if (boolean(field(answer, "success"))) {
+                const Json *price = obj(field(answer, "new_price"));
+                self->applied_ = Applied{code, price ? str(field(*price, "price")) : std::nullopt};
+                toast().show(message.value_or(QStringLiteral("کد تخفیف اعمال شد")));
+            } else {
+                self->applied_.reset();
+                toast().show(message.value_or(QStringLiteral("کد تخفیف معتبر نیست")));
+            }
+            emit self->amountChanged();
+        }
+    } catch (...) {
+        if (self)
+            toast().show(errorMessage(std::current_exception(), QStringLiteral("خطا در اعمال کد تخفیف")));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> CheckoutState::pay()
+{
+    if (busy_)
+        co_return;
+    QPointer<CheckoutState> self(this);
+    // The answer acts also after the dialog was closed: the payment page
+    // still opens, and an active purchase still refreshes the user.
+    QPointer<Session> session = session_;
+    setBusy(true);
+    try {
+        auto request = postForm(routeOf(QStringLiteral("create-purchase")),
+                                Json{{"subscriptions_id", plan_.id.toStdString()},
+                                     {"callback", routeOf(QStringLiteral("pay-verify")).toStdString()},
+                                     {"discount", appliedCode().toStdString()}});
+        const Json answer = co_await std::move(request);
+        const QString status = str(field(answer, "status")).value_or(QString());
+        const Json *created = obj(field(answer, "created"));
+        const std::optional<QString> url = created ? str(field(*created, "url")) : std::nullopt;
+        const std::optional<QString> message = text(field(answer, "message"));
+        if (status == u"success" && url && _isWebAddress(*url)) {
+            auto opening = openExternal(*url);
+            co_await std::move(opening);
+            if (self && !self->paymentOpened_) {
+                self->paymentOpened_ = true;
+                emit self->paymentOpenedChanged();
+            }
+        } else if (status == u"ok") {
+            toast().show(message.value_or(QStringLiteral("اشتراک شما فعال شد!")));
+            if (session) {
+                auto refreshing = session->refreshUser();
+                co_await std::move(refreshing);
+            }
+            if (self)
+                emit self->closeRequested();
+        } else {
+            toast().show(message.value_or(QStringLiteral("مشکلی پیش آمد!")));
+        }
+    } catch (...) {
+        toast().show(errorMessage(std::current_exception()));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> CheckoutState::checkResult()
+{
+    if (checking_ || !session_)
+        co_return;
+    QPointer<CheckoutState> self(this);
+    checking_ = true;
+    emit busyChanged();
+    auto refreshing = session_->refreshUser();
+    const std::optional<UserInfo> user = co_await std::move(refreshing);
+    if (user && user->vipUser()) {
+        toast().show(QStringLiteral("اشتراک شما فعال است"));
+        if (self)
+            emit self->closeRequested();
+    } else {
+        toast().show(QStringLiteral("پرداخت هنوز تایید نشده است"));
+    }
+    if (self) {
+        self->checking_ = false;
+        emit self->busyChanged();
+    }
+}
+
+} // namespace velmora
