@@ -12,9 +12,18 @@
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
 
 using namespace velmora;
 using velmora::testing::DownloadFixture;
@@ -87,6 +96,7 @@ private slots:
 
     void settingsChanges();
     void folderPick();
+    void settingsPanelForOtherPages();
 
 private:
     // Writes downloads.json with the items and loads it into the manager.
@@ -610,5 +620,30 @@ void TestDownloadsPage::folderPick()
     QCOMPARE(fx_.calls("pickFolder").last(), before);
 }
 
-QTEST_GUILESS_MAIN(TestDownloadsPage)
+void TestDownloadsPage::settingsPanelForOtherPages()
+{
+    // What start-up installs as downloadSettingsBuilder: the panel, without
+    // a close button, inside the caller's item.
+    load({});
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem { width: 900 }", QUrl());
+    std::unique_ptr<QObject> holder(component.create());
+    QVERIFY2(holder, qPrintable(component.errorString()));
+    QObject *panel = makeDownloadSettingsPanel(holder.get());
+    QVERIFY(panel);
+    QCOMPARE(panel->parent(), holder.get());
+    QCOMPARE(qobject_cast<QQuickItem *>(panel)->parentItem(), holder.get());
+    auto *close = panel->findChild<QQuickItem *>(QStringLiteral("downloadSettingsClose"));
+    QVERIFY(close);
+    QVERIFY(!close->isVisible());
+    auto *folder = panel->findChild<QQuickItem *>(QStringLiteral("downloadFolder"));
+    QVERIFY(folder);
+    QVERIFY(folder->property("text").toString().endsWith(fx_.folder()));
+    QObject outsideQml;
+    QVERIFY(!makeDownloadSettingsPanel(&outsideQml));
+}
+
+QTEST_MAIN(TestDownloadsPage)
 #include "tst_downloadspage.moc"
