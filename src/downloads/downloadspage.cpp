@@ -312,8 +312,7 @@ QCoro::Task<> DownloadsPageState::removeItem(QString id)
 
 // ---------------------------------------------------------------------------
 
-DownloadSettingsState::DownloadSettingsState(QObject *parent)
-    : QObject(parent), manager_(DownloadManager::instance())
+DownloadSettingsState::DownloadSettingsState(QObject *parent) : QObject(parent), manager_(DownloadManager::instance())
 {
     connect(manager_, &DownloadManager::settingsChanged, this, &DownloadSettingsState::settingsChanged);
 }

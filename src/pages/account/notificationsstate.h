@@ -10,8 +10,6 @@
 
 namespace velmora {
 
-
-
 // The inbox page's state: the one expanded card, and the store it reads
 // (the process-wide one unless given). Made, it asks the store for a
 // refresh once.
