@@ -115,6 +115,7 @@ Panel {
 
         Row {
             id: notifyRow
+            anchors.left: parent.left
             y: 10
             spacing: 10
 

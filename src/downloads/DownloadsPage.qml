@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
 import Velmora.Downloads
@@ -9,7 +10,7 @@ Item {
     id: page
 
     DownloadsPageState {
-        id: state
+        id: downloads
     }
 
     PageScroll {
@@ -30,32 +31,32 @@ Item {
                 PageHead {
                     width: parent.width
                     title: "دانلودها"
-                    subtitle: state.subtitle
+                    subtitle: downloads.subtitle
                     trailing: Row {
                         spacing: 8
 
                         Btn {
                             objectName: "pauseAll"
-                            visible: state.canPauseAll
+                            visible: downloads.canPauseAll
                             kind: BtnKind.Ghost
                             label: "توقف همه"
                             icon: Icons.Pause
-                            action: function () { state.pauseAll() }
+                            action: function () { downloads.pauseAll() }
                         }
                         Btn {
                             objectName: "resumeAll"
-                            visible: state.canResumeAll
+                            visible: downloads.canResumeAll
                             kind: BtnKind.Ghost
                             label: "ادامه همه"
                             icon: Icons.RotateCw
-                            action: function () { state.resumeAll() }
+                            action: function () { downloads.resumeAll() }
                         }
                         Btn {
                             objectName: "openFolder"
                             kind: BtnKind.Ghost
                             label: "پوشه دانلودها"
                             icon: Icons.Folder
-                            action: function () { state.openFolder() }
+                            action: function () { downloads.openFolder() }
                         }
                         IconBtn {
                             objectName: "downloadSettingsToggle"
@@ -63,54 +64,54 @@ Item {
                             icon: Icons.Settings2
                             size: 18
                             tooltip: "تنظیمات دانلود"
-                            selected: state.showSettings
-                            action: function () { state.toggleSettings() }
+                            selected: downloads.showSettings
+                            action: function () { downloads.toggleSettings() }
                         }
                     }
                 }
 
                 DownloadSettingsPanel {
                     objectName: "downloadSettingsPanel"
-                    visible: state.showSettings
+                    visible: downloads.showSettings
                     width: parent.width
-                    closeAction: function () { state.showSettings = false }
+                    closeAction: function () { downloads.showSettings = false }
                 }
                 Item {
-                    visible: state.showSettings
+                    visible: downloads.showSettings
                     width: 1
                     height: 20
                 }
 
                 Segmented {
                     objectName: "downloadsFilter"
-                    visible: state.count > 0
+                    visible: downloads.count > 0
                     anchors.left: parent.left
-                    items: state.filters
-                    value: state.filter
-                    onChanged: value => { state.filter = value }
+                    items: downloads.filters
+                    value: downloads.filter
+                    onChanged: value => { downloads.filter = value }
                 }
                 Item {
-                    visible: state.count > 0
+                    visible: downloads.count > 0
                     width: 1
                     height: 16
                 }
 
                 Repeater {
-                    model: state.rows
+                    model: downloads.rows
 
                     DownloadRow {
                         required property int index
                         width: column.width
                         height: implicitHeight + 8
-                        pageState: state
+                        pageState: downloads
                     }
                 }
 
                 EmptyState {
                     objectName: "downloadsEmpty"
-                    visible: state.shownCount === 0
+                    visible: downloads.shownCount === 0
                     width: parent.width
-                    text: state.emptyText
+                    text: downloads.emptyText
                 }
             }
         }

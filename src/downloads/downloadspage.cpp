@@ -312,8 +312,7 @@ QCoro::Task<> DownloadsPageState::removeItem(QString id)
 
 // ---------------------------------------------------------------------------
 
-DownloadSettingsState::DownloadSettingsState(QObject *parent)
-    : QObject(parent), manager_(DownloadManager::instance())
+DownloadSettingsState::DownloadSettingsState(QObject *parent) : QObject(parent), manager_(DownloadManager::instance())
 {
     connect(manager_, &DownloadManager::settingsChanged, this, &DownloadSettingsState::settingsChanged);
 }
@@ -418,7 +417,9 @@ QObject *makeDownloadSettingsPanel(QObject *context)
         AppLog::write(QStringLiteral("download settings panel not made: ") + component.errorString());
         return nullptr;
     }
+    // The context owns it, also once it has been handed to QML.
     panel->setParent(context);
+    QQmlEngine::setObjectOwnership(panel, QQmlEngine::CppOwnership);
     if (auto *item = qobject_cast<QQuickItem *>(panel)) {
         if (auto *holder = qobject_cast<QQuickItem *>(context))
             item->setParentItem(holder);

@@ -12,9 +12,18 @@
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
 
 using namespace velmora;
 using velmora::testing::DownloadFixture;
@@ -87,6 +96,7 @@ private slots:
 
     void settingsChanges();
     void folderPick();
+    void settingsPanelForOtherPages();
 
 private:
     // Writes downloads.json with the items and loads it into the manager.
@@ -242,10 +252,10 @@ void TestDownloadsPage::statusTextAndPercent_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("percent"); // -1: none shown
     const qint64 mib = 1 << 20;
-    QTest::newRow("completed")
-        << int(DownloadStatus::Completed) << 300 * mib << 300 * mib << qint64(0) << QString() << "300.0 MB" << -1;
-    QTest::newRow("downloading") << int(DownloadStatus::Downloading) << 100 * mib << 200 * mib << 2 * mib
-                                 << QString() << "100.0 MB از 200.0 MB · 2.0 MB/s · 50 ثانیه" << 50;
+    QTest::newRow("completed") << int(DownloadStatus::Completed) << 300 * mib << 300 * mib << qint64(0) << QString()
+                               << "300.0 MB" << -1;
+    QTest::newRow("downloading") << int(DownloadStatus::Downloading) << 100 * mib << 200 * mib << 2 * mib << QString()
+                                 << "100.0 MB از 200.0 MB · 2.0 MB/s · 50 ثانیه" << 50;
     QTest::newRow("downloading, no speed yet") << int(DownloadStatus::Downloading) << qint64(0) << 200 * mib
                                                << qint64(0) << QString() << "0 MB از 200.0 MB" << 0;
     QTest::newRow("downloading, size unknown") << int(DownloadStatus::Downloading) << 5 * mib << qint64(0)
@@ -259,10 +269,11 @@ void TestDownloadsPage::statusTextAndPercent_data()
     QTest::newRow("more than the size") << int(DownloadStatus::Paused) << qint64(120) << qint64(100) << qint64(0)
                                         << QString() << "0.0 MB از 0.0 MB · متوقف" << 100;
     QTest::newRow("failed, expired") << int(DownloadStatus::Failed) << qint64(10) << qint64(100) << qint64(0)
-                                     << "expired" << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود" << 10;
-    QTest::newRow("failed with a message") << int(DownloadStatus::Failed) << qint64(0) << qint64(0) << qint64(0)
-                                           << "سرور پاسخ نداد"
-                                           << "سرور پاسخ نداد" << -1;
+                                     << "expired"
+                                     << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود" << 10;
+    QTest::newRow("failed with a message")
+        << int(DownloadStatus::Failed) << qint64(0) << qint64(0) << qint64(0) << "سرور پاسخ نداد"
+        << "سرور پاسخ نداد" << -1;
     QTest::newRow("failed without a message")
         << int(DownloadStatus::Failed) << qint64(0) << qint64(0) << qint64(0) << QString() << "خطا" << -1;
 }
@@ -361,7 +372,8 @@ void TestDownloadsPage::playsWithStoredOrDefaultLocator()
     auto kept = stored("kept", DownloadStatus::Completed);
     kept.label = QStringLiteral("قسمت 2");
     kept.subtitlePath = QDir(fx_.folder()).filePath("kept.srt");
-    const LinkLocator episode{QStringLiteral("s1"), SubdubGroup::dubbed, QStringLiteral("قسمت 2"), QStringLiteral("720p")};
+    const LinkLocator episode{QStringLiteral("s1"), SubdubGroup::dubbed, QStringLiteral("قسمت 2"),
+                              QStringLiteral("720p")};
     kept.meta = Json{{"locator", episode.toJson()}, {"positionKey", "5:s1:2"}};
     auto broken = stored("broken", DownloadStatus::Completed);
     broken.meta = Json{{"locator", "not an object"}, {"positionKey", Json()}};
@@ -451,8 +463,9 @@ void TestDownloadsPage::refreshExpired()
         if (!newUrl.isEmpty())
             entry["link"] = newUrl.toStdString();
         entry["subtitleLink"] = fx_.server->url("/new/x.srt").toStdString();
-        const Json rows = Json::array({Json{{"subdub", "زبان اصلی"}, {"quality", "720p"}, {"links", Json::array()}},
-                                       Json{{"subdub", "زبان اصلی"}, {"quality", "1080p"}, {"links", Json::array({entry})}}});
+        const Json rows =
+            Json::array({Json{{"subdub", "زبان اصلی"}, {"quality", "720p"}, {"links", Json::array()}},
+                         Json{{"subdub", "زبان اصلی"}, {"quality", "1080p"}, {"links", Json::array({entry})}}});
         answer["posts"] = Json::array({Json{{"ID", 77}, {"postType", "movie"}, {"Links", Json{{"linkRow", rows}}}}});
     } else {
         answer["posts"] = Json::array();
@@ -508,9 +521,10 @@ void TestDownloadsPage::refreshForRemovedItemResumesNothing()
     item.meta = Json{{"locator", film1080().toJson()}};
     load({item});
     fx_.serve("/new/x", 2048);
-    const Json rows = Json::array({Json{{"subdub", "زبان اصلی"},
-                                        {"quality", "1080p"},
-                                        {"links", Json::array({Json{{"link", fx_.server->url("/new/x").toStdString()}}})}}});
+    const Json rows =
+        Json::array({Json{{"subdub", "زبان اصلی"},
+                          {"quality", "1080p"},
+                          {"links", Json::array({Json{{"link", fx_.server->url("/new/x").toStdString()}}})}}});
     const auto shared = manager_->item("x");
     service_->route("/r/post-single", [&](const velmora::testing::FakeRequest &) {
         // The user removes the item while the title is fetched.
@@ -602,13 +616,37 @@ void TestDownloadsPage::folderPick()
     QCOMPARE(toastTexts(), QStringList());
 
     const QString chosen = fx_.tmp->filePath("elsewhere");
-    fx_.channel->answer("pickFolder",
-                        platform::NativeResult::success(platform::NativeValue::of(chosen.toStdString())));
+    fx_.channel->answer("pickFolder", platform::NativeResult::success(platform::NativeValue::of(chosen.toStdString())));
     velmora::waitFor(panel.pickFolder());
     QCOMPARE(panel.folder(), chosen);
     QCOMPARE(toastTexts(), QStringList{QStringLiteral("دانلودهای جدید در این پوشه ذخیره میشوند")});
     QCOMPARE(fx_.calls("pickFolder").last(), before);
 }
 
-QTEST_GUILESS_MAIN(TestDownloadsPage)
+void TestDownloadsPage::settingsPanelForOtherPages()
+{
+    // What start-up installs as downloadSettingsBuilder: the panel, without
+    // a close button, inside the caller's item.
+    load({});
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem { width: 900 }", QUrl());
+    std::unique_ptr<QObject> holder(component.create());
+    QVERIFY2(holder, qPrintable(component.errorString()));
+    QObject *panel = makeDownloadSettingsPanel(holder.get());
+    QVERIFY(panel);
+    QCOMPARE(panel->parent(), holder.get());
+    QCOMPARE(qobject_cast<QQuickItem *>(panel)->parentItem(), holder.get());
+    auto *close = panel->findChild<QQuickItem *>(QStringLiteral("downloadSettingsClose"));
+    QVERIFY(close);
+    QVERIFY(!close->isVisible());
+    auto *folder = panel->findChild<QQuickItem *>(QStringLiteral("downloadFolder"));
+    QVERIFY(folder);
+    QVERIFY(folder->property("text").toString().endsWith(fx_.folder()));
+    QObject outsideQml;
+    QVERIFY(!makeDownloadSettingsPanel(&outsideQml));
+}
+
+QTEST_MAIN(TestDownloadsPage)
 #include "tst_downloadspage.moc"

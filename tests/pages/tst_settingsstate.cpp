@@ -170,7 +170,7 @@ void TestSettingsState::clearHistory_data()
 void TestSettingsState::clearHistory()
 {
     QFETCH(bool, confirmed);
-    const QStringList all{"userPlayedList", "userPlayedList2", "pos:5:a", "posX", "pos",   "seenEpisodes_9",
+    const QStringList all{"userPlayedList", "userPlayedList2", "pos:5:a",          "posX",  "pos",  "seenEpisodes_9",
                           "seenEpisodes9",  "searchHistory",   "searchHistoryOld", "theme", "Pos:1"};
     for (const QString &key : all)
         store_->set(key, Json(1));
@@ -186,8 +186,8 @@ void TestSettingsState::clearHistory()
         QCOMPARE(toastTexts(), QStringList());
         return;
     }
-    QCOMPARE(keys(), (QStringList{"Pos:1", "pos", "posX", "searchHistoryOld", "seenEpisodes9", "theme",
-                                  "userPlayedList2"}));
+    QCOMPARE(keys(),
+             (QStringList{"Pos:1", "pos", "posX", "searchHistoryOld", "seenEpisodes9", "theme", "userPlayedList2"}));
     // Again: the toast again, nothing more removed and no write.
     velmora::waitFor(store_->flush());
     QVERIFY(!store_->isDirty());
@@ -206,15 +206,15 @@ void TestSettingsState::aboutAndSupportRows_data()
     QTest::addColumn<QString>("supportTitle");
     QTest::newRow("all given") << "ولمورا پلاس"
                                << "https://t.me/x"
-                               << "تلگرام" << "ولمورا پلاس" << true << "تلگرام";
+                               << "تلگرام"
+                               << "ولمورا پلاس" << true << "تلگرام";
     QTest::newRow("nothing given") << QString() << QString() << "تلگرام"
                                    << "ولمورا" << false << "تلگرام";
     QTest::newRow("empty texts") << ""
                                  << ""
                                  << ""
                                  << "ولمورا" << false << "پشتیبانی";
-    QTest::newRow("link without label") << QString() << "https://t.me/x" << QString() << "ولمورا" << true
-                                        << "پشتیبانی";
+    QTest::newRow("link without label") << QString() << "https://t.me/x" << QString() << "ولمورا" << true << "پشتیبانی";
 }
 
 void TestSettingsState::aboutAndSupportRows()
@@ -248,8 +248,10 @@ void TestSettingsState::updateButton_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QStringList>("opened");
-    QTest::newRow("hook, no offer") << false << true << "بررسی بروزرسانی" << "" << QStringList();
-    QTest::newRow("hook, offer") << true << true << "نصب نسخه 9.1.0" << "" << QStringList();
+    QTest::newRow("hook, no offer") << false << true << "بررسی بروزرسانی"
+                                    << "" << QStringList();
+    QTest::newRow("hook, offer") << true << true << "نصب نسخه 9.1.0"
+                                 << "" << QStringList();
     QTest::newRow("no hook, no offer") << false << false << "بررسی بروزرسانی"
                                        << "بروزرسانی تازهای پیدا نشد" << QStringList();
     QTest::newRow("no hook, offer") << true << false << "نصب نسخه 9.1.0"

@@ -10,7 +10,7 @@ Item {
     id: page
 
     SettingsPageState {
-        id: state
+        id: settings
     }
 
     PageScroll {
@@ -32,9 +32,9 @@ Item {
                 title: "تم"
                 Segmented {
                     objectName: "themeChoice"
-                    items: state.themeChoices
+                    items: settings.themeChoices
                     value: Prefs.theme
-                    onChanged: value => state.pickTheme(value)
+                    onChanged: value => settings.pickTheme(value)
                 }
             }
             SettingsRow {
@@ -42,9 +42,9 @@ Item {
                 subtitle: "فارسی یا عنوان اصلی انگلیسی"
                 Segmented {
                     objectName: "titleChoice"
-                    items: state.titleChoices
+                    items: settings.titleChoices
                     value: Prefs.titleType
-                    onChanged: value => state.pickTitleType(value)
+                    onChanged: value => settings.pickTitleType(value)
                 }
             }
             SettingsRow {
@@ -69,7 +69,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: state.toggleRail()
+                        onClicked: settings.toggleRail()
                     }
                 }
             }
@@ -83,7 +83,7 @@ Item {
             implicitHeight: panel ? panel.implicitHeight : 0
 
             Component.onCompleted: {
-                panel = state.downloadSettings(downloadsHolder) as Item
+                panel = settings.downloadSettings(downloadsHolder) as Item
                 if (panel)
                     panel.width = Qt.binding(() => downloadsHolder.width)
             }
@@ -99,7 +99,7 @@ Item {
                 spacing: 10
 
                 Repeater {
-                    model: state.shortcuts
+                    model: settings.shortcuts
 
                     Row {
                         id: tile
@@ -151,7 +151,7 @@ Item {
                     kind: BtnKind.Ghost
                     label: "پاک کردن"
                     icon: Icons.Trash
-                    action: function () { state.clearCache() }
+                    action: function () { settings.clearCache() }
                 }
             }
             SettingsRow {
@@ -161,7 +161,7 @@ Item {
                     objectName: "clearHistory"
                     label: "پاک کردن"
                     icon: Icons.Trash
-                    action: function () { state.requestClearHistory() }
+                    action: function () { settings.requestClearHistory() }
                 }
             }
         }
@@ -172,24 +172,24 @@ Item {
             topMargin: 20
 
             SettingsRow {
-                title: state.appTitle
-                subtitle: state.versionText
+                title: settings.appTitle
+                subtitle: settings.versionText
                 Btn {
                     objectName: "updateButton"
-                    kind: state.hasOptionalUpdate ? BtnKind.Primary : BtnKind.Ghost
-                    label: state.updateLabel
-                    action: function () { state.checkUpdate(page) }
+                    kind: settings.hasOptionalUpdate ? BtnKind.Primary : BtnKind.Ghost
+                    label: settings.updateLabel
+                    action: function () { settings.checkUpdate(page) }
                 }
             }
             SettingsRow {
-                visible: state.hasSupport
-                title: state.supportTitle
+                visible: settings.hasSupport
+                title: settings.supportTitle
                 Btn {
                     objectName: "openSupport"
                     kind: BtnKind.Ghost
                     label: "باز کردن"
                     icon: Icons.ExternalLink
-                    action: function () { state.openSupport() }
+                    action: function () { settings.openSupport() }
                 }
             }
         }

@@ -18,6 +18,11 @@ NotificationsViewState::NotificationsViewState(NotificationsStore *store, QObjec
     store_->requestRefresh();
 }
 
+QAbstractItemModel *NotificationsViewState::items() const
+{
+    return store_ ? store_->itemList() : nullptr;
+}
+
 QString NotificationsViewState::subtitle() const
 {
     if (!canMarkAll())

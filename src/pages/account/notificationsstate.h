@@ -10,8 +10,6 @@
 
 namespace velmora {
 
-
-
 // The inbox page's state: the one expanded card, and the store it reads
 // (the process-wide one unless given). Made, it asks the store for a
 // refresh once.
@@ -20,6 +18,8 @@ class NotificationsViewState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(velmora::NotificationsStore *store READ store CONSTANT)
+    // The store's list (roles "notificationId", "title", "content", "createdAt", "isRead").
+    Q_PROPERTY(QAbstractItemModel *items READ items CONSTANT)
     Q_PROPERTY(bool hasExpanded READ hasExpanded NOTIFY expandedChanged)
     Q_PROPERTY(double expandedId READ expandedIdValue NOTIFY expandedChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY storeChanged)
@@ -32,6 +32,7 @@ public:
     NotificationsViewState(NotificationsStore *store, QObject *parent);
 
     NotificationsStore *store() const { return store_; }
+    QAbstractItemModel *items() const;
     std::optional<qint64> expandedId() const { return expanded_; }
     bool hasExpanded() const { return expanded_.has_value(); }
     double expandedIdValue() const { return double(expanded_.value_or(0)); }

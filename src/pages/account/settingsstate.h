@@ -4,15 +4,13 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QQuickItem>
 #include <QPointer>
+#include <QQuickItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
-
-
 
 namespace velmora {
 

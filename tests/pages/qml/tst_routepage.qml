@@ -77,9 +77,18 @@ Item {
         function test_routerDrivesThePage() {
             const view = createTemporaryObject(routePage, scene)
             tryCompare(view, "status", Loader.Ready)
-            verify(findChild(view.item, "homeScroll") !== null)
-            view.location = "/settings"
-            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("تنظیمات"))
+            compare(findChild(view.item, "placeholderTitle").text, Rtl.text("خانه"))
+            view.location = "/vip"
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("اشتراک ویژه"))
+        }
+
+        function test_settingsPage() {
+            const view = createTemporaryObject(routePage, scene, { location: "/settings" })
+            tryCompare(view, "status", Loader.Ready)
+            verify(findChild(view.item, "appearancePanel") !== null)
+            verify(findChild(view.item, "updateButton") !== null)
+            // Without the start-up hook the download settings take no room.
+            compare(findChild(view.item, "downloadSettingsHolder").height, 0)
         }
     }
 }
