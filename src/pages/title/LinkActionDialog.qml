@@ -14,35 +14,33 @@ AppDialog {
     property var options: []
 
     preferredWidth: 560
-    header: Component {
-        Column {
-            spacing: 4
-            Text {
-                width: parent.width
-                text: Rtl.text(dialog.heading)
-                textFormat: Text.PlainText
-                color: Theme.orange
-                font.pixelSize: 12
-                font.bold: true
-            }
-            Text {
-                width: parent.width
-                text: Rtl.text(dialog.title)
-                textFormat: Text.PlainText
-                color: Theme.colors.text
-                font.pixelSize: 17
-                font.bold: true
-                elide: Text.ElideRight
-            }
-            Text {
-                width: parent.width
-                visible: dialog.info !== ""
-                text: Rtl.text(dialog.info)
-                textFormat: Text.PlainText
-                color: Theme.colors.textMuted
-                font.pixelSize: 12
-                wrapMode: Text.Wrap
-            }
+    headerItem: Column {
+        spacing: 4
+        Text {
+            width: parent.width
+            text: Rtl.text(dialog.heading)
+            textFormat: Text.PlainText
+            color: Theme.orange
+            font.pixelSize: 12
+            font.bold: true
+        }
+        Text {
+            width: parent.width
+            text: Rtl.text(dialog.title)
+            textFormat: Text.PlainText
+            color: Theme.colors.text
+            font.pixelSize: 17
+            font.bold: true
+            elide: Text.ElideRight
+        }
+        Text {
+            width: parent.width
+            visible: dialog.info !== ""
+            text: Rtl.text(dialog.info)
+            textFormat: Text.PlainText
+            color: Theme.colors.textMuted
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
         }
     }
 
