@@ -57,7 +57,6 @@ AppDialog {
                 width: featured ? tiles.width : (tiles.width - 10) / 2
                 height: 62
                 radius: 10
-                horizontalPadding: 12
                 fillContent: true
                 borderWidth: 1
                 borderColor: featured ? Theme.brandRed : Theme.colors.border
@@ -68,6 +67,8 @@ AppDialog {
                     radius: 10
                     color: tile.featured ? Qt.rgba(0.98, 0.23, 0.23, 0.10) : "transparent"
                     Row {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         Item {

@@ -182,6 +182,7 @@ Column {
                                     Column {
                                         width: parent.width - 12
                                         Text {
+                                            width: parent.width
                                             text: Rtl.text(stat.modelData.label)
                                             textFormat: Text.PlainText
                                             color: Theme.colors.textDim
