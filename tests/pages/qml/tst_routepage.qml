@@ -22,7 +22,6 @@ Item {
         function test_placeholders_data() {
             return [
                 { tag: "title without id", location: "/title/abc", title: "جزئیات" },
-                { tag: "title", location: "/title/42?resume=1", title: "جزئیات" },
                 { tag: "home", location: "/", title: "خانه" },
                 { tag: "unknown", location: "/nowhere", title: "خانه" },
                 { tag: "lists", location: "/lists/7", title: "لیستهای عمومی" },
@@ -36,6 +35,14 @@ Item {
             const location = findChild(view.item, "placeholderLocation")
             compare(location.text, data.location)
             compare(location.textFormat, Text.PlainText)
+        }
+
+        function test_titlePage() {
+            const view = createTemporaryObject(routePage, scene, { location: "/title/42?resume=1" })
+            tryCompare(view, "status", Loader.Ready)
+            compare(view.item["postId"], 42)
+            compare(view.item["resume"], true)
+            verify(!findChild(view.item, "placeholderTitle"))
         }
 
         function test_rightToLeft() {
