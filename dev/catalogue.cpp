@@ -356,9 +356,9 @@ Json detailJson(const Title &t, const QString &base, const Viewer &viewer)
     d["userRateCount"] = "124";
     d["trailer"] = s(base + QStringLiteral("/media/film-subtitled.mp4"));
     d["shbake"] = t.isSerial() ? "BBC" : "";
-    d["ageRate"] = "+13";
+    d["ageRate"] = "13";
     d["im_duration"] = t.isSerial() ? "45 دقیقه" : "1 ساعت و 52 دقیقه";
-    d["im_rate_count"] = "18,204";
+    d["im_rate_count"] = "18204";
     d["genre"] = Json::array({Json{{"term_id", t.genreId}, {"name", s(t.genre)}}});
     d["country"] = Json::array({Json{{"term_id", 300 + t.id % 7}, {"name", s(t.country)}}});
     d["year"] = Json::array({Json{{"term_id", t.year.toInt()}, {"name", s(t.year)}}});

@@ -804,6 +804,30 @@ void TestTitlePage::mainRoadAgainstTheService()
     QCOMPARE(rec.plays.last().items.first().locator, where);
     QCOMPARE(rec.choosers.size(), choosers);
 
+    // The watch-list toggle flips at once and ignores a second tap while it runs.
+    int toggles = 0;
+    bool refuse = false;
+    service.route("/r/toggleto-watchlist", [&](const FakeRequest &r) {
+        ++toggles;
+        if (refuse)
+            return FakeResponse::json(Json{{"error", true}, {"message", "نشد"}});
+        return FakeResponse::json(Json{{"error", false}, {"PostId", r.queryValue("PostId").toStdString()}});
+    });
+    rec.toasts.clear();
+    view->toggleWatchlist();
+    QVERIFY(view->saved());
+    view->toggleWatchlist();
+    QVERIFY(view->saved());
+    QTRY_COMPARE(rec.toasts, QStringList{"به لیست تماشا اضافه شد"});
+    QCOMPARE(toggles, 1);
+    // A refusal puts the mark back and says why.
+    refuse = true;
+    view->toggleWatchlist();
+    QVERIFY(!view->saved());
+    QTRY_COMPARE(rec.toasts.size(), 2);
+    QCOMPARE(rec.toasts.last(), QStringLiteral("نشد"));
+    QVERIFY(view->saved());
+
     sessionLink = nullptr;
     authToken.clear();
     QueryCache::clear();

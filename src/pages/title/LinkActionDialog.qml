@@ -14,35 +14,33 @@ AppDialog {
     property var options: []
 
     preferredWidth: 560
-    header: Component {
-        Column {
-            spacing: 4
-            Text {
-                width: parent.width
-                text: Rtl.text(dialog.heading)
-                textFormat: Text.PlainText
-                color: Theme.orange
-                font.pixelSize: 12
-                font.bold: true
-            }
-            Text {
-                width: parent.width
-                text: Rtl.text(dialog.title)
-                textFormat: Text.PlainText
-                color: Theme.colors.text
-                font.pixelSize: 17
-                font.bold: true
-                elide: Text.ElideRight
-            }
-            Text {
-                width: parent.width
-                visible: dialog.info !== ""
-                text: Rtl.text(dialog.info)
-                textFormat: Text.PlainText
-                color: Theme.colors.textMuted
-                font.pixelSize: 12
-                wrapMode: Text.Wrap
-            }
+    headerItem: Column {
+        spacing: 4
+        Text {
+            width: parent.width
+            text: Rtl.text(dialog.heading)
+            textFormat: Text.PlainText
+            color: Theme.orange
+            font.pixelSize: 12
+            font.bold: true
+        }
+        Text {
+            width: parent.width
+            text: Rtl.text(dialog.title)
+            textFormat: Text.PlainText
+            color: Theme.colors.text
+            font.pixelSize: 17
+            font.bold: true
+            elide: Text.ElideRight
+        }
+        Text {
+            width: parent.width
+            visible: dialog.info !== ""
+            text: Rtl.text(dialog.info)
+            textFormat: Text.PlainText
+            color: Theme.colors.textMuted
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
         }
     }
 
@@ -59,7 +57,6 @@ AppDialog {
                 width: featured ? tiles.width : (tiles.width - 10) / 2
                 height: 62
                 radius: 10
-                horizontalPadding: 12
                 fillContent: true
                 borderWidth: 1
                 borderColor: featured ? Theme.brandRed : Theme.colors.border
@@ -70,6 +67,8 @@ AppDialog {
                     radius: 10
                     color: tile.featured ? Qt.rgba(0.98, 0.23, 0.23, 0.10) : "transparent"
                     Row {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         Item {

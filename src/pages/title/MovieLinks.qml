@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
+import Velmora.Pages.Title
 
 // The film links: one heading per language group, one row per quality with
 // the button the user's access allows and, where it may, "پخش آنلاین".
@@ -181,6 +182,7 @@ Column {
                                     Column {
                                         width: parent.width - 12
                                         Text {
+                                            width: parent.width
                                             text: Rtl.text(stat.modelData.label)
                                             textFormat: Text.PlainText
                                             color: Theme.colors.textDim

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
+import Velmora.Pages.Title
 
 // The series links: the season tabs, then one card per link row of the
 // season, which opens to the grid of its episodes with their seen marks,

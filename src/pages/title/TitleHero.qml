@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
-import Velmora.State
+import Velmora.Pages.Title
 
 // The title's hero: the blurred backdrop, the poster, the kind, the titles,
 // the facts line, genre chips, plot, notes, rating and the buttons.

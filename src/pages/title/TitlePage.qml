@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Velmora.Core
 import Velmora.Ui
-import Velmora.State
+import Velmora.Pages.Title
 
 // The detail page of one film or series: the hero, the links, the cast, the
 // related titles and lists, and the comments.
@@ -13,7 +13,7 @@ Rectangle {
     property int postId: 0
     property bool resume: false
 
-    readonly property TitleView view: state.view
+    readonly property TitleView view: titleState.view
     // The links section while it is built.
     property Item linksItem: null
 
@@ -30,7 +30,7 @@ Rectangle {
     color: Theme.colors.background
 
     TitleState {
-        id: state
+        id: titleState
         resume: page.resume
         postId: page.postId
     }
@@ -63,16 +63,16 @@ Rectangle {
     CenterSpinner {
         anchors.fill: parent
         padding: 120
-        visible: state.query.state === QueryBuilder.AsyncLoading
+        visible: titleState.query.state === QueryBuilder.AsyncLoading
     }
 
     ErrorRetry {
         objectName: "titleError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 480)
-        visible: state.query.state === QueryBuilder.AsyncError
+        visible: titleState.query.state === QueryBuilder.AsyncError
         message: "خطا در بارگذاری اطلاعات"
-        onRetry: state.query.refetch()
+        onRetry: titleState.query.refetch()
     }
 
     Flickable {
@@ -211,11 +211,11 @@ Rectangle {
                     Shelf {
                         x: 32
                         width: parent.width - 64
-                        visible: state.related.length > 0
+                        visible: titleState.related.length > 0
                         title: "عنوانهای مشابه"
                         itemWidth: 164
                         rowHeight: 316
-                        model: state.related
+                        model: titleState.related
                         delegate: PosterCard {
                             required property var modelData
                             width: 164

@@ -228,6 +228,10 @@ QCoro::Task<> TitleView::toggleWatchlistTask()
         linkServices().toast(QStringLiteral("برای افزودن به واچلیست ابتدا وارد شوید"));
         co_return;
     }
+    // A tap while the toggle's request runs is ignored.
+    if (toggling_)
+        co_return;
+    toggling_ = true;
     const bool was = saved_;
     saved_ = !was;
     emit savedChanged();
@@ -239,9 +243,12 @@ QCoro::Task<> TitleView::toggleWatchlistTask()
     try {
         auto request = velmora::toggleWatchlist(routes, id);
         co_await std::move(request);
+        if (self)
+            self->toggling_ = false;
         linkServices().toast(was ? QStringLiteral("از لیست تماشا حذف شد") : QStringLiteral("به لیست تماشا اضافه شد"));
     } catch (...) {
         if (self) {
+            self->toggling_ = false;
             self->saved_ = was;
             emit self->savedChanged();
         }
@@ -294,10 +301,16 @@ void TitleState::setResume(bool resume)
     emit resumeChanged();
 }
 
+void TitleState::componentComplete()
+{
+    building_ = false;
+    describe();
+}
+
 void TitleState::describe()
 {
     SessionLink *link = session();
-    if (!link || postId_ <= 0)
+    if (building_ || !link || postId_ <= 0)
         return;
     if (query_->queryKey().isEmpty()) {
         // The key carries the signed-in state: a sign-in or sign-out fetches

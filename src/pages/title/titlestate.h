@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -120,7 +121,7 @@ public:
     LinksState *links() const { return links_; }
     const std::optional<LinkLocator> &resumeTarget() const { return resume_; }
 
-    // The optimistic watch-list toggle.
+    // The optimistic watch-list toggle; taps while its request runs are ignored.
     Q_INVOKABLE void toggleWatchlist();
     QCoro::Task<> toggleWatchlistTask();
     Q_INVOKABLE void playTrailer();
@@ -134,14 +135,16 @@ private:
     FactsLine facts_;
     std::optional<LinkLocator> resume_;
     bool saved_ = false;
+    bool toggling_ = false;
     LinksState *links_ = nullptr;
 };
 
 // The title page's state: the title's query, its related titles, and the
 // view of the loaded title.
-class TitleState : public QObject
+class TitleState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(int postId READ postId WRITE setPostId NOTIFY postIdChanged)
     Q_PROPERTY(bool resume READ resume WRITE setResume NOTIFY resumeChanged)
@@ -164,6 +167,11 @@ public:
     // The session the queries follow; the process-wide link when none is set.
     void setSession(SessionLink *session);
 
+    // Made by QML, it loads once every property is set (the resume flag
+    // before the first answer, also a cached one).
+    void classBegin() override { building_ = true; }
+    void componentComplete() override;
+
 signals:
     void postIdChanged();
     void resumeChanged();
@@ -177,6 +185,7 @@ private:
 
     int postId_ = 0;
     bool resume_ = false;
+    bool building_ = false;
     QPointer<SessionLink> session_;
     QueryBuilder *query_ = nullptr;
     QueryBuilder *related_ = nullptr;

@@ -22,7 +22,6 @@ Item {
         function test_placeholders_data() {
             return [
                 { tag: "title without id", location: "/title/abc", title: "جزئیات" },
-                { tag: "title", location: "/title/42?resume=1", title: "جزئیات" },
                 { tag: "lists", location: "/lists/7", title: "لیستهای عمومی" },
             ]
         }
@@ -44,6 +43,14 @@ Item {
             const view = createTemporaryObject(routePage, scene, { location: data.location })
             tryCompare(view, "status", Loader.Ready)
             verify(findChild(view.item, "homeScroll") !== null)
+        }
+
+        function test_titlePage() {
+            const view = createTemporaryObject(routePage, scene, { location: "/title/42?resume=1" })
+            tryCompare(view, "status", Loader.Ready)
+            compare(view.item["postId"], 42)
+            compare(view.item["resume"], true)
+            verify(!findChild(view.item, "placeholderTitle"))
         }
 
         function test_rightToLeft() {
