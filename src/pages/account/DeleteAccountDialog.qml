@@ -51,7 +51,7 @@ AppDialog {
             Layout.fillWidth: true
             implicitHeight: warnings.implicitHeight + 28
             radius: 12
-            color: Theme.dangerFill
+            color: Qt.rgba(0.94, 0.27, 0.22, 0.08)
             border.width: 1
             border.color: Qt.rgba(0.94, 0.27, 0.22, 0.35)
 

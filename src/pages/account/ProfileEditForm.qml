@@ -18,13 +18,12 @@ Panel {
         user: form.user
     }
 
-    GridLayout {
-        columns: width < 520 ? 1 : 2
-        columnSpacing: 14
-        rowSpacing: 0
+    RowLayout {
+        spacing: 14
 
         LabeledField {
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             label: "نام نمایشی"
             TextBox {
                 id: displayBox
@@ -39,6 +38,7 @@ Panel {
         }
         LabeledField {
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             label: "شماره موبایل"
             TextBox {
                 id: phoneBox
@@ -52,8 +52,13 @@ Panel {
                 value: edit.phone
             }
         }
+    }
+    RowLayout {
+        spacing: 14
+
         LabeledField {
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             label: "نام"
             TextBox {
                 id: firstBox
@@ -67,6 +72,7 @@ Panel {
         }
         LabeledField {
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             label: "نام خانوادگی"
             TextBox {
                 id: lastBox
@@ -78,8 +84,13 @@ Panel {
                 value: edit.lastname
             }
         }
+    }
+    RowLayout {
+        spacing: 14
+
         LabeledField {
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             label: "رمز عبور جدید (اختیاری)"
             TextBox {
                 id: passwordBox
@@ -95,6 +106,7 @@ Panel {
         }
         LabeledField {
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             label: "تکرار رمز عبور جدید"
             TextBox {
                 id: repeatBox

@@ -10,7 +10,7 @@ import Velmora.Pages.Title
 // comment's column at every depth. A top-level comment is a card; a reply
 // has only a line along its top.
 Item {
-    id: item
+    id: commentItem
 
     // The comment's raw object.
     property var source: null
@@ -25,22 +25,22 @@ Item {
 
     CommentItemState {
         id: state
-        depth: item.depth
-        source: item.source
-        onListStale: item.listStale()
+        depth: commentItem.depth
+        source: commentItem.source
+        onListStale: commentItem.listStale()
     }
 
     Rectangle {
         id: card
         width: parent.width
-        implicitHeight: row.implicitHeight + (item.nested ? 12 : 32)
-        color: item.nested ? "transparent" : Theme.colors.surface
-        border.width: item.nested ? 0 : 1
+        implicitHeight: row.implicitHeight + (commentItem.nested ? 12 : 32)
+        color: commentItem.nested ? "transparent" : Theme.colors.surface
+        border.width: commentItem.nested ? 0 : 1
         border.color: Theme.colors.border
-        radius: item.nested ? 0 : 14
+        radius: commentItem.nested ? 0 : 14
 
         Rectangle {
-            visible: item.nested
+            visible: commentItem.nested
             width: parent.width
             height: 1
             color: Theme.colors.border
@@ -48,8 +48,8 @@ Item {
 
         RowLayout {
             id: row
-            x: item.nested ? 0 : 16
-            y: item.nested ? 12 : 16
+            x: commentItem.nested ? 0 : 16
+            y: commentItem.nested ? 12 : 16
             width: parent.width - 2 * x
             spacing: 12
 
@@ -130,9 +130,8 @@ Item {
                     objectName: "commentMention"
                     visible: !state.covered && state.replyTo !== ""
                     Layout.fillWidth: true
-                    text: "@" + state.replyTo
+                    text: Rtl.text("@" + state.replyTo)
                     textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignRight
                     font.pixelSize: 13
                     font.family: Theme.textFamily
                     color: Theme.orange
@@ -196,13 +195,13 @@ Item {
                     objectName: "replyForm"
                     visible: state.replying
                     Layout.fillWidth: true
-                    postId: item.postId
+                    postId: commentItem.postId
                     replyId: state.commentId
                     replyAuthor: state.author
                     cancellable: true
                     onVisibleChanged: if (visible) replyForm.focusText()
                     onCancelled: state.replying = false
-                    onPosted: item.listStale()
+                    onPosted: commentItem.listStale()
                 }
 
                 Repeater {
@@ -216,15 +215,15 @@ Item {
                         Layout.fillWidth: true
                         Component.onCompleted: setSource(Qt.resolvedUrl("CommentItem.qml"), {
                             source: reply.modelData,
-                            postId: item.postId,
+                            postId: commentItem.postId,
                             nested: true,
-                            depth: item.depth + 1
+                            depth: commentItem.depth + 1
                         })
 
                         Connections {
                             target: reply.item
                             ignoreUnknownSignals: true
-                            function onListStale() { item.listStale() }
+                            function onListStale() { commentItem.listStale() }
                         }
                     }
                 }

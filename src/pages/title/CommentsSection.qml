@@ -21,6 +21,8 @@ Item {
 
     ColumnLayout {
         id: column
+        // At the start edge (mirrored to the right).
+        anchors.left: parent.left
         width: Math.min(parent.width, 860)
         spacing: 14
 

@@ -41,7 +41,6 @@ Item {
     Row {
         id: notice
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 16)
         spacing: 8
 
         Icon {
@@ -52,7 +51,7 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, notice.width - 24)
+            width: Math.min(implicitWidth, glass.width - 48)
             text: Rtl.text("این نظر داستان را لو میدهد؛ برای نمایش کلیک کنید")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
