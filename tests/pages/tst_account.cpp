@@ -118,30 +118,53 @@ void TestAccount::summary_data()
     QTest::addColumn<QString>("expire");
     QTest::addColumn<double>("progress"); // -1: no bar
 
-    QTest::newRow("nobody") << QByteArray("{}") << "" << "" << ""
-                            << "اشتراک ویژه ندارید" << "" << -1.0;
+    QTest::newRow("nobody") << QByteArray("{}") << ""
+                            << ""
+                            << ""
+                            << "اشتراک ویژه ندارید"
+                            << "" << -1.0;
     QTest::newRow("login, Latin letter, both lines")
         << QByteArray(R"({"display_name":"","user_login":"kian","user_email":"k@example.invalid","phone":"0912"})")
-        << "kian" << "K" << "k@example.invalid · 0912" << "اشتراک ویژه ندارید" << "" << -1.0;
+        << "kian"
+        << "K"
+        << "k@example.invalid · 0912"
+        << "اشتراک ویژه ندارید"
+        << "" << -1.0;
     QTest::newRow("surrogate pair kept whole")
         << QByteArray("{\"display_name\":\"\xF0\x9D\x92\xB6x\",\"phone\":\"0912\"}") << "\U0001D4B6x"
-        << "\U0001D4B6" << "0912" << "اشتراک ویژه ندارید" << "" << -1.0;
+        << "\U0001D4B6"
+        << "0912"
+        << "اشتراک ویژه ندارید"
+        << "" << -1.0;
     QTest::newRow("VIP without info") << QByteArray(R"({"display_name":"سارا","vipUser":true})") << "سارا"
-                                      << "س" << ""
-                                      << "اشتراک ویژه فعال است" << "" << -1.0;
-    QTest::newRow("VIP over full") << QByteArray(R"({"vipUser":true,"vipInfo":{"expire":"1404/01/01","expire_percent":150}})")
-                                   << "" << "" << ""
+                                      << "س"
+                                      << ""
+                                      << "اشتراک ویژه فعال است"
+                                      << "" << -1.0;
+    QTest::newRow("VIP over full") << QByteArray(
+        R"({"vipUser":true,"vipInfo":{"expire":"1404/01/01","expire_percent":150}})")
+                                   << ""
+                                   << ""
+                                   << ""
                                    << "اشتراک ویژه فعال است"
                                    << "اعتبار تا 1404/01/01" << 1.0;
     QTest::newRow("VIP below empty") << QByteArray(R"({"vipUser":true,"vipInfo":{"expire_percent":-5}})") << ""
-                                     << "" << ""
-                                     << "اشتراک ویژه فعال است" << "" << 0.0;
-    QTest::newRow("VIP percent as text") << QByteArray(R"({"vipUser":"true","vipInfo":{"expire_percent":"40"}})")
-                                         << "" << "" << ""
-                                         << "اشتراک ویژه فعال است" << "" << 0.4;
-    QTest::newRow("not VIP with info") << QByteArray(R"({"vipUser":false,"vipInfo":{"expire":"x","expire_percent":50}})")
-                                       << "" << "" << ""
-                                       << "اشتراک ویژه ندارید" << "" << -1.0;
+                                     << ""
+                                     << ""
+                                     << "اشتراک ویژه فعال است"
+                                     << "" << 0.0;
+    QTest::newRow("VIP percent as text") << QByteArray(R"({"vipUser":"true","vipInfo":{"expire_percent":"40"}})") << ""
+                                         << ""
+                                         << ""
+                                         << "اشتراک ویژه فعال است"
+                                         << "" << 0.4;
+    QTest::newRow("not VIP with info") << QByteArray(
+        R"({"vipUser":false,"vipInfo":{"expire":"x","expire_percent":50}})")
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "اشتراک ویژه ندارید"
+                                       << "" << -1.0;
 }
 
 void TestAccount::summary()
@@ -218,8 +241,7 @@ void TestAccount::editFormFieldsAndSave_data()
     QTest::newRow("saved with a message") << 200 << QByteArray(R"({"message":"ok"})") << "ok" << true;
     QTest::newRow("refused") << 200 << QByteArray(R"({"error":true,"message":"تکرار رمز یکسان نیست"})")
                              << "تکرار رمز یکسان نیست" << false;
-    QTest::newRow("refused without a message") << 200 << QByteArray(R"({"error":true})") << defaultErrorText
-                                               << false;
+    QTest::newRow("refused without a message") << 200 << QByteArray(R"({"error":true})") << defaultErrorText << false;
     QTest::newRow("failed") << 502 << QByteArray("{}") << defaultErrorText << false;
 }
 
@@ -270,8 +292,7 @@ void TestAccount::deleteAccount_data()
     QTest::newRow("deleted") << 200 << QByteArray("{}") << "حساب کاربری حذف شد" << true;
     QTest::newRow("deleted with a message") << 200 << QByteArray(R"({"message":"خداحافظ"})") << "خداحافظ" << true;
     QTest::newRow("wrong password") << 200 << QByteArray(R"({"error":true})") << "رمز عبور اشتباه است" << false;
-    QTest::newRow("refused with a message") << 200 << QByteArray(R"({"error":true,"message":"نه"})") << "نه"
-                                            << false;
+    QTest::newRow("refused with a message") << 200 << QByteArray(R"({"error":true,"message":"نه"})") << "نه" << false;
     QTest::newRow("failed") << 500 << QByteArray(R"({"message":"خراب"})") << "خراب" << false;
 }
 
@@ -293,7 +314,8 @@ void TestAccount::deleteAccount()
     velmora::waitFor(dialog.submit()); // a second Enter while sending
     velmora::waitFor(std::move(task));
     QCOMPARE(service->requestCount("/r/delete-account"), 1);
-    QCOMPARE(QString::fromUtf8(service->lastRequest("/r/delete-account")->body), QStringLiteral(R"({"password":" pw"})"));
+    QCOMPARE(QString::fromUtf8(service->lastRequest("/r/delete-account")->body),
+             QStringLiteral(R"({"password":" pw"})"));
     QCOMPARE(lastToast(), toast);
     QCOMPARE(closed.count(), deleted ? 1 : 0);
     QCOMPARE(calls, deleted ? QStringList({"signOut", "replace /"}) : QStringList());
@@ -311,11 +333,14 @@ void TestAccount::requestRows_data()
                           << "2020"
                           << "پاسخ مدیر: اضافه شد";
     QTest::newRow("series, blank release and answer")
-        << QByteArray(R"({"ID":2,"type":"serie","release":"  ","message":" "})") << "سریال" << ""
+        << QByteArray(R"({"ID":2,"type":"serie","release":"  ","message":" "})") << "سریال"
+        << ""
         << "هنوز پاسخی ثبت نشده است.";
-    QTest::newRow("other type") << QByteArray(R"({"type":"anime"})") << "anime" << ""
+    QTest::newRow("other type") << QByteArray(R"({"type":"anime"})") << "anime"
+                                << ""
                                 << "هنوز پاسخی ثبت نشده است.";
-    QTest::newRow("no type") << QByteArray(R"({"ID":true})") << "" << ""
+    QTest::newRow("no type") << QByteArray(R"({"ID":true})") << ""
+                             << ""
                              << "هنوز پاسخی ثبت نشده است.";
 }
 

@@ -40,7 +40,9 @@ QMap<QString, QString> fieldsOf(const FakeRequest *request)
 
 Json commentJson(const char *id, Json extra = Json::object())
 {
-    Json c{{"comment_ID", id}, {"comment_author", "سارا"}, {"comment_content", "متن"},
+    Json c{{"comment_ID", id},
+           {"comment_author", "سارا"},
+           {"comment_content", "متن"},
            {"votes", Json{{"like", 2}, {"dislike", 1}}}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         c[it.key()] = it.value();
@@ -177,7 +179,8 @@ void TestComments::sentFields_data()
                                << QString() << false << "کاربر"
                                << "u@example.invalid";
     QTest::newRow("signed in, account without them")
-        << true << QByteArray(R"({"display_name":"","user_email":null})") << "7" << false << "" << "";
+        << true << QByteArray(R"({"display_name":"","user_email":null})") << "7" << false << ""
+        << "";
 }
 
 void TestComments::sentFields()
@@ -314,9 +317,12 @@ void TestComments::staffBadge_data()
     QTest::addColumn<QString>("timeText");
     QTest::newRow("editor") << "editor" << true << "۲ روز"
                             << "۲ روز پیش";
-    QTest::newRow("administrator") << "administrator" << true << "" << "";
-    QTest::newRow("subscriber") << "subscriber" << false << "" << "";
-    QTest::newRow("none") << QString() << false << "" << "";
+    QTest::newRow("administrator") << "administrator" << true << ""
+                                   << "";
+    QTest::newRow("subscriber") << "subscriber" << false << ""
+                                << "";
+    QTest::newRow("none") << QString() << false << ""
+                          << "";
 }
 
 void TestComments::staffBadge()
@@ -340,8 +346,8 @@ void TestComments::votes_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<qint64>("likes");
     QTest::addColumn<qint64>("dislikes");
-    QTest::newRow("counts from the answer") << "like" << QByteArray(R"({"votes":{"like":5,"dislike":1}})") << 5LL
-                                            << 1LL;
+    QTest::newRow("counts from the answer")
+        << "like" << QByteArray(R"({"votes":{"like":5,"dislike":1}})") << 5LL << 1LL;
     QTest::newRow("one count absent") << "dislike" << QByteArray(R"({"votes":{"dislike":"9"}})") << 2LL << 9LL;
     QTest::newRow("no votes: like adds one") << "like" << QByteArray(R"({"message":"ok"})") << 3LL << 1LL;
     QTest::newRow("no votes: dislike adds one") << "dislike" << QByteArray(R"({"votes":[]})") << 2LL << 2LL;

@@ -149,9 +149,9 @@ QCoro::Task<> ProfileState::confirmSignOut()
         co_return;
     signingOut_ = true;
     QPointer<ProfileState> self(this);
-    auto question = DialogService::instance()->confirm(QStringLiteral("خروج"),
-                                                       QStringLiteral("از حساب کاربری خارج میشوید؟"),
-                                                       QStringLiteral("برای استفاده دوباره از امکانات حساب باید دوباره وارد شوید."));
+    auto question = DialogService::instance()->confirm(
+        QStringLiteral("خروج"), QStringLiteral("از حساب کاربری خارج میشوید؟"),
+        QStringLiteral("برای استفاده دوباره از امکانات حساب باید دوباره وارد شوید."));
     const bool confirmed = co_await std::move(question);
     if (!self)
         co_return;
@@ -230,8 +230,8 @@ QCoro::Task<> ProfileEditState::submit()
     try {
         PostOptions options;
         options.body = fields();
-        auto request = post(services.route ? services.route(QStringLiteral("edit-profile")) : QString(),
-                            std::move(options));
+        auto request =
+            post(services.route ? services.route(QStringLiteral("edit-profile")) : QString(), std::move(options));
         const Json answer = co_await std::move(request);
         if (self) {
             const ActionAnswer outcome = readAction(answer, QStringLiteral("اطلاعات ذخیره شد"));
@@ -280,8 +280,8 @@ QCoro::Task<> DeleteAccountState::submit()
     try {
         PostOptions options;
         options.body = Json{{"password", toStd(password_)}};
-        auto request = post(services.route ? services.route(QStringLiteral("delete-account")) : QString(),
-                            std::move(options));
+        auto request =
+            post(services.route ? services.route(QStringLiteral("delete-account")) : QString(), std::move(options));
         const Json answer = co_await std::move(request);
         if (boolean(field(answer, "error"))) {
             toast().show(text(field(answer, "message")).value_or(QStringLiteral("رمز عبور اشتباه است")));

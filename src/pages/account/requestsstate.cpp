@@ -129,7 +129,8 @@ QCoro::Task<> RequestsState::askNewRequest()
         co_return;
     asking_ = true;
     QPointer<RequestsState> self(this);
-    auto dialog = DialogService::instance()->form(QUrl(QStringLiteral("qrc:/Velmora/Pages/Account/NewRequestDialog.qml")));
+    auto dialog =
+        DialogService::instance()->form(QUrl(QStringLiteral("qrc:/Velmora/Pages/Account/NewRequestDialog.qml")));
     const std::optional<QVariantMap> result = co_await std::move(dialog);
     if (!self)
         co_return;
@@ -228,8 +229,9 @@ QCoro::Task<> NewRequestState::submit()
         const Json answer = co_await std::move(request);
         // Strictly the text "true" (a JSON true gives it too).
         const bool success = str(field(answer, "success")) == QStringLiteral("true");
-        toast().show(text(field(answer, "msg"))
-                         .value_or(success ? QStringLiteral("درخواست ثبت شد") : QStringLiteral("ثبت درخواست ممکن نشد")));
+        toast().show(
+            text(field(answer, "msg"))
+                .value_or(success ? QStringLiteral("درخواست ثبت شد") : QStringLiteral("ثبت درخواست ممکن نشد")));
         if (success && self)
             emit self->sent();
     } catch (...) {

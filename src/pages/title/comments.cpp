@@ -219,9 +219,8 @@ QCoro::Task<> CommentFormState::submit()
     emit formChanged();
 
     QPointer<CommentFormState> self(this);
-    const Json fields{{"content", toStd(content)}, {"userName", toStd(userName)},
-                      {"userEmail", toStd(userEmail)},  {"parent", toStd(replyId_)},
-                      {"spoiler", spoiler_},            {"postID", postId_}};
+    const Json fields{{"content", toStd(content)}, {"userName", toStd(userName)}, {"userEmail", toStd(userEmail)},
+                      {"parent", toStd(replyId_)}, {"spoiler", spoiler_},         {"postID", postId_}};
     try {
         auto request = postForm(routeOf(session(), QStringLiteral("send-comment")), fields);
         const Json answer = co_await std::move(request);
@@ -391,8 +390,8 @@ QCoro::Task<> CommentItemState::removeComment()
         co_return;
     if (confirmed) {
         try {
-            auto request
-                = postForm(routeOf(session(), QStringLiteral("delete-comment")), Json{{"commentId", toStd(id)}});
+            auto request =
+                postForm(routeOf(session(), QStringLiteral("delete-comment")), Json{{"commentId", toStd(id)}});
             const Json answer = co_await std::move(request);
             if (self) {
                 const ActionAnswer outcome = readAction(answer, QStringLiteral("نظر حذف شد"));
