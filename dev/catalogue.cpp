@@ -352,7 +352,7 @@ Json detailJson(const Title &t, const QString &base, const Viewer &viewer)
     d["postType"] = t.isSerial() ? "serial" : "movie";
     d["Links"] = Json{{"linkRow", linkRows(t, base, viewer)}};
     d["inWatchList"] = viewer.inWatchList;
-    d["userRate"] = "8";
+    d["userRate"] = "4.2";
     d["userRateCount"] = "124";
     d["trailer"] = s(base + QStringLiteral("/media/film-subtitled.mp4"));
     d["shbake"] = t.isSerial() ? "BBC" : "";

@@ -41,5 +41,6 @@ void installCommentRoutes(testing::FakeService &service, const QString &base);
 void installReelRoutes(testing::FakeService &service, const QString &base);
 void installAccountRoutes(testing::FakeService &service, const QString &base);
 void installSupportRoutes(testing::FakeService &service, const QString &base);
+void installProfileRoutes(testing::FakeService &service, const QString &base);
 
 } // namespace velmora::demo

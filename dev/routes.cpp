@@ -248,6 +248,7 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
     installReelRoutes(service, base);
     installAccountRoutes(service, base);
     installSupportRoutes(service, base);
+    installProfileRoutes(service, base);
 }
 
 } // namespace velmora::demo

@@ -1,12 +1,16 @@
 import QtQuick
 import Velmora.Ui
 import Velmora.Gallery
+import Velmora.Pages.Title
 
 // The shared views on pages of their own, for screenshots and benchmarks:
 //   shelf    a shelf of posters above the grid of the demo service's titles;
 //   grid     the grid alone (`limit` titles, 0 for all);
 //   loading, empty, error   the grid's other states;
-//   blank    a page with its heading only.
+//   blank    a page with its heading only;
+//   comments a title's rating and comments (a reply tree, a spoiler, staff
+//            notes and the more button);
+//   rating   a title's rating alone.
 Rectangle {
     id: gallery
 
@@ -43,7 +47,8 @@ Rectangle {
 
         PageHead {
             title: "فیلم ها"
-            subtitle: gallery.scene === "blank" ? "" : "همه عنوان های نمونه"
+            subtitle: gallery.scene === "blank" ? "" : gallery.scene === "comments" || gallery.scene === "rating"
+                                                      ? "امتیاز و نظرات یک عنوان" : "همه عنوان های نمونه"
         }
 
         Shelf {
@@ -93,6 +98,30 @@ Rectangle {
         Item {
             visible: gallery.scene === "shelf"
             height: visible ? 28 : 0
+        }
+
+        Item {
+            visible: gallery.scene === "comments" || gallery.scene === "rating"
+            height: visible ? titleExtras.implicitHeight + 40 : 0
+
+            Column {
+                id: titleExtras
+                x: 24
+                width: parent.width - 48
+                spacing: 24
+
+                TitleRating {
+                    objectName: "galleryRating"
+                    width: parent.width
+                    post: ({ID: 7, userRate: "3.46", userRateCount: "124"})
+                }
+                CommentsSection {
+                    objectName: "galleryComments"
+                    visible: gallery.scene === "comments"
+                    width: parent.width
+                    postId: visible ? 7 : 0
+                }
+            }
         }
 
         PostGridSliver {

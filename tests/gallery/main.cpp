@@ -10,6 +10,8 @@
 #include "gallerylists.h"
 
 #include "core/base/tasks.h"
+#include "core/boot/seams.h"
+#include "routes.h"
 #include "core/net/imagecache.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
@@ -29,6 +31,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_GalleryPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_Pages_TitlePlugin)
 
 using namespace velmora;
 
@@ -39,7 +42,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption serviceOption("service", "The demo service's address.", "url");
-    QCommandLineOption sceneOption("scene", "shelf, grid, loading, empty, error or blank.", "name", "shelf");
+    QCommandLineOption sceneOption("scene", "shelf, grid, loading, empty, error, blank, comments or rating.", "name", "shelf");
     QCommandLineOption themeOption("theme", "dark or light.", "theme", "dark");
     QCommandLineOption sizeOption("size", "The window's size.", "WxH", "1280x800");
     QCommandLineOption limitOption("limit", "At most this many titles in the grid (0: all).", "n", "0");
@@ -48,6 +51,11 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     gallery::GalleryLists::setService(parser.value(serviceOption));
+    // The title's views ask the demo service's routes, as a guest.
+    SessionLink link;
+    const QString service = parser.value(serviceOption);
+    link.route = [service](const QString &key) -> std::optional<QString> { return demo::routeUrl(service, key); };
+    sessionLink = &link;
     QTemporaryDir cache;
     spawn(ImageDiskCache::init(QDir(cache.path()).filePath(QStringLiteral("images"))));
 

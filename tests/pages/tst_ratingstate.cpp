@@ -54,6 +54,7 @@ private slots:
     void refusalKeepsTheSelection_data();
     void refusalKeepsTheSelection();
     void ratedBeforeSendsNothing();
+    void postFromQml();
 
 private:
     QTemporaryDir dir;
@@ -195,6 +196,27 @@ void TestRatingState::ratedBeforeSendsNothing()
     QCOMPARE(lastToast(), QStringLiteral("شما قبلا رای دادید"));
     QCOMPARE(r.selected(), 0);
     QVERIFY(service->requests().isEmpty());
+}
+
+void TestRatingState::postFromQml()
+{
+    service->routeJson("/r/user-postRate", Json{{"rate", "4.5"}});
+    sessionLink = link.get();
+    RatingState r;
+    QCOMPARE(r.label(), QStringLiteral("-"));
+    // QML hands the record as a map, its numbers as doubles.
+    r.setPost(QVariantMap{{"ID", 8.0}, {"userRate", "4.0"}, {"userRateCount", 7}});
+    QCOMPARE(r.label(), QStringLiteral("4"));
+    QCOMPARE(r.count(), 7);
+    r.select(5);
+    velmora::waitFor(r.submit());
+    QCOMPARE(service->lastRequest("/r/user-postRate")->queryValue("postID"), QStringLiteral("8"));
+    QCOMPARE(r.label(), QStringLiteral("4.5"));
+    // The page handing the same record again keeps the vote's answer.
+    r.setPost(QVariantMap{{"ID", 8}, {"userRate", "4.0"}, {"userRateCount", 7}});
+    QCOMPARE(r.label(), QStringLiteral("4.5"));
+    QCOMPARE(r.count(), 8);
+    sessionLink = nullptr;
 }
 
 QTEST_GUILESS_MAIN(TestRatingState)

@@ -3,6 +3,7 @@
 #include "core/base/tasks.h"
 #include "core/boot/seams.h"
 #include "core/json/coercion.h"
+#include "core/json/jsonvariant.h"
 #include "core/net/request.h"
 #include "core/query/actions.h"
 #include "core/store/storage.h"
@@ -12,10 +13,36 @@
 
 namespace velmora {
 
+namespace {
+
+qint64 countOf(const PostDetail &detail)
+{
+    return integer(Json(detail.userRateCount().value_or(QString()).toStdString())).value_or(0);
+}
+
+} // namespace
+
+RatingState::RatingState(QObject *parent) : QObject(parent) { }
+
 RatingState::RatingState(const PostDetail &detail, SessionLink *session, QObject *parent)
-    : QObject(parent), postId_(detail.id()), value_(detail.userRate()),
-      count_(integer(Json(detail.userRateCount().value_or(QString()).toStdString())).value_or(0)), session_(session)
+    : QObject(parent), postId_(detail.id()), value_(detail.userRate()), count_(countOf(detail)), session_(session),
+      read_(true)
 { }
+
+void RatingState::setPost(const QVariant &post)
+{
+    post_ = post;
+    emit postChanged();
+    const Json json = variantToJson(post);
+    if (read_ || !json.is_object())
+        return;
+    read_ = true;
+    const PostDetail detail = PostDetail::fromJson(makeRef(json));
+    postId_ = detail.id();
+    value_ = detail.userRate();
+    count_ = countOf(detail);
+    emit changed();
+}
 
 QString RatingState::voteKey(qint64 postId)
 {
@@ -80,13 +107,14 @@ QCoro::Task<> RatingState::submit()
     emit changed();
 
     QPointer<RatingState> self(this);
-    const QString route = session_ ? session_->route(QStringLiteral("user-postRate")).value_or(QString()) : QString();
+    SessionLink *session = session_ ? session_ : sessionLink.data();
+    const QString route = session ? session->route(QStringLiteral("user-postRate")).value_or(QString()) : QString();
     const QString url = withQuery(
         route, {{QStringLiteral("postID"), QString::number(postId_)}, {QStringLiteral("rate"), QString::number(star)}});
     try {
         PostOptions options;
         options.body = Json::object();
-        auto request = post(url, std::move(options));
+        auto request = velmora::post(url, std::move(options));
         const Json answer = co_await std::move(request);
         // The service's word first; a refusal without one is no success.
         const ActionAnswer outcome = readAction(answer, QStringLiteral("رأی شما با موفقیت ثبت شد"));

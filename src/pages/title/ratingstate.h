@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -19,7 +20,8 @@ class RatingState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the title page")
+    // The title's detail record as QML holds it (a map of its fields); read once.
+    Q_PROPERTY(QVariant post READ post WRITE setPost NOTIFY postChanged)
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(qint64 count READ count NOTIFY changed)
     Q_PROPERTY(int selected READ selected NOTIFY changed)
@@ -27,7 +29,14 @@ class RatingState : public QObject
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
 
 public:
+    // Reads the post when QML sets it; the process-wide session link.
+    explicit RatingState(QObject *parent = nullptr);
     RatingState(const PostDetail &detail, SessionLink *session, QObject *parent = nullptr);
+
+    QVariant post() const { return post_; }
+    // The first post given sets the average and the count; later ones are kept
+    // for QML but read no more, so a vote's answer stays on screen.
+    void setPost(const QVariant &post);
 
     // "-" for no average, else one decimal without a trailing ".0".
     QString label() const;
@@ -49,6 +58,7 @@ public:
 
 signals:
     void changed();
+    void postChanged();
 
 private:
     qint64 postId_ = 0;
@@ -57,6 +67,8 @@ private:
     std::optional<int> selected_;
     bool busy_ = false;
     SessionLink *session_ = nullptr;
+    QVariant post_;
+    bool read_ = false;
 };
 
 } // namespace velmora

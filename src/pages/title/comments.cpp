@@ -1,0 +1,413 @@
+#include "pages/title/comments.h"
+
+#include "core/base/tasks.h"
+#include "core/json/coercion.h"
+#include "core/json/jsonvariant.h"
+#include "core/net/request.h"
+#include "core/query/actions.h"
+#include "core/store/storage.h"
+#include "state/session.h"
+#include "ui/dialogservice.h"
+#include "ui/toastcontroller.h"
+
+namespace velmora {
+
+namespace {
+
+QString routeOf(SessionLink *session, const QString &key)
+{
+    // A missing key sends to an empty address, which fails like any request.
+    return session ? session->route(key).value_or(QString()) : QString();
+}
+
+SessionLink *linkOr(const QPointer<SessionLink> &own)
+{
+    return own ? own.data() : sessionLink.data();
+}
+
+} // namespace
+
+QCoro::Task<PageResult> fetchCommentsPage(QPointer<SessionLink> session, qint64 postId, int page)
+{
+    const QString url = routeOf(session, QStringLiteral("post-comments"));
+    auto request = postForm(url, Json{{"postId", postId}, {"page", page}, {"order", 1}});
+    const Json answer = co_await std::move(request);
+    const CommentsResponse response = CommentsResponse::fromJson(answer);
+    PageResult result;
+    for (const Json *item : objList(field(answer, "comments")))
+        result.items.push_back(*item);
+    result.total = response.total;
+    // "next_page" only counts as present, whatever its value.
+    result.hasMore = response.hasMore && !field(answer, "next_page").is_null();
+    co_return result;
+}
+
+// ---- the list ----
+
+CommentsState::CommentsState(QObject *parent) : QObject(parent)
+{
+    list_ = new PagedList({}, this);
+    connect(list_, &PagedList::loadingChanged, this, &CommentsState::moreLabelChanged);
+}
+
+SessionLink *CommentsState::session() const
+{
+    return linkOr(session_);
+}
+
+void CommentsState::setPostId(qint64 postId)
+{
+    if (postId == postId_)
+        return;
+    postId_ = postId;
+    emit postIdChanged();
+    list_->setFetchPage([self = QPointer<CommentsState>(this), postId](int page) {
+        return fetchCommentsPage(self ? self->session() : nullptr, postId, page);
+    });
+    list_->requestReset();
+}
+
+QString CommentsState::moreLabel() const
+{
+    return list_->loading() ? QStringLiteral("در حال دریافت…") : QStringLiteral("نظرات بیشتر");
+}
+
+void CommentsState::more()
+{
+    if (postId_ > 0)
+        list_->requestMore();
+}
+
+void CommentsState::reload()
+{
+    if (postId_ > 0)
+        list_->requestReset();
+}
+
+// ---- the form ----
+
+CommentFormState::CommentFormState(QObject *parent) : QObject(parent)
+{
+    setSession(nullptr);
+}
+
+SessionLink *CommentFormState::session() const
+{
+    return linkOr(session_);
+}
+
+void CommentFormState::setSession(SessionLink *session)
+{
+    session_ = session;
+    disconnect(sessionChanged_);
+    if (SessionLink *link = this->session())
+        sessionChanged_ = connect(link, &SessionLink::changed, this, &CommentFormState::guestChanged);
+    emit guestChanged();
+}
+
+std::optional<UserInfo> CommentFormState::currentUser() const
+{
+    if (user)
+        return user();
+    if (Session *s = Session::current())
+        return s->user();
+    return std::nullopt;
+}
+
+void CommentFormState::setPostId(qint64 postId)
+{
+    if (postId_ != postId) {
+        postId_ = postId;
+        emit formChanged();
+    }
+}
+
+void CommentFormState::setReplyId(const QString &id)
+{
+    if (replyId_ != id) {
+        replyId_ = id;
+        emit formChanged();
+    }
+}
+
+void CommentFormState::setReplyAuthor(const QString &author)
+{
+    if (replyAuthor_ != author) {
+        replyAuthor_ = author;
+        emit formChanged();
+    }
+}
+
+void CommentFormState::setText(const QString &text)
+{
+    if (text_ != text) {
+        text_ = text;
+        emit formChanged();
+    }
+}
+
+void CommentFormState::setName(const QString &name)
+{
+    if (name_ != name) {
+        name_ = name;
+        emit formChanged();
+    }
+}
+
+void CommentFormState::setEmail(const QString &email)
+{
+    if (email_ != email) {
+        email_ = email;
+        emit formChanged();
+    }
+}
+
+void CommentFormState::setSpoiler(bool spoiler)
+{
+    if (spoiler_ != spoiler) {
+        spoiler_ = spoiler;
+        emit formChanged();
+    }
+}
+
+bool CommentFormState::guest() const
+{
+    SessionLink *link = session();
+    return !(link && link->isLoggedIn());
+}
+
+bool CommentFormState::canSend() const
+{
+    return !ecmaTrim(text_).isEmpty();
+}
+
+QString CommentFormState::hint() const
+{
+    return isReply() ? QStringLiteral("پاسخ به ") + replyAuthor_ + QStringLiteral("…")
+                     : QStringLiteral("نظر خود را درباره این عنوان بنویسید…");
+}
+
+QString CommentFormState::sendLabel() const
+{
+    return isReply() ? QStringLiteral("ارسال پاسخ") : QStringLiteral("ارسال نظر");
+}
+
+void CommentFormState::send()
+{
+    spawn(submit());
+}
+
+QCoro::Task<> CommentFormState::submit()
+{
+    const QString content = ecmaTrim(text_);
+    if (content.isEmpty() || busy_)
+        co_return;
+    QString userName;
+    QString userEmail;
+    if (guest()) {
+        userName = ecmaTrim(name_);
+        userEmail = ecmaTrim(email_);
+        if (userName.isEmpty() || userEmail.isEmpty()) {
+            toast().show(QStringLiteral("نام و ایمیل را وارد کنید"));
+            co_return;
+        }
+    } else if (const std::optional<UserInfo> account = currentUser()) {
+        userName = account->displayName().value_or(QString());
+        userEmail = account->userEmail().value_or(QString());
+    }
+    busy_ = true;
+    emit formChanged();
+
+    QPointer<CommentFormState> self(this);
+    const Json fields{{"content", toStd(content)}, {"userName", toStd(userName)}, {"userEmail", toStd(userEmail)},
+                      {"parent", toStd(replyId_)}, {"spoiler", spoiler_},         {"postID", postId_}};
+    try {
+        auto request = postForm(routeOf(session(), QStringLiteral("send-comment")), fields);
+        const Json answer = co_await std::move(request);
+        // Dropped when the form has gone meanwhile.
+        if (!self)
+            co_return;
+        const ActionAnswer outcome = readAction(answer, QStringLiteral("نظر شما ثبت شد"));
+        toast().show(outcome.toast);
+        if (!outcome.refused) {
+            text_.clear();
+            spoiler_ = false;
+            emit formChanged();
+            emit accepted();
+        }
+    } catch (...) {
+        if (self)
+            toast().show(errorMessage(std::current_exception()));
+    }
+    if (self) {
+        self->busy_ = false;
+        emit self->formChanged();
+    }
+}
+
+// ---- one comment ----
+
+CommentItemState::CommentItemState(QObject *parent) : QObject(parent) { }
+
+SessionLink *CommentItemState::session() const
+{
+    return linkOr(session_);
+}
+
+void CommentItemState::setSource(const QVariant &source)
+{
+    source_ = source;
+    read(variantToJson(source));
+}
+
+void CommentItemState::setComment(const Json &json)
+{
+    source_ = jsonToVariant(json);
+    read(json);
+}
+
+void CommentItemState::setDepth(int depth)
+{
+    if (depth == depth_)
+        return;
+    depth_ = depth;
+    read(raw_);
+}
+
+void CommentItemState::read(const Json &json)
+{
+    raw_ = json.is_object() ? json : Json::object();
+    comment_ = Comment::fromJson(raw_, std::min(depth_, maxCommentDepth));
+    replies_.clear();
+    // Replies past the depth the reader keeps are dropped with it.
+    if (depth_ < maxCommentDepth) {
+        for (const Json *reply : objList(field(raw_, "replies")))
+            replies_.append(jsonToVariant(*reply));
+    }
+    // The counts come from the comment until a vote of this item answers.
+    if (!votedHere_) {
+        likes_ = comment_.like;
+        dislikes_ = comment_.dislike;
+    }
+    if (!myVote_ && storage && !comment_.id.isEmpty())
+        myVote_ = nonEmpty(field(storage->getObject(commentVotesKey), toStd(comment_.id)));
+    emit commentChanged();
+    emit itemChanged();
+}
+
+QString CommentItemState::timeText() const
+{
+    return comment_.time ? *comment_.time + QStringLiteral(" پیش") : QString();
+}
+
+bool CommentItemState::staff() const
+{
+    return comment_.role == QLatin1String("administrator") || comment_.role == QLatin1String("editor");
+}
+
+void CommentItemState::reveal()
+{
+    if (!revealed_) {
+        revealed_ = true;
+        emit itemChanged();
+    }
+}
+
+void CommentItemState::setReplying(bool replying)
+{
+    if (replying_ != replying) {
+        replying_ = replying;
+        emit itemChanged();
+    }
+}
+
+void CommentItemState::vote(const QString &action)
+{
+    spawn(sendVote(action));
+}
+
+QCoro::Task<> CommentItemState::sendVote(QString action)
+{
+    if (voting_ || (action != QLatin1String("like") && action != QLatin1String("dislike")))
+        co_return;
+    if (myVote_) {
+        toast().show(QStringLiteral("قبلا به این نظر رای دادهاید"));
+        co_return;
+    }
+    voting_ = true;
+    emit itemChanged();
+    QPointer<CommentItemState> self(this);
+    const QString id = comment_.id;
+    try {
+        auto request = postForm(routeOf(session(), QStringLiteral("vote-comment")),
+                                Json{{"comment", toStd(id)}, {"action", toStd(action)}});
+        const Json answer = co_await std::move(request);
+        if (self) {
+            if (const Json *votes = obj(field(answer, "votes"))) {
+                likes_ = integer(field(*votes, "like")).value_or(likes_);
+                dislikes_ = integer(field(*votes, "dislike")).value_or(dislikes_);
+            } else if (action == QLatin1String("like")) {
+                ++likes_;
+            } else {
+                ++dislikes_;
+            }
+            myVote_ = action;
+            votedHere_ = true;
+        }
+        // Kept even when the item has gone: the vote was counted.
+        if (storage) {
+            Json votes = storage->getObject(commentVotesKey);
+            if (!votes.is_object())
+                votes = Json::object();
+            votes[toStd(id)] = toStd(action);
+            storage->set(commentVotesKey, std::move(votes));
+        }
+    } catch (...) {
+        toast().show(QStringLiteral("ثبت رای ممکن نشد"));
+    }
+    if (self) {
+        self->voting_ = false;
+        emit self->itemChanged();
+    }
+}
+
+void CommentItemState::remove()
+{
+    spawn(removeComment());
+}
+
+QCoro::Task<> CommentItemState::removeComment()
+{
+    if (removing_ || !comment_.canDelete)
+        co_return;
+    removing_ = true;
+    emit itemChanged();
+    QPointer<CommentItemState> self(this);
+    const QString id = comment_.id;
+    auto question = DialogService::instance()->confirm(QStringLiteral("حذف"), QStringLiteral("این نظر حذف شود؟"));
+    const bool confirmed = co_await std::move(question);
+    if (!self)
+        co_return;
+    if (confirmed) {
+        try {
+            auto request =
+                postForm(routeOf(session(), QStringLiteral("delete-comment")), Json{{"commentId", toStd(id)}});
+            const Json answer = co_await std::move(request);
+            if (self) {
+                const ActionAnswer outcome = readAction(answer, QStringLiteral("نظر حذف شد"));
+                toast().show(outcome.toast);
+                if (!outcome.refused)
+                    emit self->listStale();
+            }
+        } catch (...) {
+            if (self)
+                toast().show(QStringLiteral("خطا در حذف نظر"));
+        }
+    }
+    if (self) {
+        self->removing_ = false;
+        emit self->itemChanged();
+    }
+}
+
+} // namespace velmora

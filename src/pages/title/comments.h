@@ -1,0 +1,246 @@
+#pragma once
+
+#include "core/base/json.h"
+#include "core/boot/seams.h"
+#include "core/json/models.h"
+#include "core/query/pagedlist.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+// The stored map of this device's comment votes: comment id to "like" or
+// "dislike". It only grows.
+inline const QString commentVotesKey = QStringLiteral("voteComment");
+
+// One page of a title's comments ("post-comments"): the comments' raw
+// objects, the total, and whether another page follows ("has_more" and a
+// "next_page" present).
+QCoro::Task<PageResult> fetchCommentsPage(QPointer<SessionLink> session, qint64 postId, int page);
+
+// The comments of a title: the paged list, asked for its first page as soon
+// as the post id is set; reset after every change the service accepted.
+class CommentsState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int postId READ postIdValue WRITE setPostIdValue NOTIFY postIdChanged)
+    Q_PROPERTY(velmora::PagedList *list READ list CONSTANT)
+    // The more button's label: "نظرات بیشتر", or "در حال دریافت…" while a page loads.
+    Q_PROPERTY(QString moreLabel READ moreLabel NOTIFY moreLabelChanged)
+
+public:
+    explicit CommentsState(QObject *parent = nullptr);
+
+    qint64 postId() const { return postId_; }
+    int postIdValue() const { return int(postId_); }
+    void setPostIdValue(int postId) { setPostId(postId); }
+    // The first id set starts the list; later changes load the new title's comments.
+    void setPostId(qint64 postId);
+    PagedList *list() const { return list_; }
+    QString moreLabel() const;
+
+    // The route map and signed-in state; the process-wide link when none is set.
+    void setSession(SessionLink *session) { session_ = session; }
+
+    Q_INVOKABLE void more();
+    Q_INVOKABLE void reload();
+
+signals:
+    void postIdChanged();
+    void moreLabelChanged();
+
+private:
+    SessionLink *session() const;
+
+    qint64 postId_ = 0;
+    PagedList *list_ = nullptr;
+    QPointer<SessionLink> session_;
+};
+
+// The form of a new comment or of a reply ("send-comment"): the text, the
+// guest's name and e-mail, the spoiler flag and the busy flag of a send.
+class CommentFormState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int postId READ postIdValue WRITE setPostIdValue NOTIFY formChanged)
+    // The replied comment's id and author; an empty id is a new comment.
+    Q_PROPERTY(QString replyId READ replyId WRITE setReplyId NOTIFY formChanged)
+    Q_PROPERTY(QString replyAuthor READ replyAuthor WRITE setReplyAuthor NOTIFY formChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY formChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY formChanged)
+    Q_PROPERTY(bool spoiler READ spoiler WRITE setSpoiler NOTIFY formChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY formChanged)
+    Q_PROPERTY(bool isReply READ isReply NOTIFY formChanged)
+    // Not signed in: the name and e-mail fields are shown.
+    Q_PROPERTY(bool guest READ guest NOTIFY guestChanged)
+    // The trimmed text is not empty.
+    Q_PROPERTY(bool canSend READ canSend NOTIFY formChanged)
+    Q_PROPERTY(QString hint READ hint NOTIFY formChanged)
+    Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY formChanged)
+
+public:
+    explicit CommentFormState(QObject *parent = nullptr);
+
+    qint64 postId() const { return postId_; }
+    void setPostId(qint64 postId);
+    int postIdValue() const { return int(postId_); }
+    void setPostIdValue(int postId) { setPostId(postId); }
+    QString replyId() const { return replyId_; }
+    void setReplyId(const QString &id);
+    QString replyAuthor() const { return replyAuthor_; }
+    void setReplyAuthor(const QString &author);
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    QString name() const { return name_; }
+    void setName(const QString &name);
+    QString email() const { return email_; }
+    void setEmail(const QString &email);
+    bool spoiler() const { return spoiler_; }
+    void setSpoiler(bool spoiler);
+    bool busy() const { return busy_; }
+    bool isReply() const { return !replyId_.isEmpty(); }
+    bool guest() const;
+    bool canSend() const;
+    QString hint() const;
+    QString sendLabel() const;
+
+    void setSession(SessionLink *session);
+    // The signed-in account whose name and e-mail a comment carries; the
+    // session's user when none is set.
+    std::function<std::optional<UserInfo>()> user;
+
+    Q_INVOKABLE void toggleSpoiler() { setSpoiler(!spoiler_); }
+    // Ignored while a send runs.
+    Q_INVOKABLE void send();
+    QCoro::Task<> submit();
+
+signals:
+    void formChanged();
+    void guestChanged();
+    // The service took the comment: a reply form closes, the list reloads.
+    void accepted();
+
+private:
+    SessionLink *session() const;
+    std::optional<UserInfo> currentUser() const;
+
+    qint64 postId_ = 0;
+    QString replyId_;
+    QString replyAuthor_;
+    QString text_;
+    QString name_;
+    QString email_;
+    bool spoiler_ = false;
+    bool busy_ = false;
+    QPointer<SessionLink> session_;
+    QMetaObject::Connection sessionChanged_;
+};
+
+// One comment of the tree: its fields, this device's vote and the counts,
+// the spoiler cover, the reply form's switch, voting and deletion.
+class CommentItemState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The comment's raw object (a list item or one of its parent's replies).
+    Q_PROPERTY(QVariant source READ source WRITE setSource NOTIFY commentChanged)
+    // How deep the comment sits: 0 for a top-level one.
+    Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY commentChanged)
+    Q_PROPERTY(QString commentId READ commentId NOTIFY commentChanged)
+    Q_PROPERTY(QString author READ author NOTIFY commentChanged)
+    Q_PROPERTY(QString content READ content NOTIFY commentChanged)
+    Q_PROPERTY(QString gravatar READ gravatar NOTIFY commentChanged)
+    // The time followed by " پیش"; empty without one.
+    Q_PROPERTY(QString timeText READ timeText NOTIFY commentChanged)
+    Q_PROPERTY(bool staff READ staff NOTIFY commentChanged)
+    Q_PROPERTY(QString replyTo READ replyTo NOTIFY commentChanged)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY commentChanged)
+    // The replies' raw objects, in order.
+    Q_PROPERTY(QVariantList replies READ replies NOTIFY commentChanged)
+    // Covered: a spoiler not clicked away yet.
+    Q_PROPERTY(bool covered READ covered NOTIFY itemChanged)
+    // The counts as decimal text.
+    Q_PROPERTY(QString likesLabel READ likesLabel NOTIFY itemChanged)
+    Q_PROPERTY(QString dislikesLabel READ dislikesLabel NOTIFY itemChanged)
+    Q_PROPERTY(QString myVote READ myVote NOTIFY itemChanged)
+    Q_PROPERTY(bool replying READ replying WRITE setReplying NOTIFY itemChanged)
+    Q_PROPERTY(bool voting READ voting NOTIFY itemChanged)
+    Q_PROPERTY(bool removing READ removing NOTIFY itemChanged)
+
+public:
+    explicit CommentItemState(QObject *parent = nullptr);
+
+    QVariant source() const { return source_; }
+    void setSource(const QVariant &source);
+    // For C++ callers and tests: the comment's object itself.
+    void setComment(const Json &json);
+    int depth() const { return depth_; }
+    void setDepth(int depth);
+    const Comment &comment() const { return comment_; }
+    QString commentId() const { return comment_.id; }
+    QString author() const { return comment_.author; }
+    QString content() const { return comment_.content; }
+    QString gravatar() const { return comment_.gravatar.value_or(QString()); }
+    QString timeText() const;
+    bool staff() const;
+    QString replyTo() const { return comment_.replyTo.value_or(QString()); }
+    bool canDelete() const { return comment_.canDelete; }
+    QVariantList replies() const { return replies_; }
+    bool covered() const { return comment_.spoiler && !revealed_; }
+    qint64 likes() const { return likes_; }
+    qint64 dislikes() const { return dislikes_; }
+    QString likesLabel() const { return QString::number(likes_); }
+    QString dislikesLabel() const { return QString::number(dislikes_); }
+    QString myVote() const { return myVote_.value_or(QString()); }
+    bool replying() const { return replying_; }
+    void setReplying(bool replying);
+    bool voting() const { return voting_; }
+    bool removing() const { return removing_; }
+
+    void setSession(SessionLink *session) { session_ = session; }
+
+    Q_INVOKABLE void reveal();
+    Q_INVOKABLE void toggleReplying() { setReplying(!replying_); }
+    // "like" or "dislike"; ignored while a vote of this comment is being sent.
+    Q_INVOKABLE void vote(const QString &action);
+    Q_INVOKABLE void remove();
+    QCoro::Task<> sendVote(QString action);
+    QCoro::Task<> removeComment();
+
+signals:
+    void commentChanged();
+    void itemChanged();
+    // The service took a deletion: the list reloads.
+    void listStale();
+
+private:
+    void read(const Json &json);
+    SessionLink *session() const;
+
+    QVariant source_;
+    Json raw_ = Json::object();
+    Comment comment_;
+    int depth_ = 0;
+    QVariantList replies_;
+    qint64 likes_ = 0;
+    qint64 dislikes_ = 0;
+    std::optional<QString> myVote_;
+    bool revealed_ = false;
+    bool replying_ = false;
+    bool voting_ = false;
+    bool votedHere_ = false;
+    bool removing_ = false;
+    QPointer<SessionLink> session_;
+};
+
+} // namespace velmora

@@ -1,0 +1,63 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtTest
+import Velmora.Ui
+import Velmora.Pages.Title
+
+// A comment draws its replies with the same view at every depth, each
+// inside its parent, the spoiler covered until it is clicked.
+Item {
+    id: scene
+    width: 860
+    height: 900
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    Component {
+        id: commentItem
+        CommentItem { width: scene.width }
+    }
+
+    function comment(id, author, extra) {
+        const c = { comment_ID: id, comment_author: author, comment_content: "متن " + id,
+                    votes: { like: 1, dislike: 0 }, replies: [] }
+        for (const key in extra)
+            c[key] = extra[key]
+        return c
+    }
+
+    TestCase {
+        name: "CommentItem"
+        when: windowShown
+
+        // Every item of the tree below `item` with the object name.
+        function all(item, name, out) {
+            if (item.objectName === name)
+                out.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                all(item.children[i], name, out)
+            return out
+        }
+
+        function test_threeDeepTree() {
+            const third = scene.comment("3", "مینا", { replyTo: "علی", role: "editor" })
+            const second = scene.comment("2", "علی", { replyTo: "سارا", replies: [third] })
+            const top = scene.comment("1", "سارا", { spoile: true, replies: [second] })
+            const view = createTemporaryObject(commentItem, scene, { source: top })
+            tryVerify(() => all(view, "commentContent", []).length === 3)
+            const texts = all(view, "commentContent", [])
+            // The top comment is covered; its replies are not.
+            compare(texts[0].visible, false)
+            verify(findChild(view, "spoilerGlass").visible)
+            compare(texts[1].text, Rtl.text("متن 2"))
+            compare(texts[2].text, Rtl.text("متن 3"))
+            // Each reply lies inside its parent's column, one level further in.
+            const x1 = texts[1].mapToItem(view, 0, 0).x
+            const x2 = texts[2].mapToItem(view, 0, 0).x
+            verify(texts[2].width < texts[1].width)
+            verify(x2 >= x1)
+            compare(all(view, "staffBadge", []).filter(b => b.visible).length, 1)
+            compare(all(view, "deleteButton", []).filter(b => b.visible).length, 0)
+        }
+    }
+}

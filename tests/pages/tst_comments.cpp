@@ -1,0 +1,477 @@
+#include "pages/title/comments.h"
+
+#include "core/base/tasks.h"
+#include "core/boot/seams.h"
+#include "core/net/request.h"
+#include "core/store/storage.h"
+#include "ui/toastcontroller.h"
+
+#include "support/answeringdialogs.h"
+#include "support/fakeservice.h"
+#include "support/testutil.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using velmora::testing::AnsweringDialogs;
+using velmora::testing::FakeRequest;
+using velmora::testing::FakeResponse;
+using velmora::testing::FakeService;
+
+namespace {
+
+QString lastToast()
+{
+    const auto items = toast().items();
+    return items.isEmpty() ? QString() : items.last().text;
+}
+
+QMap<QString, QString> fieldsOf(const FakeRequest *request)
+{
+    QMap<QString, QString> out;
+    if (request) {
+        for (const auto &[k, v] : request->formFields())
+            out.insert(k, v);
+    }
+    return out;
+}
+
+Json commentJson(const char *id, Json extra = Json::object())
+{
+    Json c{{"comment_ID", id},
+           {"comment_author", "سارا"},
+           {"comment_content", "متن"},
+           {"votes", Json{{"like", 2}, {"dislike", 1}}}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        c[it.key()] = it.value();
+    return c;
+}
+
+} // namespace
+
+class TestComments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pageFlags_data();
+    void pageFlags();
+    void resetDropsLatePages();
+    void sentFields_data();
+    void sentFields();
+    void guestWithoutNameSendsNothing();
+    void refusalKeepsTheForm_data();
+    void refusalKeepsTheForm();
+    void threeDeepTree();
+    void staffBadge_data();
+    void staffBadge();
+    void votes_data();
+    void votes();
+    void voteIsStoredAndReadBack();
+    void voteFailureAndTapsWhileSending();
+    void deletion_data();
+    void deletion();
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<Storage> store;
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<SessionLink> link;
+    bool loggedIn = false;
+};
+
+void TestComments::initTestCase()
+{
+    setSigningKey(velmora::testing::testKey);
+    store.reset(velmora::waitFor(Storage::open(dir.path())));
+    storage = store.get();
+}
+
+void TestComments::init()
+{
+    service = std::make_unique<FakeService>();
+    QVERIFY(service->listen());
+    service->setSigningKey(velmora::testing::testKey);
+    loggedIn = false;
+    link = std::make_unique<SessionLink>();
+    link->route = [this](const QString &key) -> std::optional<QString> { return service->url("/r/" + key); };
+    link->isLoggedIn = [this] { return loggedIn; };
+    store->removeWhere([](const QString &) { return true; });
+    toast().clear();
+}
+
+void TestComments::cleanup()
+{
+    QVERIFY2(service->problems().isEmpty(), qPrintable(service->problems().join('\n')));
+}
+
+void TestComments::pageFlags_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("hasMore");
+    QTest::newRow("more with a next page") << QByteArray(R"({"has_more":true,"next_page":2})") << true;
+    QTest::newRow("more without a next page") << QByteArray(R"({"has_more":true})") << false;
+    QTest::newRow("more with a null next page") << QByteArray(R"({"has_more":true,"next_page":null})") << false;
+    QTest::newRow("next page of any type") << QByteArray(R"({"has_more":"1","next_page":"x"})") << true;
+    QTest::newRow("last page") << QByteArray(R"({"has_more":false,"next_page":2})") << false;
+}
+
+void TestComments::pageFlags()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, hasMore);
+    Json body = Json::parse(answer.toStdString());
+    body["comments"] = Json::array({commentJson("1"), "not a comment", commentJson("2")});
+    body["total"] = 9;
+    service->routeJson("/r/post-comments", body);
+    const PageResult page = velmora::waitFor(fetchCommentsPage(link.get(), 77, 3));
+    QCOMPARE(page.hasMore, hasMore);
+    QCOMPARE(page.items.size(), size_t(2));
+    QCOMPARE(page.total, std::optional<qint64>(9));
+    const auto fields = fieldsOf(service->lastRequest("/r/post-comments"));
+    QCOMPARE(fields.value("postId"), QStringLiteral("77"));
+    QCOMPARE(fields.value("page"), QStringLiteral("3"));
+    QCOMPARE(fields.value("order"), QStringLiteral("1"));
+}
+
+void TestComments::resetDropsLatePages()
+{
+    int calls = 0;
+    service->route("/r/post-comments", [&calls](const FakeRequest &) {
+        ++calls;
+        FakeResponse r = FakeResponse::json(
+            Json{{"comments", Json::array({commentJson(calls == 1 ? "old" : "new")})}, {"has_more", false}});
+        if (calls == 1)
+            r.headDelay = std::chrono::milliseconds(300);
+        return r;
+    });
+    CommentsState state;
+    state.setSession(link.get());
+    state.setPostId(5);
+    QTRY_COMPARE(calls, 1);
+    state.reload(); // the slow first answer now belongs to an earlier generation
+    QTRY_COMPARE(state.list()->count(), 1);
+    QTest::qWait(400); // let the late answer arrive: it is dropped
+    QCOMPARE(state.list()->count(), 1);
+    QCOMPARE(fromStd(state.list()->items().front()["comment_ID"].get<std::string>()), QStringLiteral("new"));
+    QCOMPARE(state.moreLabel(), QStringLiteral("نظرات بیشتر"));
+}
+
+void TestComments::sentFields_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QByteArray>("account"); // the signed-in user's record
+    QTest::addColumn<QString>("replyId");
+    QTest::addColumn<bool>("spoiler");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("userEmail");
+    QTest::newRow("guest comment") << false << QByteArray("{}") << QString() << false << "مهمان"
+                                   << "guest@example.invalid";
+    QTest::newRow("guest reply, spoiler") << false << QByteArray("{}") << "41" << true << "مهمان"
+                                          << "guest@example.invalid";
+    QTest::newRow("signed in") << true << QByteArray(R"({"display_name":"کاربر","user_email":"u@example.invalid"})")
+                               << QString() << false << "کاربر"
+                               << "u@example.invalid";
+    QTest::newRow("signed in, account without them")
+        << true << QByteArray(R"({"display_name":"","user_email":null})") << "7" << false << ""
+        << "";
+}
+
+void TestComments::sentFields()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QByteArray, account);
+    QFETCH(QString, replyId);
+    QFETCH(bool, spoiler);
+    QFETCH(QString, userName);
+    QFETCH(QString, userEmail);
+    service->routeJson("/r/send-comment", Json{{"error", false}});
+    loggedIn = signedIn;
+    CommentFormState form;
+    form.setSession(link.get());
+    QCOMPARE(form.guest(), !signedIn);
+    form.user = [account] { return std::optional(UserInfo::fromJson(makeRef(Json::parse(account.toStdString())))); };
+    form.setPostId(12);
+    form.setReplyId(replyId);
+    form.setText(QStringLiteral("   "));
+    QVERIFY(!form.canSend());
+    form.setText(QStringLiteral("  نظر من \n"));
+    QVERIFY(form.canSend());
+    form.setName(QStringLiteral(" مهمان "));
+    form.setEmail(QStringLiteral("guest@example.invalid "));
+    form.setSpoiler(spoiler);
+    QSignalSpy accepted(&form, &CommentFormState::accepted);
+    velmora::waitFor(form.submit());
+
+    const auto fields = fieldsOf(service->lastRequest("/r/send-comment"));
+    QCOMPARE(fields.keys(), QStringList({"content", "parent", "postID", "spoiler", "userEmail", "userName"}));
+    QCOMPARE(fields.value("content"), QStringLiteral("نظر من"));
+    QCOMPARE(fields.value("userName"), userName);
+    QCOMPARE(fields.value("userEmail"), userEmail);
+    QCOMPARE(fields.value("parent"), replyId);
+    QCOMPARE(fields.value("spoiler"), spoiler ? QStringLiteral("true") : QStringLiteral("false"));
+    QCOMPARE(fields.value("postID"), QStringLiteral("12"));
+    QCOMPARE(lastToast(), QStringLiteral("نظر شما ثبت شد"));
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(form.text().isEmpty());
+    QVERIFY(!form.spoiler());
+    QVERIFY(!form.busy());
+    QCOMPARE(form.name(), QStringLiteral(" مهمان ")); // the guest's fields stay
+}
+
+void TestComments::guestWithoutNameSendsNothing()
+{
+    CommentFormState form;
+    form.setSession(link.get());
+    form.setPostId(12);
+    form.setText(QStringLiteral("متن"));
+    form.setName(QStringLiteral("نام"));
+    form.setEmail(QStringLiteral("  "));
+    velmora::waitFor(form.submit());
+    QCOMPARE(lastToast(), QStringLiteral("نام و ایمیل را وارد کنید"));
+    QVERIFY(service->requests().isEmpty());
+    QCOMPARE(form.text(), QStringLiteral("متن"));
+}
+
+void TestComments::refusalKeepsTheForm_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("refused with a message") << 200 << QByteArray(R"({"error":true,"message":"نه"})") << "نه";
+    QTest::newRow("refused without one") << 200 << QByteArray(R"({"error":"true"})") << defaultErrorText;
+    QTest::newRow("failed") << 500 << QByteArray(R"({"message":"خراب"})") << "خراب";
+    QTest::newRow("not JSON") << 200 << QByteArray("[1]") << defaultErrorText;
+}
+
+void TestComments::refusalKeepsTheForm()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toast);
+    service->routeJson("/r/send-comment", Json::parse(answer.toStdString()), status);
+    loggedIn = true;
+    CommentFormState form;
+    form.setSession(link.get());
+    form.user = [] { return std::optional<UserInfo>(); };
+    form.setPostId(3);
+    form.setText(QStringLiteral("متن"));
+    form.setSpoiler(true);
+    QSignalSpy accepted(&form, &CommentFormState::accepted);
+    auto task = form.submit();
+    QVERIFY(form.busy());
+    velmora::waitFor(form.submit()); // a second send while busy: ignored
+    velmora::waitFor(std::move(task));
+    QCOMPARE(service->requestCount("/r/send-comment"), 1);
+    QCOMPARE(lastToast(), toast);
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(form.text(), QStringLiteral("متن"));
+    QVERIFY(form.spoiler());
+    QVERIFY(!form.busy());
+}
+
+void TestComments::threeDeepTree()
+{
+    Json third = commentJson("3", Json{{"replyTo", "علی"}});
+    Json second = commentJson("2", Json{{"replyTo", "سارا"}, {"replies", Json::array({third})}});
+    Json top = commentJson("1", Json{{"spoile", true}, {"replies", Json::array({second})}});
+    CommentItemState level0;
+    level0.setComment(top);
+    QVERIFY(level0.covered());
+    level0.reveal();
+    QVERIFY(!level0.covered());
+    QCOMPARE(level0.replies().size(), 1);
+
+    // Each reply is drawn from its parent's list of raw objects, as QML hands it on.
+    CommentItemState level1;
+    level1.setDepth(1);
+    level1.setSource(level0.replies().front());
+    QCOMPARE(level1.commentId(), QStringLiteral("2"));
+    QCOMPARE(level1.replyTo(), QStringLiteral("سارا"));
+    QVERIFY(!level1.covered()); // a reply of a spoiler is not covered itself
+    CommentItemState level2;
+    level2.setDepth(2);
+    level2.setSource(level1.replies().front());
+    QCOMPARE(level2.commentId(), QStringLiteral("3"));
+    QCOMPARE(level2.likes(), 2);
+    QVERIFY(level2.replies().isEmpty());
+
+    // A hostile depth ends at the reader's limit.
+    CommentItemState deepest;
+    deepest.setDepth(maxCommentDepth);
+    deepest.setComment(top);
+    QVERIFY(deepest.replies().isEmpty());
+}
+
+void TestComments::staffBadge_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("staff");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("timeText");
+    QTest::newRow("editor") << "editor" << true << "۲ روز"
+                            << "۲ روز پیش";
+    QTest::newRow("administrator") << "administrator" << true << ""
+                                   << "";
+    QTest::newRow("subscriber") << "subscriber" << false << ""
+                                << "";
+    QTest::newRow("none") << QString() << false << ""
+                          << "";
+}
+
+void TestComments::staffBadge()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, staff);
+    QFETCH(QString, time);
+    QFETCH(QString, timeText);
+    Json json = commentJson("1", Json{{"time", toStd(time)}});
+    if (!role.isNull())
+        json["role"] = toStd(role);
+    CommentItemState item;
+    item.setComment(json);
+    QCOMPARE(item.staff(), staff);
+    QCOMPARE(item.timeText(), timeText);
+}
+
+void TestComments::votes_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<qint64>("likes");
+    QTest::addColumn<qint64>("dislikes");
+    QTest::newRow("counts from the answer")
+        << "like" << QByteArray(R"({"votes":{"like":5,"dislike":1}})") << 5LL << 1LL;
+    QTest::newRow("one count absent") << "dislike" << QByteArray(R"({"votes":{"dislike":"9"}})") << 2LL << 9LL;
+    QTest::newRow("no votes: like adds one") << "like" << QByteArray(R"({"message":"ok"})") << 3LL << 1LL;
+    QTest::newRow("no votes: dislike adds one") << "dislike" << QByteArray(R"({"votes":[]})") << 2LL << 2LL;
+}
+
+void TestComments::votes()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, likes);
+    QFETCH(qint64, dislikes);
+    service->routeJson("/r/vote-comment", Json::parse(answer.toStdString()));
+    CommentItemState item;
+    item.setSession(link.get());
+    item.setComment(commentJson("31"));
+    velmora::waitFor(item.sendVote(action));
+    const auto fields = fieldsOf(service->lastRequest("/r/vote-comment"));
+    QCOMPARE(fields.value("comment"), QStringLiteral("31"));
+    QCOMPARE(fields.value("action"), action);
+    QCOMPARE(item.likes(), likes);
+    QCOMPARE(item.dislikes(), dislikes);
+    QCOMPARE(item.myVote(), action);
+    QVERIFY(toast().items().isEmpty());
+}
+
+void TestComments::voteIsStoredAndReadBack()
+{
+    store->set(commentVotesKey, Json{{"9", "dislike"}});
+    service->routeJson("/r/vote-comment", Json::object());
+    CommentItemState item;
+    item.setSession(link.get());
+    item.setComment(commentJson("31"));
+    velmora::waitFor(item.sendVote("like"));
+    QVERIFY(store->getObject(commentVotesKey) == (Json{{"9", "dislike"}, {"31", "like"}}));
+
+    // The title opened again: the vote is read from the store and a new one only toasts.
+    CommentItemState again;
+    again.setSession(link.get());
+    again.setComment(commentJson("31"));
+    QCOMPARE(again.myVote(), QStringLiteral("like"));
+    velmora::waitFor(again.sendVote("dislike"));
+    QCOMPARE(lastToast(), QStringLiteral("قبلا به این نظر رای دادهاید"));
+    QCOMPARE(service->requestCount("/r/vote-comment"), 1);
+
+    // A stored value that is not a map counts as empty.
+    store->set(commentVotesKey, Json("broken"));
+    CommentItemState other;
+    other.setSession(link.get());
+    other.setComment(commentJson("32"));
+    QVERIFY(other.myVote().isEmpty());
+    velmora::waitFor(other.sendVote("dislike"));
+    QVERIFY(store->getObject(commentVotesKey) == (Json{{"32", "dislike"}}));
+}
+
+void TestComments::voteFailureAndTapsWhileSending()
+{
+    service->route("/r/vote-comment", [](const FakeRequest &) {
+        FakeResponse r = FakeResponse::json(Json{{"message", "خراب"}}, 500);
+        r.headDelay = std::chrono::milliseconds(100);
+        return r;
+    });
+    CommentItemState item;
+    item.setSession(link.get());
+    item.setComment(commentJson("31"));
+    auto task = item.sendVote("like");
+    QVERIFY(item.voting());
+    velmora::waitFor(item.sendVote("dislike")); // ignored while the first is sent
+    velmora::waitFor(std::move(task));
+    QCOMPARE(service->requestCount("/r/vote-comment"), 1);
+    QCOMPARE(lastToast(), QStringLiteral("ثبت رای ممکن نشد"));
+    QCOMPARE(item.likes(), 2);
+    QVERIFY(item.myVote().isEmpty());
+    QVERIFY(!item.voting());
+    QVERIFY(!store->hasKey(commentVotesKey));
+}
+
+void TestComments::deletion_data()
+{
+    QTest::addColumn<bool>("canDelete");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("reloads");
+    QTest::newRow("not allowed") << false << true << 200 << QByteArray("{}") << 0 << QString() << false;
+    QTest::newRow("dismissed") << true << false << 200 << QByteArray("{}") << 0 << QString() << false;
+    QTest::newRow("deleted") << true << true << 200 << QByteArray("{}") << 1 << "نظر حذف شد" << true;
+    QTest::newRow("deleted with a message")
+        << true << true << 200 << QByteArray(R"({"message":"رفت"})") << 1 << "رفت" << true;
+    QTest::newRow("refused") << true << true << 200 << QByteArray(R"({"error":true})") << 1 << defaultErrorText
+                             << false;
+    QTest::newRow("failed") << true << true << 500 << QByteArray("{}") << 1 << "خطا در حذف نظر" << false;
+}
+
+void TestComments::deletion()
+{
+    QFETCH(bool, canDelete);
+    QFETCH(bool, confirm);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, requests);
+    QFETCH(QString, toast);
+    QFETCH(bool, reloads);
+    service->routeJson("/r/delete-comment", Json::parse(answer.toStdString()), status);
+    AnsweringDialogs dialogs;
+    dialogs.confirmAnswers = {confirm};
+    CommentItemState item;
+    item.setSession(link.get());
+    item.setComment(commentJson("31", Json{{"can_delete", canDelete}}));
+    QSignalSpy stale(&item, &CommentItemState::listStale);
+    velmora::waitFor(item.removeComment());
+    QCOMPARE(dialogs.questions.size(), canDelete ? 1 : 0);
+    if (canDelete) {
+        QCOMPARE(dialogs.questions.front().title, QStringLiteral("این نظر حذف شود؟"));
+        QCOMPARE(dialogs.questions.front().confirmLabel, QStringLiteral("حذف"));
+    }
+    QCOMPARE(service->requestCount("/r/delete-comment"), requests);
+    if (requests)
+        QCOMPARE(fieldsOf(service->lastRequest("/r/delete-comment")).value("commentId"), QStringLiteral("31"));
+    QCOMPARE(lastToast(), toast);
+    QCOMPARE(stale.count(), reloads ? 1 : 0);
+    QVERIFY(!item.removing());
+}
+
+QTEST_GUILESS_MAIN(TestComments)
+#include "tst_comments.moc"
