@@ -175,9 +175,11 @@ void TestRouteTable::placeholderProperties()
     built = table->buildPage(QUrl(QStringLiteral("/nowhere")));
     QCOMPARE(built.value("properties").toMap(), map({{"title", "خانه"}, {"location", "/nowhere"}}));
 
+    // A row whose page names another page of its module builds that page.
     built = table->buildPage(QUrl(QStringLiteral("/search")));
     QCOMPARE(built.value("page").toString(), QStringLiteral("SearchHistoryPage"));
-    QCOMPARE(built.value("properties").toMap(), map({{"title", "جستجو"}, {"location", "/search"}}));
+    QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/Browse/SearchHistoryPage.qml")));
+    QCOMPARE(built.value("properties").toMap(), QVariantMap());
 }
 
 void TestRouteTable::builtPagesComeFromTheirModule()

@@ -120,11 +120,14 @@ QCoro::Task<> WatchlistState::removePost(qint64 postId)
     try {
         auto request = toggleWatchlist(routes, postId);
         co_await std::move(request);
-        toast().show(QStringLiteral("از لیست تماشا حذف شد"));
-        if (self)
+        // An answer for a page that is gone is dropped.
+        if (self) {
+            toast().show(QStringLiteral("از لیست تماشا حذف شد"));
             self->list_->removeWhere([postId](const Json &item) { return integer(field(item, "ID")) == postId; });
+        }
     } catch (...) {
-        toast().show(errorMessage(std::current_exception(), QStringLiteral("بعدا دوباره تلاش کنید!")));
+        if (self)
+            toast().show(errorMessage(std::current_exception(), QStringLiteral("بعدا دوباره تلاش کنید!")));
     }
     if (self)
         self->pending_.remove(postId);
