@@ -35,7 +35,7 @@ Item {
         width: bubble.textWidth + 28
         height: inner.implicitHeight + 20
         radius: 14
-        color: bubble.mine ? Qt.rgba(0xFB / 255, 0x3A / 255, 0x3A / 255, 0.18) : Theme.colors.surface
+        color: bubble.mine ? Qt.tint(Theme.colors.background, Qt.rgba(0xFB / 255, 0x3A / 255, 0x3A / 255, 0.22)) : Theme.colors.surface
         border.width: bubble.mine ? 0 : 1
         border.color: Theme.colors.border
 

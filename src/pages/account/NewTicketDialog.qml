@@ -24,6 +24,7 @@ AppDialog {
     headerItem: Column {
         spacing: 2
         Text {
+            width: parent.width
             text: Rtl.text("تیکت جدید")
             textFormat: Text.PlainText
             font.pixelSize: 12
@@ -31,6 +32,7 @@ AppDialog {
             color: Theme.orange
         }
         Text {
+            width: parent.width
             text: Rtl.text("ارسال پیام به پشتیبانی")
             textFormat: Text.PlainText
             font.pixelSize: 17

@@ -48,9 +48,11 @@ Item {
         visible: page.showFilters
         readonly property real naturalY: 24 + headerSlot.y - scroll.contentY
         readonly property bool overlapping: naturalY < 0
-        x: 0
+        // The scroll bar's edge stays free.
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.right: parent.right
         y: Math.max(0, naturalY)
-        width: page.width - 12
         height: 76
         color: Qt.rgba(Theme.colors.background.r, Theme.colors.background.g, Theme.colors.background.b,
                        overlapping ? 0.96 : 1)
