@@ -79,7 +79,7 @@ signals:
     void termsChanged();
 
 private:
-    void makeList();
+    void makeList(bool announce = true);
 
     QString title_;
     QueryItems params_;
