@@ -48,10 +48,10 @@ Item {
         visible: page.showFilters
         readonly property real naturalY: 24 + headerSlot.y - scroll.contentY
         readonly property bool overlapping: naturalY < 0
-        // The scroll bar's edge stays free.
-        anchors.left: parent.left
-        anchors.leftMargin: 12
-        anchors.right: parent.right
+        // The scroll bar stays free on whichever edge it is (the page's own
+        // 32 px padding holds no content there).
+        x: 12
+        width: parent.width - 24
         y: Math.max(0, naturalY)
         height: 76
         color: Qt.rgba(Theme.colors.background.r, Theme.colors.background.g, Theme.colors.background.b,
@@ -61,9 +61,9 @@ Item {
             objectName: "filterBar"
             filters: page.browse
             anchors.right: parent.right
-            anchors.rightMargin: 32
+            anchors.rightMargin: 20
             anchors.left: parent.left
-            anchors.leftMargin: 32
+            anchors.leftMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             anchors.verticalCenterOffset: -10
         }
