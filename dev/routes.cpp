@@ -196,15 +196,6 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
         return FakeResponse::json(Json{{"success", true}});
     });
     installUpdateRoutes(service, base, pathOf("windows-update"), update);
-    service.route(pathOf("categories-list"), [](const FakeRequest &) {
-        Json list = Json::array();
-        for (const Genre &g : genres())
-            list.push_back(Json{{"term_id", g.id}, {"name", s(g.name)}});
-        return FakeResponse::json(list);
-    });
-    service.route(pathOf("posts-list"), [base](const FakeRequest &request) {
-        return FakeResponse::json(postsPage(base, param(request, "cat"), pageOf(request)));
-    });
     service.route(pathOf("popular-posts"), [base](const FakeRequest &request) {
         Json page = postsPage(base, {}, pageOf(request));
         // The hero asks for "per_page" 8.

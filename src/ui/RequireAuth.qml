@@ -12,12 +12,17 @@ Item {
     default property Component content
 
     readonly property bool signedIn: auth.signedIn
+    // The page made from `content` while the user is signed in, else null;
+    // the gate's owner hands it its values (a bound component cannot reach
+    // them, and the gate's loader refuses bound components).
+    readonly property Item contentItem: contentLoader.item as Item
 
     SignInState {
         id: auth
     }
 
     Loader {
+        id: contentLoader
         objectName: "authContent"
         anchors.fill: parent
         active: auth.signedIn

@@ -177,9 +177,11 @@ void TestRouteTable::placeholderProperties()
     QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/Home/HomePage.qml")));
     QCOMPARE(built.value("properties").toMap(), QVariantMap());
 
+    // A row whose page names another page of its module builds that page.
     built = table->buildPage(QUrl(QStringLiteral("/search")));
     QCOMPARE(built.value("page").toString(), QStringLiteral("SearchHistoryPage"));
-    QCOMPARE(built.value("properties").toMap(), map({{"title", "جستجو"}, {"location", "/search"}}));
+    QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/Browse/SearchHistoryPage.qml")));
+    QCOMPARE(built.value("properties").toMap(), QVariantMap());
 }
 
 void TestRouteTable::builtPagesComeFromTheirModule()

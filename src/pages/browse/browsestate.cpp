@@ -33,8 +33,10 @@ BrowsePageState::BrowsePageState(QString title, QueryItems params, bool showFilt
 
 PagedList *BrowsePageState::list()
 {
+    // Made on the first read, which is no change to announce (a view reading
+    // it in a binding would see a loop).
     if (!list_)
-        makeList();
+        makeList(false);
     return list_.get();
 }
 
@@ -43,12 +45,13 @@ QString BrowsePageState::requestUrl() const
     return browseRequestUrl(routeOf(session_, QStringLiteral("posts-list")), params_, filters_);
 }
 
-void BrowsePageState::makeList()
+void BrowsePageState::makeList(bool announce)
 {
     // The old list goes with its running request; its answer finds nobody.
     list_.reset(postsPager(requestUrl()));
     list_->requestMore();
-    emit listChanged();
+    if (announce)
+        emit listChanged();
 }
 
 void BrowsePageState::setFilter(FilterField field, int value)
@@ -120,11 +123,14 @@ QCoro::Task<> WatchlistState::removePost(qint64 postId)
     try {
         auto request = toggleWatchlist(routes, postId);
         co_await std::move(request);
-        toast().show(QStringLiteral("از لیست تماشا حذف شد"));
-        if (self)
+        // An answer for a page that is gone is dropped.
+        if (self) {
+            toast().show(QStringLiteral("از لیست تماشا حذف شد"));
             self->list_->removeWhere([postId](const Json &item) { return integer(field(item, "ID")) == postId; });
+        }
     } catch (...) {
-        toast().show(errorMessage(std::current_exception(), QStringLiteral("بعدا دوباره تلاش کنید!")));
+        if (self)
+            toast().show(errorMessage(std::current_exception(), QStringLiteral("بعدا دوباره تلاش کنید!")));
     }
     if (self)
         self->pending_.remove(postId);

@@ -25,7 +25,7 @@ class BrowsePageState : public QObject
     QML_UNCREATABLE("made by the route table for its location")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool showFilters READ showFilters CONSTANT)
-    Q_PROPERTY(PagedList *list READ list NOTIFY listChanged)
+    Q_PROPERTY(velmora::PagedList *list READ list NOTIFY listChanged)
     Q_PROPERTY(int sort READ sort NOTIFY filtersChanged)
     Q_PROPERTY(int genre READ genre NOTIFY filtersChanged)
     Q_PROPERTY(int release READ release NOTIFY filtersChanged)
@@ -79,7 +79,7 @@ signals:
     void termsChanged();
 
 private:
-    void makeList();
+    void makeList(bool announce = true);
 
     QString title_;
     QueryItems params_;
@@ -97,7 +97,7 @@ class WatchlistState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the watch-list page")
-    Q_PROPERTY(PagedList *list READ list CONSTANT)
+    Q_PROPERTY(velmora::PagedList *list READ list CONSTANT)
 
 public:
     explicit WatchlistState(SessionLink *session, QObject *parent = nullptr);
