@@ -1,7 +1,8 @@
 #include "routekit.h"
 
-#include <memory>
 #include <QDateTime>
+
+#include <memory>
 
 namespace velmora::demo {
 
@@ -98,12 +99,17 @@ struct RequestStore
 };
 
 FakeResponse signInFirst()
+{
     return FakeResponse::json(Json{{"code", "rest_forbidden"}, {"message", "ابتدا وارد حساب کاربری شوید"}}, 401);
+}
+
 // The demo user's tickets, kept while the service runs; the support's
 // messages carry user id 1.
 struct Tickets
+{
     Json list = Json::array();
     int nextId = 103;
+
     Tickets()
     {
         list.push_back(ticket(102, "مشکل در پخش قسمت سوم", "answered", "1403/02/11",
@@ -114,6 +120,7 @@ struct Tickets
                                {1, "اشتراک شما فعال شد. از صبر شما سپاسگزاریم."},
                                {42, "ممنون، درست شد."}}));
     }
+
     static Json ticket(int id, const std::string &title, const std::string &status, const std::string &date,
                        const std::vector<std::pair<int, std::string>> &messages)
     {
@@ -123,6 +130,7 @@ struct Tickets
         return Json{{"ID", id},           {"title", title},  {"status", status},
                     {"created_at", date}, {"user_id", "42"}, {"messages", std::move(list)}};
     }
+
     Json *find(const QString &id)
     {
         for (Json &t : list)
@@ -130,11 +138,17 @@ struct Tickets
                 return &t;
         return nullptr;
     }
+};
+
 Tickets &tickets()
+{
     static Tickets all;
     return all;
+}
+
 // The pairs of a form-encoded text ("+" a space, "%XX" a byte).
 QList<QPair<QString, QString>> formPairs(const QString &text)
+{
     auto decode = [](QString part) {
         return QString::fromUtf8(QByteArray::fromPercentEncoding(part.replace(u'+', u' ').toUtf8()));
     };
@@ -144,8 +158,13 @@ QList<QPair<QString, QString>> formPairs(const QString &text)
         out.append({decode(pair.left(eq)), eq < 0 ? QString() : decode(pair.mid(eq + 1))});
     }
     return out;
+}
+
 std::string now()
+{
     return s(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+}
+
 } // namespace
 
 void installSupportRoutes(testing::FakeService &service, const QString &base)
@@ -178,16 +197,21 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
                                     {"status", "pending"}});
         demoUser()["requests_count"] = requests->items.size();
         return FakeResponse::json(Json{{"success", true}, {"msg", "درخواست شما ثبت شد"}});
+    });
+
     // Tickets: the list, one ticket, a new ticket (its fields as one query
     // string in "data_form") and a reply.
     service.route(pathOf("user-tickets"), [](const FakeRequest &request) {
+        if (!signedIn(request))
             return signInFirst();
         Json items = Json::array();
         for (const Json &t : tickets().list)
             items.push_back(
                 Json{{"ID", t["ID"]}, {"title", t["title"]}, {"status", t["status"]}, {"created_at", t["created_at"]}});
         return FakeResponse::json(Json{{"items", std::move(items)}});
+    });
     service.route(pathOf("user-ticket"), [](const FakeRequest &request) {
+        if (!signedIn(request))
             return signInFirst();
         const Json *t = tickets().find(param(request, "id"));
         if (!t)
@@ -196,7 +220,9 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
             Json{{"ticket",
                   {{"info", {{"title", (*t)["title"]}, {"status", (*t)["status"]}, {"user_id", (*t)["user_id"]}}},
                    {"messages", (*t)["messages"]}}}});
+    });
     service.route(pathOf("user-send-ticket"), [](const FakeRequest &request) {
+        if (!signedIn(request))
             return signInFirst();
         QString title, department, content;
         for (const auto &[key, value] : formPairs(param(request, "data_form"))) {
@@ -215,7 +241,9 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
         all.list.insert(all.list.begin(), ticket);
         return FakeResponse::json(
             Json{{"success", true}, {"msg", "تیکت ثبت شد"}, {"ticket", {{"info", {{"ID", id}}}}}});
+    });
     service.route(pathOf("user-ticket-replay"), [](const FakeRequest &request) {
+        if (!signedIn(request))
             return signInFirst();
         Json *t = tickets().find(param(request, "id"));
         const QString content = param(request, "content").trimmed();
