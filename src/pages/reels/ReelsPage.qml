@@ -1,0 +1,223 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Velmora.Ui
+import Velmora.Media
+
+// The reels feed ("/reels"): one clip at a time in a vertical pager, stepped
+// by the arrow keys, the wheel, a fling or the round buttons; the comments of
+// a clip open in a panel beside it. The state (ReelsPageState) holds the
+// rules; the pager only animates to the clip it names.
+FocusScope {
+    id: page
+
+    focus: true
+
+    ReelsPageState {
+        id: feed
+        objectName: "reelsFeed"
+        // Covered by a pushed page, the page is hidden.
+        routeActive: page.visible
+    }
+
+    Component.onCompleted: {
+        feed.start()
+        page.forceActiveFocus()
+    }
+    onVisibleChanged: if (visible) page.forceActiveFocus()
+
+    Keys.onPressed: (event) => {
+        event.accepted = feed.handleKey(page.Window.activeFocusItem, event.key, event.isAutoRepeat)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.background
+    }
+
+    // The one video item: the active slide holds it.
+    VideoView {
+        id: video
+        objectName: "reelVideo"
+        visible: feed.hasPlayer && parent !== page
+        source: feed.video
+        anchors.centerIn: parent
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+    }
+
+    EmptyState {
+        id: refused
+        objectName: "reelsRefused"
+        visible: feed.view === ReelsPageState.Refused
+        anchors.fill: parent
+        text: feed.message
+        action: feed.refusalAction === ReelsPageState.NoAction ? null : refusalButton
+
+        Btn {
+            id: refusalButton
+            objectName: "refusalButton"
+            visible: refused.action !== null
+            kind: BtnKind.Primary
+            label: feed.refusalAction === ReelsPageState.SignIn ? "ورود / ثبتنام" : "خرید اشتراک"
+            action: function () {
+                RouterContext.go(feed.refusalAction === ReelsPageState.SignIn ? "/auth" : "/vip")
+            }
+        }
+    }
+
+    ErrorRetry {
+        objectName: "reelsFailed"
+        visible: feed.view === ReelsPageState.Failed
+        anchors.fill: parent
+        message: feed.errorText
+        onRetry: feed.reset()
+    }
+
+    EmptyState {
+        objectName: "reelsEmpty"
+        visible: feed.view === ReelsPageState.Empty
+        anchors.fill: parent
+        text: "چیزی برای نمایش پیدا نشد"
+        image: "qrc:/Velmora/Ui/assets/img/nodata.png"
+    }
+
+    CenterSpinner {
+        objectName: "reelsLoading"
+        visible: feed.view === ReelsPageState.Loading
+        anchors.centerIn: parent
+        padding: 120
+    }
+
+    Item {
+        id: feedRow
+        objectName: "reelsFeedRow"
+        anchors.fill: parent
+        visible: feed.view === ReelsPageState.Feed
+
+        Item {
+            id: pagerArea
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: commentsPanel.count > 0 ? commentsHolder.left : parent.right
+
+            // The wheel of the whole pager area; a scrollable caption takes it first.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                onWheel: (wheel) => {
+                    const dy = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y
+                    wheel.accepted = feed.wheel(-dy)
+                }
+            }
+
+            ListView {
+                id: pager
+                objectName: "reelsPager"
+                anchors.fill: parent
+                model: feed.reels
+                interactive: false
+                clip: true
+                cacheBuffer: Math.max(0, height)
+                boundsBehavior: Flickable.StopAtBounds
+
+                delegate: ReelSlide {
+                    width: pager.width
+                    height: pager.height
+                    feed: feed
+                    video: video
+                }
+
+                onHeightChanged: {
+                    if (!move.running)
+                        pager.contentY = pager.originY + feed.index * pager.height
+                }
+            }
+
+            NumberAnimation {
+                id: move
+                property int targetIndex: 0
+                target: pager
+                property: "contentY"
+                duration: 350
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                onFinished: feed.settle(targetIndex)
+            }
+
+            Connections {
+                target: feed
+                function onStepRequested(index) {
+                    move.targetIndex = index
+                    move.to = pager.originY + index * pager.height
+                    move.restart()
+                }
+                function onCleared() {
+                    move.stop()
+                    pager.contentY = pager.originY
+                }
+            }
+
+            DragHandler {
+                target: null
+                xAxis.enabled: false
+                onActiveChanged: active ? feed.dragStarted() : feed.dragEnded()
+                onTranslationChanged: if (active) feed.dragMoved(translation.y)
+            }
+            TapHandler {
+                onTapped: page.forceActiveFocus()
+            }
+
+            Column {
+                anchors.left: parent.left
+                anchors.leftMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+
+                RoundButton {
+                    objectName: "previousReel"
+                    icon: Icons.ChevronUp
+                    tooltip: "قبلی"
+                    action: function () { feed.step(-1) }
+                }
+                RoundButton {
+                    objectName: "nextReel"
+                    icon: Icons.ChevronDown
+                    tooltip: "بعدی"
+                    action: function () { feed.step(1) }
+                }
+            }
+
+            Spinner {
+                visible: feed.loading
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 20
+                size: 24
+            }
+        }
+
+        Item {
+            id: commentsHolder
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            width: commentsPanel.count > 0 ? 360 : 0
+
+            // One panel per clip: another clip's comments make a fresh one.
+            Repeater {
+                id: commentsPanel
+                model: feed.commentsReelId !== 0 ? [feed.commentsReelId] : []
+
+                ReelComments {
+                    required property var modelData
+                    width: commentsHolder.width
+                    height: commentsHolder.height
+                    reelId: modelData
+                    commentsOpen: feed.commentsReelOpen
+                    onClosed: feed.closeComments()
+                }
+            }
+        }
+    }
+}
