@@ -27,7 +27,7 @@ struct DemoReel
 const std::vector<DemoReel> &demoReels()
 {
     static const std::vector<DemoReel> reels{
-        {1, QStringLiteral("پشت صحنه &laquo;سکوت کوهستان&raquo;"),
+        {1, QStringLiteral("پشت صحنه «سکوت کوهستان» &amp; گفتگو با گروه"),
          QStringLiteral("فیلمبرداری در ارتفاع سه هزار متری، با گروهی کوچک و هوایی که هر ساعت عوض می شد. "
                         "کارگردان می گوید بیشتر نماهای برف را در همان برداشت اول گرفتند، چون فرصتی برای تکرار "
                         "نبود و نور کوهستان هیچ وقت دوبار یک جور نمی تابد."),

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Velmora.Ui
+import Velmora.Pages.Reels
 
 // The comments panel of one clip beside the pager: the header, the paged
 // list, and the field to write one (or the way to sign in).

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
+import Velmora.Pages.Reels
 
 // One clip of the feed, a page high: the 9:16 clip card (the thumbnail, and
 // the playing clip while the slide is active), its title, caption and linked
@@ -156,7 +157,7 @@ Item {
                         wrapMode: Text.Wrap
                         maximumLineCount: slide.captionExpanded ? 100000 : 3
                         elide: slide.captionExpanded ? Text.ElideNone : Text.ElideRight
-                        lineHeight: 1.4
+                        lineHeight: 1.2
                         font.pixelSize: 13
                         color: Qt.rgba(1, 1, 1, 0.9)
                     }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
+import Velmora.Pages.Reels
 import Velmora.Media
 
 // The reels feed ("/reels"): one clip at a time in a vertical pager, stepped
@@ -13,20 +14,20 @@ FocusScope {
     focus: true
 
     ReelsPageState {
-        id: feed
+        id: feedState
         objectName: "reelsFeed"
         // Covered by a pushed page, the page is hidden.
         routeActive: page.visible
     }
 
     Component.onCompleted: {
-        feed.start()
+        feedState.start()
         page.forceActiveFocus()
     }
     onVisibleChanged: if (visible) page.forceActiveFocus()
 
     Keys.onPressed: (event) => {
-        event.accepted = feed.handleKey(page.Window.activeFocusItem, event.key, event.isAutoRepeat)
+        event.accepted = feedState.handleKey(page.Window.activeFocusItem, event.key, event.isAutoRepeat)
     }
 
     Rectangle {
@@ -36,10 +37,10 @@ FocusScope {
 
     // The one video item: the active slide holds it.
     VideoView {
-        id: video
+        id: clipVideo
         objectName: "reelVideo"
-        visible: feed.hasPlayer && parent !== page
-        source: feed.video
+        visible: feedState.hasPlayer && parent !== page
+        source: feedState.video
         anchors.centerIn: parent
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0
@@ -48,34 +49,34 @@ FocusScope {
     EmptyState {
         id: refused
         objectName: "reelsRefused"
-        visible: feed.view === ReelsPageState.Refused
+        visible: feedState.view === ReelsPageState.Refused
         anchors.fill: parent
-        text: feed.message
-        action: feed.refusalAction === ReelsPageState.NoAction ? null : refusalButton
+        text: feedState.message
+        action: feedState.refusalAction === ReelsPageState.NoAction ? null : refusalButton
 
         Btn {
             id: refusalButton
             objectName: "refusalButton"
             visible: refused.action !== null
             kind: BtnKind.Primary
-            label: feed.refusalAction === ReelsPageState.SignIn ? "ورود / ثبتنام" : "خرید اشتراک"
+            label: feedState.refusalAction === ReelsPageState.SignIn ? "ورود / ثبتنام" : "خرید اشتراک"
             action: function () {
-                RouterContext.go(feed.refusalAction === ReelsPageState.SignIn ? "/auth" : "/vip")
+                RouterContext.go(feedState.refusalAction === ReelsPageState.SignIn ? "/auth" : "/vip")
             }
         }
     }
 
     ErrorRetry {
         objectName: "reelsFailed"
-        visible: feed.view === ReelsPageState.Failed
+        visible: feedState.view === ReelsPageState.Failed
         anchors.fill: parent
-        message: feed.errorText
-        onRetry: feed.reset()
+        message: feedState.errorText
+        onRetry: feedState.reset()
     }
 
     EmptyState {
         objectName: "reelsEmpty"
-        visible: feed.view === ReelsPageState.Empty
+        visible: feedState.view === ReelsPageState.Empty
         anchors.fill: parent
         text: "چیزی برای نمایش پیدا نشد"
         image: "qrc:/Velmora/Ui/assets/img/nodata.png"
@@ -83,7 +84,7 @@ FocusScope {
 
     CenterSpinner {
         objectName: "reelsLoading"
-        visible: feed.view === ReelsPageState.Loading
+        visible: feedState.view === ReelsPageState.Loading
         anchors.centerIn: parent
         padding: 120
     }
@@ -92,7 +93,7 @@ FocusScope {
         id: feedRow
         objectName: "reelsFeedRow"
         anchors.fill: parent
-        visible: feed.view === ReelsPageState.Feed
+        visible: feedState.view === ReelsPageState.Feed
 
         Item {
             id: pagerArea
@@ -107,7 +108,7 @@ FocusScope {
                 acceptedButtons: Qt.NoButton
                 onWheel: (wheel) => {
                     const dy = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y
-                    wheel.accepted = feed.wheel(-dy)
+                    wheel.accepted = feedState.wheel(-dy)
                 }
             }
 
@@ -115,7 +116,7 @@ FocusScope {
                 id: pager
                 objectName: "reelsPager"
                 anchors.fill: parent
-                model: feed.reels
+                model: feedState.reels
                 interactive: false
                 clip: true
                 cacheBuffer: Math.max(0, height)
@@ -124,13 +125,13 @@ FocusScope {
                 delegate: ReelSlide {
                     width: pager.width
                     height: pager.height
-                    feed: feed
-                    video: video
+                    feed: feedState
+                    video: clipVideo
                 }
 
                 onHeightChanged: {
                     if (!move.running)
-                        pager.contentY = pager.originY + feed.index * pager.height
+                        pager.contentY = pager.originY + feedState.index * pager.height
                 }
             }
 
@@ -142,11 +143,11 @@ FocusScope {
                 duration: 350
                 easing.type: Easing.BezierSpline
                 easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
-                onFinished: feed.settle(targetIndex)
+                onFinished: feedState.settle(targetIndex)
             }
 
             Connections {
-                target: feed
+                target: feedState
                 function onStepRequested(index) {
                     move.targetIndex = index
                     move.to = pager.originY + index * pager.height
@@ -161,8 +162,8 @@ FocusScope {
             DragHandler {
                 target: null
                 xAxis.enabled: false
-                onActiveChanged: active ? feed.dragStarted() : feed.dragEnded()
-                onTranslationChanged: if (active) feed.dragMoved(translation.y)
+                onActiveChanged: active ? feedState.dragStarted() : feedState.dragEnded()
+                onTranslationChanged: if (active) feedState.dragMoved(translation.y)
             }
             TapHandler {
                 onTapped: page.forceActiveFocus()
@@ -178,18 +179,18 @@ FocusScope {
                     objectName: "previousReel"
                     icon: Icons.ChevronUp
                     tooltip: "قبلی"
-                    action: function () { feed.step(-1) }
+                    action: function () { feedState.step(-1) }
                 }
                 RoundButton {
                     objectName: "nextReel"
                     icon: Icons.ChevronDown
                     tooltip: "بعدی"
-                    action: function () { feed.step(1) }
+                    action: function () { feedState.step(1) }
                 }
             }
 
             Spinner {
-                visible: feed.loading
+                visible: feedState.loading
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 20
@@ -207,15 +208,15 @@ FocusScope {
             // One panel per clip: another clip's comments make a fresh one.
             Repeater {
                 id: commentsPanel
-                model: feed.commentsReelId !== 0 ? [feed.commentsReelId] : []
+                model: feedState.commentsReelId !== 0 ? [feedState.commentsReelId] : []
 
                 ReelComments {
                     required property var modelData
                     width: commentsHolder.width
                     height: commentsHolder.height
                     reelId: modelData
-                    commentsOpen: feed.commentsReelOpen
-                    onClosed: feed.closeComments()
+                    commentsOpen: feedState.commentsReelOpen
+                    onClosed: feedState.closeComments()
                 }
             }
         }
