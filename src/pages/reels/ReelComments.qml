@@ -87,7 +87,8 @@ Rectangle {
             required property bool liked
             required property string likesText
 
-            width: list.width
+            // Clear of the scroll bar along the end edge.
+            width: list.width - 14
             height: Math.max(body.implicitHeight, 32)
 
             NetPicture {

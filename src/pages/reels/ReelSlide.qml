@@ -24,7 +24,9 @@ Item {
     // active slide holds while it is active.
     property ReelsPageState feed: null
     property Item video: null
-    readonly property bool active: feed !== null && feed.index === index && feed.hasPlayer
+    // The clip in view; it has the player once the player exists.
+    readonly property bool current: feed !== null && feed.index === index
+    readonly property bool active: current && feed.hasPlayer
 
     // The user paused the clip with a tap; cleared when the slide gets or
     // loses the player.
@@ -68,7 +70,7 @@ Item {
             NetPicture {
                 anchors.fill: parent
                 visible: slide.thumbnail !== ""
-                url: slide.thumbnail
+                url: slide.visible ? slide.thumbnail : ""
                 fit: PictureItem.Cover
             }
 
@@ -203,7 +205,7 @@ Item {
             spacing: 10
 
             ActionButton {
-                objectName: "likeButton"
+                objectName: slide.current ? "likeButton" : ""
                 icon: slide.liked ? FilledIcons.Heart : Icons.Heart
                 filled: slide.liked
                 tooltip: "پسندیدن"
@@ -213,7 +215,7 @@ Item {
                 action: function () { slide.feed.like(slide.index) }
             }
             ActionButton {
-                objectName: "commentsButton"
+                objectName: slide.current ? "commentsButton" : ""
                 icon: Icons.MessageCircle
                 tooltip: "نظرات"
                 hasCount: true
@@ -221,7 +223,7 @@ Item {
                 action: function () { slide.feed.openComments(slide.index) }
             }
             ActionButton {
-                objectName: "soundButton"
+                objectName: slide.current ? "soundButton" : ""
                 icon: slide.feed && slide.feed.muted ? Icons.VolumeX : Icons.Volume
                 tooltip: slide.feed && slide.feed.muted ? "صدا" : "بیصدا"
                 action: function () { slide.feed.toggleMute() }

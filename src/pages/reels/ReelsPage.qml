@@ -112,26 +112,36 @@ FocusScope {
                 }
             }
 
-            ListView {
+            // The pager: one slide a page high per clip, moved only by the
+            // feed's steps. A slide more than a page away is hidden.
+            Item {
                 id: pager
                 objectName: "reelsPager"
+                property real position: 0
+
                 anchors.fill: parent
-                model: feedState.reels
-                interactive: false
                 clip: true
-                cacheBuffer: Math.max(0, height)
-                boundsBehavior: Flickable.StopAtBounds
-
-                delegate: ReelSlide {
-                    width: pager.width
-                    height: pager.height
-                    feed: feedState
-                    video: clipVideo
-                }
-
                 onHeightChanged: {
                     if (!move.running)
-                        pager.contentY = pager.originY + feedState.index * pager.height
+                        pager.position = feedState.index * pager.height
+                }
+
+                Item {
+                    width: pager.width
+                    y: -pager.position
+
+                    Repeater {
+                        model: feedState.reels
+
+                        ReelSlide {
+                            y: index * pager.height
+                            width: pager.width
+                            height: pager.height
+                            visible: Math.abs(y - pager.position) < pager.height * 1.5
+                            feed: feedState
+                            video: clipVideo
+                        }
+                    }
                 }
             }
 
@@ -139,7 +149,7 @@ FocusScope {
                 id: move
                 property int targetIndex: 0
                 target: pager
-                property: "contentY"
+                property: "position"
                 duration: 350
                 easing.type: Easing.BezierSpline
                 easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
@@ -150,23 +160,26 @@ FocusScope {
                 target: feedState
                 function onStepRequested(index) {
                     move.targetIndex = index
-                    move.to = pager.originY + index * pager.height
+                    move.to = index * pager.height
                     move.restart()
                 }
                 function onCleared() {
                     move.stop()
-                    pager.contentY = pager.originY
+                    pager.position = 0
                 }
             }
 
+            TapHandler {
+                onTapped: page.forceActiveFocus()
+            }
+            // Buttons and chips keep their presses; drags start elsewhere.
             DragHandler {
                 target: null
                 xAxis.enabled: false
+                grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType
+                                 | PointerHandler.ApprovesTakeOverByAnything
                 onActiveChanged: active ? feedState.dragStarted() : feedState.dragEnded()
                 onTranslationChanged: if (active) feedState.dragMoved(translation.y)
-            }
-            TapHandler {
-                onTapped: page.forceActiveFocus()
             }
 
             Column {
