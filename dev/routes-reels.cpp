@@ -27,22 +27,49 @@ struct DemoReel
 const std::vector<DemoReel> &demoReels()
 {
     static const std::vector<DemoReel> reels{
-        {1, QStringLiteral("پشت صحنه «سکوت کوهستان» &amp; گفتگو با گروه"),
+        {1,
+         QStringLiteral("پشت صحنه «سکوت کوهستان» &amp; گفتگو با گروه"),
          QStringLiteral("فیلمبرداری در ارتفاع سه هزار متری، با گروهی کوچک و هوایی که هر ساعت عوض می شد. "
                         "کارگردان می گوید بیشتر نماهای برف را در همان برداشت اول گرفتند، چون فرصتی برای تکرار "
                         "نبود و نور کوهستان هیچ وقت دوبار یک جور نمی تابد."),
-         QStringLiteral("reel-1.mp4"), 101, {101}, 128, true},
-        {2, QStringLiteral("یک دقیقه با آخرین قطار"), QStringLiteral("سکانس ایستگاه، بدون هیچ کلامی."),
-         QStringLiteral("reel-2.mp4"), 102, {102, 201}, 57, true},
-        {3, QStringLiteral("باغ انار: رنگ ها"), QString(), QStringLiteral("film-subtitled.mp4"), 103, {103}, 12,
-         false},
-        {4, QStringLiteral("شب های تهران از پشت بام"),
-         QStringLiteral("نماهای شب شهر با دوربین روی دست، در سه شب پشت سر هم."), QStringLiteral("reel-1.mp4"), 104,
-         {104}, 301, true},
-        {5, QStringLiteral("خانه ساحلی، فصل دوم"), QStringLiteral("قسمت تازه این هفته می رسد."),
-         QStringLiteral("episode-1.mkv"), 201, {201}, 44, true},
-        {6, QStringLiteral("تمرین موسیقی متن"), QStringLiteral("ارکستر کوچک، یک برداشت."), QStringLiteral("reel-2.mp4"),
-         102, {}, 9, true},
+         QStringLiteral("reel-1.mp4"),
+         101,
+         {101},
+         128,
+         true},
+        {2,
+         QStringLiteral("یک دقیقه با آخرین قطار"),
+         QStringLiteral("سکانس ایستگاه، بدون هیچ کلامی."),
+         QStringLiteral("reel-2.mp4"),
+         102,
+         {102, 201},
+         57,
+         true},
+        {3, QStringLiteral("باغ انار: رنگ ها"), QString(), QStringLiteral("film-subtitled.mp4"), 103, {103}, 12, false},
+        {4,
+         QStringLiteral("شب های تهران از پشت بام"),
+         QStringLiteral("نماهای شب شهر با دوربین روی دست، در سه شب پشت سر هم."),
+         QStringLiteral("reel-1.mp4"),
+         104,
+         {104},
+         301,
+         true},
+        {5,
+         QStringLiteral("خانه ساحلی، فصل دوم"),
+         QStringLiteral("قسمت تازه این هفته می رسد."),
+         QStringLiteral("episode-1.mkv"),
+         201,
+         {201},
+         44,
+         true},
+        {6,
+         QStringLiteral("تمرین موسیقی متن"),
+         QStringLiteral("ارکستر کوچک، یک برداشت."),
+         QStringLiteral("reel-2.mp4"),
+         102,
+         {},
+         9,
+         true},
         {7, QStringLiteral("گفتگو با بازیگران"), QString(), QStringLiteral("film.mkv"), 101, {101, 104}, 76, true},
     };
     return reels;
@@ -123,8 +150,8 @@ void installReelRoutes(testing::FakeService &service, const QString &base)
         const size_t first = size_t(page - 1) * reelsPerPage;
         for (size_t i = first; i < all.size() && i < first + reelsPerPage; ++i)
             reels.push_back(reelJson(all[i], signedIn(request)));
-        return FakeResponse::json(Json{
-            {"reels", std::move(reels)}, {"page", page}, {"has_more", first + reelsPerPage < all.size()}});
+        return FakeResponse::json(
+            Json{{"reels", std::move(reels)}, {"page", page}, {"has_more", first + reelsPerPage < all.size()}});
     });
 
     service.route(pathOf("toggle-reel-like"), [memory](const FakeRequest &request) {
@@ -169,13 +196,14 @@ void installReelRoutes(testing::FakeService &service, const QString &base)
         if (!memory->comments.count(id) || content.isEmpty())
             return FakeResponse::json(Json{{"error", true}, {"message", "نظر خالی است"}});
         Json &list = memory->comments[id];
-        list.insert(list.begin(), Json{{"id", memory->nextCommentId++},
-                                       {"author", demoUser().value("display_name", std::string("demo"))},
-                                       {"avatar", ""},
-                                       {"content", s(content)},
-                                       {"date", "همین الان"},
-                                       {"likes", 0},
-                                       {"liked", false}});
+        list.insert(list.begin(),
+                    Json{{"id", memory->nextCommentId++},
+                         {"author", demoUser().value("display_name", std::string("demo"))},
+                         {"avatar", ""},
+                         {"content", s(content)},
+                         {"date", "همین الان"},
+                         {"likes", 0},
+                         {"liked", false}});
         return FakeResponse::json(Json{{"error", false}, {"message", "نظر شما ثبت شد"}});
     });
 

@@ -113,11 +113,16 @@ void TestReelComments::captionAndChipRules_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("chip");
-    QTest::newRow("two spaces") << "دانلود  فیلم سکوت" << "فیلم سکوت";
-    QTest::newRow("a tab") << "دانلود\tسریال" << "سریال";
-    QTest::newRow("elsewhere") << "فیلم دانلود شده" << "فیلم دانلود شده";
-    QTest::newRow("without a space") << "دانلودها" << "دانلودها";
-    QTest::newRow("only once") << "دانلود دانلود X" << "دانلود X";
+    QTest::newRow("two spaces") << "دانلود  فیلم سکوت"
+                                << "فیلم سکوت";
+    QTest::newRow("a tab") << "دانلود\tسریال"
+                           << "سریال";
+    QTest::newRow("elsewhere") << "فیلم دانلود شده"
+                               << "فیلم دانلود شده";
+    QTest::newRow("without a space") << "دانلودها"
+                                     << "دانلودها";
+    QTest::newRow("only once") << "دانلود دانلود X"
+                               << "دانلود X";
 }
 
 void TestReelComments::captionAndChipRules()
@@ -149,7 +154,8 @@ void TestReelComments::pagesByNextPage()
     QVERIFY(panel->loading());
     QTRY_COMPARE(panel->count(), 20);
     QVERIFY(!panel->loading());
-    QCOMPARE(service->lastRequest("/r/reel-comments")->json().dump(), (Json{{"reel_id", 7}, {"page", 1}, {"per_page", 20}}).dump());
+    QCOMPARE(service->lastRequest("/r/reel-comments")->json().dump(),
+             (Json{{"reel_id", 7}, {"page", 1}, {"per_page", 20}}).dump());
     // The service names the next page; the client does not count.
     pageAnswer = [](const FakeRequest &) { return FakeResponse::json(commentsPage(21, 5, 5)); };
     QVERIFY(panel->hasNextPage());
@@ -202,7 +208,8 @@ void TestReelComments::sendsOnce()
     panel->send();
     QTRY_VERIFY(!panel->sending());
     QCOMPARE(service->requestCount("/r/send-reel-comment"), 1);
-    QCOMPARE(service->lastRequest("/r/send-reel-comment")->json().dump(), (Json{{"reel_id", 7}, {"content", "سلام"}}).dump());
+    QCOMPARE(service->lastRequest("/r/send-reel-comment")->json().dump(),
+             (Json{{"reel_id", 7}, {"content", "سلام"}}).dump());
     // The field is cleared and the list loaded again from page 1.
     QCOMPARE(panel->text(), QString());
     QCOMPARE(service->requestCount("/r/reel-comments"), 2);
@@ -235,8 +242,8 @@ void TestReelComments::refusedOrFailedSendKeepsTheText_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("toastText");
-    QTest::newRow("refused with a message") << 200 << QByteArray(R"({"error":true,"message":"بسته است"})")
-                                            << "بسته است";
+    QTest::newRow("refused with a message")
+        << 200 << QByteArray(R"({"error":true,"message":"بسته است"})") << "بسته است";
     QTest::newRow("refused without one") << 200 << QByteArray(R"({"error":true})") << "ارسال نظر ممکن نشد";
     QTest::newRow("failed") << 500 << QByteArray(R"({})") << defaultErrorText;
 }

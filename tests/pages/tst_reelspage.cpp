@@ -29,11 +29,12 @@ namespace {
 
 Json reelJson(int id, const QString &clip = {})
 {
-    return Json{{"id", id},
-                {"title", "clip " + std::to_string(id)},
-                {"videoUrl", (clip.isEmpty() ? QStringLiteral("https://cdn.example/%1.mp4").arg(id) : clip).toStdString()},
-                {"likes", 10},
-                {"liked", false}};
+    return Json{
+        {"id", id},
+        {"title", "clip " + std::to_string(id)},
+        {"videoUrl", (clip.isEmpty() ? QStringLiteral("https://cdn.example/%1.mp4").arg(id) : clip).toStdString()},
+        {"likes", 10},
+        {"liked", false}};
 }
 
 Json pageOf(std::initializer_list<int> ids, int page, bool hasMore)
@@ -476,12 +477,10 @@ void TestReelsPage::opensTheActiveClip()
     QCOMPARE(backend->config.logLevel, QStringLiteral("error"));
     QCOMPARE(backend->config.options,
              (QList<QPair<QString, QString>>{{"title", "Velmora"}, {"demuxer-max-bytes", "33554432"}}));
-    QCOMPARE(backend->setNames(),
-             (QStringList{"loop-file", "loop-playlist", "volume", "http-proxy", "pause"}));
+    QCOMPARE(backend->setNames(), (QStringList{"loop-file", "loop-playlist", "volume", "http-proxy", "pause"}));
     QCOMPARE(backend->setValues("loop-file"), QStringList{"yes"});
     QCOMPARE(backend->setValues("pause"), QStringList{"no"});
-    QCOMPARE(backend->commands("loadfile"),
-             (QList<QStringList>{{"loadfile", "https://cdn.example/1.mp4", "replace"}}));
+    QCOMPARE(backend->commands("loadfile"), (QList<QStringList>{{"loadfile", "https://cdn.example/1.mp4", "replace"}}));
     QVERIFY(feed->video() == nullptr); // the fake draws nothing
     QVERIFY(feed->hasPlayer());
 

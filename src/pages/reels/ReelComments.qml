@@ -87,8 +87,7 @@ Rectangle {
             required property bool liked
             required property string likesText
 
-            // Clear of the scroll bar along the end edge.
-            width: list.width - 14
+            width: list.width
             height: Math.max(body.implicitHeight, 32)
 
             NetPicture {
@@ -143,6 +142,8 @@ Rectangle {
                 id: likeBox
                 objectName: "commentLike"
                 anchors.right: parent.right
+                // Clear of the scroll bar along the end edge.
+                anchors.rightMargin: 12
                 anchors.top: parent.top
                 padding: 4
                 radius: 6

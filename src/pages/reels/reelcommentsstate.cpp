@@ -45,9 +45,8 @@ QVariant ReelCommentModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ReelCommentModel::roleNames() const
 {
-    return {{CommentIdRole, "commentId"}, {AuthorRole, "author"},   {AvatarRole, "avatar"},
-            {ContentRole, "content"},     {DateRole, "date"},       {LikedRole, "liked"},
-            {LikesTextRole, "likesText"}};
+    return {{CommentIdRole, "commentId"}, {AuthorRole, "author"}, {AvatarRole, "avatar"},      {ContentRole, "content"},
+            {DateRole, "date"},           {LikedRole, "liked"},   {LikesTextRole, "likesText"}};
 }
 
 void ReelCommentModel::append(std::vector<ReelComment> comments)

@@ -36,6 +36,8 @@ struct ReelComment
 class ReelCommentModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the comments panel")
 
 public:
     enum Role {
@@ -71,7 +73,7 @@ class ReelCommentsState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 reelId READ reelId WRITE setReelId NOTIFY reelIdChanged)
+    Q_PROPERTY(int reelId READ reelIdForQml WRITE setReelId NOTIFY reelIdChanged)
     Q_PROPERTY(velmora::ReelCommentModel *comments READ comments CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -90,6 +92,7 @@ public:
     void setSession(SessionLink *session);
 
     qint64 reelId() const { return reelId_; }
+    int reelIdForQml() const { return int(reelId_); }
     void setReelId(qint64 id);
     ReelCommentModel *comments() { return &comments_; }
     int count() const { return comments_.count(); }

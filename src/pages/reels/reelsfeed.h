@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -24,6 +25,8 @@ QString chipTitle(const QString &title);
 class ReelListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the reels feed")
 
 public:
     enum Role {

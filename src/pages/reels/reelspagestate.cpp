@@ -28,8 +28,8 @@ std::function<bool()> ReelsPageState::freeMode = [] {
     return session && session->freeMode();
 };
 const QString ReelsPageState::mutedKey = QStringLiteral("reelsMuted");
-const QString ReelsPageState::forbiddenText
-    = QStringLiteral("سرور اجازه دریافت ریلز را نداد. نسخه جدید قالب سایت (app/reels.php) باید روی سرور باشد.");
+const QString ReelsPageState::forbiddenText =
+    QStringLiteral("سرور اجازه دریافت ریلز را نداد. نسخه جدید قالب سایت (app/reels.php) باید روی سرور باشد.");
 const QString ReelsPageState::failedText = QStringLiteral("خطا در دریافت ریلز");
 
 namespace {
@@ -156,8 +156,7 @@ QCoro::Task<> ReelsPageState::fetchNext()
             std::rethrow_exception(error);
         } catch (const HttpError &http) {
             forbidden_ = http.statusCode() == 403;
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     loading_ = false;
     emit changed();

@@ -44,7 +44,7 @@ class ReelsPageState : public QObject
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(RefusalAction refusalAction READ refusalAction NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
-    Q_PROPERTY(qint64 commentsReelId READ commentsReelId NOTIFY commentsChanged)
+    Q_PROPERTY(int commentsReelId READ commentsReelIdForQml NOTIFY commentsChanged)
     Q_PROPERTY(bool commentsReelOpen READ commentsReelOpen NOTIFY commentsChanged)
     Q_PROPERTY(QObject *video READ video NOTIFY playerChanged)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY playerChanged)
@@ -94,6 +94,7 @@ public:
     RefusalAction refusalAction() const;
     bool muted() const { return muted_; }
     qint64 commentsReelId() const { return commentsReelId_; }
+    int commentsReelIdForQml() const { return int(commentsReelId_); }
     bool commentsReelOpen() const { return commentsReelOpen_; }
     QObject *video() const { return player_ ? player_->video() : nullptr; }
     bool hasPlayer() const { return player_ != nullptr; }
