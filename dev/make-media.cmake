@@ -3,6 +3,7 @@
 # film.mkv               two audio tracks (Persian, English) and an embedded Persian subtitle
 # film-subtitled.mp4     one audio track; its subtitle is film-subtitled.srt beside it
 # episode-1.mkv, episode-2.mkv   two parts of a series
+# reel-1.mp4, reel-2.mp4 short upright clips of the reels feed
 file(MAKE_DIRECTORY "${OUT}")
 
 set(_lines "1\n00:00:01,000 --> 00:00:05,000\nسلام! این زیرنویس نمونه است.\n\n2\n00:00:06,000 --> 00:00:11,000\nصدای دوم به انگلیسی است.\n\n3\n00:00:12,000 --> 00:00:19,000\nپایان نمونه.\n")
@@ -47,5 +48,18 @@ foreach(_part 1 2)
     -f lavfi -i "sine=frequency=${_tone}:duration=15"
     ${_video} ${_audio}
     "${OUT}/episode-${_part}.mkv")
+endforeach()
+foreach(_part 1 2)
+  if(_part EQUAL 1)
+    set(_source "testsrc2=size=360x640:rate=25:duration=8")
+  else()
+    set(_source "smptebars=size=360x640:rate=25:duration=8")
+  endif()
+  math(EXPR _tone "500 + 120 * ${_part}")
+  run_ffmpeg(
+    -f lavfi -i "${_source}"
+    -f lavfi -i "sine=frequency=${_tone}:duration=8"
+    ${_video} ${_audio} -movflags +faststart
+    "${OUT}/reel-${_part}.mp4")
 endforeach()
 file(REMOVE "${OUT}/film.srt.in")

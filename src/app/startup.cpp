@@ -96,7 +96,10 @@ void initMediaLibrary()
 
 void createPlayerController()
 {
-    PlayerController::instance();
+    // The pages that watch the player (the reels feed) see it through MediaActions.
+    PlayerController *controller = PlayerController::instance();
+    QObject::connect(controller, &PlayerController::changed, controller,
+                     [controller] { MediaActions::notePlayerState(controller->active()); });
 }
 
 void fillPlayHooks()

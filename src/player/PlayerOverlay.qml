@@ -1,5 +1,6 @@
 import QtQuick
 import Velmora.Player
+import Velmora.Media
 
 // The player's layer above the shell: nothing while no request is
 // installed, the video and the full-window player view while one is. The

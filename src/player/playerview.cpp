@@ -4,9 +4,13 @@
 #include "platform/displayawake.h"
 
 #include <QGuiApplication>
+#include <QQmlEngineExtensionPlugin>
 #include <QStyleHints>
 
 #include <cmath>
+
+// The video item's module, which the player's views import.
+Q_IMPORT_QML_PLUGIN(Velmora_MediaPlugin)
 
 namespace velmora {
 

@@ -186,7 +186,7 @@ void TestRouteTable::placeholderProperties()
 
 void TestRouteTable::builtPagesComeFromTheirModule()
 {
-    // This test carries a reels page in the reels module's place.
+    // The reels page is built: its file comes from the reels module.
     const QVariantMap built = RouteTable::create(nullptr, nullptr)->buildPage(QUrl(QStringLiteral("/reels?x=1")));
     QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/Reels/ReelsPage.qml")));
     QCOMPARE(built.value("properties").toMap(), QVariantMap());

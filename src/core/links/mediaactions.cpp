@@ -97,6 +97,13 @@ void MediaActions::notePlayerClosed()
     emit self->playerClosedChanged();
 }
 
+void MediaActions::notePlayerState(bool holdsRequest)
+{
+    MediaActions *self = instance();
+    self->playerHoldsRequest_ = holdsRequest;
+    emit self->playerNotified();
+}
+
 bool MediaActions::play(PlayRequest request)
 {
     if (!onPlay)

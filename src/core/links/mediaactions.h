@@ -87,6 +87,7 @@ class MediaActions : public QObject
     Q_OBJECT
     Q_PROPERTY(int activeDownloads READ activeDownloads NOTIFY activeDownloadsChanged)
     Q_PROPERTY(int playerClosed READ playerClosed NOTIFY playerClosedChanged)
+    Q_PROPERTY(bool playerHoldsRequest READ playerHoldsRequest NOTIFY playerNotified)
 
 public:
     using PlayHook = std::function<QCoro::Task<>(PlayRequest)>;
@@ -102,11 +103,15 @@ public:
 
     int activeDownloads() const { return activeDownloads_; }
     int playerClosed() const { return playerClosed_; }
+    // The main player holds a play request (it covers the window).
+    bool playerHoldsRequest() const { return playerHoldsRequest_; }
 
     // The download manager: queued plus downloading items.
     static void setActiveDownloads(int count);
     // The player: one more closing.
     static void notePlayerClosed();
+    // The player: it notified, holding a request or not.
+    static void notePlayerState(bool holdsRequest);
 
     // Hands a request to the play hook without waiting; false when the hook
     // is absent.
@@ -116,11 +121,14 @@ public:
 signals:
     void activeDownloadsChanged();
     void playerClosedChanged();
+    // Every notification of the player, changed or not.
+    void playerNotified();
 
 private:
     explicit MediaActions(QObject *parent = nullptr);
     int activeDownloads_ = 0;
     int playerClosed_ = 0;
+    bool playerHoldsRequest_ = false;
 };
 
 } // namespace velmora

@@ -54,7 +54,7 @@ Item {
         }
 
         function test_rightToLeft() {
-            const view = createTemporaryObject(routePage, scene, { location: "/reels" })
+            const view = createTemporaryObject(routePage, scene, { location: "/downloads" })
             tryCompare(view, "status", Loader.Ready)
             const title = findChild(view.item, "placeholderTitle")
             // Mirrored: the heading starts at the right edge.
