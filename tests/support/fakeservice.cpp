@@ -747,8 +747,9 @@ void FakeService::handle(Connection *c, FakeRequest request)
         if (!agent.startsWith("VelmoraDesktop/"))
             problems_.append(QStringLiteral("%1: User-Agent is \"%2\", expected it to begin with \"VelmoraDesktop/\"")
                                  .arg(what, QString::fromLatin1(agent)));
+        // Pictures and files are not answers of the interface.
         const QByteArray accept = request.header("Accept");
-        if (accept != "application/json")
+        if (api && accept != "application/json")
             problems_.append(QStringLiteral("%1: Accept is \"%2\", expected \"application/json\"")
                                  .arg(what, QString::fromLatin1(accept)));
     }
