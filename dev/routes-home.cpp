@@ -14,9 +14,9 @@ namespace {
 const QStringList &namesOf(const QString &tax)
 {
     static const QStringList actors{
-        QStringLiteral("سارا رحیمی"),  QStringLiteral("بهرام کاظمی"), QStringLiteral("سارا محمدی"),
-        QStringLiteral("سام رضایی"),   QStringLiteral("سامان نوری"),  QStringLiteral("سارینا کریمی"),
-        QStringLiteral("ساره احمدی"),  QStringLiteral("بهار صالحی"),  QStringLiteral("بهنام توکلی"),
+        QStringLiteral("سارا رحیمی"), QStringLiteral("بهرام کاظمی"), QStringLiteral("سارا محمدی"),
+        QStringLiteral("سام رضایی"),  QStringLiteral("سامان نوری"),  QStringLiteral("سارینا کریمی"),
+        QStringLiteral("ساره احمدی"), QStringLiteral("بهار صالحی"),  QStringLiteral("بهنام توکلی"),
         QStringLiteral("مریم سعیدی"),
     };
     static const QStringList directors{

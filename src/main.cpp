@@ -133,5 +133,10 @@ int main(int argc, char *argv[])
         startup::mark("root-loaded");
         startup::applyStartOptions(window, options);
     });
-    return app.exec();
+    const int code = app.exec();
+    // The window's deferred deletion (the close handler's last step) runs
+    // while the application still exists: its views must not be torn down
+    // after the toolkit (a text laid out then has no font database).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }

@@ -35,7 +35,8 @@ Run runClient(const QStringList &serviceOptions, const QString &clicks, bool scr
     QFile store(home + "/data/Velmora/storage.json");
     if (!store.open(QIODevice::WriteOnly))
         return out;
-    store.write("{\"theme\":\"dark\"}\n");
+    // The demo's announcement already seen: its dialog would cover the title bar.
+    store.write("{\"theme\":\"dark\",\"announcementCount_demo-1\":3}\n");
     store.close();
 
     QProcess service;

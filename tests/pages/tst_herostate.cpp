@@ -171,7 +171,11 @@ void TestHeroState::toggleFlipsAtOnce()
     hero.setPosts(posts(2, 1));
     auto add = hero.toggleWatchlist(1);
     QVERIFY(hero.isSaved(1)); // before the answer
+    // A second press while the first is on its way is ignored.
+    velmora::waitFor(hero.toggleWatchlist(1));
+    QVERIFY(hero.isSaved(1));
     velmora::waitFor(std::move(add));
+    QCOMPARE(service->requestCount("/r/toggleto-watchlist"), 1);
     QCOMPARE(lastToast(), QStringLiteral("به لیست تماشا اضافه شد"));
     QCOMPARE(service->lastRequest("/r/toggleto-watchlist")->queryValue("PostId"), QStringLiteral("1"));
 

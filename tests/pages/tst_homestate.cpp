@@ -135,8 +135,7 @@ void TestHomeState::blockRoles()
     QCOMPARE(role(3, HomeBlocksModel::LinkRole).toString(), QString());
     QCOMPARE(role(4, HomeBlocksModel::LinkRole).toString(), QStringLiteral("https://a.example/n"));
     // A shelf without taxonomy or term: sent empty, its link falls back to "category" and 0.
-    QCOMPARE(role(5, HomeBlocksModel::AddressRole).toString(),
-             QStringLiteral("http://h/p?x=1&tax=&id=&per_page=20"));
+    QCOMPARE(role(5, HomeBlocksModel::AddressRole).toString(), QStringLiteral("http://h/p?x=1&tax=&id=&per_page=20"));
     QCOMPARE(role(5, HomeBlocksModel::MoreRouteRole).toString(), browseLink("category", 0, "T"));
 }
 

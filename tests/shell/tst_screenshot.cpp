@@ -126,7 +126,11 @@ void TestScreenshot::shellRendersRightToLeft()
     run.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/screenshot"),
               {QStringLiteral("--build"), QStringLiteral(VELMORA_BUILD_DIR), QStringLiteral("--no-build"),
                QStringLiteral("--size"), QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("--theme"),
-               theme, out});
+               theme,
+               // A plain page (the home page's pictures and red buttons would
+               // meet the checks), and the demo's announcement already seen.
+               QStringLiteral("--location"), QStringLiteral("/downloads"), QStringLiteral("--store"),
+               QStringLiteral("announcementCount_demo-1"), QStringLiteral("3"), out});
     QVERIFY(run.waitForFinished(120000));
     const QByteArray said = run.readAll();
     if (run.exitCode() == 3)
@@ -193,7 +197,10 @@ void TestScreenshot::serviceOnAFreePortAndANewFolder()
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("not/there/yet/shell.png"));
     const Run run =
-        screenshot(QStringLiteral(VELMORA_BUILD_DIR), {QStringLiteral("--size"), QStringLiteral("1000x700"), out});
+        screenshot(QStringLiteral(VELMORA_BUILD_DIR), {QStringLiteral("--size"), QStringLiteral("1000x700"),
+                                                      QStringLiteral("--store"),
+                                                      QStringLiteral("announcementCount_demo-1"), QStringLiteral("3"),
+                                                      out});
     if (run.exitCode == 3)
         QSKIP("Xvfb is not available");
     QVERIFY2(run.exitCode == 0, run.said.constData());

@@ -741,8 +741,12 @@ void FakeService::handle(Connection *c, FakeRequest request)
         if (!agent.startsWith("VelmoraDesktop/"))
             problems_.append(QStringLiteral("%1: User-Agent is \"%2\", expected it to begin with \"VelmoraDesktop/\"")
                                  .arg(what, QString::fromLatin1(agent)));
+        // Pictures (the posters the pages show) are not answers of the interface.
+        static const QByteArrayList pictures{".png", ".jpg", ".jpeg", ".webp", ".gif"};
+        const bool picture =
+            std::any_of(pictures.cbegin(), pictures.cend(), [&](const QByteArray &e) { return rawPath.endsWith(e); });
         const QByteArray accept = request.header("Accept");
-        if (accept != "application/json")
+        if (!picture && accept != "application/json")
             problems_.append(QStringLiteral("%1: Accept is \"%2\", expected \"application/json\"")
                                  .arg(what, QString::fromLatin1(accept)));
     }

@@ -12,7 +12,7 @@ AppDialog {
     property HomePageState page: null
 
     objectName: "announcementDialog"
-    title: announcement.title || ""
+    title: dialog.announcement.title || ""
     preferredWidth: 520
 
     Flickable {

@@ -14,7 +14,7 @@ Column {
     property var openAction: null
     property var toggleAction: null
 
-    readonly property string plot: post.plot === undefined ? "" : post.plot.trim()
+    readonly property string plot: info.post.plot === undefined ? "" : info.post.plot.trim()
 
     spacing: 12
 

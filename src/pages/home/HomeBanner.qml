@@ -14,8 +14,8 @@ Item {
     property string imdbScore: ""
     property bool hasScore: false
 
-    implicitHeight: image !== "" ? 260 + 28 : 0
-    visible: image !== ""
+    implicitHeight: banner.image !== "" ? 260 + 28 : 0
+    visible: banner.image !== ""
 
     HoverCard {
         id: card

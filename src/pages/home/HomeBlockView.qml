@@ -13,7 +13,8 @@ Item {
     // What the view's file gets of its block.
     property var properties: ({})
     property bool near: false
-    readonly property Item item: loader.item
+    property bool started: false
+    readonly property Item item: loader.item as Item
 
     function fileOf(kind) {
         switch (kind) {
@@ -29,7 +30,7 @@ Item {
     }
     // The properties of the kind's view.
     function propertiesOf(kind) {
-        const p = properties
+        const p = view.properties
         switch (kind) {
         case "posts": return { title: p.title, address: p.address, moreRoute: p.moreRoute }
         case "banner": return { title: p.title, image: p.image, titleRoute: p.titleRoute,
@@ -40,21 +41,23 @@ Item {
         }
     }
     function load() {
-        const file = fileOf(blockKind)
-        if (file !== "" && loader.source.toString() === "")
-            loader.setSource(Qt.resolvedUrl(file), propertiesOf(blockKind))
+        const file = view.fileOf(view.blockKind)
+        if (file === "" || view.started)
+            return
+        view.started = true
+        loader.setSource(Qt.resolvedUrl(file), view.propertiesOf(view.blockKind))
     }
 
-    objectName: "homeBlock_" + blockKind
-    height: loader.item ? loader.item.implicitHeight : 0
-    visible: height > 0
+    objectName: "homeBlock_" + view.blockKind
+    height: view.item ? view.item.implicitHeight : 0
+    visible: view.height > 0
 
-    onNearChanged: if (near) load()
-    Component.onCompleted: if (near) load()
+    onNearChanged: if (view.near) view.load()
+    Component.onCompleted: if (view.near) view.load()
 
     Loader {
         id: loader
         width: view.width
-        onLoaded: item.width = Qt.binding(() => view.width)
+        onLoaded: (loader.item as Item).width = Qt.binding(() => view.width)
     }
 }

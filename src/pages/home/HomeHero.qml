@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 import Velmora.State
 import Velmora.Pages.Home
@@ -13,12 +12,12 @@ import Velmora.Pages.Home
 Item {
     id: hero
 
-    readonly property alias state: heroState
     readonly property var post: heroState.current
     // The display title follows the preferences.
     readonly property string shownTitle: {
         Prefs.titleType
-        return post.postId === undefined ? "" : Prefs.titleOfPost(post.movieName, post.postTitle, post.shortTitle)
+        const p = hero.post
+        return p.postId === undefined ? "" : Prefs.titleOfPost(p.movieName, p.postTitle, p.shortTitle)
     }
 
     implicitHeight: heroState.mode === HomeHeroState.Hidden ? 0 : 430

@@ -14,10 +14,10 @@ Item {
     property string link: ""
     property HomePageState page: null
 
-    readonly property bool showsPicture: image !== "" && picture.status !== PictureItem.Error
+    readonly property bool showsPicture: notice.image !== "" && picture.status !== PictureItem.Error
 
-    implicitHeight: noticeText !== "" || image !== "" ? card.height + 28 : 0
-    visible: implicitHeight > 0
+    implicitHeight: notice.noticeText !== "" || notice.image !== "" ? card.height + 28 : 0
+    visible: notice.implicitHeight > 0
 
     Rectangle {
         id: card

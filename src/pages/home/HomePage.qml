@@ -12,7 +12,7 @@ import Velmora.Pages.Home
 Rectangle {
     id: page
 
-    readonly property alias state: homeState
+    readonly property alias pageState: homeState
     readonly property alias scrollView: scroll
 
     color: Theme.colors.background

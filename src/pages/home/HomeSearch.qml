@@ -120,9 +120,8 @@ Item {
                 }
 
                 Flow {
-                    id: compact
+                    id: compactGrid
                     objectName: "compactFields"
-                    readonly property real cellWidth: searchState.compactCellWidth(compact.width)
                     width: fields.width
                     spacing: 8
 
@@ -130,7 +129,8 @@ Item {
                         model: ["genre", "country", "imdbRate", "release", "sort"]
                         SearchDropdown {
                             required property string modelData
-                            width: compact.cellWidth
+                            // Each takes the width of its column.
+                            width: searchState.compactCellWidth(compactGrid.width)
                             compact: true
                             search: searchState
                             key: modelData

@@ -21,8 +21,19 @@ Item {
 
     implicitHeight: box.height
 
+    // A suggestion was taken: the field shows it, caret at its end, and no
+    // answer still on its way counts.
+    function take(name) {
+        suggest.pick()
+        box.text = name
+        const editor = box.editor as TextInput
+        if (editor)
+            editor.cursorPosition = name.length
+        input.textEdited(name)
+    }
+
     NameSuggestState {
-        id: names
+        id: suggest
         tax: input.tax
     }
 
@@ -35,7 +46,7 @@ Item {
         Component.onCompleted: text = input.initialText
         onEdited: (text) => {
             input.textEdited(text)
-            names.edited(text)
+            suggest.edited(text)
         }
         onSubmitted: input.submitted()
     }
@@ -51,7 +62,7 @@ Item {
         modal: false
         focus: false
         closePolicy: T.Popup.NoAutoClose
-        visible: box.focused && names.suggestions.length > 0
+        visible: box.focused && suggest.suggestions.length > 0
         background: Rectangle {
             radius: 10
             color: Theme.colors.surface
@@ -59,42 +70,10 @@ Item {
             border.color: Theme.colors.borderStrong
         }
 
-        contentItem: Column {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
-
-            Repeater {
-                model: names.suggestions
-
-                HoverBox {
-                    id: row
-
-                    required property string modelData
-
-                    objectName: "nameSuggestion"
-                    width: overlay.width - 12
-                    height: 36
-                    horizontalPadding: 10
-                    action: function () {
-                        names.pick()
-                        box.text = row.modelData
-                        const editor = box.editor as TextInput
-                        if (editor)
-                            editor.cursorPosition = row.modelData.length
-                        input.textEdited(row.modelData)
-                    }
-
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.left: parent.left
-                        anchors.leftMargin: 10
-                        text: Rtl.text(row.modelData)
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        color: row.foreground
-                    }
-                }
-            }
+        contentItem: NameSuggestions {
+            names: suggest.suggestions
+            rowWidth: overlay.width - 12
+            onPicked: (name) => input.take(name)
         }
     }
 }

@@ -13,39 +13,33 @@ HoverBox {
     property var pickAction: null
 
     readonly property bool fieldActive: {
-        const s = search
+        const s = dropdown.search
         if (!s)
             return false
         s.revision
-        return s.isActive(key)
+        return s.isActive(dropdown.key)
     }
     readonly property string label: {
-        const s = search
+        const s = dropdown.search
         if (!s)
             return ""
         s.revision
-        return s.labelOf(key)
+        return s.labelOf(dropdown.key)
     }
-    readonly property color tint: fieldActive ? "#FF9800" : Theme.colors.textMuted
+    readonly property color tint: dropdown.fieldActive ? "#FF9800" : Theme.colors.textMuted
 
-    objectName: "searchField_" + key
-    height: compact ? 38 : 44
-    radius: compact ? height / 2 : 10
+    objectName: "searchField_" + dropdown.key
+    height: dropdown.compact ? 38 : 44
+    radius: dropdown.compact ? 19 : 10
     borderWidth: 1
-    borderColor: fieldActive ? "#FF9800" : Theme.colors.borderStrong
-    activeBg: fieldActive ? Qt.rgba(1, 0.6, 0, 0.18) : Theme.colors.hover
+    borderColor: dropdown.fieldActive ? "#FF9800" : Theme.colors.borderStrong
+    // A light orange fill while the field holds a filter.
+    selected: dropdown.fieldActive
+    activeBg: dropdown.fieldActive ? Qt.rgba(1, 0.6, 0, 0.14) : Theme.colors.hover
     action: function () {
         const pick = dropdown.pickAction
         if (typeof pick === "function")
             pick(dropdown.key)
-    }
-
-    Rectangle {
-        z: -1
-        anchors.fill: parent
-        radius: dropdown.radius
-        visible: dropdown.fieldActive
-        color: Qt.rgba(1, 0.6, 0, 0.1)
     }
 
     Row {

@@ -108,8 +108,11 @@ QCoro::Task<> HeroState::toggleWatchlist(qint64 postId)
         toast().show(QStringLiteral("برای افزودن به واچلیست ابتدا وارد شوید"));
         co_return;
     }
+    if (toggling_.contains(postId))
+        co_return;
     const bool was = saved_.value(postId, false);
     saved_.insert(postId, !was);
+    toggling_.insert(postId);
     emit savedChanged();
 
     RouteMap routes;
@@ -119,9 +122,12 @@ QCoro::Task<> HeroState::toggleWatchlist(qint64 postId)
     try {
         auto request = velmora::toggleWatchlist(routes, postId);
         co_await std::move(request);
+        if (self)
+            self->toggling_.remove(postId);
         toast().show(was ? QStringLiteral("از لیست تماشا حذف شد") : QStringLiteral("به لیست تماشا اضافه شد"));
     } catch (...) {
         if (self) {
+            self->toggling_.remove(postId);
             self->saved_.insert(postId, was);
             emit self->savedChanged();
         }

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -60,8 +61,10 @@ public:
     // A thumbnail was picked: show it, and the next advance comes a full period later.
     Q_INVOKABLE void pick(int index);
     Q_INVOKABLE bool isSaved(qint64 postId) const { return saved_.value(postId, false); }
-    // The optimistic watch-list toggle of the shown post.
+    // The optimistic watch-list toggle of the shown post; ignored while a
+    // toggle of the same post is on its way.
     Q_INVOKABLE void toggleSaved(qint64 postId);
+    bool isToggling(qint64 postId) const { return toggling_.contains(postId); }
     QCoro::Task<> toggleWatchlist(qint64 postId);
 
     // The session the toggle asks (route and signed-in state); the
@@ -85,6 +88,7 @@ private:
     bool paused_ = false;
     QTimer timer_;
     QHash<qint64, bool> saved_;
+    QSet<qint64> toggling_;
     QPointer<SessionLink> session_;
 };
 

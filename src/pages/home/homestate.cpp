@@ -112,8 +112,7 @@ QVariant HomeBlocksModel::data(const QModelIndex &index, int role) const
             : QVariant(false);
     const HomeBlock &block = blocks_[size_t(entry.blockIndex)];
     switch (role) {
-    case TitleRole:
-        return entry.kind == HomeBlockKind::Banner ? bannerTitle(block) : block.title().value_or(QString());
+    case TitleRole: return entry.kind == HomeBlockKind::Banner ? bannerTitle(block) : block.title().value_or(QString());
     case AddressRole: return entry.kind == HomeBlockKind::PostsShelf ? shelfAddress(block) : QString();
     case MoreRouteRole:
         return browseLink(block.taxonomy().value_or(QStringLiteral("category")), block.termId().value_or(0),
@@ -136,10 +135,18 @@ QVariant HomeBlocksModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> HomeBlocksModel::roleNames() const
 {
-    return {{KindRole, "kind"},         {KeyRole, "blockKey"},      {BlockIndexRole, "blockIndex"},
-            {TitleRole, "title"},       {AddressRole, "address"},   {MoreRouteRole, "moreRoute"},
-            {ImageRole, "image"},       {TextRole, "noticeText"},   {LinkRole, "link"},
-            {TitleRouteRole, "titleRoute"}, {ImdbScoreRole, "imdbScore"}, {HasScoreRole, "hasScore"}};
+    return {{KindRole, "kind"},
+            {KeyRole, "blockKey"},
+            {BlockIndexRole, "blockIndex"},
+            {TitleRole, "title"},
+            {AddressRole, "address"},
+            {MoreRouteRole, "moreRoute"},
+            {ImageRole, "image"},
+            {TextRole, "noticeText"},
+            {LinkRole, "link"},
+            {TitleRouteRole, "titleRoute"},
+            {ImdbScoreRole, "imdbScore"},
+            {HasScoreRole, "hasScore"}};
 }
 
 // ---- HomePageState ----
@@ -336,12 +343,9 @@ QVariant ContinueWatchingState::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ContinueWatchingState::roleNames() const
 {
-    return {{PostIdRole, "postId"},
-            {PostTitleRole, "postTitle"},
-            {ThumbnailRole, "thumbnail"},
-            {EpisodeLabelRole, "episodeLabel"},
-            {ProgressRole, "progress"},
-            {LocationRole, "location"}};
+    return {{PostIdRole, "postId"},       {PostTitleRole, "postTitle"},
+            {ThumbnailRole, "thumbnail"}, {EpisodeLabelRole, "episodeLabel"},
+            {ProgressRole, "progress"},   {LocationRole, "location"}};
 }
 
 } // namespace velmora
