@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velmora.Ui
+import Velmora.Pages.Lists
 
 // "/lists/<id>": one list's title, owner, counts, description and titles.
 // Visitors can save it; its owner removes titles and adds them in the add

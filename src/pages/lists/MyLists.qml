@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velmora.Ui
+import Velmora.Pages.Lists
 
 // The signed-in user's own lists with "لیست جدید", editing and deleting; a
 // guest gets the sign-in prompt.

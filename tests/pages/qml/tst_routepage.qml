@@ -25,7 +25,7 @@ Item {
                 { tag: "title", location: "/title/42?resume=1", title: "جزئیات" },
                 { tag: "home", location: "/", title: "خانه" },
                 { tag: "unknown", location: "/nowhere", title: "خانه" },
-                { tag: "lists", location: "/lists/7", title: "لیستهای عمومی" },
+                { tag: "ticket", location: "/tickets/7", title: "تیکتها" },
             ]
         }
 
