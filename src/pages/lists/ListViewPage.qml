@@ -106,7 +106,7 @@ Item {
             objectName: "addPanelLoader"
             active: page.ready && page.view.isOwner && page.view.editing
             visible: active
-            height: active && addPanel.item ? (addPanel.item as Item).implicitHeight + 20 : 0
+            height: active && addPanel.item ? (addPanel.item as Item).implicitHeight : 0
             source: "AddPanel.qml"
             onLoaded: {
                 const panel = addPanel.item as AddPanel
@@ -115,6 +115,10 @@ Item {
                 panel.height = Qt.binding(() => panel.implicitHeight)
                 panel.search.listChanged.connect(page.view.reload)
             }
+        }
+        Item {
+            visible: addPanel.active
+            implicitHeight: 20
         }
         AutoGrid {
             objectName: "listPosts"

@@ -11,6 +11,8 @@
 #include "ui/listviews.h"
 #include "ui/toastcontroller.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 
 namespace velmora {
@@ -148,6 +150,8 @@ void PublicListsState::reloadSaved()
 
 void PublicListsState::onSession()
 {
+    if (QCoreApplication::closingDown())
+        return;
     const int version = authVersionNow();
     signedIn_ = signedInNow();
     if (seenAuthVersion_ && *seenAuthVersion_ != version) {
@@ -314,6 +318,8 @@ void MyListsState::refetch()
 
 void MyListsState::onSession()
 {
+    if (QCoreApplication::closingDown())
+        return;
     const int version = authVersionNow();
     const bool changedUser = seenAuthVersion_ != version;
     seenAuthVersion_ = version;
