@@ -120,13 +120,10 @@ HoverCard {
                             act()
                     }
                 }
-                Loader {
-                    anchors.fill: parent
-                    active: pillArea.containsMouse
-                    sourceComponent: AppToolTip {
-                        visible: true
-                        text: card.saved ? "حذف از ذخیرهها" : "ذخیره لیست"
-                    }
+                AppToolTip {
+                    objectName: "savePillTip"
+                    visible: pillArea.containsMouse
+                    text: card.saved ? "حذف از ذخیرهها" : "ذخیره لیست"
                 }
             }
         }

@@ -166,11 +166,11 @@ void TestRouteTable::placeholderProperties()
 {
     // Pages not built yet show the placeholder with their own title.
     RouteTable *table = RouteTable::create(nullptr, nullptr);
-    QVariantMap built = table->buildPage(QUrl(QStringLiteral("/lists/7")));
-    QCOMPARE(built.value("page").toString(), QStringLiteral("ListViewPage"));
-    QCOMPARE(built.value("key").toString(), QStringLiteral("list:7"));
+    QVariantMap built = table->buildPage(QUrl(QStringLiteral("/tickets/7")));
+    QCOMPARE(built.value("page").toString(), QStringLiteral("TicketPage"));
+    QCOMPARE(built.value("key").toString(), QStringLiteral("ticket:7"));
     QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/PlaceholderPage.qml")));
-    QCOMPARE(built.value("properties").toMap(), map({{"title", "لیستهای عمومی"}, {"location", "/lists/7"}}));
+    QCOMPARE(built.value("properties").toMap(), map({{"title", "تیکتها"}, {"location", "/tickets/7"}}));
 
     // An unknown location is the home page, which is built.
     built = table->buildPage(QUrl(QStringLiteral("/nowhere")));
@@ -193,6 +193,8 @@ void TestRouteTable::builtPagesComeFromTheirModule()
     QCOMPARE(RouteTable::pageSource(pagemodules::reels, "ReelsPage"), built.value("source").toUrl());
     QVERIFY(RouteTable::pageSource(pagemodules::reels, "OtherPage").isEmpty());
     QVERIFY(RouteTable::pageSource(pagemodules::title, "ReelsPage").isEmpty());
+    QCOMPARE(RouteTable::pageSource(pagemodules::lists, "ListViewPage"),
+             QUrl(QStringLiteral("qrc:/Velmora/Pages/Lists/ListViewPage.qml")));
 }
 
 void TestRouteTable::everyRowIsWellFormed()

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velmora.Ui
+import Velmora.Pages.Lists
 
 // The owner's panel for adding titles to a list: a search box (the search
 // runs once typing pauses), then the results, each with "افزودن" or, for a

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velmora.Ui
+import Velmora.Pages.Lists
 
 // "/lists/<id>": one list's title, owner, counts, description and titles.
 // Visitors can save it; its owner removes titles and adds them in the add
@@ -105,7 +106,7 @@ Item {
             objectName: "addPanelLoader"
             active: page.ready && page.view.isOwner && page.view.editing
             visible: active
-            height: active && addPanel.item ? (addPanel.item as Item).implicitHeight + 20 : 0
+            height: active && addPanel.item ? (addPanel.item as Item).implicitHeight : 0
             source: "AddPanel.qml"
             onLoaded: {
                 const panel = addPanel.item as AddPanel
@@ -114,6 +115,10 @@ Item {
                 panel.height = Qt.binding(() => panel.implicitHeight)
                 panel.search.listChanged.connect(page.view.reload)
             }
+        }
+        Item {
+            visible: addPanel.active
+            implicitHeight: 20
         }
         AutoGrid {
             objectName: "listPosts"

@@ -1,5 +1,6 @@
 import QtQuick
 import Velmora.Ui
+import Velmora.Pages.Lists
 
 // "/lists": every user's public lists (optionally only the saved ones) or the
 // user's own lists, chosen by the segments under the heading.

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Velmora.Ui
+import Velmora.Pages.Lists
 
 // The signed-in user's own lists with "لیست جدید", editing and deleting; a
 // guest gets the sign-in prompt.
@@ -75,6 +76,7 @@ Item {
             text: "هنوز لیستی نساختهاید"
         }
         Column {
+            id: rows
             spacing: 10
             visible: root.mine.status === MyListsState.Ready
             Repeater {
@@ -82,7 +84,7 @@ Item {
                 delegate: MyListRow {
                     id: row
                     required property var modelData
-                    width: parent ? parent.width : 0
+                    width: rows.width
                     list: modelData
                     editAction: function () { root.openForm(row.modelData) }
                     deleteAction: function () { root.mine.remove(row.modelData.id, row.modelData.title) }

@@ -11,11 +11,16 @@ Flickable {
 
     default property alias content: column.data
 
-    signal loadMore()
+    // scrolled: a scroll brought the end near (not only a change of size).
+    signal loadMore(bool scrolled)
+
+    property bool scrolledSinceCheck: false
 
     function checkNow() {
+        const scrolled = scroll.scrolledSinceCheck
+        scroll.scrolledSinceCheck = false
         if (scroll.contentHeight - scroll.contentY - scroll.height < 600)
-            scroll.loadMore()
+            scroll.loadMore(scrolled)
     }
 
     contentWidth: width
@@ -24,7 +29,10 @@ Flickable {
     clip: true
     T.ScrollBar.vertical: AppScrollBar {}
 
-    onContentYChanged: nearEndCheck.restart()
+    onContentYChanged: {
+        scroll.scrolledSinceCheck = true
+        nearEndCheck.restart()
+    }
     onContentHeightChanged: nearEndCheck.restart()
     onHeightChanged: nearEndCheck.restart()
     Component.onCompleted: nearEndCheck.restart()

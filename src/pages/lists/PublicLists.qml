@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
+import Velmora.Pages.Lists
 
 // Every user's public lists, or the ones the user saved, as a grid of list
 // cards with save pills.
@@ -41,15 +42,15 @@ Item {
         objectName: "publicListsEmpty"
         anchors.fill: parent
         visible: root.lists.view !== PublicListsState.SavedSignedOut && !root.lists.initialLoading
-                 && !root.lists.failed && root.lists.shown.length === 0
+                 && !root.lists.failed && root.lists.shownCount === 0
         text: root.lists.emptyText
     }
 
     PagedScrollViewNoTop {
         objectName: "publicListsScroll"
         anchors.fill: parent
-        visible: root.lists.shown.length > 0
-        onLoadMore: root.lists.loadMore()
+        visible: root.lists.shownCount > 0
+        onLoadMore: (scrolled) => root.lists.loadMore(scrolled)
 
         AutoGrid {
             objectName: "publicListsGrid"
@@ -57,12 +58,11 @@ Item {
             spacing: 18
 
             Repeater {
-                model: root.lists.shown
+                model: root.lists.model
                 delegate: ListCard {
                     id: card
-                    required property var modelData
-                    list: modelData
-                    toggleSaveAction: function () { root.lists.toggle(card.modelData.id) }
+                    required list
+                    toggleSaveAction: function () { root.lists.toggle(card.list.id) }
                 }
             }
         }

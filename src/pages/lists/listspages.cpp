@@ -11,6 +11,8 @@
 #include "ui/listviews.h"
 #include "ui/toastcontroller.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 
 namespace velmora {
@@ -71,19 +73,48 @@ QString listHeaderLine(qint64 count, const std::optional<QString> &owner, qint64
 
 // ---- public and saved lists
 
+QVariant PublicListPager::data(const QModelIndex &index, int role) const
+{
+    if (role != ListRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return PagedList::data(index, role);
+    return publicListToMap(PublicList::fromJson(items()[size_t(index.row())]));
+}
+
+QHash<int, QByteArray> PublicListPager::roleNames() const
+{
+    return {{ListRole, "list"}, {ItemIdRole, "itemId"}};
+}
+
+bool SavedListsFilter::filterAcceptsRow(int row, const QModelIndex &parent) const
+{
+    const QModelIndex at = sourceModel()->index(row, 0, parent);
+    return sourceModel()->data(at, PublicListPager::ListRole).toMap().value(QStringLiteral("isSaved")).toBool();
+}
+
 PublicListsState::PublicListsState(QObject *parent) : QObject(parent)
 {
     const QPointer<SessionLink> link(sessionLink);
-    public_ = std::make_unique<PagedList>(
+    public_ = std::make_unique<PublicListPager>(
         [link](int page) { return fetchListsPage(link.data(), QStringLiteral("all-public-lists"), page); });
-    saved_ = std::make_unique<PagedList>(
+    saved_ = std::make_unique<PublicListPager>(
         [link](int page) { return fetchListsPage(link.data(), QStringLiteral("saved-public-lists"), page); });
+    savedAmongPublic_ = std::make_unique<SavedListsFilter>();
+    savedAmongPublic_->setSourceModel(public_.get());
+    savedAmongPublic_->setDynamicSortFilter(true);
     connect(public_.get(), &PagedList::changed, this, &PublicListsState::changed);
     connect(saved_.get(), &PagedList::changed, this, &PublicListsState::changed);
     if (link)
         connect(link, &SessionLink::changed, this, &PublicListsState::onSession);
     seenAuthVersion_ = authVersionNow();
     signedIn_ = signedInNow();
+    connect(this, &PublicListsState::changed, this, [this] {
+        QAbstractItemModel *now = model();
+        if (now != shownModel_) {
+            shownModel_ = now;
+            emit modelChanged();
+        }
+    });
+    shownModel_ = model();
 }
 
 bool PublicListsState::hasSavedRoute() const
@@ -119,6 +150,8 @@ void PublicListsState::reloadSaved()
 
 void PublicListsState::onSession()
 {
+    if (QCoreApplication::closingDown())
+        return;
     const int version = authVersionNow();
     signedIn_ = signedInNow();
     if (seenAuthVersion_ && *seenAuthVersion_ != version) {
@@ -142,17 +175,28 @@ const PagedList *PublicListsState::pagerShown() const
     return view() == SavedView ? saved_.get() : public_.get();
 }
 
+QAbstractItemModel *PublicListsState::model() const
+{
+    switch (view()) {
+    case SavedSignedOut: return nullptr;
+    case SavedView: return saved_.get();
+    case PublicView: break;
+    }
+    return savedOnly_ ? static_cast<QAbstractItemModel *>(savedAmongPublic_.get()) : public_.get();
+}
+
+int PublicListsState::shownCount() const
+{
+    const QAbstractItemModel *shown = model();
+    return shown ? shown->rowCount() : 0;
+}
+
 QVariantList PublicListsState::shown() const
 {
     QVariantList out;
-    if (view() == SavedSignedOut)
-        return out;
-    const bool onlySaved = view() == PublicView && savedOnly_;
-    for (const Json &item : pagerShown()->items()) {
-        const PublicList list = PublicList::fromJson(item);
-        if (!onlySaved || list.isSaved)
-            out.append(publicListToMap(list));
-    }
+    const QAbstractItemModel *shown = model();
+    for (int row = 0; shown && row < shown->rowCount(); ++row)
+        out.append(shown->data(shown->index(row, 0), PublicListPager::ListRole));
     return out;
 }
 
@@ -179,11 +223,15 @@ bool PublicListsState::pages() const
     return view() == SavedView || (view() == PublicView && !savedOnly_);
 }
 
-void PublicListsState::loadMore()
+void PublicListsState::loadMore(bool scrolled)
 {
     if (!pages())
         return;
-    (view() == SavedView ? saved_ : public_)->requestMore();
+    PagedList *pager = view() == SavedView ? saved_.get() : public_.get();
+    if (scrolled)
+        pager->requestMore();
+    else
+        pager->requestNext();
 }
 
 void PublicListsState::retry()
@@ -218,7 +266,7 @@ QCoro::Task<> PublicListsState::toggleList(qint64 listId)
     if (!count)
         co_return;
     const bool saved = !*wasSaved;
-    for (PagedList *pager : {self->public_.get(), self->saved_.get()}) {
+    for (PublicListPager *pager : {self->public_.get(), self->saved_.get()}) {
         pager->updateWhere([&](Json &item) {
             if (idOf(item) != listId)
                 return false;
@@ -270,6 +318,8 @@ void MyListsState::refetch()
 
 void MyListsState::onSession()
 {
+    if (QCoreApplication::closingDown())
+        return;
     const int version = authVersionNow();
     const bool changedUser = seenAuthVersion_ != version;
     seenAuthVersion_ = version;
@@ -474,13 +524,16 @@ void ListViewState::toggleSave()
 
 QCoro::Task<> ListViewState::toggleSaved()
 {
-    if (status() != Ready)
+    if (status() != Ready || saving_)
         co_return;
+    saving_ = true;
     QPointer<ListViewState> self(this);
     auto task = toggleSaveList(sessionLink, listId_, saved());
     co_await std::move(task);
-    if (self)
+    if (self) {
+        self->saving_ = false;
         self->reload();
+    }
 }
 
 void ListViewState::remove(qint64 postId)

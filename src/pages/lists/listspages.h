@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSortFilterProxyModel>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -37,6 +38,32 @@ QCoro::Task<PageResult> fetchListsPage(SessionLink *session, QString routeKey, i
 // then " · ", the save count and " ذخیره" when it is above 0.
 QString listHeaderLine(qint64 count, const std::optional<QString> &owner, qint64 saveCount);
 
+// A pager of lists for the lists grid: one role, "list", the list as a map of
+// publicListToMap (and "itemId").
+class PublicListPager : public PagedList
+{
+    Q_OBJECT
+
+public:
+    enum Role { ListRole = ItemIdRole + 1 };
+    using PagedList::PagedList;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+};
+
+// The saved lists among those a pager has loaded.
+class SavedListsFilter : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override;
+};
+
 // The public lists of the lists page, or the saved ones: two pagers (the
 // public one asks for its first page on start, the saved one only when the
 // saved view opens), save toggles patching both, and a reload of both after
@@ -48,8 +75,10 @@ class PublicListsState : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool savedOnly READ savedOnly WRITE setSavedOnly NOTIFY changed)
     Q_PROPERTY(View view READ view NOTIFY changed)
-    // The lists the grid shows (maps of publicListToMap), in order.
-    Q_PROPERTY(QVariantList shown READ shown NOTIFY changed)
+    // The lists the grid shows: a model with the role "list" (null for the
+    // sign-in prompt); its rows come and go as pages arrive.
+    Q_PROPERTY(QAbstractItemModel *model READ model NOTIFY modelChanged)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY changed)
     // The shown pager's first page is loading, or failed.
     Q_PROPERTY(bool initialLoading READ initialLoading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
@@ -69,6 +98,9 @@ public:
     bool savedOnly() const { return savedOnly_; }
     void setSavedOnly(bool savedOnly);
     View view() const;
+    QAbstractItemModel *model() const;
+    int shownCount() const;
+    // The shown lists as maps, in order.
     QVariantList shown() const;
     bool initialLoading() const;
     bool failed() const;
@@ -82,21 +114,25 @@ public:
 
     // Loads the first public page, and the saved lists in saved mode.
     Q_INVOKABLE void start();
-    Q_INVOKABLE void loadMore();
+    // The grid nears its end; after a failed page only a scroll asks again.
+    Q_INVOKABLE void loadMore(bool scrolled = false);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void toggle(qint64 listId);
     QCoro::Task<> toggleList(qint64 listId);
 
 signals:
     void changed();
+    void modelChanged();
 
 private:
     void reloadSaved();
     void onSession();
     const PagedList *pagerShown() const;
 
-    std::unique_ptr<PagedList> public_;
-    std::unique_ptr<PagedList> saved_;
+    std::unique_ptr<PublicListPager> public_;
+    std::unique_ptr<PublicListPager> saved_;
+    std::unique_ptr<SavedListsFilter> savedAmongPublic_;
+    QAbstractItemModel *shownModel_ = nullptr;
     bool savedOnly_ = false;
     bool started_ = false;
     bool signedIn_ = false;
@@ -212,6 +248,7 @@ private:
 
     qint64 listId_ = 0;
     bool editing_ = false;
+    bool saving_ = false;
     std::unique_ptr<QueryBuilder> query_;
 };
 

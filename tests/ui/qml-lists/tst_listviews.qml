@@ -12,6 +12,7 @@ Item {
     property var result: "unset"
     property var route: null
     property int toggles: 0
+    readonly property string pic: "qrc:/Velmora/Ui/assets/img/noimage.jpg"
     function keep(r) { scene.route = r }
 
     Component {
@@ -39,8 +40,9 @@ Item {
             const out = []
             for (let i = 0; i < row.children.length; ++i) {
                 const cell = row.children[i]
-                if (cell.width > 0 && cell.height > 0)
-                    out.push(findChild(cell, "listThumbnail"))
+                const picture = findChild(cell, "listThumbnail")
+                if (picture)
+                    out.push(picture)
             }
             return out
         }
@@ -48,13 +50,16 @@ Item {
         function test_thumbnailLayouts_data() {
             return [
                 { tag: "none", thumbnails: [], cells: 0, shown: 0 },
-                { tag: "one fills the tile", thumbnails: ["a.jpg"], cells: 1, shown: 1 },
-                { tag: "three and an empty cell", thumbnails: ["a.jpg", "b.jpg", "c.jpg"], cells: 4, shown: 3 },
-                { tag: "six cut to four", thumbnails: ["1", "2", "3", "4", "5", "6"], cells: 4, shown: 4 },
+                { tag: "one fills the tile", thumbnails: [scene.pic], cells: 1, shown: 1 },
+                { tag: "three and an empty cell", thumbnails: [scene.pic, scene.pic, scene.pic], cells: 4, shown: 3 },
+                { tag: "six cut to four", thumbnails: [scene.pic, scene.pic, scene.pic, scene.pic, scene.pic, scene.pic],
+                  cells: 4, shown: 4 },
             ]
         }
         function test_thumbnailLayouts(data) {
+            // Without a width the cells fetch no pictures.
             const card = createTemporaryObject(listCard, scene, {
+                width: 0,
                 list: { id: 3, title: "لیست", count: 2, thumbnails: data.thumbnails }
             })
             const cells = pictures(card)
