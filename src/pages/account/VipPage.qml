@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Velmora.Core
 import Velmora.Ui
 import Velmora.Pages.Account
 
@@ -11,12 +11,13 @@ Rectangle {
     id: page
 
     readonly property VipPageState vip: VipPageState {}
-    property Component checkout: null
-
     function buy(index) {
-        if (!checkout)
-            checkout = Qt.createComponent("Checkout.qml")
         Dialogs.showAppDialog(page, checkout, { plan: page.vip.planAt(index) }, true)
+    }
+
+    Component {
+        id: checkout
+        Checkout {}
     }
 
     color: Theme.colors.background
@@ -87,10 +88,10 @@ Rectangle {
         Item { height: page.vip.vipMessage !== "" ? 20 : 0 }
 
         CenterSpinner {
-            visible: page.vip.status === QueryBuilder.AsyncLoading
+            visible: page.vip.loading
         }
         ErrorRetry {
-            visible: page.vip.status === QueryBuilder.AsyncError
+            visible: page.vip.failed
             message: "خطا در دریافت پلنها"
             onRetry: page.vip.retry()
         }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -64,6 +65,8 @@ double planCardWidth(double width, int columns);
 class RowsModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the page states")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

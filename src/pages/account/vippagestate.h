@@ -23,7 +23,8 @@ class VipPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QueryBuilder::Async status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY statusChanged)
     Q_PROPERTY(QString headerLine READ headerLine NOTIFY headerLineChanged)
     Q_PROPERTY(QString vipMessage READ vipMessage CONSTANT)
     Q_PROPERTY(velmora::RowsModel *plans READ plans CONSTANT)
@@ -37,6 +38,9 @@ public:
     QString queryKey() const;
 
     QueryBuilder::Async status() const;
+    // Loading with nothing to show; failed with nothing to show.
+    bool loading() const { return status() == QueryBuilder::AsyncLoading; }
+    bool failed() const { return status() == QueryBuilder::AsyncError; }
     QString headerLine() const;
     QString vipMessage() const;
     RowsModel *plans() { return &plans_; }

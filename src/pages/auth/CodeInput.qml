@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
 import Velmora.Pages.Auth
@@ -49,6 +50,7 @@ Item {
         Repeater {
             model: codeInput.length
             Rectangle {
+                id: box
                 required property int index
                 objectName: "codeBox" + index
                 width: 52
@@ -56,11 +58,11 @@ Item {
                 radius: 10
                 color: Theme.colors.background
                 border.width: 1.5
-                border.color: codeInput.focused && index === codeInput.marked ? Theme.orange : Theme.colors.borderStrong
+                border.color: codeInput.focused && box.index === codeInput.marked ? Theme.orange : Theme.colors.borderStrong
 
                 Text {
                     anchors.centerIn: parent
-                    text: codeInput.code.charAt(parent.index)
+                    text: codeInput.code.charAt(box.index)
                     textFormat: Text.PlainText
                     font.family: Theme.badgeFamily
                     font.pixelSize: 22
