@@ -62,10 +62,10 @@ struct PlanDemo
 };
 
 const PlanDemo plans[] = {
-    {"1", "آزمایشی", 7, 0, 0, false},
     {"2", "یک ماهه", 30, 150000, 150000, false},
     {"3", "سه ماهه", 90, 450000, 390000, true},
     {"4", "یک ساله", 365, 1500000, 1200000, false},
+    {"1", "آزمایشی", 7, 0, 0, false},
 };
 
 const PlanDemo *findPlan(const QString &id)

@@ -101,20 +101,14 @@ Rectangle {
             id: grid
             objectName: "vipPlans"
             visible: page.vip.plans.count > 0
-            readonly property real cardWidth: page.vip.cardWidth(width)
-            columns: page.vip.columns(width)
+            readonly property real cardWidth: page.vip.cardWidth(width, page.vip.plans.count)
+            columns: page.vip.columns(width, page.vip.plans.count)
             columnSpacing: 16
             rowSpacing: 22
             Repeater {
                 model: page.vip.plans
                 PlanCard {
                     required property int index
-                    required property string name
-                    required property string monthsLabel
-                    required property string timeText
-                    required property string listPrice
-                    required property string price
-                    required property bool special
                     objectName: "planCard" + index
                     width: grid.cardWidth
                     buyAction: function () { page.buy(index) }

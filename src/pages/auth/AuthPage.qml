@@ -48,7 +48,7 @@ Rectangle {
         y: -220
         radius: height / 2
         gradient: Gradient {
-            GradientStop { position: 0.4; color: Qt.rgba(0.98, 0.23, 0.23, 0.16) }
+            GradientStop { position: 0.3; color: Qt.rgba(0.98, 0.23, 0.23, 0.10) }
             GradientStop { position: 1.0; color: Qt.rgba(0.98, 0.23, 0.23, 0) }
         }
     }
