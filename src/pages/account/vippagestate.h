@@ -53,7 +53,10 @@ public:
     // The grid for a width and the number of plans (the views pass the
     // count, so that their bindings follow it).
     Q_INVOKABLE static int columns(double width, int plans) { return planColumns(width, plans); }
-    Q_INVOKABLE static double cardWidth(double width, int plans) { return planCardWidth(width, planColumns(width, plans)); }
+    Q_INVOKABLE static double cardWidth(double width, int plans)
+    {
+        return planCardWidth(width, planColumns(width, plans));
+    }
     Q_INVOKABLE void retry() { query_.refetch(); }
     // After the first frame: in free mode the page gives way to the home page.
     Q_INVOKABLE void leaveIfFree();

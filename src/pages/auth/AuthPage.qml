@@ -159,7 +159,6 @@ Rectangle {
                     width: parent.width
                     spacing: 14
 
-                    onVisibleChanged: if (visible) codeBoxes.forceFocus()
 
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter

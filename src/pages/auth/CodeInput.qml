@@ -35,6 +35,10 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // The field takes the focus when the boxes are first shown.
+    onVisibleChanged: if (visible) field.forceActiveFocus()
+    Component.onCompleted: if (visible) field.forceActiveFocus()
+
     onCodeChanged: {
         if (field.text !== code)
             field.text = code
@@ -82,7 +86,6 @@ Item {
         selectByMouse: false
         inputMethodHints: Qt.ImhDigitsOnly
         color: "transparent"
-        Component.onCompleted: forceActiveFocus()
         onTextChanged: {
             const filtered = CodeInputRules.filter(text, codeInput.length)
             if (filtered !== text) {
