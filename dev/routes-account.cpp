@@ -62,10 +62,10 @@ struct PlanDemo
 };
 
 const PlanDemo plans[] = {
-    {"1", "آزمایشی", 7, 0, 0, false},
     {"2", "یک ماهه", 30, 150000, 150000, false},
     {"3", "سه ماهه", 90, 450000, 390000, true},
     {"4", "یک ساله", 365, 1500000, 1200000, false},
+    {"1", "آزمایشی", 7, 0, 0, false},
 };
 
 const PlanDemo *findPlan(const QString &id)
@@ -137,8 +137,8 @@ void subscribe(int days)
     if (until.isValid() && until > from)
         from = until;
     const QDate end = from.addDays(days);
-    user["vipInfo"] = Json{{"expire", s(end.toString(Qt::ISODate))}, {"end", s(end.toString(Qt::ISODate))},
-                           {"expire_percent", 100}};
+    user["vipInfo"] =
+        Json{{"expire", s(end.toString(Qt::ISODate))}, {"end", s(end.toString(Qt::ISODate))}, {"expire_percent", 100}};
 }
 
 QByteArray payPage(const QString &title, const QString &body, const QString &button = {}, const QString &action = {})
@@ -164,7 +164,8 @@ void installAccountRoutes(FakeService &service, const QString &base)
     auto demo = std::make_shared<AccountDemo>();
     static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     for (int i = 0; i < 6; ++i)
-        demo->quickCode.append(QChar::fromLatin1(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]));
+        demo->quickCode.append(
+            QChar::fromLatin1(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]));
     print(QStringLiteral("quick-login code of the demo account: %1").arg(demo->quickCode));
 
     // User "demo" (or the demo e-mail address) and its password.
@@ -201,8 +202,9 @@ void installAccountRoutes(FakeService &service, const QString &base)
             const auto it = demo->codes.find({phone, QStringLiteral("login")});
             // An expired or used code sends the user back for a new one.
             const bool stale = it == demo->codes.end() || it->second.used || it->second.expires < now();
-            return answer(true, stale ? QStringLiteral("کد منقضی شده است؛ دوباره درخواست کنید")
-                                      : QStringLiteral("کد وارد شده اشتباه است"),
+            return answer(true,
+                          stale ? QStringLiteral("کد منقضی شده است؛ دوباره درخواست کنید")
+                                : QStringLiteral("کد وارد شده اشتباه است"),
                           Json{{"resetStage", stale}});
         }
         return signedInAnswer();
@@ -294,8 +296,9 @@ void installAccountRoutes(FakeService &service, const QString &base)
         }
         const int id = demo->nextPurchase++;
         demo->purchases.push_back(Purchase{id, plan->days, price, QStringLiteral("pending")});
-        return FakeResponse::json(Json{{"status", "success"},
-                                       {"created", Json{{"id", id}, {"url", s(base + QStringLiteral("/pay/") + QString::number(id))}}}});
+        return FakeResponse::json(
+            Json{{"status", "success"},
+                 {"created", Json{{"id", id}, {"url", s(base + QStringLiteral("/pay/") + QString::number(id))}}}});
     });
     service.route(pathOf("pay-verify"), [](const FakeRequest &) {
         return FakeResponse::html(payPage(QStringLiteral("پرداخت"), QStringLiteral("به برنامه برگردید.")), 200);
@@ -319,8 +322,8 @@ void installAccountRoutes(FakeService &service, const QString &base)
                             QStringLiteral("اشتراک شما فعال شد. به برنامه برگردید؛ وضعیت خودکار بررسی میشود.")),
                     200);
             return FakeResponse::html(payPage(QStringLiteral("درگاه پرداخت نمایشی"),
-                                              QStringLiteral("مبلغ %1 تومان").arg(it->price),
-                                              QStringLiteral("پرداخت"), path),
+                                              QStringLiteral("مبلغ %1 تومان").arg(it->price), QStringLiteral("پرداخت"),
+                                              path),
                                       200);
         });
     }

@@ -10,8 +10,8 @@ using velmora::testing::FakeResponse;
 using namespace std::chrono_literals;
 
 namespace {
-const QStringList authKeys{"send-otp",          "verify-otp-login",      "verify-otp-reset", "login-with-phone",
-                           "authentication",    "app-quicklogin-redeem", "register-user",    "forget-password"};
+const QStringList authKeys{"send-otp",       "verify-otp-login",      "verify-otp-reset", "login-with-phone",
+                           "authentication", "app-quicklogin-redeem", "register-user",    "forget-password"};
 const Json signedInAnswer{{"error", false}, {"token", "good"}};
 const QString persianNumber = QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹");
 } // namespace
@@ -80,15 +80,22 @@ void TestAuthPage::phoneRules_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("normalised");
     QTest::addColumn<bool>("mobile");
-    QTest::newRow("persian digits, blanks") << "  " + persianNumber + "\t" << "09123456789" << true;
-    QTest::newRow("ascii") << "09123456789" << "09123456789" << true;
-    QTest::newRow("ten digits") << "0912345678" << "0912345678" << false;
-    QTest::newRow("no leading 0") << "9123456789" << "9123456789" << false;
-    QTest::newRow("country code") << "+989123456789" << "+989123456789" << false;
-    QTest::newRow("twelve digits") << "091234567890" << "091234567890" << false;
-    QTest::newRow("blank inside") << "0912 3456789" << "0912 3456789" << false;
-    QTest::newRow("arabic-indic digits stay") << QString::fromUtf8("٠٩١٢٣٤٥٦٧٨٩") << QString::fromUtf8("٠٩١٢٣٤٥٦٧٨٩")
-                                              << false;
+    QTest::newRow("persian digits, blanks") << "  " + persianNumber + "\t"
+                                            << "09123456789" << true;
+    QTest::newRow("ascii") << "09123456789"
+                           << "09123456789" << true;
+    QTest::newRow("ten digits") << "0912345678"
+                                << "0912345678" << false;
+    QTest::newRow("no leading 0") << "9123456789"
+                                  << "9123456789" << false;
+    QTest::newRow("country code") << "+989123456789"
+                                  << "+989123456789" << false;
+    QTest::newRow("twelve digits") << "091234567890"
+                                   << "091234567890" << false;
+    QTest::newRow("blank inside") << "0912 3456789"
+                                  << "0912 3456789" << false;
+    QTest::newRow("arabic-indic digits stay")
+        << QString::fromUtf8("٠٩١٢٣٤٥٦٧٨٩") << QString::fromUtf8("٠٩١٢٣٤٥٦٧٨٩") << false;
 }
 
 void TestAuthPage::phoneRules()
@@ -104,8 +111,10 @@ void TestAuthPage::quickCodes_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("code");
-    QTest::newRow("mixed") << "ab-12 cd" << "AB12CD";
-    QTest::newRow("short") << "ab-12" << "AB12";
+    QTest::newRow("mixed") << "ab-12 cd"
+                           << "AB12CD";
+    QTest::newRow("short") << "ab-12"
+                           << "AB12";
     QTest::newRow("non-ascii letters dropped") << QString::fromUtf8("ä۱b2c3d4") << "B2C3D4";
 }
 
@@ -121,11 +130,15 @@ void TestAuthPage::codeInputRules_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<int>("marked");
-    QTest::newRow("empty") << "" << "" << 0;
-    QTest::newRow("two") << "12" << "12" << 2;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
+    QTest::newRow("two") << "12"
+                         << "12" << 2;
     QTest::newRow("persian paste") << QStringLiteral("۱۲۳۴") << "1234" << 3;
-    QTest::newRow("letters and blanks between") << "1a 2-3b45" << "1234" << 3;
-    QTest::newRow("fifth digit dropped") << "12345" << "1234" << 3;
+    QTest::newRow("letters and blanks between") << "1a 2-3b45"
+                                                << "1234" << 3;
+    QTest::newRow("fifth digit dropped") << "12345"
+                                         << "1234" << 3;
 }
 
 void TestAuthPage::codeInputRules()
@@ -287,8 +300,10 @@ void TestAuthPage::passwordRoads_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("key");
     QTest::newRow("persian mobile") << persianNumber << "login-with-phone";
-    QTest::newRow("user name") << "maryam" << "authentication";
-    QTest::newRow("e-mail") << "m@example.com" << "authentication";
+    QTest::newRow("user name") << "maryam"
+                               << "authentication";
+    QTest::newRow("e-mail") << "m@example.com"
+                            << "authentication";
 }
 
 void TestAuthPage::passwordRoads()
@@ -368,12 +383,13 @@ void TestAuthPage::registration()
     page.setField("invite", "FRIEND");
     velmora::waitFor(page.registerUser());
     // Sent as typed, nothing checked here.
-    QCOMPARE(f.sent("register-user"), (QMap<QString, QString>{{"username", "maryam"},
-                                                               {"email", ""},
-                                                               {"phone", "09123456789"},
-                                                               {"password", "a"},
-                                                               {"Rpassword", "b"},
-                                                               {"inviteCode", "FRIEND"}}));
+    QCOMPARE(f.sent("register-user"),
+             (QMap<QString, QString>{{"username", "maryam"},
+                                     {"email", ""},
+                                     {"phone", "09123456789"},
+                                     {"password", "a"},
+                                     {"Rpassword", "b"},
+                                     {"inviteCode", "FRIEND"}}));
     QCOMPARE(f.lastToast(), QStringLiteral("ثبتنام انجام شد؛ وارد شوید"));
     QCOMPARE(page.mode(), AuthPageState::Password);
     QCOMPARE(page.field("username"), QString());
@@ -391,10 +407,10 @@ void TestAuthPage::resetByEmail_data()
     QTest::addColumn<QString>("toast");
     QTest::addColumn<int>("requests");
     QTest::newRow("sent") << "m@example.com" << Json{{"error", false}} << "ایمیل بازیابی ارسال شد" << 1;
-    QTest::newRow("refused with message") << "m@example.com" << Json{{"error", true}, {"message", "ایمیل ناشناس"}}
-                                          << "ایمیل ناشناس" << 1;
-    QTest::newRow("refused without message") << "m@example.com" << Json{{"error", true}}
-                                             << "مشکلی پیش آمد! بعدا دوباره امتحان کنید." << 1;
+    QTest::newRow("refused with message")
+        << "m@example.com" << Json{{"error", true}, {"message", "ایمیل ناشناس"}} << "ایمیل ناشناس" << 1;
+    QTest::newRow("refused without message")
+        << "m@example.com" << Json{{"error", true}} << "مشکلی پیش آمد! بعدا دوباره امتحان کنید." << 1;
     QTest::newRow("neither") << "maryam" << Json{} << "شماره موبایل یا ایمیل را درست وارد کنید" << 0;
 }
 
@@ -434,10 +450,9 @@ void TestAuthPage::resetByCode()
     page.setField("password", "new pass");
     page.setField("rpassword", "new pass");
     velmora::waitFor(page.finishReset());
-    QCOMPARE(f.sent("verify-otp-reset"), (QMap<QString, QString>{{"phone", "09123456789"},
-                                                                  {"code", "1234"},
-                                                                  {"password", "new pass"},
-                                                                  {"Rpassword", "new pass"}}));
+    QCOMPARE(f.sent("verify-otp-reset"),
+             (QMap<QString, QString>{
+                 {"phone", "09123456789"}, {"code", "1234"}, {"password", "new pass"}, {"Rpassword", "new pass"}}));
     QCOMPARE(f.lastToast(), QStringLiteral("کد غلط"));
     QCOMPARE(page.code(), "1234"); // kept without resetStage
     f.answer("verify-otp-reset", Json{{"error", true}, {"resetStage", true}});

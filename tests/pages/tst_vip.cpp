@@ -19,8 +19,10 @@ const Json levelData{
      Json::array({Json{{"ID", 1}, {"name", "ماهانه"}, {"time", "30"}, {"price", "150000"}, {"discount_price", 120000}},
                   Json{{"ID", "2"}, {"name", "سالانه"}, {"time", 365}, {"price", 1500000}, {"special", "1"}},
                   Json{{"ID", "3"}, {"name", "هفتگی"}, {"time", "7"}, {"price", "50000"}, {"special", true}}})},
-    {"history", Json{{"items", Json::array({Json{{"ID", 7}, {"price", "120000"}, {"status", "success"}},
-                                            Json{{"ID", 8}, {"price", 0}, {"status", "refunded"}}})}}},
+    {"history",
+     Json{{"items",
+           Json::array({Json{{"ID", 7}, {"price", "120000"}, {"status", "success"}},
+                        Json{{"ID", 8}, {"price", 0}, {"status", "refunded"}}})}}},
 };
 
 QVariant role(RowsModel *model, int row, const char *name)
@@ -125,17 +127,28 @@ void TestVip::months_data()
 {
     QTest::addColumn<QString>("days");
     QTest::addColumn<QString>("label");
-    QTest::newRow("7") << "7" << "7 روزه";
-    QTest::newRow("27") << "27" << "27 روزه";
-    QTest::newRow("28") << "28" << "1 ماهه";
-    QTest::newRow("30") << "30" << "1 ماهه";
-    QTest::newRow("47") << "47" << "2 ماهه";
-    QTest::newRow("90") << "90" << "3 ماهه";
-    QTest::newRow("359") << "359" << "12 ماهه";
-    QTest::newRow("360") << "360" << "1 ساله";
-    QTest::newRow("365") << "365" << "1 ساله";
-    QTest::newRow("548") << "548" << "2 ساله";
-    QTest::newRow("not a number") << "30 days" << "0 روزه";
+    QTest::newRow("7") << "7"
+                       << "7 روزه";
+    QTest::newRow("27") << "27"
+                        << "27 روزه";
+    QTest::newRow("28") << "28"
+                        << "1 ماهه";
+    QTest::newRow("30") << "30"
+                        << "1 ماهه";
+    QTest::newRow("47") << "47"
+                        << "2 ماهه";
+    QTest::newRow("90") << "90"
+                        << "3 ماهه";
+    QTest::newRow("359") << "359"
+                         << "12 ماهه";
+    QTest::newRow("360") << "360"
+                         << "1 ساله";
+    QTest::newRow("365") << "365"
+                         << "1 ساله";
+    QTest::newRow("548") << "548"
+                         << "2 ساله";
+    QTest::newRow("not a number") << "30 days"
+                                  << "0 روزه";
 }
 
 void TestVip::months()
@@ -151,13 +164,19 @@ void TestVip::planReading_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("discountPrice");
     QTest::addColumn<bool>("special");
-    QTest::newRow("defaults") << Json::object() << "0" << "0" << false;
-    QTest::newRow("discount from price") << Json{{"price", 9000}} << "0" << "9000" << false;
-    QTest::newRow("special text 1") << Json{{"special", "1"}, {"time", 30}} << "30" << "0" << true;
-    QTest::newRow("special number 1") << Json{{"special", 1}} << "0" << "0" << true;
-    QTest::newRow("special true") << Json{{"special", true}} << "0" << "0" << false;
-    QTest::newRow("wrong types read as absent") << Json{{"time", Json::array()}, {"price", false}, {"discount_price", Json::object()}}
-                                                << "0" << "0" << false;
+    QTest::newRow("defaults") << Json::object() << "0"
+                              << "0" << false;
+    QTest::newRow("discount from price") << Json{{"price", 9000}} << "0"
+                                         << "9000" << false;
+    QTest::newRow("special text 1") << Json{{"special", "1"}, {"time", 30}} << "30"
+                                    << "0" << true;
+    QTest::newRow("special number 1") << Json{{"special", 1}} << "0"
+                                      << "0" << true;
+    QTest::newRow("special true") << Json{{"special", true}} << "0"
+                                  << "0" << false;
+    QTest::newRow("wrong types read as absent")
+        << Json{{"time", Json::array()}, {"price", false}, {"discount_price", Json::object()}} << "0"
+        << "0" << false;
 }
 
 void TestVip::planReading()
@@ -310,13 +329,18 @@ void TestVip::discount_data()
     QTest::addColumn<QString>("listPrice");
     QTest::addColumn<QString>("toast");
     QTest::newRow("lower price") << Json{{"success", true}, {"new_price", Json{{"price", 90000}}}} << true
-                                 << "90,000 تومان" << "150,000 تومان" << "کد تخفیف اعمال شد";
+                                 << "90,000 تومان"
+                                 << "150,000 تومان"
+                                 << "کد تخفیف اعمال شد";
     QTest::newRow("no new price") << Json{{"success", true}, {"msg", "اعمال شد"}} << true << "120,000 تومان"
-                                  << "150,000 تومان" << "اعمال شد";
-    QTest::newRow("refused") << Json{{"success", false}} << false << "120,000 تومان" << "150,000 تومان"
+                                  << "150,000 تومان"
+                                  << "اعمال شد";
+    QTest::newRow("refused") << Json{{"success", false}} << false << "120,000 تومان"
+                             << "150,000 تومان"
                              << "کد تخفیف معتبر نیست";
     QTest::newRow("refused with msg") << Json{{"success", "0"}, {"msg", "منقضی"}} << false << "120,000 تومان"
-                                      << "150,000 تومان" << "منقضی";
+                                      << "150,000 تومان"
+                                      << "منقضی";
 }
 
 void TestVip::discount()
@@ -408,7 +432,8 @@ void TestVip::paymentOpensTheBrowser()
     QCOMPARE(opened, QStringList{"https://pay.example/p%201"});
     // A purchase answer for a closed dialog still opens the page.
     auto closed = std::make_unique<CheckoutState>(f.session.get(), nullptr);
-    f.answer("create-purchase", Json{{"status", "success"}, {"created", Json{{"url", "https://pay.example/2"}}}}, 150ms);
+    f.answer("create-purchase", Json{{"status", "success"}, {"created", Json{{"url", "https://pay.example/2"}}}},
+             150ms);
     closed->startPay();
     QTRY_COMPARE(f.count("create-purchase"), 2);
     closed.reset();

@@ -66,6 +66,7 @@ AppDialog {
             }
             Btn {
                 objectName: "checkoutSignIn"
+                anchors.left: parent.left
                 label: "ورود / ثبتنام"
                 icon: Icons.LogIn
                 action: function () {
@@ -93,7 +94,7 @@ AppDialog {
             }
             Row {
                 // The end edge: left once mirrored.
-                anchors.left: parent.left
+                anchors.right: parent.right
                 spacing: 10
                 Btn {
                     objectName: "checkoutReopen"
@@ -171,7 +172,7 @@ AppDialog {
                         spacing: 2
                         Text {
                             objectName: "checkoutListPrice"
-                            anchors.left: parent.left
+                            anchors.right: parent.right
                             visible: purchase.listPriceText !== ""
                             text: Rtl.text(purchase.listPriceText)
                             textFormat: Text.PlainText
@@ -181,7 +182,7 @@ AppDialog {
                         }
                         Text {
                             objectName: "checkoutAmount"
-                            anchors.left: parent.left
+                            anchors.right: parent.right
                             text: Rtl.text(purchase.amountText)
                             textFormat: Text.PlainText
                             font.pixelSize: 20

@@ -8,12 +8,13 @@ import Velmora.Ui
 Item {
     id: card
 
-    property string name: ""
-    property string monthsLabel: ""
-    property string timeText: ""
-    property string listPrice: ""
-    property string price: ""
-    property bool special: false
+    // The roles of the page's plan list.
+    required property string name
+    required property string monthsLabel
+    required property string timeText
+    required property string listPrice
+    required property string price
+    required property bool special
     // The buy button's action.
     property var buyAction: null
 

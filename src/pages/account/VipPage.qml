@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Velmora.Core
 import Velmora.Ui
 import Velmora.Pages.Account
 
@@ -11,12 +11,13 @@ Rectangle {
     id: page
 
     readonly property VipPageState vip: VipPageState {}
-    property Component checkout: null
-
     function buy(index) {
-        if (!checkout)
-            checkout = Qt.createComponent("Checkout.qml")
         Dialogs.showAppDialog(page, checkout, { plan: page.vip.planAt(index) }, true)
+    }
+
+    Component {
+        id: checkout
+        Checkout {}
     }
 
     color: Theme.colors.background
@@ -87,10 +88,10 @@ Rectangle {
         Item { height: page.vip.vipMessage !== "" ? 20 : 0 }
 
         CenterSpinner {
-            visible: page.vip.status === QueryBuilder.AsyncLoading
+            visible: page.vip.loading
         }
         ErrorRetry {
-            visible: page.vip.status === QueryBuilder.AsyncError
+            visible: page.vip.failed
             message: "خطا در دریافت پلنها"
             onRetry: page.vip.retry()
         }
@@ -100,20 +101,14 @@ Rectangle {
             id: grid
             objectName: "vipPlans"
             visible: page.vip.plans.count > 0
-            readonly property real cardWidth: page.vip.cardWidth(width)
-            columns: page.vip.columns(width)
+            readonly property real cardWidth: page.vip.cardWidth(width, page.vip.plans.count)
+            columns: page.vip.columns(width, page.vip.plans.count)
             columnSpacing: 16
             rowSpacing: 22
             Repeater {
                 model: page.vip.plans
                 PlanCard {
                     required property int index
-                    required property string name
-                    required property string monthsLabel
-                    required property string timeText
-                    required property string listPrice
-                    required property string price
-                    required property bool special
                     objectName: "planCard" + index
                     width: grid.cardWidth
                     buyAction: function () { page.buy(index) }

@@ -131,8 +131,8 @@ double planCardWidth(double width, int columns)
     return (width - (columns - 1) * 16.0) / columns;
 }
 
-RowsModel::RowsModel(QList<QByteArray> roles, QObject *parent) : QAbstractListModel(parent), roles_(std::move(roles))
-{ }
+RowsModel::RowsModel(QList<QByteArray> roles, QObject *parent)
+    : QAbstractListModel(parent), roles_(std::move(roles)) { }
 
 void RowsModel::setRows(QList<QVariantMap> rows)
 {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -40,7 +41,10 @@ double amount(const QString &text);
 // The price as shown: "150,000 تومان", "رایگان" for nothing, and a text
 // that holds anything but digits, "," and "." as it came.
 QString toman(const QString &text);
-inline QString toman(const Json &value) { return toman(valueText(value)); }
+inline QString toman(const Json &value)
+{
+    return toman(valueText(value));
+}
 // The duration label of a day count: "7 روزه", "3 ماهه", "1 ساله".
 QString months(const QString &days);
 
@@ -64,6 +68,8 @@ double planCardWidth(double width, int columns);
 class RowsModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the page states")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -35,8 +35,8 @@ void VipPageState::describe()
 {
     if (query_.queryKey() == queryKey())
         return;
-    const QString url = session_ ? session_->settings().appRouts.value(QStringLiteral("level-data")).value_or(QString())
-                                 : QString();
+    const QString url =
+        session_ ? session_->settings().appRouts.value(QStringLiteral("level-data")).value_or(QString()) : QString();
     QueryBuilder::Description d;
     d.queryKey = queryKey();
     d.maxAge = maxAge;
@@ -73,13 +73,14 @@ void VipPageState::read()
     for (const Json *o : objList(field(answer, "plans"))) {
         const Plan p = Plan::fromJson(*o);
         list.append(p);
-        planRows.append({{QStringLiteral("planId"), p.id},
-                         {QStringLiteral("name"), p.name},
-                         {QStringLiteral("monthsLabel"), months(p.time)},
-                         {QStringLiteral("timeText"), p.time},
-                         {QStringLiteral("listPrice"), amount(p.price) > amount(p.discountPrice) ? toman(p.price) : QString()},
-                         {QStringLiteral("price"), toman(p.discountPrice)},
-                         {QStringLiteral("special"), p.special}});
+        planRows.append(
+            {{QStringLiteral("planId"), p.id},
+             {QStringLiteral("name"), p.name},
+             {QStringLiteral("monthsLabel"), months(p.time)},
+             {QStringLiteral("timeText"), p.time},
+             {QStringLiteral("listPrice"), amount(p.price) > amount(p.discountPrice) ? toman(p.price) : QString()},
+             {QStringLiteral("price"), toman(p.discountPrice)},
+             {QStringLiteral("special"), p.special}});
     }
     QList<QVariantMap> purchaseRows;
     const Json *history = obj(field(answer, "history"));
@@ -87,10 +88,11 @@ void VipPageState::read()
     const Json &items = history ? field(*history, "items") : none;
     for (const Json *o : objList(items)) {
         const PurchaseStatus status = purchaseStatus(valueText(field(*o, "status")));
-        purchaseRows.append({{QStringLiteral("entryId"), QStringLiteral("#") + valueText(field(*o, "ID"))},
-                             {QStringLiteral("price"), toman(field(*o, "price"))},
-                             {QStringLiteral("statusLabel"), status.label},
-                             {QStringLiteral("statusColor"), status.color.isValid() ? status.color : QColor(Qt::transparent)}});
+        purchaseRows.append(
+            {{QStringLiteral("entryId"), QStringLiteral("#") + valueText(field(*o, "ID"))},
+             {QStringLiteral("price"), toman(field(*o, "price"))},
+             {QStringLiteral("statusLabel"), status.label},
+             {QStringLiteral("statusColor"), status.color.isValid() ? status.color : QColor(Qt::transparent)}});
     }
     planList_ = std::move(list);
     plans_.setRows(std::move(planRows));

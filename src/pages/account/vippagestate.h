@@ -23,7 +23,8 @@ class VipPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QueryBuilder::Async status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY statusChanged)
     Q_PROPERTY(QString headerLine READ headerLine NOTIFY headerLineChanged)
     Q_PROPERTY(QString vipMessage READ vipMessage CONSTANT)
     Q_PROPERTY(velmora::RowsModel *plans READ plans CONSTANT)
@@ -37,6 +38,9 @@ public:
     QString queryKey() const;
 
     QueryBuilder::Async status() const;
+    // Loading with nothing to show; failed with nothing to show.
+    bool loading() const { return status() == QueryBuilder::AsyncLoading; }
+    bool failed() const { return status() == QueryBuilder::AsyncError; }
     QString headerLine() const;
     QString vipMessage() const;
     RowsModel *plans() { return &plans_; }
@@ -46,8 +50,13 @@ public:
 
     // The plan of a card, for the checkout.
     Q_INVOKABLE QVariantMap planAt(int index) const;
-    Q_INVOKABLE int columns(double width) const { return planColumns(width, int(planList_.size())); }
-    Q_INVOKABLE double cardWidth(double width) const { return planCardWidth(width, columns(width)); }
+    // The grid for a width and the number of plans (the views pass the
+    // count, so that their bindings follow it).
+    Q_INVOKABLE static int columns(double width, int plans) { return planColumns(width, plans); }
+    Q_INVOKABLE static double cardWidth(double width, int plans)
+    {
+        return planCardWidth(width, planColumns(width, plans));
+    }
     Q_INVOKABLE void retry() { query_.refetch(); }
     // After the first frame: in free mode the page gives way to the home page.
     Q_INVOKABLE void leaveIfFree();

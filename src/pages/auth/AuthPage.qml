@@ -19,7 +19,25 @@ Rectangle {
     Timer {
         interval: 0
         running: true
-        onTriggered: page.auth.leaveIfSignedIn()
+        onTriggered: {
+            page.auth.leaveIfSignedIn()
+            page.nameTabs(tabs)
+        }
+    }
+
+    // The tabs by their mode ("authTab0": the SMS code), for start-up clicks.
+    function nameTabs(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            const segment = child as SegmentButton
+            if (!segment) {
+                nameTabs(child)
+                continue
+            }
+            for (let j = 0; j < tabs.items.length; ++j)
+                if (tabs.items[j].label === segment.label)
+                    segment.objectName = "authTab" + tabs.items[j].value
+        }
     }
 
     // A faint red glow from the top centre.
@@ -30,7 +48,7 @@ Rectangle {
         y: -220
         radius: height / 2
         gradient: Gradient {
-            GradientStop { position: 0.4; color: Qt.rgba(0.98, 0.23, 0.23, 0.16) }
+            GradientStop { position: 0.3; color: Qt.rgba(0.98, 0.23, 0.23, 0.10) }
             GradientStop { position: 1.0; color: Qt.rgba(0.98, 0.23, 0.23, 0) }
         }
     }
@@ -82,6 +100,7 @@ Rectangle {
                 }
 
                 Segmented {
+                    id: tabs
                     objectName: "authTabs"
                     visible: page.auth.showTabs
                     width: parent.width
@@ -140,7 +159,6 @@ Rectangle {
                     width: parent.width
                     spacing: 14
 
-                    onVisibleChanged: if (visible) codeBoxes.forceFocus()
 
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -262,6 +280,7 @@ Rectangle {
                     Item { width: 1; height: 8 }
                     LinkText {
                         objectName: "authForgot"
+                        anchors.left: parent.left
                         text: Rtl.text("رمز عبور را فراموش کردهام")
                         action: function () { page.auth.switchMode(AuthPageState.Reset) }
                     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
 import Velmora.Pages.Auth
@@ -34,6 +35,10 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // The field takes the focus when the boxes are first shown.
+    onVisibleChanged: if (visible) field.forceActiveFocus()
+    Component.onCompleted: if (visible) field.forceActiveFocus()
+
     onCodeChanged: {
         if (field.text !== code)
             field.text = code
@@ -49,6 +54,7 @@ Item {
         Repeater {
             model: codeInput.length
             Rectangle {
+                id: box
                 required property int index
                 objectName: "codeBox" + index
                 width: 52
@@ -56,11 +62,11 @@ Item {
                 radius: 10
                 color: Theme.colors.background
                 border.width: 1.5
-                border.color: codeInput.focused && index === codeInput.marked ? Theme.orange : Theme.colors.borderStrong
+                border.color: codeInput.focused && box.index === codeInput.marked ? Theme.orange : Theme.colors.borderStrong
 
                 Text {
                     anchors.centerIn: parent
-                    text: codeInput.code.charAt(parent.index)
+                    text: codeInput.code.charAt(box.index)
                     textFormat: Text.PlainText
                     font.family: Theme.badgeFamily
                     font.pixelSize: 22
@@ -80,7 +86,6 @@ Item {
         selectByMouse: false
         inputMethodHints: Qt.ImhDigitsOnly
         color: "transparent"
-        Component.onCompleted: forceActiveFocus()
         onTextChanged: {
             const filtered = CodeInputRules.filter(text, codeInput.length)
             if (filtered !== text) {

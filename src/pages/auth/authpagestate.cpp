@@ -63,12 +63,9 @@ QString AuthPageState::resendWait() const
 QString AuthPageState::title() const
 {
     switch (mode_) {
-    case Register:
-        return QStringLiteral("ساخت حساب کاربری");
-    case Reset:
-        return QStringLiteral("بازیابی رمز عبور");
-    default:
-        return QStringLiteral("ورود به حساب");
+    case Register: return QStringLiteral("ساخت حساب کاربری");
+    case Reset: return QStringLiteral("بازیابی رمز عبور");
+    default: return QStringLiteral("ورود به حساب");
     }
 }
 
@@ -146,32 +143,18 @@ void AuthPageState::start(Action action)
     if (busy_)
         return;
     switch (action) {
-    case SendLoginCode:
-        spawn(sendOtp(QStringLiteral("login")));
-        break;
-    case StartReset:
-        spawn(startReset());
-        break;
+    case SendLoginCode: spawn(sendOtp(QStringLiteral("login"))); break;
+    case StartReset: spawn(startReset()); break;
     case ResendLoginCode:
     case ResendResetCode:
         if (countdown_ <= 0)
             spawn(sendOtp(action == ResendLoginCode ? QStringLiteral("login") : QStringLiteral("reset")));
         break;
-    case VerifyLogin:
-        spawn(verifyLogin());
-        break;
-    case PasswordLogin:
-        spawn(loginWithPassword());
-        break;
-    case QuickLogin:
-        spawn(quickLogin());
-        break;
-    case SubmitRegistration:
-        spawn(registerUser());
-        break;
-    case FinishReset:
-        spawn(finishReset());
-        break;
+    case VerifyLogin: spawn(verifyLogin()); break;
+    case PasswordLogin: spawn(loginWithPassword()); break;
+    case QuickLogin: spawn(quickLogin()); break;
+    case SubmitRegistration: spawn(registerUser()); break;
+    case FinishReset: spawn(finishReset()); break;
     }
 }
 
@@ -222,7 +205,8 @@ QCoro::Task<> AuthPageState::sendOtp(QString purpose)
         co_return;
     }
     QPointer<AuthPageState> self(this);
-    auto calling = call(QStringLiteral("send-otp"), Json{{"phone", number.toStdString()}, {"purpose", purpose.toStdString()}});
+    auto calling =
+        call(QStringLiteral("send-otp"), Json{{"phone", number.toStdString()}, {"purpose", purpose.toStdString()}});
     const std::optional<Json> answer = co_await std::move(calling);
     if (!self || !answer)
         co_return;
@@ -246,8 +230,8 @@ QCoro::Task<> AuthPageState::verifyLogin()
     if (code_.size() < 4 || busy_)
         co_return;
     QPointer<AuthPageState> self(this);
-    auto calling = call(QStringLiteral("verify-otp-login"),
-                        Json{{"phone", phone_.toStdString()}, {"code", code_.toStdString()}});
+    auto calling =
+        call(QStringLiteral("verify-otp-login"), Json{{"phone", phone_.toStdString()}, {"code", code_.toStdString()}});
     const std::optional<Json> answer = co_await std::move(calling);
     if (!self || !answer)
         co_return;
