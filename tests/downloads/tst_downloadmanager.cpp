@@ -242,10 +242,12 @@ void TestDownloadManager::addRules()
 
 void TestDownloadManager::newestFirst()
 {
-    // The first two run long enough for the other three to be added meanwhile,
-    // and end apart, so that one slot at a time comes free.
+    // The first two run long enough for the other three to be added meanwhile
+    // (3 s and 6 s, far more than adding takes on a loaded machine), and end
+    // apart, so that one slot at a time comes free.
     for (const char *name : {"/a", "/b", "/c", "/d", "/e"})
-        fx_.serve(name, 200000).bytesPerSecond = name[1] == 'a' ? 200000 : name[1] == 'b' ? 50000 : 0;
+        fx_.serve(name, name[1] == 'a' || name[1] == 'b' ? 600000 : 200000).bytesPerSecond =
+            name[1] == 'a' ? 200000 : name[1] == 'b' ? 100000 : 0;
     start(2);
     QStringList started;
     connect(fx_.server.get(), &FileServer::requestReceived, this, [&](const QString &path) {

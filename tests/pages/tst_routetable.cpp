@@ -164,13 +164,11 @@ void TestRouteTable::wholeNumbers()
 
 void TestRouteTable::placeholderProperties()
 {
-    // Pages not built yet show the placeholder with their own title.
+    // A location its row cannot build shows the placeholder with the row's title.
     RouteTable *table = RouteTable::create(nullptr, nullptr);
-    QVariantMap built = table->buildPage(QUrl(QStringLiteral("/tickets/7")));
-    QCOMPARE(built.value("page").toString(), QStringLiteral("TicketPage"));
-    QCOMPARE(built.value("key").toString(), QStringLiteral("ticket:7"));
+    QVariantMap built = table->buildPage(QUrl(QStringLiteral("/title/abc")));
     QCOMPARE(built.value("source").toUrl(), QUrl(QStringLiteral("qrc:/Velmora/Pages/PlaceholderPage.qml")));
-    QCOMPARE(built.value("properties").toMap(), map({{"title", "تیکتها"}, {"location", "/tickets/7"}}));
+    QCOMPARE(built.value("properties").toMap(), map({{"title", "جزئیات"}, {"location", "/title/abc"}}));
 
     // An unknown location is the home page, which is built.
     built = table->buildPage(QUrl(QStringLiteral("/nowhere")));

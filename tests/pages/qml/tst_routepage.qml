@@ -22,7 +22,6 @@ Item {
         function test_placeholders_data() {
             return [
                 { tag: "title without id", location: "/title/abc", title: "جزئیات" },
-                { tag: "lists", location: "/lists/7", title: "لیستهای عمومی" },
             ]
         }
 
@@ -54,7 +53,7 @@ Item {
         }
 
         function test_rightToLeft() {
-            const view = createTemporaryObject(routePage, scene, { location: "/downloads" })
+            const view = createTemporaryObject(routePage, scene, { location: "/title/abc" })
             tryCompare(view, "status", Loader.Ready)
             const title = findChild(view.item, "placeholderTitle")
             // Mirrored: the heading starts at the right edge.
@@ -69,12 +68,12 @@ Item {
             const router = RouterContext.start()
             const view = createTemporaryObject(routePage, scene)
             view.location = Qt.binding(function () { return RouterContext.router ? RouterContext.router.current : "/" })
-            compare(RouterContext.go("/downloads"), true)
+            compare(RouterContext.go("/title/abc"), true)
             compare(router.canGoBack, true)
-            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("دانلودها"))
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("جزئیات"))
             // A location that does not parse is refused, never thrown.
             compare(RouterContext.go("/title/%zz"), false)
-            compare(router.currentLocation, "/downloads")
+            compare(router.currentLocation, "/title/abc")
             router.pop()
             tryVerify(function () { return findChild(view.item, "homeScroll") !== null })
             RouterContext.stop()
@@ -84,9 +83,9 @@ Item {
         function test_routerDrivesThePage() {
             const view = createTemporaryObject(routePage, scene)
             tryCompare(view, "status", Loader.Ready)
-            compare(findChild(view.item, "placeholderTitle").text, Rtl.text("خانه"))
-            view.location = "/vip"
-            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("اشتراک ویژه"))
+            verify(findChild(view.item, "homeScroll") !== null)
+            view.location = "/title/abc"
+            tryCompare(findChild(view.item, "placeholderTitle"), "text", Rtl.text("جزئیات"))
         }
 
         function test_settingsPage() {
