@@ -116,22 +116,6 @@ void AdvancedSearchState::setSubOrDub(int value)
     emitChanged();
 }
 
-QCoro::Task<> AdvancedSearchState::load(QPointer<AdvancedSearchState> state, QString url, QString tax)
-{
-    try {
-        auto fetching = fetchTerms(url, tax);
-        std::vector<Term> terms = co_await std::move(fetching);
-        if (state)
-            state->terms_.insert(tax, std::move(terms));
-    } catch (...) {
-        // A failed request leaves the field with its "all" row only.
-    }
-    if (state) {
-        state->loading_.remove(tax);
-        state->emitChanged();
-    }
-}
-
 void AdvancedSearchState::start()
 {
     if (started_)
@@ -140,14 +124,7 @@ void AdvancedSearchState::start()
     const std::optional<QString> url = sessionLink ? sessionLink->route(loaderRoute) : std::nullopt;
     if (!url || url->isEmpty())
         return;
-    for (const QString &tax : taxonomies()) {
-        if (auto cached = cachedTerms(*url, tax)) {
-            terms_.insert(tax, std::move(*cached));
-            continue;
-        }
-        loading_.insert(tax);
-        spawn(load(QPointer<AdvancedSearchState>(this), *url, tax));
-    }
+    terms_.load(this, *url, taxonomies(), [this] { emitChanged(); });
     emitChanged();
 }
 
@@ -166,11 +143,9 @@ QList<OptionItem> AdvancedSearchState::options(const QString &key) const
     if (key == QLatin1String("imdbRate"))
         return ratingChoices();
     QList<OptionItem> out;
-    const auto it = terms_.constFind(key);
-    if (it == terms_.cend())
-        return out;
-    for (const Term &t : *it)
-        out.append(OptionItem(t.name, t.id));
+    if (const std::vector<Term> *terms = terms_.find(key))
+        for (const Term &t : *terms)
+            out.append(OptionItem(t.name, t.id));
     return out;
 }
 

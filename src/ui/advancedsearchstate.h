@@ -2,6 +2,7 @@
 
 #include "core/json/models.h"
 #include "core/json/optionitem.h"
+#include "core/query/pagerequests.h"
 #include "core/query/searchquery.h"
 
 #include <QAbstractListModel>
@@ -120,7 +121,7 @@ public:
     QString fieldLabel(const QString &key, const QString &name) const;
     Q_INVOKABLE QString fieldLabel(const QString &key) const;
     Q_INVOKABLE bool isActive(const QString &key) const;
-    Q_INVOKABLE bool isLoading(const QString &key) const { return loading_.contains(key); }
+    Q_INVOKABLE bool isLoading(const QString &key) const { return terms_.isLoading(key); }
     AdvancedSearchFields *fieldRows() { return &fieldRows_; }
     bool showsClear() const { return query_.activeFilterCount() > 0; }
 
@@ -159,7 +160,6 @@ signals:
 
 private:
     const Field *field(const QString &key) const;
-    static QCoro::Task<> load(QPointer<AdvancedSearchState> state, QString url, QString tax);
 
     void emitChanged();
 
@@ -167,8 +167,7 @@ private:
     SearchQuery query_;
     QString text_;
     QString openKey_;
-    QMap<QString, std::vector<Term>> terms_;
-    QSet<QString> loading_;
+    TaxonomyTerms terms_;
     bool started_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "core/query/pagerequests.h"
 
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/net/querycodec.h"
 #include "core/net/request.h"
@@ -130,6 +131,42 @@ QCoro::Task<std::vector<Term>> fetchTerms(QString loaderUrl, QString tax)
 std::optional<std::vector<Term>> cachedTerms(const QString &loaderUrl, const QString &tax)
 {
     return QueryCache::peek<std::vector<Term>>(termsKey(loaderUrl, tax));
+}
+
+void TaxonomyTerms::load(QObject *owner, const QString &loaderUrl, const QStringList &taxonomies,
+                         std::function<void()> onChange)
+{
+    for (const QString &tax : taxonomies) {
+        if (auto cached = cachedTerms(loaderUrl, tax)) {
+            terms_.insert(tax, std::move(*cached));
+            continue;
+        }
+        loading_.insert(tax);
+        spawn(fetch(QPointer<QObject>(owner), this, loaderUrl, tax, onChange));
+    }
+}
+
+const std::vector<Term> *TaxonomyTerms::find(const QString &tax) const
+{
+    const auto it = terms_.constFind(tax);
+    return it == terms_.cend() ? nullptr : &*it;
+}
+
+QCoro::Task<> TaxonomyTerms::fetch(QPointer<QObject> owner, TaxonomyTerms *self, QString loaderUrl, QString tax,
+                                   std::function<void()> onChange)
+{
+    try {
+        auto fetching = fetchTerms(loaderUrl, tax);
+        std::vector<Term> terms = co_await std::move(fetching);
+        if (owner)
+            self->terms_.insert(tax, std::move(terms));
+    } catch (...) {
+        // The field keeps no terms: its choices show the "all" row only.
+    }
+    if (owner) {
+        self->loading_.remove(tax);
+        onChange();
+    }
 }
 
 QCoro::Task<> toggleWatchlist(RouteMap routes, qint64 postId)

@@ -7,6 +7,12 @@
 #include "core/query/querybuilder.h"
 
 #include <QCoroTask>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
 
 #include <optional>
 #include <vector>
@@ -40,6 +46,26 @@ QCoro::Task<std::vector<Term>> fetchTerms(QString loaderUrl, QString tax);
 // The cached terms of any age; never fetches.
 std::optional<std::vector<Term>> cachedTerms(const QString &loaderUrl, const QString &tax);
 QString termsKey(const QString &loaderUrl, const QString &tax);
+
+// The terms of a form's choice fields, one taxonomy each: the cached ones at
+// once, the others fetched, each "loading" until its answer or its failure (a
+// failed field keeps no terms). It lives in its owner, and onChange runs
+// after every change while the owner lives.
+class TaxonomyTerms
+{
+public:
+    void load(QObject *owner, const QString &loaderUrl, const QStringList &taxonomies, std::function<void()> onChange);
+    // The terms of a taxonomy; null while it has none.
+    const std::vector<Term> *find(const QString &tax) const;
+    bool isLoading(const QString &tax) const { return loading_.contains(tax); }
+
+private:
+    static QCoro::Task<> fetch(QPointer<QObject> owner, TaxonomyTerms *self, QString loaderUrl, QString tax,
+                               std::function<void()> onChange);
+
+    QMap<QString, std::vector<Term>> terms_;
+    QSet<QString> loading_;
+};
 
 // Adds the title to the watch list or removes it. A refused toggle fails with
 // HttpError 400 and the server's message; a missing route fails before any

@@ -91,31 +91,8 @@ void HomeSearchState::start(SessionLink *session)
     const std::optional<QString> loader = link ? link->route(loaderRoute) : std::nullopt;
     if (!loader || loader->isEmpty())
         return;
-    for (const QString &tax : taxonomies()) {
-        if (auto cached = cachedTerms(*loader, tax)) {
-            terms_.insert(tax, std::move(*cached));
-            continue;
-        }
-        loading_.insert(tax);
-        spawn(load(QPointer<HomeSearchState>(this), *loader, tax));
-    }
+    terms_.load(this, *loader, taxonomies(), [this] { bump(); });
     bump();
-}
-
-QCoro::Task<> HomeSearchState::load(QPointer<HomeSearchState> self, QString loader, QString tax)
-{
-    try {
-        auto fetching = fetchTerms(loader, tax);
-        std::vector<Term> terms = co_await std::move(fetching);
-        if (self)
-            self->terms_.insert(tax, std::move(terms));
-    } catch (...) {
-        // The field keeps no options: its dialog shows the "all" row only.
-    }
-    if (self) {
-        self->loading_.remove(tax);
-        self->bump();
-    }
 }
 
 void HomeSearchState::setExpanded(bool expanded)
@@ -186,9 +163,8 @@ QList<OptionItem> HomeSearchState::optionItems(const QString &key) const
         return numbered({QStringLiteral("جدید ترین"), QStringLiteral("قدیمی ترین"), QStringLiteral("امتیاز IMDb"),
                          QStringLiteral("بیشترین رای"), QStringLiteral("امتیاز کاربران")});
     QList<OptionItem> out;
-    const auto it = terms_.constFind(key);
-    if (it != terms_.cend())
-        for (const Term &t : *it)
+    if (const std::vector<Term> *terms = terms_.find(key))
+        for (const Term &t : *terms)
             out.append(OptionItem(t.name, t.id));
     return out;
 }

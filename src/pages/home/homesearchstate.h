@@ -3,6 +3,7 @@
 #include "core/boot/seams.h"
 #include "core/json/models.h"
 #include "core/json/optionitem.h"
+#include "core/query/pagerequests.h"
 #include "core/query/searchquery.h"
 
 #include <QCoroTask>
@@ -78,7 +79,7 @@ public:
     Q_INVOKABLE QVariant valueOf(const QString &key) const;
     Q_INVOKABLE bool isActive(const QString &key) const;
     Q_INVOKABLE QString labelOf(const QString &key) const;
-    Q_INVOKABLE bool isLoading(const QString &key) const { return loading_.contains(key); }
+    Q_INVOKABLE bool isLoading(const QString &key) const { return terms_.isLoading(key); }
     // The grid of the five compact fields: floor((width + 8) / 168) columns,
     // 1 to 10, 8 px apart, and the width of each.
     static int compactColumns(double width);
@@ -91,15 +92,13 @@ signals:
     void changed();
 
 private:
-    static QCoro::Task<> load(QPointer<HomeSearchState> self, QString loader, QString tax);
     void bump();
 
     bool expanded_ = true;
     bool started_ = false;
     int revision_ = 0;
     SearchQuery query_;
-    QMap<QString, std::vector<Term>> terms_;
-    QSet<QString> loading_;
+    TaxonomyTerms terms_;
 };
 
 // Name suggestions of the actor and director fields: 300 ms after the last
