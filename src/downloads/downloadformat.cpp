@@ -21,6 +21,14 @@ QString whole(double value)
     return QString::number(qint64(std::round(value)));
 }
 
+// Sizes and speeds are left-to-right runs inside the right-to-left row: each
+// is isolated, so that a number after one ("7.2 MB/s · 2 دقیقه") keeps its
+// place instead of joining the Latin run.
+QString isolated(const QString &ltr)
+{
+    return ltr.isEmpty() ? ltr : QChar(0x2066) + ltr + QChar(0x2069);
+}
+
 } // namespace
 
 QString formatBytes(qint64 bytes)
@@ -70,7 +78,7 @@ QString downloadStatusLabel(DownloadStatus status)
 QString downloadStatusText(const DownloadItem &item)
 {
     switch (item.status) {
-    case DownloadStatus::Completed: return formatBytes(item.total);
+    case DownloadStatus::Completed: return isolated(formatBytes(item.total));
     case DownloadStatus::Failed:
         if (item.error == DownloadException::expired)
             return QStringLiteral("لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود");
@@ -78,11 +86,11 @@ QString downloadStatusText(const DownloadItem &item)
     default: break;
     }
     const QString size = item.total < 1
-        ? formatBytes(item.downloaded)
-        : formatBytes(item.downloaded) + QStringLiteral(" از ") + formatBytes(item.total);
+        ? isolated(formatBytes(item.downloaded))
+        : isolated(formatBytes(item.downloaded)) + QStringLiteral(" از ") + isolated(formatBytes(item.total));
     QStringList parts{size};
     if (item.status == DownloadStatus::Downloading)
-        parts << formatSpeed(item.speed) << formatEta(item);
+        parts << isolated(formatSpeed(item.speed)) << formatEta(item);
     else
         parts << downloadStatusLabel(item.status);
     parts.removeAll(QString());

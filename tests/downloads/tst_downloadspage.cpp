@@ -249,25 +249,25 @@ void TestDownloadsPage::statusTextAndPercent_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<qint64>("speed");
     QTest::addColumn<QString>("error"); // null: none
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text"); // [ ] mark a left-to-right run isolated from the row's direction
     QTest::addColumn<int>("percent"); // -1: none shown
     const qint64 mib = 1 << 20;
     QTest::newRow("completed") << int(DownloadStatus::Completed) << 300 * mib << 300 * mib << qint64(0) << QString()
-                               << "300.0 MB" << -1;
+                               << "[300.0 MB]" << -1;
     QTest::newRow("downloading") << int(DownloadStatus::Downloading) << 100 * mib << 200 * mib << 2 * mib << QString()
-                                 << "100.0 MB از 200.0 MB · 2.0 MB/s · 50 ثانیه" << 50;
+                                 << "[100.0 MB] از [200.0 MB] · [2.0 MB/s] · 50 ثانیه" << 50;
     QTest::newRow("downloading, no speed yet") << int(DownloadStatus::Downloading) << qint64(0) << 200 * mib
-                                               << qint64(0) << QString() << "0 MB از 200.0 MB" << 0;
+                                               << qint64(0) << QString() << "[0 MB] از [200.0 MB]" << 0;
     QTest::newRow("downloading, size unknown") << int(DownloadStatus::Downloading) << 5 * mib << qint64(0)
-                                               << qint64(1024) << QString() << "5.0 MB · 1 KB/s" << -1;
+                                               << qint64(1024) << QString() << "[5.0 MB] · [1 KB/s]" << -1;
     QTest::newRow("queued") << int(DownloadStatus::Queued) << qint64(0) << qint64(0) << qint64(0) << QString()
-                            << "0 MB · در صف" << -1;
+                            << "[0 MB] · در صف" << -1;
     QTest::newRow("paused at 99.99 %") << int(DownloadStatus::Paused) << qint64(9999) << qint64(10000) << qint64(0)
-                                       << QString() << "0.0 MB از 0.0 MB · متوقف" << 99;
+                                       << QString() << "[0.0 MB] از [0.0 MB] · متوقف" << 99;
     QTest::newRow("29 of 100 is 29 %") << int(DownloadStatus::Paused) << qint64(29) << qint64(100) << qint64(0)
-                                       << QString() << "0.0 MB از 0.0 MB · متوقف" << 29;
+                                       << QString() << "[0.0 MB] از [0.0 MB] · متوقف" << 29;
     QTest::newRow("more than the size") << int(DownloadStatus::Paused) << qint64(120) << qint64(100) << qint64(0)
-                                        << QString() << "0.0 MB از 0.0 MB · متوقف" << 100;
+                                        << QString() << "[0.0 MB] از [0.0 MB] · متوقف" << 100;
     QTest::newRow("failed, expired") << int(DownloadStatus::Failed) << qint64(10) << qint64(100) << qint64(0)
                                      << "expired"
                                      << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود" << 10;
@@ -289,7 +289,7 @@ void TestDownloadsPage::statusTextAndPercent()
     QFETCH(int, percent);
     const DownloadItem it = itemOf(DownloadStatus(status), downloaded, total, speed,
                                    error.isNull() ? std::nullopt : std::optional<QString>(error));
-    QCOMPARE(downloadStatusText(it), text);
+    QCOMPARE(downloadStatusText(it), QString(text).replace(u'[', QChar(0x2066)).replace(u']', QChar(0x2069)));
     QCOMPARE(downloadPercent(it).value_or(-1), percent);
 }
 
