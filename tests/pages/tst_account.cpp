@@ -9,6 +9,7 @@
 
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QSignalSpy>
@@ -19,14 +20,9 @@ using velmora::testing::AnsweringDialogs;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
 
 namespace {
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
-}
 
 UserInfo userOf(const QByteArray &json)
 {

@@ -6,6 +6,7 @@
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QSignalSpy>
@@ -15,6 +16,7 @@ using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
 
 namespace {
 
@@ -24,12 +26,6 @@ std::vector<Post> posts(int count, int savedFrom = 1000)
     for (int i = 0; i < count; ++i)
         out.push_back(Post::fromJson(makeRef(Json{{"ID", i + 1}, {"in_watchlist", i >= savedFrom}})));
     return out;
-}
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
 }
 
 } // namespace

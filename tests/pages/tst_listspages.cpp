@@ -8,6 +8,7 @@
 
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QSignalSpy>
@@ -20,14 +21,9 @@ using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
 
 namespace {
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
-}
 
 QString bodyOf(const FakeRequest *request)
 {

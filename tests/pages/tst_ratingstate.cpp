@@ -7,6 +7,7 @@
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QTemporaryDir>
@@ -16,18 +17,13 @@ using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
 
 namespace {
 
 PostDetail detail(const Json &json)
 {
     return PostDetail::fromJson(makeRef(json));
-}
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
 }
 
 QString stars(const RatingState &r)

@@ -8,6 +8,7 @@
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QTest>
@@ -16,6 +17,7 @@ using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,12 +31,6 @@ Json commentsPage(int first, int count, std::optional<int> next)
     if (next)
         page["next_page"] = *next;
     return page;
-}
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "fakebackend.h"
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QQmlComponent>
@@ -23,6 +24,7 @@ using velmora::testing::FakeBackend;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
 using namespace std::chrono_literals;
 
 namespace {
@@ -43,12 +45,6 @@ Json pageOf(std::initializer_list<int> ids, int page, bool hasMore)
     for (int id : ids)
         reels.push_back(reelJson(id));
     return Json{{"reels", reels}, {"page", page}, {"has_more", hasMore}};
-}
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
 }
 
 } // namespace

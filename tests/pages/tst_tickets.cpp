@@ -9,6 +9,7 @@
 
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QSignalSpy>
@@ -21,16 +22,11 @@ using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
 
 namespace {
 
 const QString prefix = QStringLiteral("/wp-json/velmora/v1/");
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
-}
 
 } // namespace
 

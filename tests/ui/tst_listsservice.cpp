@@ -9,6 +9,7 @@
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QTest>
@@ -17,25 +18,8 @@ using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
-
-namespace {
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
-}
-
-// Puts a value in the query cache as a finished fetch would.
-template <class T>
-void seed(const QString &key, T value)
-{
-    std::function<QCoro::Task<T>()> fetcher = [value]() -> QCoro::Task<T> { co_return value; };
-    auto task = QueryCache::fetch<T>(key, std::move(fetcher));
-    velmora::waitFor(std::move(task));
-}
-
-} // namespace
+using velmora::testing::lastToast;
+using velmora::testing::seedCache;
 
 class TestListsService : public QObject
 {
@@ -185,7 +169,7 @@ void TestListsService::actionAnswers()
 void TestListsService::toggleSignedOutSendsNothing()
 {
     loggedIn = false;
-    seed<std::vector<PublicList>>(myListsKey, {});
+    seedCache<std::vector<PublicList>>(myListsKey, {});
     auto task = toggleSaveList(link.get(), 4, false);
     QVERIFY(!velmora::waitFor(std::move(task)));
     QCOMPARE(lastToast(), QStringLiteral("برای ذخیره لیست ابتدا وارد شوید"));
@@ -220,10 +204,10 @@ void TestListsService::toggleAnswers()
     QFETCH(qint64, result);
 
     service->routeJson(QStringLiteral("/lists/") + route, Json::parse(answer.toStdString()));
-    seed<std::vector<PublicList>>(myListsKey, {});
-    seed<Json>(listKey(4), Json::object());
-    seed<Json>(listKey(5), Json::object());
-    seed<Json>(QStringLiteral("public-lists:1"), Json::object());
+    seedCache<std::vector<PublicList>>(myListsKey, {});
+    seedCache<Json>(listKey(4), Json::object());
+    seedCache<Json>(listKey(5), Json::object());
+    seedCache<Json>(QStringLiteral("public-lists:1"), Json::object());
 
     auto task = toggleSaveList(link.get(), 4, isSaved);
     const std::optional<qint64> count = velmora::waitFor(std::move(task));
@@ -244,7 +228,7 @@ void TestListsService::toggleAnswers()
 void TestListsService::toggleFailureKeepsTheCache()
 {
     service->routeJson(QStringLiteral("/lists/save-public-list"), Json{{"message", "<b>بسته است</b>"}}, 503);
-    seed<std::vector<PublicList>>(myListsKey, {});
+    seedCache<std::vector<PublicList>>(myListsKey, {});
     auto task = toggleSaveList(link.get(), 4, false);
     QVERIFY(!velmora::waitFor(std::move(task)));
     QCOMPARE(lastToast(), QStringLiteral("بسته است"));
@@ -282,9 +266,9 @@ void TestListsService::concurrentMyListsShareOneRequest()
 
 void TestListsService::invalidateWithoutIdKeepsListEntries()
 {
-    seed<std::vector<PublicList>>(myListsKey, {});
-    seed<Json>(listKey(9), Json::object());
-    seed<Json>(QStringLiteral("related-lists:9"), Json::object());
+    seedCache<std::vector<PublicList>>(myListsKey, {});
+    seedCache<Json>(listKey(9), Json::object());
+    seedCache<Json>(QStringLiteral("related-lists:9"), Json::object());
     invalidateLists();
     QVERIFY(!QueryCache::peek<std::vector<PublicList>>(myListsKey));
     QVERIFY(QueryCache::peek<Json>(listKey(9)));

@@ -7,6 +7,7 @@
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 
 #include <QSignalSpy>
@@ -16,22 +17,10 @@ using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
 using velmora::testing::FakeService;
+using velmora::testing::lastToast;
+using velmora::testing::seedCache;
 
 namespace {
-
-QString lastToast()
-{
-    const auto items = toast().items();
-    return items.isEmpty() ? QString() : items.last().text;
-}
-
-template <class T>
-void seed(const QString &key, T value)
-{
-    std::function<QCoro::Task<T>()> fetcher = [value]() -> QCoro::Task<T> { co_return value; };
-    auto task = QueryCache::fetch<T>(key, std::move(fetcher));
-    velmora::waitFor(std::move(task));
-}
 
 QString bodyOf(const FakeRequest *request)
 {
@@ -165,7 +154,7 @@ void TestListViews::formCreates()
         r.headDelay = std::chrono::milliseconds(30);
         return r;
     });
-    seed<std::vector<PublicList>>(myListsKey, {});
+    seedCache<std::vector<PublicList>>(myListsKey, {});
     ListFormState form;
     form.setList(QVariant());
     QVERIFY(!form.editing());
@@ -191,8 +180,8 @@ void TestListViews::formCreates()
 void TestListViews::formEditSendsAllThreeKeys()
 {
     service->routeJson(path("update-list-info"), Json::object());
-    seed<Json>(listKey(7), Json::object());
-    seed<Json>(listKey(8), Json::object());
+    seedCache<Json>(listKey(7), Json::object());
+    seedCache<Json>(listKey(8), Json::object());
     ListFormState form;
     form.setList(QVariantMap{{"id", 7}, {"title", "T1"}, {"description", "D"}});
     QVERIFY(form.editing());
@@ -226,7 +215,7 @@ void TestListViews::formRefusalAndFailureKeepItOpen()
     QFETCH(int, status);
     QFETCH(QString, toast);
     service->routeJson(path("create-user-list"), Json::parse(answer.toStdString()), status);
-    seed<std::vector<PublicList>>(myListsKey, {});
+    seedCache<std::vector<PublicList>>(myListsKey, {});
     ListFormState form;
     QSignalSpy saved(&form, &ListFormState::saved);
     form.setTitle(QStringLiteral("ab"));
@@ -285,7 +274,7 @@ void TestListViews::addToListAdds()
     velmora::waitFor(std::move(load));
     QCOMPARE(state.lists().size(), 2);
     QCOMPARE(state.lists().first().toMap().value("count").toLongLong(), 2);
-    seed<Json>(listKey(4), Json::object());
+    seedCache<Json>(listKey(4), Json::object());
 
     QSignalSpy closes(&state, &AddToListState::added);
     auto task = state.addTo(4);
