@@ -1,7 +1,6 @@
 #include "ui/toastcontroller.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
@@ -49,13 +48,13 @@ void TestToastController::atMostThree()
 
 void TestToastController::eachLeavesOnItsOwnTimer()
 {
+    // Each toast keeps the lifetime it was shown with, so the order in which
+    // timers fire is fixed however slow the machine is.
     ToastController c(nullptr);
-    // Scaled down from the real 3500 ms.
-    const int lifetime = 150;
-    c.setLifetimeMs(lifetime);
     QSignalSpy changed(&c, &ToastController::itemsChanged);
+    c.setLifetimeMs(20);
     c.show(QStringLiteral("a"));
-    QTest::qWait(lifetime / 3);
+    c.setLifetimeMs(600'000);
     c.show(QStringLiteral("b"));
     c.show(QStringLiteral("c"));
     c.show(QStringLiteral("d")); // pushes "a" out
@@ -65,7 +64,12 @@ void TestToastController::eachLeavesOnItsOwnTimer()
     const int before = int(changed.count());
     QTRY_VERIFY(changed.count() > before);
     QCOMPARE(texts(c), (QStringList{"b", "c", "d"}));
-    QTRY_COMPARE(c.count(), 0);
+
+    // A short-lived newcomer pushes "b" out and leaves alone on its own timer.
+    c.setLifetimeMs(20);
+    c.show(QStringLiteral("e"));
+    QCOMPARE(texts(c), (QStringList{"c", "d", "e"}));
+    QTRY_COMPARE(texts(c), (QStringList{"c", "d"}));
 }
 
 void TestToastController::qmlSeesTheProcessWideController()
