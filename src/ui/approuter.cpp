@@ -54,7 +54,12 @@ bool AppRouter::replace(const QString &location)
     const std::optional<QUrl> uri = parse(location, "replace");
     if (!uri || *uri == current())
         return false;
-    stack_.last() = RouterEntry{nextId_++, *uri};
+    // Giving way to the entry just below goes back to it (its page stays), so
+    // the stack never holds one location twice in a row.
+    if (stack_.size() >= 2 && stack_.at(stack_.size() - 2).uri == *uri)
+        stack_.removeLast();
+    else
+        stack_.last() = RouterEntry{nextId_++, *uri};
     emit changed();
     return true;
 }

@@ -53,7 +53,8 @@ public:
     // parse is refused with a log line. False when nothing changed.
     Q_INVOKABLE bool push(const QString &location);
     // Swaps the top entry (the root, when it is alone) for a new one; nothing
-    // when the location is the top's own.
+    // when the location is the top's own. When it is the location of the
+    // entry below, the top is removed instead.
     Q_INVOKABLE bool replace(const QString &location);
     // Removes the top entry unless it is the root.
     Q_INVOKABLE bool pop();

@@ -261,7 +261,12 @@ void TestDownloadManager::newestFirst()
     QCOMPARE(manager_->item("b")->status, DownloadStatus::Downloading);
     QCOMPARE(manager_->item("e")->status, DownloadStatus::Queued);
     QTRY_COMPARE_WITH_TIMEOUT(manager_->activeCount(), 0, 20000);
-    QCOMPARE(started, (QStringList{"/a", "/b", "/e", "/d", "/c"}));
+    // The first two race to the server; the rest follow one at a time.
+    QCOMPARE(started.size(), 5);
+    QStringList first = started.mid(0, 2);
+    first.sort();
+    QCOMPARE(first, (QStringList{"/a", "/b"}));
+    QCOMPARE(started.mid(2), (QStringList{"/e", "/d", "/c"}));
 }
 
 void TestDownloadManager::lowerLimitStopsNothing()

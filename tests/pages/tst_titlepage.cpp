@@ -774,7 +774,16 @@ void TestTitlePage::mainRoadAgainstTheService()
     session.notify();
     QTRY_VERIFY(state.view() && state.view() != view);
     QCOMPARE(state.query()->queryKey(), QStringLiteral("post:4521:true"));
-    QCOMPARE(requests.last().header("Authorization"), QByteArray("Bearer t"));
+    const auto titleFetches = [&] {
+        QList<FakeRequest> found;
+        for (const FakeRequest &r : requests)
+            if (r.path.endsWith(u"post-single"))
+                found << r;
+        return found;
+    };
+    QTest::qWait(100); // a second fetch would be on its way by now
+    QCOMPARE(titleFetches().size(), 2);
+    QCOMPARE(titleFetches().last().header("Authorization"), QByteArray("Bearer t"));
     view = state.view();
     LinksState *links = view->links();
     QCOMPARE(at(at(links->groups(), 0).value("rows").toList(), 0).value("button").toString(),

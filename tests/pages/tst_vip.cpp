@@ -301,7 +301,7 @@ void TestVip::freeModeLeaves()
     VipPageState page(f.session.get(), nullptr);
     page.leaveIfFree();
     QCOMPARE(f.router->currentLocation(), "/");
-    QCOMPARE(f.router->depth(), 2);
+    QCOMPARE(f.router->depth(), 1);
 }
 
 void TestVip::checkoutAmounts()

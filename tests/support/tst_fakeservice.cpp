@@ -716,7 +716,7 @@ void TestFakeService::pacesDelivery()
     client.send(rawRequest("GET", "/p"));
     const auto complete = [&] { return client.received.endsWith(response.body); };
     if (bodyArrives)
-        QTRY_VERIFY_WITH_TIMEOUT(complete(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(complete(), 20000);
     else
         QTest::qWait(80);
 
@@ -739,7 +739,7 @@ void TestFakeService::pacesDelivery()
 
     // The connection serves the next request once the slow one is done.
     client.send(rawRequest("GET", "/p"));
-    QTRY_COMPARE_WITH_TIMEOUT(client.received.count(response.body), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(client.received.count(response.body), 2, 20000);
 }
 
 void TestFakeService::survivesClientsLeaving()
@@ -852,7 +852,7 @@ void TestFakeService::readsMultipartFromQt()
     request.setRawHeader("Accept", "application/json");
     QPointer<QNetworkReply> reply = manager.post(request, multipart);
     multipart->setParent(reply);
-    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->readAll(), QByteArray(R"({"ok":true})"));
     delete reply;

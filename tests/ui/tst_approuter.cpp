@@ -128,6 +128,12 @@ void TestAppRouter::replaceTheRoot()
     QVERIFY(router.replace(QStringLiteral("/profile")));
     QCOMPARE(locations(router), (QStringList{"/auth", "/profile"}));
     QCOMPARE(ids(router), (QList<int>{1, 3}));
+
+    // Replacing with the location just below goes back to that entry.
+    router.push(QStringLiteral("/vip"));
+    QVERIFY(router.replace(QStringLiteral("/profile")));
+    QCOMPARE(locations(router), (QStringList{"/auth", "/profile"}));
+    QCOMPARE(ids(router), (QList<int>{1, 3}));
 }
 
 void TestAppRouter::refusedLocations_data()

@@ -314,7 +314,8 @@ void TitleState::describe()
         return;
     if (query_->queryKey().isEmpty()) {
         // The key carries the signed-in state: a sign-in or sign-out fetches
-        // the title again.
+        // the title again, once. Connected before the query hears the link,
+        // so the new key is set before the query would reload the old one.
         connect(link, &SessionLink::changed, this, &TitleState::describe);
         query_->setSession(link);
         related_->setSession(link);

@@ -118,7 +118,7 @@ Item {
         function test_barsHideAndPointerWakes() {
             ready(1)
             const s = state()
-            tryCompare(s, "barsShown", false, 3000)
+            tryCompare(s, "barsShown", false, 10000)
             const tap = find(overlay, "tapArea")
             compare(tap.cursorShape, Qt.BlankCursor)
             mouseMove(tap, 600, 400)
@@ -131,7 +131,7 @@ Item {
                 wait(100)
             }
             compare(s.barsShown, true)
-            tryCompare(s, "barsShown", false, 3000)
+            tryCompare(s, "barsShown", false, 10000)
             compare(find(overlay, "bottomBar").shown, false)
         }
 

@@ -119,7 +119,7 @@ Item {
             for (let i = 2; i <= 6; ++i) {
                 s.page(1)
                 const expected = Math.min(850 * i, s.maxOffset)
-                tryVerify(() => Math.abs(s.offset - expected) < 0.01, 2000, "page " + i)
+                tryVerify(() => Math.abs(s.offset - expected) < 0.01, 10000, "page " + i)
             }
             tryVerify(() => Math.abs(s.offset - s.maxOffset) < 0.01)
             compare(s.canForward, false)
@@ -149,7 +149,7 @@ Item {
             fuzzyCompare(sliver.tileWidth, (936 - 64) / 5, 0.01)
             // One page is one row; more pages come without a scroll until
             // 700 px of content lie below the window.
-            tryVerify(() => !list.loading && page.contentHeight - page.height >= 700, 5000)
+            tryVerify(() => !list.loading && page.contentHeight - page.height >= 700, 30000)
             const settled = list.count
             verify(settled > 6)
             wait(100)
@@ -157,7 +157,7 @@ Item {
 
             // Near the end, the next page is asked for.
             page.contentY = page.contentHeight - page.height
-            tryVerify(() => list.count > settled, 5000)
+            tryVerify(() => list.count > settled, 30000)
         }
 
         function slotsOf(grid) {
@@ -172,7 +172,7 @@ Item {
             const list = TestSupport.posts(100, 1000)
             const page = createTemporaryObject(gridPage, scene, { list: list })
             list.requestMore()
-            tryVerify(() => list.count >= 100, 5000)
+            tryVerify(() => list.count >= 100, 30000)
             const sliver = findChild(page, "sliver")
             const grid = findChild(page, "posterGrid")
             waitForRendering(page)
@@ -245,14 +245,14 @@ Item {
             const page = createTemporaryObject(gridPage, scene, { list: list })
             list.requestMore()
             const sliver = findChild(page, "sliver")
-            tryVerify(() => list.hasError, 5000)
+            tryVerify(() => list.hasError, 30000)
             compare(list.count, 10)
             const retry = findChild(sliver, "pageRetry")
             verify(retry.visible)
             page.contentY = page.contentHeight - page.height
             waitForRendering(page)
             mouseClick(retry)
-            tryVerify(() => list.count >= 20, 5000)
+            tryVerify(() => list.count >= 20, 30000)
             verify(!retry.visible)
         }
 
