@@ -592,8 +592,10 @@ void TestDownloadsPage::settingsChanges()
     QCOMPARE(manager_->settings(), (DownloadSettings{fx_.folder(), 5, 8, false}));
     QVERIFY(changed.size() >= 3);
     // Written for the next start.
-    QTRY_VERIFY(testing::readJsonFile(fx_.storePath())["settings"]["connections"] == Json(8));
-    QVERIFY(testing::readJsonFile(fx_.storePath())["settings"]["notify"] == Json(false));
+    // The last write holds every change (the writes may lag behind).
+    QTRY_VERIFY(testing::readJsonFile(fx_.storePath())["settings"]["connections"] == Json(8)
+                && testing::readJsonFile(fx_.storePath())["settings"]["notify"] == Json(false));
+    QVERIFY(testing::readJsonFile(fx_.storePath())["settings"]["maxActive"] == Json(5));
 
     QStringList labels;
     for (const QVariant &v : DownloadSettingsState::connectionChoices())

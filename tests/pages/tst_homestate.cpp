@@ -293,13 +293,28 @@ void TestHomeState::heroFromTheQuery()
     service->route("/r/popular-posts", [&](const FakeRequest &) { return FakeResponse::json(postsAnswer(count)); });
     HomeHeroState hero;
     QCOMPARE(HomeHeroState::addressOf("http://h/p"), QStringLiteral("http://h/p?per_page=8"));
+    // Every post the hero shows, in order (the carousel may move on before
+    // the test looks again).
+    QList<qint64> shown;
+    bool timerAtShow = false;
+    const auto record = [&] {
+        if (hero.mode() != HomeHeroState::Shown)
+            return;
+        const qint64 id = hero.current().value("postId").toLongLong();
+        if (shown.isEmpty())
+            timerAtShow = hero.carousel()->timerActive();
+        if (shown.isEmpty() || shown.last() != id)
+            shown << id;
+    };
+    connect(&hero, &HomeHeroState::modeChanged, this, record);
+    connect(&hero, &HomeHeroState::currentChanged, this, record);
     hero.start(link.get());
     QCOMPARE(hero.mode(), HomeHeroState::Loading);
     QTRY_COMPARE(hero.mode(), HomeHeroState::Shown);
     QCOMPARE(service->requests().last().queryValue("per_page"), QStringLiteral("8"));
-    QVERIFY(hero.carousel()->timerActive());
-    QCOMPARE(hero.current().value("postId").toLongLong(), 1);
-    QTRY_COMPARE(hero.current().value("postId").toLongLong(), 2);
+    QVERIFY(timerAtShow);
+    QTRY_VERIFY(shown.size() >= 2);
+    QCOMPARE(shown.mid(0, 2), (QList<qint64>{1, 2}));
 
     // A refetch with fewer posts than the shown position goes back to the first.
     hero.carousel()->setPaused(true);

@@ -472,7 +472,7 @@ void TestReelsPage::opensTheActiveClip()
     FakeBackend *backend = backends.first();
     QCOMPARE(backend->config.logLevel, QStringLiteral("error"));
     QCOMPARE(backend->config.options,
-             (QList<QPair<QString, QString>>{{"title", "Velmora"}, {"demuxer-max-bytes", "33554432"}}));
+             (QList<QPair<QString, QString>>{{"title", "Velmora"}, {"demuxer-max-bytes", "33554432"}, {"panscan", "1.0"}}));
     QCOMPARE(backend->setNames(), (QStringList{"loop-file", "loop-playlist", "volume", "http-proxy", "pause"}));
     QCOMPARE(backend->setValues("loop-file"), QStringList{"yes"});
     QCOMPARE(backend->setValues("pause"), QStringList{"no"});

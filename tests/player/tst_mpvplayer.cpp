@@ -147,9 +147,14 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     velmora::waitFor(controller_->setRate(1.5));
     QTRY_COMPARE_WITH_TIMEOUT(controller_->rate(), 1.5, loadTimeout);
     velmora::waitFor(controller_->setRate(1.0));
-    // Playing: the position moves.
-    QTRY_VERIFY_WITH_TIMEOUT(controller_->position() > 200ms, loadTimeout);
+    // Playing: the position moves (watched as it changes: on a slow machine
+    // the short clip may be over before a look).
     QVERIFY(!controller_->paused());
+    bool moved = controller_->position() > 200ms;
+    QMetaObject::Connection watch = connect(controller_.get(), &PlayerController::positionChanged, this,
+                                            [&] { moved = moved || controller_->position() > 200ms; });
+    QTRY_VERIFY_WITH_TIMEOUT(moved, loadTimeout);
+    disconnect(watch);
 }
 
 void TestMpvPlayer::loadsOverHttp()

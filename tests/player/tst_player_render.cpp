@@ -7,6 +7,7 @@
 #include "core/base/tasks.h"
 #include "core/net/systemproxy.h"
 #include "core/store/storage.h"
+#include "pages/reels/clipplayer.h"
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "player/playerview.h"
@@ -73,6 +74,7 @@ class TestPlayerRender : public QObject
 private slots:
     void initTestCase();
     void pausedFrameAndMenu();
+    void clipCoversItsCard();
     void cleanupTestCase();
 
 private:
@@ -166,6 +168,44 @@ void TestPlayerRender::pausedFrameAndMenu()
 
     velmora::waitFor(controller->close());
     QVERIFY(!controller->active());
+}
+
+void TestPlayerRender::clipCoversItsCard()
+{
+    // A wide clip in the reels' tall card is cropped to fill it: no black
+    // bands above and below the picture.
+    ClipPlayer::backendFactory() = MpvBackend::factory({"libmpv", "null"});
+    std::unique_ptr<ClipPlayer> clip = ClipPlayer::create();
+    QVERIFY(clip);
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({{QStringLiteral("video"), QVariant::fromValue(clip->video())}});
+    const QString card = dir_.filePath(QStringLiteral("Card.qml"));
+    QVERIFY(testing::writeText(card, QStringLiteral("import QtQuick\nimport Velmora.Media\n"
+                                                    "Rectangle { required property QtObject video; color: \"black\"\n"
+                                                    "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
+    view.setSource(QUrl::fromLocalFile(card));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.resize(270, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (view.rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        QSKIP("the scene graph is not on OpenGL here");
+    velmora::waitFor(clip->backend()->command({QStringLiteral("loadfile"), clip_}));
+    auto *video = qobject_cast<MpvVideoSource *>(clip->video());
+    QVERIFY(video);
+    QTRY_VERIFY_WITH_TIMEOUT(video->framesRendered() > 3, timeout);
+    velmora::waitFor(clip->pause());
+    QTest::qWait(300);
+    const QImage frame = view.grabWindow();
+    QVERIFY(!frame.isNull());
+    // Letterboxed, the 16:9 picture would leave the top and bottom 160 px
+    // black.
+    const int w = frame.width(), h = frame.height();
+    QVERIFY2(colourCount(frame, QRect(10, 10, w - 20, h / 4)) > 4, "the top of the card is blank");
+    QVERIFY2(colourCount(frame, QRect(10, h * 3 / 4, w - 20, h / 4 - 10)) > 4, "the bottom of the card is blank");
+    velmora::waitFor(clip->stop());
 }
 
 void TestPlayerRender::cleanupTestCase()

@@ -148,9 +148,11 @@ void TestGalleryScreenshot::scenes()
         // Score pills and badges: orange badges near the posters' tops.
         QVERIFY(count(image, lower, orange) > 50);
     } else if (scene == QLatin1String("loading")) {
-        // Placeholders in every column, the same colour, unlike the page.
+        // Placeholders in every column, the same colour, unlike the page
+        // (even at the faint end of their pulse: the light theme's raised
+        // colour at 0.45 lies about 11 from its background).
         const QRgb first = image.pixel(cellCentre(0));
-        QVERIFY2(distance(first, background) > 10, qPrintable(QString::number(distance(first, background))));
+        QVERIFY2(distance(first, background) > 7, qPrintable(QString::number(distance(first, background))));
         for (int c = 1; c < columns; ++c)
             QVERIFY(distance(image.pixel(cellCentre(c)), first) < 40);
         QVERIFY(distance(image.pixel(gapX, cellCentre(0).y()), background) < 6);

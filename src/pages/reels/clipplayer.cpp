@@ -12,7 +12,9 @@ PlayerConfig ClipPlayer::config()
 {
     PlayerConfig config;
     config.options = {{QStringLiteral("title"), QStringLiteral("Velmora")},
-                      {QStringLiteral("demuxer-max-bytes"), QStringLiteral("33554432")}};
+                      {QStringLiteral("demuxer-max-bytes"), QStringLiteral("33554432")},
+                      // Cover fit: the clip is cropped to fill its card, never letterboxed.
+                      {QStringLiteral("panscan"), QStringLiteral("1.0")}};
     config.logLevel = QStringLiteral("error");
     return config;
 }

@@ -19,7 +19,8 @@ class ClipPlayer : public QObject
 
 public:
     // What the clip player is made with: the title "Velmora", libmpv's log
-    // at level "error" and a 32 MiB demuxer buffer.
+    // at level "error", a 32 MiB demuxer buffer and the picture cropped to
+    // fill the video item (panscan 1).
     static PlayerConfig config();
     // How clip players get their back-end: libmpv with its video drawn by a
     // VideoView, unless a test puts a fake in.
