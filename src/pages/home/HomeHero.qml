@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Ui
-import Velmora.State
 import Velmora.Pages.Home
 
 // The hero carousel: a 430 px band over the popular titles, one at a time,
@@ -13,12 +12,6 @@ Item {
     id: hero
 
     readonly property var post: heroState.current
-    // The display title follows the preferences.
-    readonly property string shownTitle: {
-        Prefs.titleType
-        const p = hero.post
-        return p.postId === undefined ? "" : Prefs.titleOfPost(p.movieName, p.postTitle, p.shortTitle)
-    }
 
     implicitHeight: heroState.mode === HomeHeroState.Hidden ? 0 : 430
     visible: heroState.mode !== HomeHeroState.Hidden
@@ -97,38 +90,16 @@ Item {
                 anchors.rightMargin: contents.showsPicker ? 32 : 0
                 height: contents.height
 
-                HeroPoster {
-                    id: poster
-                    objectName: "heroPoster"
-                    anchors.left: parent.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    thumbnail: band.thumbnail
-                    action: function () { RouterContext.go("/title/" + hero.post.postId.toFixed(0)) }
-                }
-                HeroInfo {
-                    id: info
-                    anchors.left: poster.right
-                    anchors.leftMargin: 32
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    post: hero.post
-                    title: hero.shownTitle
-                    saved: heroState.saved
-                    openAction: function () { RouterContext.go("/title/" + hero.post.postId.toFixed(0)) }
+                HeroSlides {
+                    id: slides
+                    anchors.fill: parent
+                    openAction: function (p) { RouterContext.go("/title/" + p.postId.toFixed(0)) }
                     toggleAction: function () { heroState.toggleSaved() }
-                }
-
-                // The rise of a newly shown post.
-                ParallelAnimation {
-                    id: riseIn
-                    NumberAnimation { target: moving; property: "opacity"; from: 0; to: 1; duration: 400 }
-                    NumberAnimation { target: shift; property: "y"; from: 18; to: 0; duration: 400;
-                                      easing.type: Easing.OutCubic }
-                }
-                transform: Translate { id: shift }
-                Connections {
-                    target: heroState.carousel
-                    function onIndexChanged() { riseIn.restart() }
+                    Component.onCompleted: show(heroState.current, heroState.saved)
+                    Connections {
+                        target: heroState
+                        function onCurrentChanged() { slides.show(heroState.current, heroState.saved) }
+                    }
                 }
             }
 
