@@ -1,12 +1,14 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
 #include "app/firstframe.h"
+#include "app/startfailure.h"
 #include "app/startoptions.h"
 #include "app/startup.h"
 #include "app/startupmarks.h"
 #include "app/windowrules.h"
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
+#include "core/base/errors.h"
 #include "core/base/tasks.h"
 #include "core/net/imagecache.h"
 #include "core/store/storage.h"
@@ -71,27 +73,33 @@ int main(int argc, char *argv[])
     startup::installHttpClientFactory();
     // 3.
     appVersion = QGuiApplication::applicationVersion();
-    // 4., 5.
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    AppLog::init(support);
-    // 6. On the thread pool; every request waits until the roots are in force.
-    startup::trustBundledRoots();
-    // 7.
-    storage = velmora::waitFor(Storage::open(support, &app));
-    // 8.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    startup::initImageCache(QDir(cache).filePath(QStringLiteral("images")));
-    // 9.
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    startup::initDownloadManager(support, startup::defaultDownloadFolder(downloads, support));
-    // 10. onAddDownloads, then downloadSettingsBuilder, onShowUpdate, onInstallUpdate.
-    startup::fillAddDownloadsHook();
-    startup::fillSettingsHooks();
-    startup::fillExpiredDownloadHook();
-    // 11., 12.
-    startup::initMediaLibrary();
-    startup::createPlayerController();
-    startup::fillPlayHooks();
+    // 4.-12. A failure of any of these ends start-up before the window;
+    // the user is shown what went wrong.
+    try {
+        // 4., 5.
+        const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        AppLog::init(support);
+        // 6. On the thread pool; every request waits until the roots are in force.
+        startup::trustBundledRoots();
+        // 7.
+        storage = velmora::waitFor(Storage::open(support, &app));
+        // 8.
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        startup::initImageCache(QDir(cache).filePath(QStringLiteral("images")));
+        // 9.
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        startup::initDownloadManager(support, startup::defaultDownloadFolder(downloads, support));
+        // 10. onAddDownloads, then downloadSettingsBuilder, onShowUpdate, onInstallUpdate.
+        startup::fillAddDownloadsHook();
+        startup::fillSettingsHooks();
+        startup::fillExpiredDownloadHook();
+        // 11., 12.
+        startup::initMediaLibrary();
+        startup::createPlayerController();
+        startup::fillPlayHooks();
+    } catch (...) {
+        return startup::showStartFailure(describe(std::current_exception()));
+    }
 
     const startup::StartOptions options = startup::startOptions();
 

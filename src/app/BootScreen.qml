@@ -16,6 +16,8 @@ Rectangle {
     property string message: ""
     property string url: ""
     property string updateEndpoint: ""
+    // The failure panel's button.
+    property string retryLabel: "تلاش مجدد"
     // The buttons of the failure and blocked panels.
     signal retry()
     signal install()
@@ -114,7 +116,7 @@ Rectangle {
                     objectName: "retryButton"
                     visible: screen.failed
                     anchors.horizontalCenter: parent.horizontalCenter
-                    label: "تلاش مجدد"
+                    label: screen.retryLabel
                     action: function () { screen.retry() }
                 }
                 Btn {
