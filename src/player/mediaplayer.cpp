@@ -1,7 +1,9 @@
 #include "player/mediaplayer.h"
 
+#include "core/base/applog.h"
 #include "core/base/errors.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include <cmath>
@@ -220,12 +222,22 @@ QCoro::Task<> MediaPlayer::seek(qint64 microseconds)
 
 QCoro::Task<bool> MediaPlayer::trySet(QString name, QString value)
 {
+    if (missing_.contains(name))
+        co_return false;
+    QPointer<MediaPlayer> self(this);
     try {
         auto setting = backend_->setProperty(name, value);
         co_await std::move(setting);
         co_return true;
+    } catch (const MissingPropertyError &) {
+        if (self && !self->missing_.contains(name)) {
+            self->missing_.insert(name);
+            AppLog::write(QStringLiteral("player: no property ") + name + QStringLiteral(" in this libmpv; left unset"));
+        }
+        co_return false;
     } catch (const std::exception &e) {
-        emit errorOccurred(QString::fromUtf8(e.what()));
+        if (self)
+            emit self->errorOccurred(QString::fromUtf8(e.what()));
     }
     co_return false;
 }

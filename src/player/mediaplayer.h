@@ -43,7 +43,9 @@ public:
     QCoro::Task<> seek(qint64 microseconds);
 
     // A property set or command whose failure goes to the error stream
-    // instead of the caller; true when it succeeded.
+    // instead of the caller; true when it succeeded. A property the player
+    // does not have is logged once ("player: no property …") instead, and
+    // not tried again.
     QCoro::Task<bool> trySet(QString name, QString value);
     QCoro::Task<bool> tryCommand(QStringList arguments);
 
@@ -89,6 +91,8 @@ private:
     std::optional<qint64> currentEntry_;
 
     QSet<QString> textObserved_;
+    // Properties this player does not have: set no more after the first try.
+    QSet<QString> missing_;
     QHash<QString, QString> texts_;
 
     // Last values told, per stream.

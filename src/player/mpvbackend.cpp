@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+static_assert(MPV_ERROR_PROPERTY_NOT_FOUND == propertyNotFoundCode);
+
 bool MpvVideoLink::claim()
 {
     std::lock_guard lock(mutex);
@@ -210,11 +212,11 @@ QCoro::Task<> MpvBackend::setProperty(QString name, QString value)
     const int r = mpv_set_property_async(handle_.get(), id, n.constData(), MPV_FORMAT_STRING, &text);
     if (r < 0) {
         replies_.erase(id);
-        throw PlayerError(QStringLiteral("set ") + name + QStringLiteral(": ") + errorText(r));
+        throwSetFailure(name, r, errorText(r));
     }
     auto answered = co_await awaitReply(reply);
     if (answered->error < 0)
-        throw PlayerError(QStringLiteral("set ") + name + QStringLiteral(": ") + answered->errorText);
+        throwSetFailure(name, answered->error, answered->errorText);
 }
 
 QCoro::Task<QVariant> MpvBackend::command(QStringList arguments)

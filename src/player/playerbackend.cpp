@@ -14,6 +14,14 @@ void PlayerReply::complete(int errorCode, QString text, QVariant value)
         waiter.resume();
 }
 
+void throwSetFailure(const QString &name, int code, const QString &text)
+{
+    const QString message = QStringLiteral("set ") + name + QStringLiteral(": ") + text;
+    if (code == propertyNotFoundCode)
+        throw MissingPropertyError(message);
+    throw PlayerError(message);
+}
+
 QCoro::Task<> PlayerBackend::videoReady()
 {
     co_return;

@@ -25,6 +25,22 @@ public:
     using AppError::AppError;
 };
 
+// A property the player does not have at all (an older libmpv): setting it
+// can never succeed.
+class MissingPropertyError : public PlayerError
+{
+public:
+    using PlayerError::PlayerError;
+};
+
+// libmpv's code for a property name it does not know, which every back-end
+// answers with for such a name.
+constexpr int propertyNotFoundCode = -8;
+
+// The failure of setting the property: MissingPropertyError for
+// propertyNotFoundCode, else PlayerError ("set NAME: TEXT").
+[[noreturn]] void throwSetFailure(const QString &name, int code, const QString &text);
+
 // What a player is made with: options set before it starts, in order, and
 // the lowest level of the log messages it reports.
 struct PlayerConfig

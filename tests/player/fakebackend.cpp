@@ -34,7 +34,8 @@ QCoro::Task<> FakeBackend::setProperty(QString name, QString value)
 {
     calls.append({QStringLiteral("set"), {name, value}});
     auto reply = std::make_shared<PlayerReply>();
-    const bool fails = failing.contains(name);
+    const bool absent = missing.contains(name);
+    const bool fails = absent || failing.contains(name);
     std::function<void()> after;
     if (!fails && echoed.contains(name)) {
         after = [this, name, value] {
@@ -46,10 +47,11 @@ QCoro::Task<> FakeBackend::setProperty(QString name, QString value)
                 report(name, value);
         };
     }
-    answer(reply, fails ? -1 : 0, failing.value(name), {}, after);
+    answer(reply, absent ? propertyNotFoundCode : fails ? -1 : 0,
+           absent ? QStringLiteral("property not found") : failing.value(name), {}, after);
     auto answered = co_await awaitReply(reply);
     if (answered->error < 0)
-        throw PlayerError(QStringLiteral("set ") + name + QStringLiteral(": ") + answered->errorText);
+        throwSetFailure(name, answered->error, answered->errorText);
 }
 
 QCoro::Task<QVariant> FakeBackend::command(QStringList arguments)

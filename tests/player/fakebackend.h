@@ -33,6 +33,8 @@ public:
     QStringList observedNames;
     // Properties and commands (by name) that fail with this text.
     QHash<QString, QString> failing;
+    // Properties this player does not have ("property not found").
+    QSet<QString> missing;
     // Keep answers until release().
     bool holdReplies = false;
     // A loaded file starts as soon as its load is answered.

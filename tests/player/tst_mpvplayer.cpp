@@ -147,6 +147,11 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     velmora::waitFor(controller_->setRate(1.5));
     QTRY_COMPARE_WITH_TIMEOUT(controller_->rate(), 1.5, loadTimeout);
     velmora::waitFor(controller_->setRate(1.0));
+    // Subtitle styles set on this libmpv, whichever properties it has.
+    velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(1.2, "#FFE600", true)));
+    velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(1.0, "#FFFFFF", false)));
+    QVERIFY2(logLines("player error: set sub-").isEmpty(), qPrintable(logLines("player error: ").join(u'\n')));
+    QVERIFY(logLines("player: no property ").size() <= 1);
     // Playing: the position moves (watched as it changes: on a slow machine
     // the short clip may be over before a look).
     QVERIFY(!controller_->paused());

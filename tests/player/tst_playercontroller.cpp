@@ -114,6 +114,7 @@ private slots:
     void errorsBeforeAndAfterReady();
     void openFailure();
     void subtitleAndStyleAtReady();
+    void propertyThePlayerLacks();
     void tracksAndControls();
 
 private:
@@ -704,6 +705,30 @@ void TestPlayerController::subtitleAndStyleAtReady()
     becomeReady(100);
     QTest::qWait(20);
     QVERIFY(fake_->commands("sub-add").isEmpty());
+}
+
+void TestPlayerController::propertyThePlayerLacks()
+{
+    // An older libmpv without "sub-border-style": a style changed while the
+    // next file loads is no playback failure, and the name is tried once.
+    playAndWait(film());
+    becomeReady(100);
+    QTRY_COMPARE(fake_->setValues("sub-back-color").size(), 1);
+    fake_->missing = {QStringLiteral("sub-border-style")};
+    playAndWait(film());
+    velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(1.0, "#FFFFFF", true)));
+    QVERIFY(!controller_->hasError());
+    velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(1.0, "#FFFFFF", false)));
+    becomeReady(100);
+    QTRY_COMPARE(fake_->setValues("sub-back-color").size(), 4);
+    QVERIFY(!controller_->hasError());
+    QCOMPARE(fake_->setValues("sub-border-style").size(), 2); // the first file's, then one try
+    QCOMPARE(testing::logLines("player: no property sub-border-style").size(), 1);
+    QVERIFY(testing::logLines("player error: set sub-border-style").isEmpty());
+    // Another failure still reaches the error stream.
+    fake_->failing.insert(QStringLiteral("sub-color"), QStringLiteral("invalid value"));
+    velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(1.0, "#000000", false)));
+    QCOMPARE(testing::logLines("player error: set sub-color: invalid value").size(), 1);
 }
 
 void TestPlayerController::tracksAndControls()
