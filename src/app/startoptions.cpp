@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
@@ -93,11 +94,16 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
         return;
     }
     static constexpr std::chrono::milliseconds poll{100};
+    // "name=text": the item is clicked, then the text is typed into it.
+    const qsizetype equals = names.first().indexOf(u'=');
+    const QString name = equals < 0 ? names.first() : names.first().left(equals);
     QRectF place;
-    if (QQuickItem *item = findShownItem(window, names.first())) {
+    if (QQuickItem *item = findShownItem(window, name)) {
         place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         if (!place.isEmpty() && place == last) {
             clickItem(window, item);
+            if (equals >= 0)
+                typeText(window, names.first().mid(equals + 1));
             names.removeFirst();
             QTimer::singleShot(ScreenshotTiming::afterClick, window,
                                [window, names, done] { clickInTurn(window, names, done); });
@@ -105,7 +111,7 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
         }
     }
     if (waited >= ScreenshotTiming::clickWait) {
-        AppLog::write(QStringLiteral("start click: nothing shown is named ") + names.first());
+        AppLog::write(QStringLiteral("start click: nothing shown is named ") + name);
         done();
         return;
     }
@@ -130,6 +136,18 @@ QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName)
         return nullptr;
     };
     return find(window->contentItem());
+}
+
+void typeText(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        // Qt's key codes of printable ASCII are the upper-case characters.
+        const int key = c.unicode() < 128 ? int(c.toUpper().unicode()) : 0;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &release);
+    }
 }
 
 void clickItem(QQuickWindow *window, QQuickItem *item)

@@ -22,6 +22,8 @@ namespace velmora::startup {
 //                           has settled (and the location is open), each item
 //                           of that name is clicked in turn as soon as it is
 //                           shown (a press and a release at its centre);
+//                           "name=text" also types the text after the click
+//                           (a key press and release per character);
 //   VELMORA_START_PLAY      a clip (an http(s) address or a local file) played
 //                           in the built-in player once the shell is shown;
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
@@ -63,6 +65,8 @@ struct ScreenshotTiming
 QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
 // A left click at the item's centre, as the window system would deliver it.
 void clickItem(QQuickWindow *window, QQuickItem *item);
+// Key presses and releases of the characters, to the window's focus item.
+void typeText(QQuickWindow *window, const QString &text);
 
 // Moves the built-in service to the port the options name; before the boot starts.
 void applyServicePort(const StartOptions &options);

@@ -104,6 +104,7 @@ private slots:
     void bootsIntoASessionAgainstTheDemoService();
     void servicePortOption_data();
     void servicePortOption();
+    void startClickTypesIntoTheField();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -444,6 +445,29 @@ void TestStartup::servicePortOption()
     const startup::StartOptions options = startup::startOptions();
     qunsetenv("VELMORA_START_SERVICE_PORT");
     QCOMPARE(options.servicePort.value_or(0), port);
+}
+
+void TestStartup::startClickTypesIntoTheField()
+{
+    // What a "name=text" start click does: click the field, then key presses
+    // of each character reach it (Latin, digits and Persian alike).
+    QQuickView view;
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nItem { width: 300; height: 80\n"
+                      "  TextInput { objectName: \"field\"; anchors.fill: parent } }",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    view.setContent(QUrl(), &component, root.get());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *field = startup::findShownItem(&view, QStringLiteral("field"));
+    QVERIFY(field);
+    startup::clickItem(&view, field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    startup::typeText(&view, QStringLiteral("ab 09س"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("ab 09س"));
+    root.release(); // the view owns it now
 }
 
 QTEST_MAIN(TestStartup)

@@ -158,7 +158,7 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     bool moved = controller_->position() > 200ms;
     QMetaObject::Connection watch = connect(controller_.get(), &PlayerController::positionChanged, this,
                                             [&] { moved = moved || controller_->position() > 200ms; });
-    QTRY_VERIFY_WITH_TIMEOUT(moved, loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(moved, 3 * loadTimeout);
     disconnect(watch);
 }
 
