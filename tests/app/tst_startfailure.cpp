@@ -1,7 +1,8 @@
 // A step before the window fails: the real client shows what went wrong in a
 // window of its own and ends with code 1, instead of aborting unseen.
 
-#include <QDir>
+#include "support/clientprocess.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -17,25 +18,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString home = dir.path();
-        for (const char *sub : {"cache", "config", "runtime", "tmp"})
-            QDir().mkpath(home + u'/' + QLatin1String(sub));
-        QFile::setPermissions(home + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = velmora::testing::clientEnvironment(home);
+        env.insert("VELMORA_SCREENSHOT", home + "/failure.png");
         // A file where the data folder should be: the support folder cannot be made.
         QFile blocker(home + "/data");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-        env.insert("TMPDIR", home + "/tmp");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VELMORA_SCREENSHOT", home + "/failure.png");
-        env.remove("VELMORA_START_CLICKS");
         QProcess client;
         client.setProcessEnvironment(env);
         client.setProcessChannelMode(QProcess::MergedChannels);

@@ -3,6 +3,8 @@
 // through the start options open the dialog and install; the stand-in
 // records that it was started, and the client closes itself.
 
+#include "support/clientprocess.h"
+
 #include <velmora/settings.h>
 
 #include <QDir>
@@ -29,9 +31,7 @@ Run runClient(const QStringList &serviceOptions, const QString &clicks, bool scr
     Run out;
     QTemporaryDir dir;
     const QString home = dir.path();
-    for (const char *sub : {"data/Velmora", "cache", "config", "runtime", "tmp"})
-        QDir().mkpath(home + u'/' + QLatin1String(sub));
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(home + "/data/Velmora");
     QFile store(home + "/data/Velmora/storage.json");
     if (!store.open(QIODevice::WriteOnly))
         return out;
@@ -55,20 +55,11 @@ Run runClient(const QStringList &serviceOptions, const QString &clicks, bool scr
         return out;
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_CACHE_HOME", home + "/cache");
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    env.insert("TMPDIR", home + "/tmp");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment env = velmora::testing::clientEnvironment(home);
     env.insert("VELMORA_START_CLICKS", clicks);
     env.insert("VELMORA_INSTALLER_RECORD", home + "/record.txt");
     if (screenshot)
         env.insert("VELMORA_SCREENSHOT", home + "/last.png");
-    else
-        env.remove("VELMORA_SCREENSHOT");
     QProcess client;
     client.setProcessEnvironment(env);
     client.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -65,6 +65,17 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Loads the scene into the view with the properties and shows it at the size.
+void showScene(QQuickView &view, const QString &file, QSize size, const QVariantMap &properties = {})
+{
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties(properties);
+    view.setSource(QUrl::fromLocalFile(file));
+    view.resize(size);
+    view.show();
+}
+
 } // namespace
 
 class TestPlayerRender : public QObject
@@ -100,12 +111,8 @@ void TestPlayerRender::initTestCase()
 void TestPlayerRender::pausedFrameAndMenu()
 {
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(VELMORA_PLAYER_QML "/PlayerScene.qml")));
+    showScene(view, QStringLiteral(VELMORA_PLAYER_QML "/PlayerScene.qml"), QSize(1280, 800));
     QCOMPARE(view.status(), QQuickView::Ready);
-    view.resize(1280, 800);
-    view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     if (view.rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         QSKIP("the scene graph is not on OpenGL here");
@@ -177,18 +184,13 @@ void TestPlayerRender::clipCoversItsCard()
     ClipPlayer::backendFactory() = MpvBackend::factory({"libmpv", "null"});
     std::unique_ptr<ClipPlayer> clip = ClipPlayer::create();
     QVERIFY(clip);
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setInitialProperties({{QStringLiteral("video"), QVariant::fromValue(clip->video())}});
     const QString card = dir_.filePath(QStringLiteral("Card.qml"));
     QVERIFY(testing::writeText(card, QStringLiteral("import QtQuick\nimport Velmora.Media\n"
                                                     "Rectangle { required property QtObject video; color: \"black\"\n"
                                                     "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
-    view.setSource(QUrl::fromLocalFile(card));
+    QQuickView view;
+    showScene(view, card, QSize(270, 480), {{QStringLiteral("video"), QVariant::fromValue(clip->video())}});
     QCOMPARE(view.status(), QQuickView::Ready);
-    view.resize(270, 480);
-    view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     if (view.rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         QSKIP("the scene graph is not on OpenGL here");
