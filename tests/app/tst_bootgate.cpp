@@ -11,6 +11,7 @@
 #include "fakebackend.h"
 #include "player/playercontroller.h"
 #include "shell/shellcontext.h"
+#include "support/waits.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
 #include "ui/rtl.h"

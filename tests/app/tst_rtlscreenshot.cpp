@@ -7,6 +7,7 @@
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
 #include "state/prefs.h"
+#include "support/waits.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 #include "ui/toastcontroller.h"

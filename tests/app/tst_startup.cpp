@@ -13,6 +13,7 @@
 #include "downloads/downloadmanager.h"
 #include "state/notificationsstore.h"
 #include "state/session.h"
+#include "support/waits.h"
 #include "ui/rtl.h"
 
 #include "routes.h"

@@ -3,6 +3,7 @@
 #include "core/net/exchange.h"
 #include "core/net/imagecache.h"
 #include "support/fakeservice.h"
+#include "support/waits.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "core/system/native.h"
 #include "support/recordingnativechannel.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -6,6 +6,7 @@
 #include "core/quick/netimageprovider.h"
 #include "support/fakeservice.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QBuffer>
 #include <QDir>

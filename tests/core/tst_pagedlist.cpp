@@ -2,6 +2,7 @@
 #include "core/base/tasks.h"
 #include "core/query/pagedlist.h"
 #include "core/query/postlist.h"
+#include "support/waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>

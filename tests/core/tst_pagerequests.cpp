@@ -10,6 +10,7 @@
 #include "support/fakeservice.h"
 #include "support/sampleroutes.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>

@@ -8,6 +8,7 @@
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <velmora/settings.h>
 

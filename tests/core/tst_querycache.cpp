@@ -3,6 +3,7 @@
 #include "core/base/tasks.h"
 #include "core/query/querybuilder.h"
 #include "core/query/querycache.h"
+#include "support/waits.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>

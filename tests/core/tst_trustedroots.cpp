@@ -4,6 +4,7 @@
 #include "core/net/request.h"
 #include "core/net/trustedroots.h"
 #include "support/fakeservice.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

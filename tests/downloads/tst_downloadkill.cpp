@@ -2,6 +2,7 @@
 // finished file always holds the server's bytes.
 
 #include "support/fileserver.h"
+#include "support/waits.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -7,6 +7,7 @@
 
 #include "core/links/mediaactions.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QFileInfo>

@@ -5,6 +5,7 @@
 
 #include "core/base/tasks.h"
 #include "core/net/request.h"
+#include "support/waits.h"
 #include "ui/toastcontroller.h"
 
 #include "downloadfixture.h"

@@ -9,6 +9,7 @@
 #include "routes.h"
 
 #include "accountfixture.h"
+#include "support/waits.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -2,6 +2,7 @@
 #include "pages/auth/authrules.h"
 
 #include "accountfixture.h"
+#include "support/waits.h"
 
 using namespace velmora;
 using velmora::testing::AccountFixture;

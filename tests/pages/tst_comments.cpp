@@ -4,6 +4,7 @@
 #include "core/boot/seams.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
+#include "support/waits.h"
 #include "ui/toastcontroller.h"
 
 #include "support/answeringdialogs.h"

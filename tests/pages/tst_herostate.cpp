@@ -3,6 +3,7 @@
 #include "core/base/appinfo.h"
 #include "core/base/tasks.h"
 #include "core/net/request.h"
+#include "support/waits.h"
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"

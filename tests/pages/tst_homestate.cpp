@@ -12,6 +12,7 @@
 
 #include "support/fakeservice.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 #include "core/boot/seams.h"
 #include "core/net/request.h"
 #include "pages/reels/reelsfeed.h"
+#include "support/waits.h"
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"

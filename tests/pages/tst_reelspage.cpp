@@ -6,6 +6,7 @@
 #include "core/links/mediaactions.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
+#include "support/waits.h"
 #include "ui/toastcontroller.h"
 
 #include "fakebackend.h"

@@ -8,6 +8,7 @@
 #include "core/store/storage.h"
 #include "core/system/externalapps.h"
 #include "state/prefs.h"
+#include "support/waits.h"
 #include "ui/toastcontroller.h"
 
 #include "support/answeringdialogs.h"

@@ -4,6 +4,7 @@
 #include "core/base/tasks.h"
 #include "core/net/request.h"
 #include "core/query/querycache.h"
+#include "support/waits.h"
 #include "ui/approuter.h"
 #include "ui/toastcontroller.h"
 

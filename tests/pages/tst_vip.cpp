@@ -4,6 +4,7 @@
 #include "pages/account/vippagestate.h"
 
 #include "accountfixture.h"
+#include "support/waits.h"
 
 using namespace velmora;
 using velmora::testing::AccountFixture;

@@ -1,4 +1,5 @@
 #include "platform/posix/nativechannel.h"
+#include "support/waits.h"
 
 #include <QDBusConnection>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "player/playerview.h"
+#include "support/waits.h"
 #include "ui/fonts.h"
 
 #include <QGuiApplication>

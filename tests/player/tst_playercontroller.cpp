@@ -11,6 +11,7 @@
 #include "player/mediaplayer.h"
 #include "player/playercontroller.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -11,6 +11,7 @@
 #include "player/playercontroller.h"
 #include "player/playerview.h"
 #include "player/seekbar.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "shell/pagestackmodel.h"
 #include "shell/shellcontext.h"
 #include "shell/shellrules.h"
+#include "support/waits.h"
 #include "ui/approuter.h"
 
 #include <QAbstractItemModelTester>

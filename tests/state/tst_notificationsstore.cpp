@@ -6,6 +6,7 @@
 #include "support/fakeservice.h"
 #include "support/sampleroutes.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>

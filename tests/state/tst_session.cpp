@@ -9,6 +9,7 @@
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 // (and QNetworkAccessManager for multipart), never through the client code.
 
 #include "support/fakeservice.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
 #include <QHttpMultiPart>

@@ -4,6 +4,7 @@
 #include "core/net/request.h"
 #include "core/query/pagerequests.h"
 #include "core/query/querycache.h"
+#include "support/waits.h"
 #include "ui/advancedsearchstate.h"
 
 #include "support/fakeservice.h"

@@ -2,6 +2,7 @@
 #include "core/base/tasks.h"
 #include "support/answeringdialogs.h"
 #include "support/testutil.h"
+#include "support/waits.h"
 #include "ui/dialogservice.h"
 #include "ui/rtl.h"
 

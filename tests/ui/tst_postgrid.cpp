@@ -1,6 +1,7 @@
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
 #include "core/query/postlist.h"
+#include "support/waits.h"
 #include "ui/postgrid.h"
 #include "ui/shelf.h"
 

@@ -1,4 +1,5 @@
 #include "ui/appcolors.h"
+#include "support/waits.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

@@ -1,4 +1,5 @@
 #include "ui/toastcontroller.h"
+#include "support/waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>

@@ -3,6 +3,7 @@
 #include "core/base/hooks.h"
 #include "core/net/request.h"
 #include "core/update/appupdater.h"
+#include "support/waits.h"
 #include "ui/updatedialogstate.h"
 
 #include "core/signing.h"
