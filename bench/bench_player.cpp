@@ -157,7 +157,7 @@ std::optional<double> mpvFirstFrame(const QString &url)
     });
     timer.start();
     mpv.start("mpv", mpvArguments(url));
-    waitUntil([&] { return shown.has_value() || mpv.state() == QProcess::NotRunning; }, 30s);
+    waitUntil([&] { return shown.has_value() || mpv.state() == QProcess::NotRunning; }, 60s);
     mpv.kill();
     mpv.waitForFinished(5000);
     return shown;
@@ -247,10 +247,10 @@ std::optional<double> ourCpu(QQuickView &view, const QString &url, int seconds)
     PlayerController *controller = PlayerController::instance();
     const double before = cpuSeconds(RUSAGE_SELF);
     spawn(controller->play(requestFor(url)));
-    if (!waitUntil([&] { return controller->ready() || controller->hasError(); }, 30s) || controller->hasError())
+    if (!waitUntil([&] { return controller->ready() || controller->hasError(); }, 60s) || controller->hasError())
         return std::nullopt;
     auto *video = qobject_cast<MpvVideoSource *>(controller->video());
-    if (!waitUntil([&] { return video && video->framesRendered() > 0; }, 30s))
+    if (!waitUntil([&] { return video && video->framesRendered() > 0; }, 60s))
         return std::nullopt;
     const int framesBefore = video->framesRendered();
     int composed = 0;

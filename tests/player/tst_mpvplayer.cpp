@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int loadTimeout = 20000;
+constexpr int loadTimeout = 60000; // generous: a loaded two-core machine is slow to start a file
 
 PlayRequest requestFor(const QString &url, std::optional<QString> subtitle = {})
 {
@@ -158,7 +158,7 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     bool moved = controller_->position() > 200ms;
     QMetaObject::Connection watch = connect(controller_.get(), &PlayerController::positionChanged, this,
                                             [&] { moved = moved || controller_->position() > 200ms; });
-    QTRY_VERIFY_WITH_TIMEOUT(moved, 3 * loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(moved, loadTimeout);
     disconnect(watch);
 }
 

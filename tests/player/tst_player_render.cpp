@@ -38,7 +38,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int timeout = 30000;
+constexpr int timeout = 60000;
 
 // Distinct colours (in steps of 32 per channel) in an area: a blank or
 // single-coloured picture has one or two.
