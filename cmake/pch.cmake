@@ -69,6 +69,13 @@ function(velmora_share_pch dir)
        OR _target MATCHES "^(velmora_pch|velmora_core_base)$")
       continue()
     endif()
+    # Flags the compiled header cannot serve: libmpv's (-pthread) and an
+    # optimisation level of the target's own.
+    get_target_property(_links ${_target} LINK_LIBRARIES)
+    get_target_property(_options ${_target} COMPILE_OPTIONS)
+    if("PkgConfig::MPV" IN_LIST _links OR _options MATCHES "(^|;)-O[0-3sg]?(;|$)")
+      continue()
+    endif()
     _velmora_reaches_core(${_target} _reaches)
     if(_reaches)
       set_property(TARGET ${_target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM velmora_pch)
