@@ -8,6 +8,7 @@
 #include "ui/toastcontroller.h"
 
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/sampleroutes.h"
 #include "support/testutil.h"
 
@@ -54,13 +55,7 @@ void TestBrowseState::init()
     catalogue = std::make_unique<SampleCatalogue>(*service);
     catalogue->mount();
     routes = catalogue->routes();
-    link = std::make_unique<SessionLink>();
-    link->isLoggedIn = [] { return true; };
-    link->route = [this](const QString &key) -> std::optional<QString> {
-        if (!routes.contains(key))
-            return std::nullopt;
-        return routes.value(key);
-    };
+    link = velmora::testing::linkOver(routes, true);
     authToken = QStringLiteral("t");
     QueryCache::clear();
     toast().clear();

@@ -9,6 +9,7 @@
 #include "core/store/storage.h"
 
 #include "support/fakeservice.h"
+#include "support/pagetestutil.h"
 #include "support/testutil.h"
 #include "support/waits.h"
 
@@ -60,12 +61,7 @@ void TestDiscoveryStates::init()
     service->setSigningKey(velmora::testing::testKey);
     routes = {{"categories-list", service->url() + "/wp-json/velmora/v1/categories-list"},
               {"collections", service->url() + "/wp-json/velmora/v1/collections"}};
-    link = std::make_unique<SessionLink>();
-    link->route = [this](const QString &key) -> std::optional<QString> {
-        if (!routes.contains(key))
-            return std::nullopt;
-        return routes.value(key);
-    };
+    link = velmora::testing::linkOver(routes, false);
     QueryCache::clear();
 }
 

@@ -74,13 +74,7 @@ void TestTickets::init()
     routes.clear();
     for (const char *key : {"user-tickets", "user-ticket", "user-send-ticket", "user-ticket-replay"})
         routes.insert(QLatin1String(key), service->url() + prefix + QLatin1String(key));
-    link = std::make_unique<SessionLink>();
-    link->isLoggedIn = [] { return true; };
-    link->route = [this](const QString &key) -> std::optional<QString> {
-        if (!routes.contains(key))
-            return std::nullopt;
-        return routes.value(key);
-    };
+    link = velmora::testing::linkOver(routes, true);
     authToken = QStringLiteral("t");
     QueryCache::clear();
     toast().clear();
