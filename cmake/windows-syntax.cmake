@@ -20,9 +20,9 @@ set(db "${BUILD_DIR}/compile_commands.json")
 if(NOT EXISTS "${db}")
   message(FATAL_ERROR "windows-syntax: ${db} is missing; configure the build first")
 endif()
-file(READ "${db}" json)
-string(JSON count LENGTH "${json}")
-math(EXPR last "${count} - 1")
+# CMake writes one field a line, command before file; reading the lines is
+# linear, where string(JSON) would parse the whole database for every field.
+file(STRINGS "${db}" fields REGEX "^  \"(command|file)\": \"")
 
 # Headers of /usr/include that the sources use, seen through a folder of
 # their own: the whole of /usr/include would put glibc before mingw-w64.
@@ -66,10 +66,26 @@ function(windows_flags command out)
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
+# A JSON string's text: the quotes and backslashes it escapes.
+string(ASCII 1 marker)
+function(json_text value out)
+  string(REPLACE "\\\\" "${marker}" value "${value}")
+  string(REPLACE "\\\"" "\"" value "${value}")
+  string(REPLACE "${marker}" "\\" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
 set(platform_flags)
-foreach(i RANGE ${last})
-  string(JSON file GET "${json}" ${i} file)
-  string(JSON command GET "${json}" ${i} command)
+set(command "")
+foreach(field IN LISTS fields)
+  if(field MATCHES "^  \"command\": \"(.*)\",?$")
+    json_text("${CMAKE_MATCH_1}" command)
+    continue()
+  endif()
+  if(NOT field MATCHES "^  \"file\": \"(.*)\",?$")
+    continue()
+  endif()
+  json_text("${CMAKE_MATCH_1}" file)
   file(TO_CMAKE_PATH "${file}" file)
   file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
   if(NOT rel MATCHES "^src/")
