@@ -275,8 +275,8 @@ void TestPlayerController::history()
     reportPosition(42.7);
     // Also while paused.
     fake_->report(QStringLiteral("pause"), true);
-    QTRY_VERIFY_WITH_TIMEOUT(!history || !WatchHistory::played().empty(), 3000);
-    QTest::qWait(100);
+    QTRY_VERIFY(!history || !WatchHistory::played().empty());
+    QVERIFY(testing::waitPast(PlayerTiming::saveInterval * 4)); // a few saves fall due
     const auto played = WatchHistory::played();
     if (!history) {
         QVERIFY(played.empty());
