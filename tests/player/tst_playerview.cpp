@@ -249,7 +249,7 @@ void TestPlayerView::nextKeyOnTheLastItem()
     fake_->calls.clear();
     QVERIFY(view_->handleKey(Qt::Key_N, Qt::NoModifier, false));
     view_->next();
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QVERIFY(fake_->commands("loadfile").isEmpty());
 }
 
@@ -491,7 +491,7 @@ void TestPlayerView::seekBarClickAndDrag()
     bar.press(100);
     bar.release(100);
     QCOMPARE(activity.count(), 1);
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QVERIFY(seeks(fake_).isEmpty());
 
     fake_->loaded(100);
@@ -515,7 +515,7 @@ void TestPlayerView::seekBarClickAndDrag()
     QCOMPARE(controller_->position(), 50s);
     QCOMPARE(bar.labelText(), QStringLiteral("1:30"));
     QCOMPARE(activity.count(), 3);
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QCOMPARE(seeks(fake_).size(), 1);
     bar.release(450);
     QTRY_COMPARE(seeks(fake_).size(), 2);
@@ -526,7 +526,7 @@ void TestPlayerView::seekBarClickAndDrag()
     bar.move(200);
     bar.cancel();
     QVERIFY(!bar.dragging());
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QCOMPARE(seeks(fake_).size(), 2);
     QCOMPARE(SeekBarState::ratioAt(-10, 100), 0.0);
     QCOMPARE(SeekBarState::ratioAt(10, 0), 0.0);

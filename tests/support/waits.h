@@ -35,4 +35,18 @@ namespace velmora::testing {
     return QTest::qWaitFor([&fired] { return fired; }, int(interval.count()) + 60000);
 }
 
+// Lets `turns` rounds of zero-delay work run: each round ends once every
+// zero-delay timer pending at its start has fired, so a chain of steps one
+// turn of the loop apart (the fake player's answers, a task that awaits
+// them) advances one step a round, however slow the machine. The way to
+// check that such a chain did nothing, where a fixed wait may end midway.
+[[nodiscard]] inline bool settle(int turns = 20)
+{
+    for (int i = 0; i < turns; ++i) {
+        if (!waitPast(std::chrono::milliseconds(0)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace velmora::testing
