@@ -305,7 +305,7 @@ void TestBootGate::updateDialogOpeners()
     QTRY_VERIFY(shown("updateButton"));
     // Clicked where a frame has laid the bar out.
     QSignalSpy frames(view.get(), &QQuickWindow::frameSwapped);
-    QVERIFY(frames.wait(5000));
+    QVERIFY(frames.wait(20000));
     click(item("updateButton"));
     QTRY_VERIFY(updateDialog());
     dialog = updateDialog();

@@ -247,7 +247,7 @@ void TestStartup::restGoesOnWithoutAFrame()
     startup::FirstFrameTiming::limit = saved;
     QCOMPARE(runs, 0);
     QTRY_COMPARE(runs, 1);
-    QTest::qWait(100);
+    QVERIFY(velmora::testing::waitPast(std::chrono::milliseconds(200))); // past any second run of the limit
     QCOMPARE(runs, 1);
 }
 

@@ -25,8 +25,9 @@ struct Run
 };
 
 // Runs the demo service with the options and the client with the clicks,
-// until the client ends (by itself, or after its screenshot).
-Run runClient(const QStringList &serviceOptions, const QString &clicks, bool screenshot)
+// until the client ends (by itself, or after its screenshot). When the run is
+// to start the installer, waits for the stand-in's whole line.
+Run runClient(const QStringList &serviceOptions, const QString &clicks, bool screenshot, bool installs)
 {
     Run out;
     QTemporaryDir dir;
@@ -75,9 +76,13 @@ Run runClient(const QStringList &serviceOptions, const QString &clicks, bool scr
         service.waitForFinished(5000);
     }
 
-    // The stand-in runs detached; give it a moment to write.
-    for (int i = 0; i < 50 && !QFile::exists(home + "/record.txt"); ++i)
-        QTest::qWait(100);
+    // The stand-in runs detached: wait until it has written its line (a
+    // stand-in that should not have run gets a few seconds to show).
+    const auto written = [&home] {
+        QFile file(home + "/record.txt");
+        return file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n');
+    };
+    (void)QTest::qWaitFor(written, installs ? 60000 : 5000);
     QFile record(home + "/record.txt");
     if (record.open(QIODevice::ReadOnly))
         out.record = QString::fromUtf8(record.readAll());
@@ -98,7 +103,7 @@ private slots:
     void requiredUpdateInstallsAndCloses()
     {
         // Blocked boot, "نصب نسخه جدید", then the dialog's install button.
-        const Run run = runClient({"--update=required"}, "installButton,updateInstall", false);
+        const Run run = runClient({"--update=required"}, "installButton,updateInstall", false, true);
         QVERIFY2(run.serviceUp, "the demo service could not listen on its port");
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.record.contains("with: /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /UPDATE\n"),
@@ -113,7 +118,7 @@ private slots:
     {
         // The title bar's pill; the error text shows once the check fails.
         const Run run = runClient({"--update=optional", "--update-answer=bad-signature"},
-                                  "updateButton,updateInstall,updateErrorText", true);
+                                  "updateButton,updateInstall,updateErrorText", true, false);
         QVERIFY2(run.serviceUp, "the demo service could not listen on its port");
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.record.isEmpty(), qPrintable(run.record));

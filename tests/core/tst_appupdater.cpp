@@ -460,7 +460,9 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, expected);
         const auto saved = AppUpdater::downloadStallTimeout;
-        AppUpdater::downloadStallTimeout = 300ms;
+        // Short only where the stall is the point, so that a slow turn of a
+        // loaded machine never turns another answer into a stall.
+        AppUpdater::downloadStallTimeout = expected == u"TimeoutError" ? 300ms : 60s;
         service_.route(QStringLiteral("/files/setup.exe"), [&](const FakeRequest &) { return response; });
         onInstallUpdate = [](QString) -> QCoro::Task<> { co_return; };
         QString got;

@@ -75,11 +75,13 @@ private:
 void TestBoot::initTestCase()
 {
     setSigningKey(testKey);
-    BootTiming::directoryTimeout = 300ms;
 }
 
 void TestBoot::init()
 {
+    // Far beyond a loaded machine's slowest answer; the stalled directory
+    // sets a short one.
+    BootTiming::directoryTimeout = 60s;
     dir = std::make_unique<QTemporaryDir>();
     AppLog::init(dir->path());
     storage = velmora::waitFor(Storage::open(dir->path(), this));
@@ -176,6 +178,7 @@ void TestBoot::directory()
         break;
     case DirectoryAnswer::ServerError: service->routeJson("/api", Json{{"message", "down"}}, 500); break;
     case DirectoryAnswer::Stalled:
+        BootTiming::directoryTimeout = 300ms;
         service->route("/api", [](const FakeRequest &) {
             FakeResponse r;
             r.stallHead = true;

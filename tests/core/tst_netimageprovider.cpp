@@ -61,7 +61,7 @@ Served serve(NetImageProvider &provider, const QString &url, const QSize &size)
     const QUrl source = NetImage{url}.source();
     std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(source.path().mid(1), size));
     QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-    if (!finished.wait(5000) && finished.isEmpty())
+    if (!finished.wait(20000) && finished.isEmpty())
         return {QImage(), QStringLiteral("no answer")};
     std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
     return {factory ? factory->image() : QImage(), response->errorString()};

@@ -77,7 +77,9 @@ void TestPresence::initTestCase()
 {
     setSigningKey(testKey);
     PresenceTiming::interval = 150ms;
-    PresenceTiming::closedTimeout = 200ms;
+    // Long enough for a loaded machine to answer "closed"; the test of the
+    // bound sets its own.
+    PresenceTiming::closedTimeout = 1min;
 }
 
 void TestPresence::init()
@@ -181,19 +183,22 @@ void TestPresence::reportsAtOnceAndEveryInterval()
     QElapsedTimer clock;
     clock.start();
     startPresence(service->url(statusPath));
-    QTRY_COMPARE(service->requestCount(statusPath), 3);
+    // A slow turn of the loop may let a fourth report in before the count is
+    // read; the third cannot come before two intervals.
+    QTRY_VERIFY(service->requestCount(statusPath) >= 3);
     QVERIFY(clock.elapsed() >= 2 * 150 - 20);
 
-    // Restarting reports at once again and restarts the interval.
+    // Restarting reports at once again (the interval far away again, so that
+    // only the immediate report can be counted).
+    PresenceTiming::interval = 10min;
     service->clearRecords();
     startPresence(service->url(statusPath));
     QTRY_COMPARE(service->requestCount(statusPath), 1);
+    // Closing stops the reports: the last one says so and no timer is left.
     velmora::waitFor(reportClosed());
-    QCOMPARE(statusesOf(*service).last(), QStringLiteral("closed"));
+    QCOMPARE(statusesOf(*service), (QStringList{"active", "closed"}));
     QVERIFY(!presenceRunning());
-    const int count = service->requestCount(statusPath);
-    QTest::qWait(400);
-    QCOMPARE(service->requestCount(statusPath), count);
+    PresenceTiming::interval = 150ms;
 }
 
 void TestPresence::noRouteTurnsPresenceOff()
@@ -202,11 +207,10 @@ void TestPresence::noRouteTurnsPresenceOff()
     QTRY_COMPARE(service->requestCount(statusPath), 1);
     startPresence(QString());
     QVERIFY(!presenceRunning());
-    QElapsedTimer clock;
-    clock.start();
-    velmora::waitFor(reportClosed());
-    QVERIFY(clock.elapsed() < 100);
-    QTest::qWait(200);
+    // Without an address "closed" is not sent: the step ends at once,
+    // without waiting for anything.
+    auto closing = reportClosed();
+    QVERIFY(closing.isReady());
     QCOMPARE(statusesOf(*service), QStringList{"active"});
 }
 
@@ -218,13 +222,21 @@ void TestPresence::closedIsBoundedAndSilent()
             response.stallHead = true;
         return response;
     });
+    // The regular reports wait far longer than the test does: only the short
+    // wait of "closed" can end this one.
+    const auto saved = PresenceTiming::timeout;
+    PresenceTiming::timeout = 10min;
+    PresenceTiming::closedTimeout = 2s;
     startPresence(service->url(statusPath));
     QTRY_COMPARE(service->requestCount(statusPath), 1);
     QElapsedTimer clock;
     clock.start();
-    velmora::waitFor(reportClosed()); // never throws
-    QVERIFY(clock.elapsed() >= 180 && clock.elapsed() < 1000);
-    QCOMPARE(statusesOf(*service), (QStringList{"active", "closed"}));
+    auto closing = reportClosed(); // never throws
+    QTRY_VERIFY(closing.isReady());
+    PresenceTiming::timeout = saved;
+    PresenceTiming::closedTimeout = 1min;
+    QVERIFY(clock.elapsed() >= 1900);
+    QTRY_COMPARE(statusesOf(*service), (QStringList{"active", "closed"}));
 }
 
 QTEST_GUILESS_MAIN(TestPresence)

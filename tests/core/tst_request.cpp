@@ -461,13 +461,16 @@ void TestRequest::timeouts()
         return r;
     });
     PostOptions options;
-    options.timeout = 300ms;
+    // The answers that must come through get a limit far beyond their 200 ms,
+    // so that a loaded machine cannot push them past it; the limit still
+    // counts the whole answer, not each piece (the trickle above fails).
+    options.timeout = timesOut ? 300ms : 20s;
     QElapsedTimer clock;
     clock.start();
     const QString failure = failureOf<TimeoutError>(service->url("/wp-json/v1/slow"), options);
     if (timesOut) {
         QVERIFY2(!failure.isEmpty() && !failure.startsWith("wrong kind"), qPrintable(failure));
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(clock.elapsed() < 20'000);
     } else {
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

@@ -2,6 +2,7 @@
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
+#include "support/waits.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -184,17 +186,21 @@ void TestStorage::burstOfChangesWritesOnce()
     QElapsedTimer clock;
     clock.start();
     qint64 lastChange = 0;
+    // The changes are 10 ms apart, so the burst lasts longer than the delay;
+    // the event loop does not run between them, so no write can come in the
+    // middle of it however slow the machine.
     for (int i = 0; i < 10; ++i) {
-        QTest::qWait(5);
+        if (i > 0)
+            QThread::msleep(10);
         store->set("n", i);
         lastChange = clock.elapsed();
     }
     QVERIFY(store->isDirty());
-    QVERIFY(writes.wait(2000));
+    QVERIFY(writes.wait(20000));
     const qint64 writtenAt = clock.elapsed();
     // The delay counts from the last change (a coarse timer may fire 5 % early).
     QVERIFY2(writtenAt - lastChange >= 55, qPrintable(QString::number(writtenAt - lastChange)));
-    QTest::qWait(150);
+    QVERIFY(velmora::testing::waitPast(Storage::writeDelay * 3)); // no second write falls due
     QCOMPARE(writes.count(), 1);
     QCOMPARE(readFile(dir.filePath("storage.json")), QByteArray(R"({"n":9})"));
     QVERIFY(!store->isDirty());

@@ -53,7 +53,9 @@ struct DownloadFixture
         DownloadTiming::removeDelay = 50ms;
         DownloadTiming::connectTimeout = 3000ms;
         DownloadTiming::headTimeout = 3000ms;
-        DownloadTiming::idleTimeout = 400ms;
+        // Longer than a loaded machine's pause in a throttled body, which
+        // would otherwise count as a stall and add a request.
+        DownloadTiming::idleTimeout = 3000ms;
         DownloadTiming::subtitleTimeout = 3000ms;
     }
 

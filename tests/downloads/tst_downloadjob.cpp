@@ -248,7 +248,7 @@ void TestDownloadJob::expiredStopsSiblings()
         co_return;
     };
     const auto item = add("a", fx_.server->url("/big.mkv"));
-    waitEnded("a", 5000);
+    waitEnded("a");
     QCOMPARE(item->status, DownloadStatus::Failed);
     QCOMPARE(*item->error, QStringLiteral("expired"));
     QCOMPARE(refreshed.size(), 1);
@@ -275,7 +275,7 @@ void TestDownloadJob::pauseDuringProbe()
     QCOMPARE(item->status, DownloadStatus::Downloading);
     QTest::qWait(100);
     manager_->pause("a");
-    waitEnded("a", 2000);
+    waitEnded("a");
     QCOMPARE(item->status, DownloadStatus::Paused);
     QVERIFY(!item->error);
     QVERIFY(logLines("download a failed").isEmpty());

@@ -167,7 +167,7 @@ void TestAuthPage::codeSentStartsTheCountdown()
     QTRY_VERIFY(page.countdown() < 120);
     QTRY_COMPARE_WITH_TIMEOUT(page.countdown(), 0, 20000);
     QCOMPARE(page.resendWait(), QString());
-    QTest::qWait(50);
+    QVERIFY(velmora::testing::waitPast(AuthTiming::tick * 4)); // the ticks have stopped
     QCOMPARE(page.countdown(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,10 +91,12 @@ void TestHeroState::advancesAndWraps()
     HeroState hero;
     hero.setPosts(posts(3));
     hero.restartTimer();
-    QSignalSpy spy(&hero, &HeroState::indexChanged);
-    QTRY_COMPARE(hero.index(), 1);
-    QTRY_COMPARE(hero.index(), 2);
-    QTRY_COMPARE(hero.index(), 0);
+    // Each index as it comes: a look now and then could miss one on a slow
+    // machine, the ticks being quicker than the looks.
+    QList<int> seen;
+    connect(&hero, &HeroState::indexChanged, this, [&] { seen << hero.index(); });
+    QTRY_VERIFY(seen.size() >= 3);
+    QCOMPARE(seen.mid(0, 3), (QList<int>{1, 2, 0}));
 }
 
 void TestHeroState::pauseSkipsTicks()
@@ -102,11 +105,14 @@ void TestHeroState::pauseSkipsTicks()
     hero.setPosts(posts(3));
     hero.restartTimer();
     hero.setPaused(true);
-    QTest::qWait(int(HeroState::advanceInterval.count() * 4));
+    QVERIFY(velmora::testing::waitPast(HeroState::advanceInterval * 4)); // four ticks fall due
     QCOMPARE(hero.index(), 0);
     QVERIFY(hero.timerActive());
+    QList<int> seen;
+    connect(&hero, &HeroState::indexChanged, this, [&] { seen << hero.index(); });
     hero.setPaused(false);
-    QTRY_COMPARE(hero.index(), 1);
+    QTRY_VERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first(), 1);
 }
 
 void TestHeroState::pickRestartsThePeriod()
@@ -117,10 +123,13 @@ void TestHeroState::pickRestartsThePeriod()
     hero.restartTimer();
     QTest::qWait(300);
     QVERIFY(hero.nextAdvanceIn() < 4800);
+    QElapsedTimer sincePick;
+    sincePick.start();
     hero.pick(3);
     QCOMPARE(hero.index(), 3);
-    // The next advance comes a full period after the pick.
-    QVERIFY(hero.nextAdvanceIn() > 4800);
+    // The next advance comes a full period after the pick (less the time
+    // this check took, however long a loaded machine made it).
+    QVERIFY(hero.nextAdvanceIn() >= 5000 - sincePick.elapsed() - 1);
     // Picks outside the list change nothing.
     hero.pick(-1);
     hero.pick(8);

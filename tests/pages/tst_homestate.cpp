@@ -449,7 +449,7 @@ void TestHomeState::suggestionsDebounceAndLimit()
     names.edited("a");
     names.edited(" a");
     QVERIFY(!names.pending());
-    QTest::qWait(int(NameSuggestState::debounce.count() * 3));
+    QVERIFY(velmora::testing::waitPast(NameSuggestState::debounce * 3));
     QCOMPARE(asked, 0);
     // Keystrokes within the debounce make one request, for the last text.
     names.edited(" ab");
@@ -488,7 +488,7 @@ void TestHomeState::staleSuggestionsAreDropped()
     // A pick drops what is pending.
     names.edited("abcd");
     names.pick();
-    QTest::qWait(int(NameSuggestState::debounce.count() * 3));
+    QVERIFY(velmora::testing::waitPast(NameSuggestState::debounce * 3));
     QVERIFY(names.suggestions().isEmpty());
     QCOMPARE(queries.size(), 2);
 }
@@ -509,7 +509,7 @@ void TestHomeState::suggestionsWithoutRouteOrOnError()
     missingRoutes.insert("search-tax-names");
     names.edited("xyz");
     QVERIFY(!names.pending());
-    QTest::qWait(int(NameSuggestState::debounce.count() * 3));
+    QVERIFY(velmora::testing::waitPast(NameSuggestState::debounce * 3));
     QCOMPARE(service->requestCount("/r/search-tax-names"), 1);
 }
 

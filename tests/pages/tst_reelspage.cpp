@@ -491,7 +491,7 @@ void TestReelsPage::opensTheActiveClip()
     QTRY_COMPARE(feed->count(), 4);
     QTRY_COMPARE(backend->commands("loadfile").size(), 2);
     feed->settle(3);
-    QTest::qWait(50);
+    QVERIFY(testing::settle()); // the clip player's answers have run out
     QCOMPARE(backend->commands("loadfile").size(), 2);
 }
 
@@ -503,7 +503,7 @@ void TestReelsPage::onlyTheNewestStepOpens()
     feed->settle(1);
     feed->settle(2);
     QTRY_COMPARE(backend->commands("loadfile").size(), 2);
-    QTest::qWait(50);
+    QVERIFY(testing::settle()); // the clip player's answers have run out
     QCOMPARE(backend->commands("loadfile").last(), (QStringList{"loadfile", "https://cdn.example/3.mp4", "replace"}));
     QCOMPARE(backend->commands("loadfile").size(), 2);
 }
@@ -527,7 +527,7 @@ void TestReelsPage::coverAndReturn()
     feed->setRouteActive(false);
     QVERIFY(!feed->resumeOnReturn());
     feed->setRouteActive(true);
-    QTest::qWait(50);
+    QVERIFY(testing::settle()); // the clip player's answers have run out
     QCOMPARE(pauses(), (QStringList{"no", "yes", "no", "yes"}));
 
     // Nor does it play when the main player holds a request by then.
@@ -536,7 +536,7 @@ void TestReelsPage::coverAndReturn()
     QVERIFY(feed->resumeOnReturn());
     MediaActions::notePlayerState(true);
     feed->setRouteActive(true);
-    QTest::qWait(50);
+    QVERIFY(testing::settle()); // the clip player's answers have run out
     QCOMPARE(pauses().mid(4), (QStringList{"yes", "yes"})); // on leaving, and for the main player
     MediaActions::notePlayerState(false);
 
@@ -561,7 +561,7 @@ void TestReelsPage::mainPlayerPauses()
     QCOMPARE(backend->setValues("pause").last(), QStringLiteral("yes"));
     // Closing the main player does not resume the clip.
     MediaActions::notePlayerState(false);
-    QTest::qWait(50);
+    QVERIFY(testing::settle()); // the clip player's answers have run out
     QCOMPARE(backend->setValues("pause").size(), before + 1);
 }
 

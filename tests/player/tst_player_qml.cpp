@@ -72,6 +72,24 @@ public:
     }
     Q_INVOKABLE QStringList values(const QString &name) const { return fake->setValues(name); }
     Q_INVOKABLE void clear() { fake->calls.clear(); }
+
+    // The view's timers. By default nothing happens by itself while a test
+    // clicks: the bars stay shown and the countdown stays at its first
+    // number; a test that needs one to run sets it short, and resetTimers()
+    // (every cleanup) puts the defaults back. A timer takes the value when it
+    // starts.
+    Q_INVOKABLE void setHideAfter(int ms) { PlayerViewTiming::hideAfter = std::chrono::milliseconds(ms); }
+    Q_INVOKABLE void setCountdownTick(int ms) { PlayerViewTiming::countdownTick = std::chrono::milliseconds(ms); }
+    Q_INVOKABLE void setDoubleTapWait(int ms) { PlayerViewTiming::doubleTapWait = std::chrono::milliseconds(ms); }
+    Q_INVOKABLE void resetTimers() { defaultTimers(); }
+    static void defaultTimers()
+    {
+        PlayerViewTiming::hideAfter = 1h;
+        PlayerViewTiming::countdownTick = 1h;
+        // Short, so that a single tap acts soon; the double-click test makes
+        // it long, so that its two clicks are never taken for single taps.
+        PlayerViewTiming::doubleTapWait = 50ms;
+    }
 };
 
 class Setup : public QObject
@@ -87,9 +105,7 @@ public slots:
         storage = velmora::waitFor(Storage::open(dir_.path(), this));
         SystemProxy::setSource([] { return std::optional<platform::ProxyValues>(); });
         PlayerTiming::saveInterval = 1h;
-        PlayerViewTiming::hideAfter = 300ms;
-        PlayerViewTiming::countdownTick = 30ms;
-        PlayerViewTiming::doubleTapWait = 250ms;
+        FakePlayer::defaultTimers();
         PlayerController::setDefaultBackendFactory([this](const PlayerConfig &config) {
             auto fake = std::make_unique<velmora::testing::FakeBackend>(config);
             player_.fake = fake.get();

@@ -133,16 +133,23 @@ void TestPlayerRender::pausedFrameAndMenu()
     QTRY_VERIFY_WITH_TIMEOUT(video->framesRendered() > 3, timeout);
     velmora::waitFor(controller->togglePause());
     QTRY_VERIFY_WITH_TIMEOUT(controller->paused(), timeout);
-    QTest::qWait(300);
 
     // The middle of the window, away from the bars: the test picture.
     const QRect middle(200, 150, 880, 450);
-    const QImage paused = view.grabWindow();
-    QVERIFY(!paused.isNull());
+    // Paused: two pictures taken a while apart show the same frame, and no
+    // frame comes between them. A frame already on its way when the pause
+    // came may still land; then the pair is taken again. Playing, frames
+    // keep coming and the wait fails.
+    QImage paused;
+    const auto stillFrame = [&] {
+        const int frames = video->framesRendered();
+        paused = view.grabWindow();
+        QTest::qWait(300);
+        const QImage later = view.grabWindow();
+        return video->framesRendered() == frames && !paused.isNull() && later.copy(middle) == paused.copy(middle);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stillFrame(), timeout);
     QVERIFY2(colourCount(paused, middle) > 8, "the video area is blank");
-    QTest::qWait(300);
-    const QImage later = view.grabWindow();
-    QCOMPARE(later.copy(middle), paused.copy(middle)); // paused: the same frame
 
     // The subtitle menu over it, at the bottom right.
     auto *playerView = findItem(view.rootObject(), QStringLiteral("playerView"));
@@ -186,9 +193,10 @@ void TestPlayerRender::clipCoversItsCard()
     std::unique_ptr<ClipPlayer> clip = ClipPlayer::create();
     QVERIFY(clip);
     const QString card = dir_.filePath(QStringLiteral("Card.qml"));
-    QVERIFY(testing::writeText(card, QStringLiteral("import QtQuick\nimport Velmora.Media\n"
-                                                    "Rectangle { required property QtObject video; color: \"black\"\n"
-                                                    "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
+    QVERIFY(testing::writeText(card,
+                               QStringLiteral("import QtQuick\nimport Velmora.Media\n"
+                                              "Rectangle { required property QtObject video; color: \"black\"\n"
+                                              "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
     QQuickView view;
     showScene(view, card, QSize(270, 480), {{QStringLiteral("video"), QVariant::fromValue(clip->video())}});
     QCOMPARE(view.status(), QQuickView::Ready);

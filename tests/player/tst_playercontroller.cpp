@@ -252,7 +252,7 @@ void TestPlayerController::resumeRounding()
     reportPosition(1.0);
     QTRY_COMPARE(seeks(fake_), seek.isEmpty() ? QStringList() : QStringList{seek});
     reportPosition(2.0);
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QCOMPARE(seeks(fake_).size(), seek.isEmpty() ? 0 : 1);
 }
 
@@ -275,8 +275,8 @@ void TestPlayerController::history()
     reportPosition(42.7);
     // Also while paused.
     fake_->report(QStringLiteral("pause"), true);
-    QTRY_VERIFY_WITH_TIMEOUT(!history || !WatchHistory::played().empty(), 3000);
-    QTest::qWait(100);
+    QTRY_VERIFY(!history || !WatchHistory::played().empty());
+    QVERIFY(testing::waitPast(PlayerTiming::saveInterval * 4)); // a few saves fall due
     const auto played = WatchHistory::played();
     if (!history) {
         QVERIFY(played.empty());
@@ -320,7 +320,7 @@ void TestPlayerController::closeSavesOnceAndCountsOnce()
     // Nothing more is written afterwards.
     storage->remove(QStringLiteral("pos:77"));
     reportPosition(60);
-    QTest::qWait(20);
+    QVERIFY(testing::settle());
     QCOMPARE(WatchHistory::positionOf("77"), 0.0);
 }
 
@@ -499,7 +499,7 @@ void TestPlayerController::twoQuickPlaysOpenOnlyTheSecond()
     fake_->holdReplies = false;
     fake_->release();
     QTRY_COMPARE(fake_->setValues("volume").size(), 1);
-    QTest::qWait(20);
+    QVERIFY(testing::settle());
     QCOMPARE(loads(fake_), QStringList{"http://127.0.0.1:9/second.mkv"});
     QCOMPARE(fake_->setValues("http-proxy").size(), 1);
     QCOMPARE(controller_->title(), QStringLiteral("دوم"));
@@ -513,7 +513,7 @@ void TestPlayerController::twoQuickPlaysOpenOnlyTheSecond()
     fake_->holdReplies = false;
     fake_->release();
     QTRY_COMPARE(fake_->setValues("volume").size(), 1);
-    QTest::qWait(20);
+    QVERIFY(testing::settle());
     QCOMPARE(loads(fake_), QStringList{"http://127.0.0.1:9/second.mkv"});
 }
 
@@ -526,7 +526,7 @@ void TestPlayerController::playThenCloseOpensNothing()
     fake_->holdReplies = false;
     fake_->release();
     QTRY_COMPARE(MediaActions::instance()->playerClosed(), closedBefore + 1);
-    QTest::qWait(20);
+    QVERIFY(testing::settle());
     QVERIFY(loads(fake_).isEmpty());
     QVERIFY(!controller_->saving());
     QVERIFY(!controller_->hasError());
@@ -704,7 +704,7 @@ void TestPlayerController::subtitleAndStyleAtReady()
     fake_->calls.clear();
     playAndWait(film());
     becomeReady(100);
-    QTest::qWait(20);
+    QVERIFY(testing::settle());
     QVERIFY(fake_->commands("sub-add").isEmpty());
 }
 

@@ -205,17 +205,20 @@ void TestPlayerView::keys()
     QCOMPARE(view_->handleKey(key, modifiers, false), handled);
     // A handled key wakes the bars.
     QCOMPARE(view_->controlsVisible(), handled);
-    QTest::qWait(10);
-    QStringList got;
-    for (const auto &c : fake_->calls)
-        got << (c.kind == u"set" ? c.args.value(0) + u'=' + c.args.value(1) : c.args.join(u' '));
+    const auto got = [this] {
+        QStringList out;
+        for (const auto &c : fake_->calls)
+            out << (c.kind == u"set" ? c.args.value(0) + u'=' + c.args.value(1) : c.args.join(u' '));
+        return out;
+    };
     if (effect == u"fullscreen") {
         QVERIFY(view_->fullscreen());
-        QVERIFY(got.isEmpty());
+        QVERIFY(got().isEmpty());
     } else if (effect.isEmpty()) {
-        QVERIFY(got.isEmpty());
+        QVERIFY(got().isEmpty());
     } else {
-        QVERIFY2(got.contains(effect), qPrintable(got.join(", ")));
+        // Some effects reach the player a few steps later (the next item).
+        QTRY_VERIFY2(got().contains(effect), qPrintable(got().join(", ")));
     }
 }
 
@@ -230,8 +233,7 @@ void TestPlayerView::heldKeys()
     QVERIFY(view_->handleKey(Qt::Key_Space, Qt::NoModifier, true));
     QVERIFY(view_->handleKey(Qt::Key_K, Qt::NoModifier, true));
     QVERIFY(!view_->controlsVisible());
-    QTest::qWait(10);
-    QCOMPARE(fake_->setValues("pause"), QStringList{"yes"});
+    QTRY_COMPARE(fake_->setValues("pause"), QStringList{"yes"});
     // Holding the left arrow seeks back at every repeat.
     for (int i = 0; i < 3; ++i)
         QVERIFY(view_->handleKey(Qt::Key_Left, Qt::NoModifier, i > 0));
@@ -247,7 +249,7 @@ void TestPlayerView::nextKeyOnTheLastItem()
     fake_->calls.clear();
     QVERIFY(view_->handleKey(Qt::Key_N, Qt::NoModifier, false));
     view_->next();
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QVERIFY(fake_->commands("loadfile").isEmpty());
 }
 
@@ -285,8 +287,8 @@ void TestPlayerView::tapsAndDoubleTaps()
     // With a menu open a tap closes it and does not pause.
     view_->tap();
     QVERIFY(view_->menu() == PlayerViewState::Menu::Speed); // not before the double-tap wait
+    // The wait has ended, so nothing else is pending.
     QTRY_COMPARE(view_->menu(), PlayerViewState::Menu::None);
-    QTest::qWait(10);
     QVERIFY(fake_->setValues("pause").isEmpty());
     view_->tap();
     QTRY_COMPARE(fake_->setValues("pause"), QStringList{"yes"});
@@ -294,14 +296,21 @@ void TestPlayerView::tapsAndDoubleTaps()
     view_->tap();
     view_->doubleTap();
     QVERIFY(view_->fullscreen());
-    QTest::qWait(80);
+    QVERIFY(testing::waitPast(PlayerViewTiming::doubleTapWait * 4)); // past the first tap's wait
     QCOMPARE(fake_->setValues("pause"), QStringList{"yes"});
 }
 
 void TestPlayerView::barsHide()
 {
     playAndReady(episodes(1));
-    QVERIFY(view_->barsShown());
+    // A new view shows them at first. (The view made above may already have
+    // hidden them on a slow machine.)
+    {
+        PlayerViewState fresh;
+        fresh.setController(controller_.get());
+        QVERIFY(fresh.barsShown());
+        QVERIFY(fresh.controlsVisible());
+    }
     QTRY_VERIFY(!view_->barsShown());
     view_->wake();
     QVERIFY(view_->barsShown());
@@ -332,7 +341,7 @@ void TestPlayerView::barsHide()
     fake_->log("ffmpeg/video", "error", "broken");
     QVERIFY(controller_->hasError());
     QVERIFY(!view_->showsSpinner());
-    QTest::qWait(100);
+    QVERIFY(testing::waitPast(PlayerViewTiming::hideAfter * 2)); // past the hiding
     QVERIFY(view_->barsShown());
 }
 
@@ -363,7 +372,7 @@ void TestPlayerView::countdownCancelledAndOnTheLastItem()
     QVERIFY(view_->hasCountdown());
     view_->cancelCountdown();
     QVERIFY(!view_->hasCountdown());
-    QTest::qWait(200);
+    QVERIFY(testing::waitPast(PlayerViewTiming::countdownTick * (PlayerViewTiming::countdownFrom + 4)));
     QVERIFY(fake_->commands("loadfile").size() == 1);
     // Seeking back from the end removes the box.
     fake_->report("eof-reached", false);
@@ -482,7 +491,7 @@ void TestPlayerView::seekBarClickAndDrag()
     bar.press(100);
     bar.release(100);
     QCOMPARE(activity.count(), 1);
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QVERIFY(seeks(fake_).isEmpty());
 
     fake_->loaded(100);
@@ -506,7 +515,7 @@ void TestPlayerView::seekBarClickAndDrag()
     QCOMPARE(controller_->position(), 50s);
     QCOMPARE(bar.labelText(), QStringLiteral("1:30"));
     QCOMPARE(activity.count(), 3);
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QCOMPARE(seeks(fake_).size(), 1);
     bar.release(450);
     QTRY_COMPARE(seeks(fake_).size(), 2);
@@ -517,7 +526,7 @@ void TestPlayerView::seekBarClickAndDrag()
     bar.move(200);
     bar.cancel();
     QVERIFY(!bar.dragging());
-    QTest::qWait(10);
+    QVERIFY(testing::settle());
     QCOMPARE(seeks(fake_).size(), 2);
     QCOMPARE(SeekBarState::ratioAt(-10, 100), 0.0);
     QCOMPARE(SeekBarState::ratioAt(10, 0), 0.0);

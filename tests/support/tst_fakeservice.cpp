@@ -87,7 +87,7 @@ public:
 
     bool waitConnected()
     {
-        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 2000);
+        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 20000);
     }
 
     void send(const QByteArray &bytes)
@@ -108,7 +108,7 @@ public:
         }
     }
 
-    QList<RawResponse> waitResponses(int count, int timeoutMs = 2000)
+    QList<RawResponse> waitResponses(int count, int timeoutMs = 20000)
     {
         (void)QTest::qWaitFor(
             [&] {
@@ -120,7 +120,7 @@ public:
         return responses;
     }
 
-    bool waitDisconnected(int timeoutMs = 2000)
+    bool waitDisconnected(int timeoutMs = 20000)
     {
         return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
     }
@@ -718,8 +718,10 @@ void TestFakeService::pacesDelivery()
     const auto complete = [&] { return client.received.endsWith(response.body); };
     if (bodyArrives)
         QTRY_VERIFY_WITH_TIMEOUT(complete(), 20000);
+    else if (headArrives)
+        QTRY_VERIFY_WITH_TIMEOUT(client.received.contains("\r\n\r\n"), 20000);
     else
-        QTest::qWait(80);
+        QTest::qWait(80); // nothing is to come
 
     const qsizetype headEnd = client.received.indexOf("\r\n\r\n");
     QCOMPARE(headEnd >= 0, headArrives);

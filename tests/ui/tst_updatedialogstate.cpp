@@ -171,7 +171,9 @@ private slots:
         QFETCH(UpdateDialogState::Stage, expected);
         QFETCH(QString, logged);
         const auto limit = AppUpdater::feedTimeout;
-        AppUpdater::feedTimeout = 200ms;
+        // Short only for the stalled answer: a loaded machine must not turn
+        // the others into a time-out.
+        AppUpdater::feedTimeout = stall ? 200ms : 60s;
         service_.route(feedPath, [status, stall](const FakeRequest &) {
             FakeResponse r = status == 204
                 ? FakeResponse::empty(204)

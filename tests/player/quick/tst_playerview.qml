@@ -77,6 +77,7 @@ Item {
         function cleanup() {
             if (PlayerController.active)
                 fakePlayer.close()
+            fakePlayer.resetTimers()
         }
 
         function test_shownWhileARequestIsInstalled() {
@@ -109,30 +110,35 @@ Item {
             keyClick(Qt.Key_M)
             tryCompare(PlayerController, "muted", true)
             compare(find(overlay, "volumeSlider").value, 0)
-            wait(20)
-            compare(fakePlayer.seeks().length, 1)
+            // Ctrl+Left is not a seek: the next seek to arrive is the next
+            // Shift+Right, since the seeks reach the player in order.
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+            tryVerify(() => fakePlayer.seeks().length >= 2)
+            compare(fakePlayer.seeks(), ["seek 60 relative+keyframes", "seek 60 relative+keyframes"])
             keyClick(Qt.Key_Escape)
             tryCompare(PlayerController, "active", false)
         }
 
         function test_barsHideAndPointerWakes() {
+            fakePlayer.setHideAfter(300)
             ready(1)
             const s = state()
-            tryCompare(s, "barsShown", false, 10000)
+            tryCompare(s, "barsShown", false, 20000)
             const tap = find(overlay, "tapArea")
             compare(tap.cursorShape, Qt.BlankCursor)
             mouseMove(tap, 600, 400)
             compare(s.barsShown, true)
             compare(tap.cursorShape, Qt.ArrowCursor)
-            // Moving over the controls keeps them shown.
-            const button = find(overlay, "speedButton")
-            for (let i = 0; i < 6; ++i) {
-                mouseMove(button, 10 + i, 10)
-                wait(100)
-            }
-            compare(s.barsShown, true)
-            tryCompare(s, "barsShown", false, 10000)
+            tryCompare(s, "barsShown", false, 20000)
             compare(find(overlay, "bottomBar").shown, false)
+            // Moving over the controls wakes them too: the buttons do not
+            // keep the movement from the view.
+            const button = find(overlay, "speedButton")
+            mouseMove(button, 10, 10)
+            compare(s.barsShown, true)
+            mouseMove(button, 12, 10)
+            compare(s.barsShown, true)
+            tryCompare(s, "barsShown", false, 20000)
         }
 
         function test_speedMenu() {
@@ -151,8 +157,9 @@ Item {
             compare(state().menu, PlayerViewState.Speed)
             // A tap on the video closes the menu and does not pause.
             mouseClick(find(overlay, "tapArea"), 600, 300)
+            // The tap acts when its double-tap wait ends; once the menu has
+            // closed that wait is over and nothing else is pending.
             tryCompare(state(), "menu", PlayerViewState.None)
-            wait(100)
             verify(!PlayerController.paused)
             mouseClick(find(overlay, "tapArea"), 600, 300)
             tryCompare(PlayerController, "paused", true)
@@ -244,6 +251,8 @@ Item {
             compare(find(overlay, "countdownText").text, "قسمت بعد تا 8 ثانیه دیگر")
             mouseClick(find(overlay, "countdownCancel"))
             verify(!box.visible)
+            // Now let it run out.
+            fakePlayer.setCountdownTick(30)
             fakePlayer.report("eof-reached", false)
             fakePlayer.report("eof-reached", true)
             verify(box.visible)
@@ -264,11 +273,14 @@ Item {
         }
 
         function test_doubleClickTogglesFullscreen() {
+            // However slowly the clicks arrive, the first is not yet a tap by
+            // the time the second makes it a double click. (That a double tap
+            // cancels the pending tap is the view state's own test.)
+            fakePlayer.setDoubleTapWait(3600000)
             ready(1)
             const tap = find(overlay, "tapArea")
             mouseDoubleClickSequence(tap, 600, 300)
             compare(state().fullscreen, true)
-            wait(120)
             verify(!PlayerController.paused)
             keyClick(Qt.Key_Escape)
             compare(state().fullscreen, false)

@@ -146,7 +146,7 @@ Item {
             const picture = createTemporaryObject(netPicture, scene,
                                                   { url: "http://127.0.0.1:1/missing.png", fallback: "qrc:/Velmora/Ui/assets/img/noimage.jpg" })
             verify(!picture.showsFallback)
-            tryCompare(picture, "status", PictureItem.Error, 10000)
+            tryCompare(picture, "status", PictureItem.Error, 20000)
             verify(picture.showsFallback)
             tryCompare(findChild(picture, "fallbackPicture"), "status", PictureItem.Ready)
         }
@@ -162,7 +162,7 @@ Item {
             const first = createTemporaryObject(netPicture, scene, { url: TestSupport.pictureUrl })
             compare(first.decodedWidth, 128)
             const net = findChild(first, "netPicture")
-            tryCompare(net, "status", PictureItem.Ready, 10000)
+            tryCompare(net, "status", PictureItem.Ready, 20000)
             verify(!net.instant)
             verify(net.opacity < 1)          // fading in
             tryCompare(net, "opacity", 1)
@@ -170,7 +170,7 @@ Item {
             // Kept decoded at that width: shown at once.
             const second = createTemporaryObject(netPicture, scene, { url: TestSupport.pictureUrl, x: 200 })
             const again = findChild(second, "netPicture")
-            tryCompare(again, "status", PictureItem.Ready, 10000)
+            tryCompare(again, "status", PictureItem.Ready, 20000)
             verify(again.instant)
             compare(again.opacity, 1)
 

@@ -32,7 +32,8 @@ Item {
             box.text = "a\nb\nc\nd"
             tryCompare(box, "height", line * 4 + 20)
             box.text = "a\nb\nc\nd\ne\nf"
-            wait(20)
+            // Once the editor has laid out all six lines, the box stays at four.
+            tryVerify(() => box.editor.contentHeight > line * 5)
             compare(box.height, line * 4 + 20)
         }
 

@@ -140,7 +140,7 @@ Item {
             const dialog = open(FakeFeed.url("bad-signature"), "https://example.org/download", false)
             tryCompare(dialog.update, "stage", UpdateDialogState.Ready)
             mouseClick(part(dialog, "updateInstall"))
-            tryCompare(dialog.update, "stage", UpdateDialogState.Error, 15000)
+            tryCompare(dialog.update, "stage", UpdateDialogState.Error, 20000)
             verify(shown(dialog, "releaseNotes"))
             verify(shown(dialog, "updateErrorText"))
             verify(shown(dialog, "updateSite"))
@@ -197,7 +197,7 @@ Item {
             dialog = open(FakeFeed.url("bad-signature"), "https://example.org/download", false)
             tryCompare(dialog.update, "stage", UpdateDialogState.Ready)
             mouseClick(part(dialog, "updateInstall"))
-            tryCompare(dialog.update, "stage", UpdateDialogState.Error, 15000)
+            tryCompare(dialog.update, "stage", UpdateDialogState.Error, 20000)
             grab(theme + "-error-after-install")
         }
     }
