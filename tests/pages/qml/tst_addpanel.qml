@@ -4,6 +4,10 @@ import Velmora.Ui
 import Velmora.Pages.Lists
 import Velmora.Testing
 
+// PageSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
 // The list owner's add panel, right to left: each result shows its poster at
 // the right, the title beside it and the add button at the left.
 Item {

@@ -4,6 +4,10 @@ import Velmora.Ui
 import Velmora.Pages.Account
 import Velmora.Testing
 
+// PageSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
 // "?create=1" opens the new-item dialog once per page: signing out and in
 // again while the page is open (or buried) opens nothing more.
 Item {

@@ -4,6 +4,10 @@ import Velmora.Ui
 import Velmora.Pages.Title
 import Velmora.Testing
 
+// PageSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
 // The title page's hero stays dark in both themes: its texts read light on
 // the backdrop, and the page's fade lies below the buttons.
 Item {

@@ -3,6 +3,10 @@ import QtTest
 import Velmora.Ui
 import Velmora.Testing
 
+// TestSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
 // The title page's add-to-list action as the page calls it: a guest gets a
 // toast, a signed-in user the dialog with one readable row per list.
 Item {
