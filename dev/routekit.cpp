@@ -1,5 +1,7 @@
 #include "routekit.h"
 
+#include "catalogue.h"
+
 namespace velmora::demo {
 
 using testing::FakeRequest;
@@ -7,7 +9,41 @@ using testing::FakeRequest;
 const QString settingsPath = QStringLiteral("/wp-json/wp/v2/app-setting");
 const QString routePrefix = QStringLiteral("/wp-json/velmora/v1/");
 
-std::function<bool(qint64)> watchlistHolds;
+std::set<qint64> &watchlist()
+{
+    static std::set<qint64> ids{1001, 1003, 1006, 1010, 1015, 1021};
+    return ids;
+}
+
+AccountCounts &accountCounts()
+{
+    static AccountCounts counts;
+    return counts;
+}
+
+Json userInfoAnswer()
+{
+    Json user = demoUser();
+    const AccountCounts &counts = accountCounts();
+    const auto put = [&user](const char *key, const std::function<qint64()> &count) {
+        if (count)
+            user[key] = count();
+    };
+    put("favorite_count", counts.favorites);
+    put("comments_count", counts.comments);
+    put("tickets_count", counts.tickets);
+    put("requests_count", counts.requests);
+    return user;
+}
+
+bool inTerm(const Title &title, const QString &termId)
+{
+    if (termId == u"27")
+        return !title.isSerial();
+    if (termId == u"28")
+        return title.isSerial();
+    return termId == QString::number(title.genreId);
+}
 
 QString pathOf(const QString &key)
 {
@@ -65,8 +101,7 @@ Json postsPage(const QString &base, const QString &genre, int page)
 {
     std::vector<const Title *> matching;
     for (const Title &t : titles()) {
-        if (genre.isEmpty() || genre == QString::number(t.genreId) || (genre == u"27" && !t.isSerial())
-            || (genre == u"28" && t.isSerial()))
+        if (genre.isEmpty() || inTerm(t, genre))
             matching.push_back(&t);
     }
     Json posts = Json::array();

@@ -5,11 +5,14 @@
 #include <QString>
 
 #include <functional>
+#include <set>
 #include <string>
 
 // What every group of the demo service's routes shares: addresses, the demo
 // account and reading a request's parameters.
 namespace velmora::demo {
+
+struct Title;
 
 extern const QString settingsPath;
 extern const QString routePrefix;
@@ -22,8 +25,23 @@ bool signedIn(const testing::FakeRequest &request);
 // The demo account as "userinfo" answers it; the account routes (profile
 // edits, a purchase) change it for as long as the service runs.
 Json &demoUser();
-// Whether the demo account's watch list (the sample catalogue's) holds a title.
-extern std::function<bool(qint64)> watchlistHolds;
+// The demo account's watch list, kept while the service runs: the list that
+// "user-watchlist" shows, "toggleto-watchlist" changes and the title page's
+// saved mark reads.
+std::set<qint64> &watchlist();
+// Where the counts of the account's dashboard come from: each group of
+// routes that keeps such items says how many the account has; "userinfo"
+// asks them on every answer.
+struct AccountCounts
+{
+    std::function<qint64()> favorites, comments, tickets, requests;
+};
+AccountCounts &accountCounts();
+// The "userinfo" answer of the signed-in demo account, with those counts.
+Json userInfoAnswer();
+// Whether a title belongs to a term of the "category" or "genre" taxonomy:
+// category 27 holds the films, 28 the series, any other id is a genre.
+bool inTerm(const Title &title, const QString &termId);
 // A request parameter from the JSON body, a form field or the query.
 QString param(const testing::FakeRequest &request, const QString &name);
 

@@ -117,6 +117,24 @@ void installCommentRoutes(testing::FakeService &service, const QString &base)
 {
     (void)base;
     auto store = std::make_shared<CommentStore>();
+    accountCounts().comments = [held = std::weak_ptr<CommentStore>(store)] {
+        const auto kept = held.lock();
+        if (!kept)
+            return qint64(0);
+        const std::function<qint64(const Json &)> mineIn = [&mineIn](const Json &list) {
+            qint64 n = 0;
+            for (const Json &c : list) {
+                n += c.value("_mine", false) ? 1 : 0;
+                if (c.contains("replies"))
+                    n += mineIn(c["replies"]);
+            }
+            return n;
+        };
+        qint64 total = 0;
+        for (const Json &list : kept->byPost)
+            total += mineIn(list);
+        return total;
+    };
 
     service.route(pathOf("post-comments"), [store](const FakeRequest &request) {
         const Json &list = commentsOf(*store, param(request, "postId").toLongLong());

@@ -12,13 +12,6 @@ using testing::FakeResponse;
 
 namespace {
 
-// The demo user's watch list, kept while the service runs.
-std::set<qint64> &watchlist()
-{
-    static std::set<qint64> ids{1001, 1003, 1006, 1010, 1015, 1021};
-    return ids;
-}
-
 FakeResponse signInFirst()
 {
     return FakeResponse::json(Json{{"code", "rest_forbidden"}, {"message", "ابتدا وارد حساب کاربری شوید"}}, 401);
@@ -61,7 +54,8 @@ std::vector<const Title *> matchingTitles(const FakeRequest &request)
             continue;
         if (!cat.isEmpty() && cat != u"27" && cat != u"28" && cat != QString::number(t.genreId))
             continue;
-        if ((tax == u"category" || tax == u"genre") && !id.isEmpty() && id != QString::number(t.genreId))
+        // A home shelf's "see all" names its term as the shelf does.
+        if ((tax == u"category" || tax == u"genre") && !id.isEmpty() && !inTerm(t, id))
             continue;
         if (tax == u"collection" && !inCollection(t, id.toLongLong()))
             continue;
@@ -105,6 +99,9 @@ Json page(const QString &base, const std::vector<const Title *> &matching, int p
 
 void installDiscoveryRoutes(testing::FakeService &service, const QString &base)
 {
+    accountCounts().favorites = [] {
+        return qint64(std::count_if(watchlist().begin(), watchlist().end(), [](qint64 id) { return findTitle(id); }));
+    };
     service.route(pathOf("posts-list"), [base](const FakeRequest &request) {
         return FakeResponse::json(page(base, matchingTitles(request), pageOf(request)));
     });

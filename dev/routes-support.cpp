@@ -78,7 +78,6 @@ void installNotificationRoutes(testing::FakeService &service)
     });
 }
 
-
 // Content requests of the demo account, newest first, kept while the service runs.
 struct RequestStore
 {
@@ -90,10 +89,19 @@ struct RequestStore
              {"created_at", "1403/11/02"},
              {"status", "confirmed"},
              {"message", "سریال اضافه شد؛ فصل دوم هم به زودی."}},
-        Json{{"ID", 2}, {"type", "movie"}, {"title", "Night Harbour"}, {"release", ""},
-             {"created_at", "1403/10/18"}, {"status", "pending"}},
-        Json{{"ID", 1}, {"type", "movie"}, {"title", "Paper Moons"}, {"release", "1998"},
-             {"created_at", "1403/09/30"}, {"status", "declined"}, {"message", "نسخه مناسبی پیدا نشد."}},
+        Json{{"ID", 2},
+             {"type", "movie"},
+             {"title", "Night Harbour"},
+             {"release", ""},
+             {"created_at", "1403/10/18"},
+             {"status", "pending"}},
+        Json{{"ID", 1},
+             {"type", "movie"},
+             {"title", "Paper Moons"},
+             {"release", "1998"},
+             {"created_at", "1403/09/30"},
+             {"status", "declined"},
+             {"message", "نسخه مناسبی پیدا نشد."}},
     });
     qint64 nextId = 4;
 };
@@ -175,7 +183,11 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
 
     // Content requests.
     auto requests = std::make_shared<RequestStore>();
-    demoUser()["requests_count"] = requests->items.size();
+    accountCounts().requests = [store = std::weak_ptr<RequestStore>(requests)] {
+        const auto held = store.lock();
+        return held ? qint64(held->items.size()) : 0;
+    };
+    accountCounts().tickets = [] { return qint64(tickets().list.size()); };
     service.route(pathOf("user-requests"), [requests](const FakeRequest &request) {
         if (!signedIn(request))
             return FakeResponse::json(Json{{"error", true}, {"message", "ابتدا وارد شوید"}}, 401);
@@ -195,7 +207,6 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
                                     {"release", s(param(request, "release").trimmed())},
                                     {"created_at", "1403/12/01"},
                                     {"status", "pending"}});
-        demoUser()["requests_count"] = requests->items.size();
         return FakeResponse::json(Json{{"success", true}, {"msg", "درخواست شما ثبت شد"}});
     });
 

@@ -15,7 +15,7 @@ void installTitleRoutes(testing::FakeService &service, const QString &base)
         Viewer viewer;
         viewer.signedIn = signedIn(request);
         viewer.vip = viewer.signedIn && demoUser().value("vipUser", false);
-        viewer.inWatchList = viewer.signedIn && watchlistHolds && watchlistHolds(t->id);
+        viewer.inWatchList = viewer.signedIn && watchlist().count(t->id) > 0;
         return FakeResponse::json(Json{{"posts", Json::array({detailJson(*t, base, viewer)})}});
     });
     service.route(pathOf("related-posts"), [base](const FakeRequest &request) {

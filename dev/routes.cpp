@@ -132,11 +132,8 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
              {"postId", 201}},
         Json{{"component", "CollectionsSlider"}},
         Json{{"component", "HomeSearch"}},
-        Json{{"component", "PostsSlider"},
-             {"title", "درام"},
-             {"url", shelfUrl},
-             {"taxonomy", "genre"},
-             {"term_id", 11}},
+        Json{
+            {"component", "PostsSlider"}, {"title", "درام"}, {"url", shelfUrl}, {"taxonomy", "genre"}, {"term_id", 11}},
         Json{{"component", "notificationHome"}, {"text", "برنامه های تازه هر هفته به این فهرست اضافه می شوند."}},
     });
     Json settings{
@@ -183,14 +180,13 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
     auto &catalogue = catalogues[&service];
     catalogue = std::make_unique<testing::SampleCatalogue>(service);
     catalogue->mount();
-    watchlistHolds = [c = catalogue.get()](qint64 id) { return c->watchlist.contains(id); };
 
     for (const QString &path : {QStringLiteral("/api"), QStringLiteral("/directory")})
         service.routeJson(path, directoryJson(base));
     service.routeJson(settingsPath, appSettingsJson(base, update));
 
     service.route(pathOf("userinfo"), [](const FakeRequest &request) {
-        return FakeResponse::json(signedIn(request) ? demoUser() : Json{{"isLogin", false}});
+        return FakeResponse::json(signedIn(request) ? userInfoAnswer() : Json{{"isLogin", false}});
     });
     service.route(pathOf("user-status"), [](const FakeRequest &) {
         return FakeResponse::json(Json{{"success", true}});

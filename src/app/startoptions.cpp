@@ -6,8 +6,10 @@
 #include "core/base/tasks.h"
 #include "core/boot/boot.h"
 #include "ui/approuter.h"
+#include <velmora/settings.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,8 +56,11 @@ StartOptions startOptions()
     return options;
 }
 
-PlayRequest startPlayRequest(const QString &url)
+PlayRequest startPlayRequest(const QString &clip, std::optional<quint16> servicePort)
 {
+    QString url = clip;
+    if (clip.startsWith(u'/') && !clip.startsWith(QLatin1String("//")) && !QFileInfo::exists(clip))
+        url = QStringLiteral("http://127.0.0.1:%1").arg(servicePort.value_or(quint16(settings::demoPort))) + clip;
     PlayRequest request;
     request.title = QUrl(url).fileName();
     if (request.title.isEmpty())
@@ -189,7 +194,7 @@ void applyStartOptions(QQuickWindow *window, const StartOptions &options)
                 QTimer::singleShot(ScreenshotTiming::settle, w, [w, path] { grabInto(w, path); });
         };
         if (!options.play.isEmpty() && AppBoot::instance()->phase() == AppBoot::Phase::Ready)
-            MediaActions::play(startPlayRequest(options.play));
+            MediaActions::play(startPlayRequest(options.play, options.servicePort));
         clickInTurn(w, options.clicks, grab);
     };
     auto check = [settled] {

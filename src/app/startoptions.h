@@ -24,8 +24,10 @@ namespace velmora::startup {
 //                           shown (a press and a release at its centre);
 //                           "name=text" also types the text after the click
 //                           (a key press and release per character);
-//   VELMORA_START_PLAY      a clip (an http(s) address or a local file) played
-//                           in the built-in player once the shell is shown;
+//   VELMORA_START_PLAY      a clip played in the built-in player once the
+//                           shell is shown: an http(s) address, a local file,
+//                           or a path on the demo service ("/media/film.mkv",
+//                           a path that is no file here);
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
 //                           boot has settled (the location open, the clicks
 //                           made), and the application then closes;
@@ -43,8 +45,9 @@ struct StartOptions
 };
 StartOptions startOptions();
 // The request VELMORA_START_PLAY plays: the clip alone, titled with its file
-// name, without history.
-PlayRequest startPlayRequest(const QString &url);
+// name, without history. A path that is no file here is one on the demo
+// service on this machine, at servicePort (else the build's port).
+PlayRequest startPlayRequest(const QString &clip, std::optional<quint16> servicePort = std::nullopt);
 // A size of the form "1280x800" (each side 100 to 10000), else nothing.
 std::optional<QSize> parseWindowSize(const QString &text);
 

@@ -31,7 +31,8 @@ AppDialog {
             textFormat: Text.PlainText
             font.pixelSize: 17
             font.bold: true
-            lineHeight: 1.6
+            lineHeightMode: Text.FixedHeight
+            lineHeight: font.pixelSize * 1.6
             wrapMode: Text.Wrap
             color: Theme.colors.text
         }

@@ -97,7 +97,8 @@ FocusScope {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                lineHeight: 1.8
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize * 1.8
                 font.pixelSize: 14
                 color: "white"
             }

@@ -177,7 +177,8 @@ Rectangle {
                         textFormat: Text.PlainText
                         font.pixelSize: 9
                         font.bold: true
-                        lineHeight: 1
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: font.pixelSize * 1
                         color: Theme.onOrange
                     }
                 }

@@ -45,7 +45,8 @@ EscHandler {
                 textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.bold: true
-                lineHeight: 1.6
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize * 1.6
                 color: Theme.colors.text
             }
 

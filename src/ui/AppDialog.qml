@@ -107,7 +107,8 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 17
                     font.bold: true
-                    lineHeight: 1.6
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: font.pixelSize * 1.6
                     color: Theme.colors.text
                     wrapMode: Text.Wrap
                 }

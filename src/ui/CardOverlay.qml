@@ -54,7 +54,8 @@ Rectangle {
             text: Rtl.text(overlay.genre)
             textFormat: Text.PlainText
             font.pixelSize: 11
-            lineHeight: 1.5
+            lineHeightMode: Text.FixedHeight
+            lineHeight: font.pixelSize * 1.5
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -69,7 +70,8 @@ Rectangle {
             text: Rtl.text(overlay.update)
             textFormat: Text.PlainText
             font.pixelSize: 11
-            lineHeight: 1.5
+            lineHeightMode: Text.FixedHeight
+            lineHeight: font.pixelSize * 1.5
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1

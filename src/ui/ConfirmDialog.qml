@@ -17,7 +17,8 @@ AppDialog {
             text: Rtl.text(confirm.message)
             textFormat: Text.PlainText
             color: Theme.colors.textMuted
-            lineHeight: 1.8
+            lineHeightMode: Text.FixedHeight
+            lineHeight: font.pixelSize * 1.8
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }

@@ -24,6 +24,7 @@ Rectangle {
         font.bold: true
         font.family: Theme.badgeFamily
         font.pixelSize: badge.large ? 11 : 10
-        lineHeight: 1.0
+        lineHeightMode: Text.FixedHeight
+        lineHeight: font.pixelSize * 1.0
     }
 }

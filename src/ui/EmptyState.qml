@@ -51,7 +51,8 @@ Item {
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            lineHeight: 1.7
+            lineHeightMode: Text.FixedHeight
+            lineHeight: font.pixelSize * 1.7
             font.pixelSize: 14
             color: Theme.colors.textMuted
         }

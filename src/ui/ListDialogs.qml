@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Velmora.Ui
 
 // The lists dialogs that several pages open: creating or editing a list,
 // adding a title to one of the user's lists, and the title page's

@@ -38,7 +38,8 @@ AppDialog {
             textFormat: Text.PlainText
             font.pixelSize: 17
             font.bold: true
-            lineHeight: 1.4
+            lineHeightMode: Text.FixedHeight
+            lineHeight: font.pixelSize * 1.4
             wrapMode: Text.Wrap
             color: Theme.colors.text
         }

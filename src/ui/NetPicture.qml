@@ -22,6 +22,8 @@ Item {
     property url fallback: ""
     // Rounded corners (the poster frame's), painted into the picture.
     property real radius: 0
+    // A Gaussian blur of the picture, its sigma in pixels of the box (0: none).
+    property real blur: 0
     // The widest the box may become; Infinity for an unbounded width.
     property real maxWidth: width
 
@@ -51,6 +53,7 @@ Item {
         source: PosterRules.source(picture.url)
         requestWidth: picture.decodedWidth
         radius: picture.radius
+        blur: picture.blur
         fillMode: picture.fit
         opacity: 0
 

@@ -39,7 +39,8 @@ Item {
         textFormat: Text.PlainText
         font.pixelSize: 24
         font.bold: true
-        lineHeight: 1.5
+        lineHeightMode: Text.FixedHeight
+        lineHeight: font.pixelSize * 1.5
         wrapMode: Text.Wrap
         color: Theme.colors.text
     }

@@ -27,9 +27,11 @@ HoverBox {
 
         Rectangle {
             id: iconBox
+            objectName: "pickIconBox"
             width: 40
             height: 40
             radius: 8
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             color: row.highlight ? Qt.rgba(row.red.r, row.red.g, row.red.b, 0.18) : Theme.colors.hover
 

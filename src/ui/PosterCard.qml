@@ -170,7 +170,8 @@ HoverCard {
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.bold: true
-        lineHeight: 1.6
+        lineHeightMode: Text.FixedHeight
+        lineHeight: font.pixelSize * 1.6
         maximumLineCount: 1
         elide: Text.ElideRight
         color: Theme.colors.text
@@ -184,7 +185,8 @@ HoverCard {
         text: Rtl.text(card.shownYear)
         textFormat: Text.PlainText
         font.pixelSize: 12
-        lineHeight: 1.4
+        lineHeightMode: Text.FixedHeight
+        lineHeight: font.pixelSize * 1.4
         color: Theme.colors.textDim
     }
 }

@@ -53,7 +53,8 @@ EscHandler {
                 textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.bold: true
-                lineHeight: 1.6
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize * 1.6
                 wrapMode: Text.Wrap
                 color: Theme.colors.text
             }
@@ -112,7 +113,8 @@ EscHandler {
                     text: Rtl.text(root.update.notes)
                     textFormat: Text.PlainText
                     font.pixelSize: 13
-                    lineHeight: 1.8
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: font.pixelSize * 1.8
                     wrapMode: Text.Wrap
                     color: Theme.colors.textMuted
                 }

@@ -73,6 +73,7 @@ public:
         Music = 0xF403, // music: player audio-track menu
         Pause = 0xF438, // pause: pause download / pause all
         Pencil = 0xF43D, // pencil: edit list
+        PlayCircle = 0xF458, // play-circle: the title page's play-online button
         Plus = 0xF45E, // plus: add
         Refresh = 0xF480, // refresh-cw: retry buttons; 'check payment status'
         Reply = 0xF48A, // reply: comment reply

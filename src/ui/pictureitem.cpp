@@ -5,6 +5,7 @@
 #include "core/quick/netimageprovider.h"
 
 #include <QHash>
+#include <QImage>
 #include <QImageReader>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -13,7 +14,9 @@
 #include <QSGGeometryNode>
 #include <QSGTextureMaterial>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <cmath>
 
@@ -106,6 +109,17 @@ void PictureItem::setFillMode(FillMode mode)
         return;
     fillMode_ = mode;
     emit fillModeChanged();
+    update();
+}
+
+void PictureItem::setBlur(double sigma)
+{
+    sigma = std::isfinite(sigma) ? std::max(0.0, sigma) : 0.0;
+    if (sigma == blur_)
+        return;
+    blur_ = sigma;
+    emit blurChanged();
+    textureDirty_ = true;
     update();
 }
 
@@ -218,6 +232,9 @@ void PictureItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
+        // A blur is made for the size it is shown at.
+        if (blur_ > 0)
+            textureDirty_ = true;
         polish();
         update();
     }
@@ -308,7 +325,8 @@ QSGNode *PictureItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureCanUseAtlas;
         if (picture_.hasAlphaChannel())
             options |= QQuickWindow::TextureHasAlphaChannel;
-        node->setTexture(window()->createTextureFromImage(picture_, options));
+        const QImage shown = blur_ > 0 ? blurred(picture_, size(), blur_) : picture_;
+        node->setTexture(window()->createTextureFromImage(shown, options));
         textureDirty_ = false;
     }
     // The part of the item the picture covers, and the part of the picture
@@ -326,6 +344,53 @@ QSGNode *PictureItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     node->setShape(roundedOutline(target, radius_, 8), target, source);
     return node;
+}
+
+QImage PictureItem::blurred(const QImage &picture, const QSizeF &box, double sigma)
+{
+    if (picture.isNull() || box.isEmpty() || !(sigma > 0))
+        return picture;
+    // How many of the box's pixels one of the picture's covers, and the
+    // working size at which the blur's sigma is 3 pixels.
+    const double shownScale = std::max(box.width() / picture.width(), box.height() / picture.height());
+    constexpr double workSigma = 3;
+    const double workScale = shownScale * workSigma / sigma;
+    const int w = std::clamp(int(std::lround(picture.width() * workScale)), 1, 1024);
+    const int h = std::clamp(int(std::lround(picture.height() * workScale)), 1, 1024);
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                       .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    // A separable Gaussian of 3 sigma each side, the edges held.
+    const int radius = int(std::ceil(3 * workSigma));
+    std::vector<double> kernel(size_t(2 * radius + 1));
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += kernel[size_t(i + radius)] = std::exp(-(i * i) / (2 * workSigma * workSigma));
+    for (double &k : kernel)
+        k /= sum;
+    const auto pass = [&](const QImage &in, bool horizontal) {
+        QImage out(in.size(), in.format());
+        for (int y = 0; y < in.height(); ++y) {
+            auto *target = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < in.width(); ++x) {
+                double a = 0, r = 0, g = 0, b = 0;
+                for (int i = -radius; i <= radius; ++i) {
+                    const int sx = horizontal ? std::clamp(x + i, 0, in.width() - 1) : x;
+                    const int sy = horizontal ? y : std::clamp(y + i, 0, in.height() - 1);
+                    const QRgb p = reinterpret_cast<const QRgb *>(in.constScanLine(sy))[sx];
+                    const double k = kernel[size_t(i + radius)];
+                    a += k * qAlpha(p);
+                    r += k * qRed(p);
+                    g += k * qGreen(p);
+                    b += k * qBlue(p);
+                }
+                target[x] = qRgba(int(std::lround(r)), int(std::lround(g)), int(std::lround(b)), int(std::lround(a)));
+            }
+        }
+        return out;
+    };
+    image = pass(pass(image, true), false);
+    return picture.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 QRectF PictureItem::coverCrop(const QSizeF &size, const QSizeF &box)

@@ -35,6 +35,9 @@ class PictureItem : public QQuickItem
     Q_PROPERTY(bool instant READ instant NOTIFY statusChanged)
     // The picture shown fills the whole item and has no transparency.
     Q_PROPERTY(bool opaque READ opaque NOTIFY statusChanged)
+    // A Gaussian blur of the shown picture, its sigma in the item's pixels
+    // (0: none).
+    Q_PROPERTY(double blur READ blur WRITE setBlur NOTIFY blurChanged)
 
 public:
     enum FillMode {
@@ -57,6 +60,8 @@ public:
     void setRadius(double radius);
     FillMode fillMode() const { return fillMode_; }
     void setFillMode(FillMode mode);
+    double blur() const { return blur_; }
+    void setBlur(double sigma);
     Status status() const { return status_; }
     bool instant() const { return instant_; }
     bool opaque() const { return !picture_.isNull() && !picture_.hasAlphaChannel() && fillMode_ != Contain; }
@@ -71,6 +76,10 @@ public:
     // shorter side), clockwise from the top-left corner's arc, `segments`
     // steps per corner.
     static QList<QPointF> roundedOutline(const QRectF &rect, double radius, int segments);
+    // The picture as a Cover item of `box` shows it blurred with `sigma`
+    // (in the box's pixels): the whole picture, in its own proportions, at
+    // a resolution where the blur spans a few pixels.
+    static QImage blurred(const QImage &picture, const QSizeF &box, double sigma);
 
 signals:
     void sourceChanged();
@@ -78,6 +87,7 @@ signals:
     void radiusChanged();
     void fillModeChanged();
     void statusChanged();
+    void blurChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
@@ -97,6 +107,7 @@ private:
     int requestWidth_ = 0;
     double radius_ = 0;
     FillMode fillMode_ = Cover;
+    double blur_ = 0;
     Status status_ = Null;
     bool instant_ = false;
 

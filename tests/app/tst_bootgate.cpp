@@ -357,6 +357,14 @@ void TestBootGate::playerCoversTheShellAndGivesTheKeysBack()
     // The play hook, and the start option's request.
     const PlayRequest request = startup::startPlayRequest(QStringLiteral("http://127.0.0.1:9/media/film.mkv"));
     QCOMPARE(request.title, QStringLiteral("film.mkv"));
+    QCOMPARE(request.items.first().url, QStringLiteral("http://127.0.0.1:9/media/film.mkv"));
+    // A path on the demo service, as the screenshot script passes it; a
+    // file of this machine stays a file.
+    const PlayRequest onService = startup::startPlayRequest(QStringLiteral("/media/film.mkv"), quint16(9));
+    QCOMPARE(onService.items.first().url, QStringLiteral("http://127.0.0.1:9/media/film.mkv"));
+    QCOMPARE(onService.title, QStringLiteral("film.mkv"));
+    const QString here = QCoreApplication::applicationFilePath();
+    QCOMPARE(startup::startPlayRequest(here, quint16(9)).items.first().url, here);
     QVERIFY(!request.history);
     QVERIFY(MediaActions::play(request));
     QTRY_VERIFY(player->active());

@@ -1,6 +1,7 @@
 // The sign-in roads and a checkout against the demo service's account routes.
 
 #include "core/base/appinfo.h"
+#include "core/net/request.h"
 #include "core/system/externalapps.h"
 #include "pages/account/checkoutstate.h"
 #include "pages/account/vippagestate.h"
@@ -29,8 +30,15 @@ private slots:
     void passwordRoads();
     void codeStillValidCountsDown();
     void checkoutMarksTheUserSubscribed();
+    void accountCountsFollowTheDemosOwnItems();
+    void watchListMarkFollowsTheToggle();
+    void shelfSeeAllListsTheShelfsTitles_data();
+    void shelfSeeAllListsTheShelfsTitles();
 
 private:
+    // A signed-in request to a route key of the demo; query items go on the URL.
+    Json ask(const QString &key, Json body = Json::object(), const QueryItems &query = {});
+
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<Session> session;
@@ -145,6 +153,81 @@ void TestAccountDemo::checkoutMarksTheUserSubscribed()
     QCOMPARE(AccountFixture::lastToast(), QStringLiteral("اشتراک شما فعال است"));
     page.retry();
     QTRY_COMPARE(page.purchases()->count(), purchasesBefore + 1);
+}
+
+Json TestAccountDemo::ask(const QString &key, Json body, const QueryItems &query)
+{
+    PostOptions options;
+    options.body = std::move(body);
+    return velmora::waitFor(post(withQuery(demo::routeUrl(service->url(), key), query), std::move(options)));
+}
+
+// The dashboard's counts are the demo's own tickets, requests, saved titles
+// and comments, also after the user adds to them.
+void TestAccountDemo::accountCountsFollowTheDemosOwnItems()
+{
+    QVERIFY(velmora::waitFor(session->signIn(demo::demoToken)));
+    const auto counts = [this] {
+        const Json user = ask("userinfo");
+        return QList<qint64>{user.value("favorite_count", qint64(-1)), user.value("tickets_count", qint64(-1)),
+                             user.value("requests_count", qint64(-1)), user.value("comments_count", qint64(-1))};
+    };
+    const QList<qint64> before = counts();
+    QCOMPARE(before[0], ask("user-watchlist").value("found_posts", qint64(-2)));
+    QCOMPARE(before[1], qint64(ask("user-tickets")["items"].size()));
+    QCOMPARE(before[2], qint64(ask("user-requests")["items"].size()));
+
+    const bool added = ask("toggleto-watchlist", Json::object(), {{"PostId", "1002"}}).value("inWatchList", false);
+    ask("user-send-ticket",
+        Json{{"data_form", "title=%D8%B3%D9%84%D8%A7%D9%85&department=1&content=%D9%BE%DB%8C%D8%A7%D9%85"}});
+    ask("user-send-request", Json{{"title", "فیلم"}, {"type", "movie"}});
+    ask("send-comment", Json{{"postID", 1002}, {"content", "نظر"}});
+    const QList<qint64> after = counts();
+    QCOMPARE(after[0], before[0] + (added ? 1 : -1));
+    QCOMPARE(after[1], before[1] + 1);
+    QCOMPARE(after[2], before[2] + 1);
+    QCOMPARE(after[3], before[3] + 1);
+}
+
+// The title page's saved mark reads the list that the toggle changes.
+void TestAccountDemo::watchListMarkFollowsTheToggle()
+{
+    QVERIFY(velmora::waitFor(session->signIn(demo::demoToken)));
+    const auto marked = [this] {
+        return ask("post-single", Json::object(), {{"id", "1004"}})["posts"][0].value("inWatchList", false);
+    };
+    const bool before = marked();
+    const bool added = ask("toggleto-watchlist", Json::object(), {{"PostId", "1004"}}).value("inWatchList", false);
+    QCOMPARE(added, !before);
+    QCOMPARE(marked(), added);
+    ask("toggleto-watchlist", Json::object(), {{"PostId", "1004"}});
+    QCOMPARE(marked(), before);
+}
+
+void TestAccountDemo::shelfSeeAllListsTheShelfsTitles_data()
+{
+    QTest::addColumn<QString>("tax");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("films") << "category"
+                           << "27";
+    QTest::newRow("series") << "category"
+                            << "28";
+    QTest::newRow("a genre") << "genre"
+                             << "11";
+}
+
+// "See all" of a home shelf opens the browse page of the shelf's term, which
+// lists the titles the shelf shows first.
+void TestAccountDemo::shelfSeeAllListsTheShelfsTitles()
+{
+    QFETCH(QString, tax);
+    QFETCH(QString, id);
+    const Json shelf = ask("home-posts", Json::object(), {{"tax", tax}, {"id", id}, {"per_page", "12"}});
+    const Json all = ask("posts-list", Json::object(), {{"tax", tax}, {"id", id}, {"page", "1"}});
+    QVERIFY(!shelf["posts"].empty());
+    QVERIFY(all.value("found_posts", 0) >= int(shelf["posts"].size()));
+    for (size_t i = 0; i < shelf["posts"].size(); ++i)
+        QCOMPARE(all["posts"][i].value("ID", 0), shelf["posts"][i].value("ID", 0));
 }
 
 QTEST_GUILESS_MAIN(TestAccountDemo)

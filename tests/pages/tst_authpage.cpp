@@ -53,6 +53,8 @@ private slots:
     void resetByCode();
     void modeChangesEmptyTheForms();
     void answerAfterThePageIsGoneChangesNothing();
+    void coveredPageDoesNotNavigate_data();
+    void coveredPageDoesNotNavigate();
     void signedInUserGoesToTheProfile();
     void supportLink();
 
@@ -513,6 +515,42 @@ void TestAuthPage::answerAfterThePageIsGoneChangesNothing()
     QTest::qWait(400);
     QVERIFY(!f.session->isLoggedIn());
     QCOMPARE(f.router->currentLocation(), "/auth");
+}
+
+void TestAuthPage::coveredPageDoesNotNavigate_data()
+{
+    QTest::addColumn<QStringList>("below");
+    QTest::newRow("pushed from a page") << QStringList{"/title/5"};
+    QTest::newRow("only entry") << QStringList{};
+}
+
+// The answer arrives after another page was opened over the sign-in page: the
+// user signs in, and the page on top stays.
+void TestAuthPage::coveredPageDoesNotNavigate()
+{
+    QFETCH(QStringList, below);
+    for (const QString &l : below)
+        f.router->push(l);
+    if (below.isEmpty())
+        f.router->replace("/auth");
+    else
+        f.router->push("/auth");
+    f.answer("app-quicklogin-redeem", signedInAnswer);
+    AuthPageState page(f.session.get(), nullptr);
+    page.setField("quick", "ABC123");
+    auto login = page.quickLogin();
+    f.router->push("/vip");
+    const int depth = f.router->depth();
+    velmora::waitFor(std::move(login));
+    QVERIFY(f.session->isLoggedIn());
+    QCOMPARE(f.lastToast(), QStringLiteral("با موفقیت وارد شدید"));
+    QCOMPARE(f.router->currentLocation(), "/vip");
+    QCOMPARE(f.router->depth(), depth);
+
+    // Nor does the signed-in check of a page that is not on top.
+    page.leaveIfSignedIn();
+    QCOMPARE(f.router->currentLocation(), "/vip");
+    QCOMPARE(f.router->depth(), depth);
 }
 
 void TestAuthPage::signedInUserGoesToTheProfile()

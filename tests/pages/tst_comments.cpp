@@ -115,7 +115,9 @@ void TestComments::pageFlags_data()
     QTest::newRow("more with a next page") << QByteArray(R"({"has_more":true,"next_page":2})") << true;
     QTest::newRow("more without a next page") << QByteArray(R"({"has_more":true})") << false;
     QTest::newRow("more with a null next page") << QByteArray(R"({"has_more":true,"next_page":null})") << false;
-    QTest::newRow("next page of any type") << QByteArray(R"({"has_more":"1","next_page":"x"})") << true;
+    QTest::newRow("next page as a text") << QByteArray(R"({"has_more":"1","next_page":"3"})") << true;
+    QTest::newRow("next page false") << QByteArray(R"({"has_more":true,"next_page":false})") << false;
+    QTest::newRow("next page no number") << QByteArray(R"({"has_more":true,"next_page":"x"})") << false;
     QTest::newRow("last page") << QByteArray(R"({"has_more":false,"next_page":2})") << false;
 }
 

@@ -37,6 +37,7 @@ private slots:
     void categoriesFailureAndMissingRoute();
     void collectionsPaging_data();
     void collectionsPaging();
+    void collectionsAskAFailedPageAgainOnScroll();
 
 private:
     QTemporaryDir dir;
@@ -190,6 +191,50 @@ void TestDiscoveryStates::collectionsPaging()
     QCOMPARE(service->requestCount("/wp-json/velmora/v1/collections"), hasMore ? 2 : 1);
     if (hasMore)
         QVERIFY(service->lastRequest("/wp-json/velmora/v1/collections")->json()["page"] == Json(2));
+}
+
+// A later page that failed shows nothing; the next scroll near the end asks
+// it again, while a change of the page's size does not. A failed first page
+// waits for its retry button.
+void TestDiscoveryStates::collectionsAskAFailedPageAgainOnScroll()
+{
+    const QString route = QStringLiteral("/wp-json/velmora/v1/collections");
+    QList<int> asked;
+    bool failing = true;
+    service->route(route, [&](const FakeRequest &r) {
+        const int page = int(r.json().value("page", 0));
+        asked << page;
+        if (failing && page == 2)
+            return FakeResponse::empty(500);
+        Json items = Json::array({Json{{"term_id", 500 + page}, {"name", "م"}}});
+        return FakeResponse::json(Json{{"collections", items}, {"total_pages", 3}, {"total", 3}});
+    });
+    CollectionsState state(link.get());
+    PagedList *list = state.list();
+    QTRY_COMPARE(list->count(), 1);
+    velmora::waitFor(list->loadMore());
+    QVERIFY(list->hasError());
+    QCOMPARE(asked, (QList<int>{1, 2}));
+
+    list->requestNext(); // the window grew: nothing is asked
+    QCOMPARE(list->loading(), false);
+    failing = false;
+    state.scrolledNearEnd();
+    QTRY_COMPARE(list->count(), 2);
+    QCOMPARE(asked, (QList<int>{1, 2, 2}));
+    QVERIFY(!list->hasError());
+
+    // The first page failed: scrolling leaves it to the retry button.
+    asked.clear();
+    service->route(route, [&](const FakeRequest &r) {
+        asked << int(r.json().value("page", 0));
+        return FakeResponse::empty(500);
+    });
+    CollectionsState failed(link.get());
+    QTRY_VERIFY(failed.list()->hasError());
+    failed.scrolledNearEnd();
+    QCOMPARE(failed.list()->loading(), false);
+    QCOMPARE(asked, QList<int>{1});
 }
 
 QTEST_GUILESS_MAIN(TestDiscoveryStates)

@@ -2,6 +2,7 @@
 
 #include "core/json/coercion.h"
 
+#include <QImage>
 #include <QTest>
 
 using namespace velmora;
@@ -259,6 +260,11 @@ void TestLinkRequests::chooser()
     QCOMPARE(download[1].glyph, 62087);
     QCOMPARE(download[2].glyph, 62266);
     QCOMPARE(download[3].glyph, 62034);
+
+    // Every picture named is one the program carries.
+    for (const ChooserOption &o : chooserOptions(LinkMode::play, some) + chooserOptions(LinkMode::download, some))
+        if (!o.image.isEmpty())
+            QVERIFY2(!QImage(QStringLiteral(":/Velmora/Ui/") + o.image).isNull(), qPrintable(o.image));
 }
 #endif
 

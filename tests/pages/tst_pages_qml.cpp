@@ -1,6 +1,11 @@
+#include "core/boot/seams.h"
+#include "support/answeringdialogs.h"
+#include "support/fakeservice.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QtQuickTest>
@@ -8,14 +13,111 @@
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
 
+using namespace velmora;
+
+// The signed-in session that a page view's test asks for (PageSupport of
+// Velmora.Testing): every route key "/r/<key>" on a fake service, which
+// answers the add panel's search with two titles.
+class PageSupport : public QObject
+{
+    Q_OBJECT
+
+public:
+    PageSupport()
+    {
+        service_.setCheckClientHeaders(false);
+        service_.listen();
+        service_.routeJson(QStringLiteral("/r/search-posts-for-list"),
+                           Json{{"posts",
+                                 Json::array({Json{{"id", 7}, {"title", "پدرخوانده"}, {"year", "1972"}},
+                                              Json{{"id", 8}, {"title", "رفقای خوب"}, {"year", "1990"}}})}});
+        // One film for the title page, with a poster of its own.
+        QImage image(200, 300, QImage::Format_RGB32);
+        image.fill(QColor(230, 220, 200));
+        QBuffer buffer(&png_);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        service_.route(QStringLiteral("/poster.png"), [this](const testing::FakeRequest &) {
+            testing::FakeResponse r;
+            r.headers.append({QByteArray("Content-Type"), QByteArray("image/png")});
+            r.body = png_;
+            return r;
+        });
+        const std::string poster = service_.url(QStringLiteral("/poster.png")).toStdString();
+        service_.routeJson(QStringLiteral("/r/post-single"),
+                           Json{{"posts",
+                                 Json::array({Json{{"ID", 5},
+                                                   {"postType", "movie"},
+                                                   {"post_title", "فیلم نمونه"},
+                                                   {"movie_name", "Sample"},
+                                                   {"thumbnail", poster},
+                                                   {"imdb_score", "7.5"},
+                                                   {"userRate", "3.5"},
+                                                   {"userRateCount", "12"},
+                                                   {"trailer", "https://cdn.example/t.mp4"}}})}});
+        service_.routeJson(QStringLiteral("/r/related-posts"), Json{{"posts", Json::array()}});
+        service_.routeJson(QStringLiteral("/r/post-comments"),
+                           Json{{"comments", Json::array()}, {"total", 0}, {"has_more", false}});
+        service_.routeJson(QStringLiteral("/r/user-tickets"), Json{{"items", Json::array()}});
+        service_.routeJson(QStringLiteral("/r/user-requests"), Json{{"items", Json::array()}, {"count", 0}});
+        link_.isLoggedIn = [this] { return signedIn_; };
+        link_.route = [this](const QString &key) -> std::optional<QString> {
+            return service_.url(QStringLiteral("/r/") + key);
+        };
+    }
+
+    // Puts the signed-in session in place (views made afterwards follow it).
+    Q_INVOKABLE void signIn()
+    {
+        signedIn_ = true;
+        sessionLink = &link_;
+        link_.notify();
+    }
+    // Signs out while the session stays in place, or removes it.
+    Q_INVOKABLE void signOut(bool keepSession = false)
+    {
+        signedIn_ = false;
+        link_.notify();
+        if (!keepSession)
+            sessionLink = nullptr;
+    }
+    // The forms page states asked the dialog service for, by file name.
+    Q_INVOKABLE QStringList formsAsked() const
+    {
+        QStringList names;
+        for (const QUrl &form : dialogs_.forms)
+            names << form.fileName();
+        return names;
+    }
+    Q_INVOKABLE void forgetForms() { dialogs_.forms.clear(); }
+
+private:
+    testing::FakeService service_;
+    SessionLink link_;
+    bool signedIn_ = false;
+    QByteArray png_;
+    testing::AnsweringDialogs dialogs_;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable() { velmora::registerFonts(); }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void applicationAvailable() { registerFonts(); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        static PageSupport *support = [] {
+            auto *made = new PageSupport;
+            qmlRegisterSingletonInstance("Velmora.Testing", 1, 0, "PageSupport", made);
+            return made;
+        }();
+        Q_UNUSED(support);
+    }
+    void cleanupTestCase() { sessionLink = nullptr; }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pages, Setup)
+
 #include "tst_pages_qml.moc"

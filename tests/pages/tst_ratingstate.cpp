@@ -50,6 +50,8 @@ private slots:
     void refusalKeepsTheSelection_data();
     void refusalKeepsTheSelection();
     void ratedBeforeSendsNothing();
+    void answerAfterLeavingIsRemembered_data();
+    void answerAfterLeavingIsRemembered();
     void postFromQml();
 
 private:
@@ -192,6 +194,36 @@ void TestRatingState::ratedBeforeSendsNothing()
     QCOMPARE(lastToast(), QStringLiteral("شما قبلا رای دادید"));
     QCOMPARE(r.selected(), 0);
     QVERIFY(service->requests().isEmpty());
+}
+
+void TestRatingState::answerAfterLeavingIsRemembered_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("accepted") << QByteArray(R"({"rate":"4"})") << "رأی شما با موفقیت ثبت شد" << true;
+    QTest::newRow("refused") << QByteArray(R"({"error":true,"message":"نه"})") << "نه" << false;
+}
+
+// The user leaves the title page while the vote is on its way: an accepted
+// vote still counts for the device, so a second one is not sent.
+void TestRatingState::answerAfterLeavingIsRemembered()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toast);
+    QFETCH(bool, remembered);
+    service->routeJson("/r/user-postRate", Json::parse(answer.toStdString()));
+    auto r = std::make_unique<RatingState>(detail(Json{{"ID", 9}}), link.get());
+    r->select(4);
+    r->send();
+    r.reset();
+    QTRY_COMPARE(lastToast(), toast);
+    QCOMPARE(store->hasKey(RatingState::voteKey(9)), remembered);
+
+    RatingState again(detail(Json{{"ID", 9}}), link.get());
+    again.select(5);
+    velmora::waitFor(again.submit());
+    QCOMPARE(service->requestCount("/r/user-postRate"), remembered ? 1 : 2);
 }
 
 void TestRatingState::postFromQml()

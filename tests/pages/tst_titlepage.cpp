@@ -163,6 +163,9 @@ private slots:
     void downloadAllAndCopyAll();
     void seriesResume();
     void mainRoadAgainstTheService();
+    void titleWithoutAnIdFails();
+    void trailerButtonNeedsAWebAddress_data();
+    void trailerButtonNeedsAWebAddress();
 
 private:
     Recorder rec;
@@ -841,6 +844,50 @@ void TestTitlePage::mainRoadAgainstTheService()
     sessionLink = nullptr;
     authToken.clear();
     QueryCache::clear();
+}
+
+// "/title/0", from a poster whose post had no id: the error view at once,
+// and nothing is asked of the service.
+void TestTitlePage::titleWithoutAnIdFails()
+{
+    FakeService service;
+    QVERIFY(service.listen());
+    service.setSigningKey(velmora::testing::testKey);
+    SessionLink session;
+    session.route = [&](const QString &key) -> std::optional<QString> { return service.url("/r/" + key); };
+    TitleState state;
+    state.setSession(&session);
+    state.classBegin();
+    state.setPostId(0);
+    state.componentComplete();
+    QTRY_COMPARE(state.query()->state(), QueryBuilder::AsyncError);
+    QVERIFY(!state.view());
+    state.query()->refetch();
+    QTRY_COMPARE(state.query()->state(), QueryBuilder::AsyncError);
+    QVERIFY(service.requests().isEmpty());
+}
+
+void TestTitlePage::trailerButtonNeedsAWebAddress_data()
+{
+    QTest::addColumn<QString>("trailer"); // null: none
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("https") << "https://cdn.example/t.mp4" << true;
+    QTest::newRow("http, any case") << "HTTP://cdn.example/t.mp4" << true;
+    QTest::newRow("a file") << "file:///etc/passwd" << false;
+    QTest::newRow("another scheme") << "rtsp://cdn.example/t" << false;
+    QTest::newRow("no address") << "trailer" << false;
+    QTest::newRow("none") << QString() << false;
+}
+
+void TestTitlePage::trailerButtonNeedsAWebAddress()
+{
+    QFETCH(QString, trailer);
+    QFETCH(bool, shown);
+    Json post{{"ID", 5}, {"post_title", "فیلم"}};
+    if (!trailer.isNull())
+        post["trailer"] = trailer.toStdString();
+    TitleView view(PostDetail::fromJson(makeRef(post)), std::nullopt);
+    QCOMPARE(view.hasTrailer(), shown);
 }
 
 #endif

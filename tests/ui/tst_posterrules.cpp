@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,8 @@ private slots:
     void coverCrop_data();
     void coverCrop();
     void roundedCorners();
+    void blurSpreadsBySigma_data();
+    void blurSpreadsBySigma();
     void collectionLink();
 };
 
@@ -159,6 +162,47 @@ void TestPosterRules::roundedCorners()
     QCOMPARE(PictureItem::roundedOutline(box, std::nan(""), 8).size(), 4);
     const QList<QPointF> pill = PictureItem::roundedOutline(box, 500, 4);
     QVERIFY(std::abs(pill[4].x() - box.center().x()) < 1e-9);
+}
+
+void TestPosterRules::blurSpreadsBySigma_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSizeF>("box");
+    QTest::addColumn<double>("sigma");
+    QTest::newRow("a small decode stretched") << QSize(48, 72) << QSizeF(1200, 700) << 18.0;
+    QTest::newRow("shown at its size") << QSize(400, 300) << QSizeF(400, 300) << 6.0;
+}
+
+// A black and white picture split down the middle, blurred as shown in the
+// box: one sigma (in the box's pixels) from the edge, about 16 % and 84 %
+// of white, as a Gaussian has it; far from the edge, the colours unchanged.
+void TestPosterRules::blurSpreadsBySigma()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSizeF, box);
+    QFETCH(double, sigma);
+    QImage split(picture, QImage::Format_RGB32);
+    split.fill(Qt::black);
+    for (int y = 0; y < split.height(); ++y)
+        for (int x = split.width() / 2; x < split.width(); ++x)
+            split.setPixel(x, y, qRgb(255, 255, 255));
+    const QImage out = PictureItem::blurred(split, box, sigma);
+    QVERIFY(!out.isNull());
+    QVERIFY(!out.hasAlphaChannel());
+    QCOMPARE(double(out.width()) / out.height(), double(picture.width()) / picture.height());
+    // Box pixels per pixel of the result.
+    const double scale = std::max(box.width() / out.width(), box.height() / out.height());
+    const int middle = out.width() / 2;
+    const int row = out.height() / 2;
+    const auto whiteAt = [&](double boxOffset) {
+        const int x = std::clamp(int(std::lround(middle + boxOffset / scale - 0.5)), 0, out.width() - 1);
+        return qRed(out.pixel(x, row)) / 255.0;
+    };
+    QVERIFY2(std::abs(whiteAt(-sigma) - 0.16) < 0.07, qPrintable(QString::number(whiteAt(-sigma))));
+    QVERIFY2(std::abs(whiteAt(sigma) - 0.84) < 0.07, qPrintable(QString::number(whiteAt(sigma))));
+    QCOMPARE(qRed(out.pixel(0, row)), 0);
+    QCOMPARE(qRed(out.pixel(out.width() - 1, row)), 255);
+    QCOMPARE(PictureItem::blurred(split, box, 0), split);
 }
 
 void TestPosterRules::collectionLink()

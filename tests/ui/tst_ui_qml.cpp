@@ -183,9 +183,19 @@ public:
     TestSupport()
     {
         link_.isLoggedIn = [this] { return signedIn_; };
+        link_.route = [this](const QString &key) -> std::optional<QString> {
+            if (key != QLatin1String("user-lists"))
+                return std::nullopt;
+            return service_.url(QStringLiteral("/r/user-lists"));
+        };
         sessionLink = &link_;
         service_.setCheckClientHeaders(false);
         service_.listen();
+        // The signed-in user's lists, for the add-to-list dialog.
+        service_.routeJson(QStringLiteral("/r/user-lists"),
+                           Json{{"lists",
+                                 Json::array({Json{{"id", 4}, {"title", "فیلم‌های جنایی"}, {"count", 12}},
+                                              Json{{"id", 5}, {"title", "برای آخر هفته"}, {"count", 3}}})}});
         QImage image(200, 300, QImage::Format_RGB32);
         image.fill(QColor(200, 60, 40));
         QBuffer buffer(&png_);

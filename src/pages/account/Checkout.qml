@@ -88,7 +88,8 @@ AppDialog {
                 text: Rtl.text("صفحه پرداخت در مرورگر باز شد. بعد از پرداخت به برنامه برگردید؛ وضعیت اشتراک خودکار بررسی میشود.")
                 textFormat: Text.PlainText
                 font.pixelSize: 13
-                lineHeight: 1.5
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize * 1.5
                 wrapMode: Text.Wrap
                 color: Theme.colors.textMuted
             }

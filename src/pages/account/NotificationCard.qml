@@ -91,7 +91,8 @@ Item {
                 text: Rtl.text(card.content)
                 textFormat: Text.PlainText
                 font.pixelSize: 13
-                lineHeight: 1.6
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize * 1.6
                 wrapMode: Text.Wrap
                 maximumLineCount: card.expanded ? 100000 : 4
                 elide: Text.ElideRight

@@ -232,7 +232,8 @@ Item {
                                       + "<b><font color=\"#FF9800\">شما هدیه اشتراک رایگان</font></b> دریافت خواهید کرد."
                                 textFormat: Text.StyledText
                                 wrapMode: Text.Wrap
-                                lineHeight: 1.6
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: font.pixelSize * 1.6
                                 font.pixelSize: 13
                                 font.family: Theme.textFamily
                                 color: Theme.colors.textMuted

@@ -1,5 +1,6 @@
 import QtQuick
 import Velmora.Ui
+import Velmora.Pages.Account
 
 // "/requests": the user's content requests behind the sign-in gate;
 // "?create=1" opens the new-request dialog at once.
@@ -10,9 +11,17 @@ RequireAuth {
 
     title: "درخواستها"
 
-    // The gate's content is a plain component (Qt 6.4's Loader refuses bound
-    // ones), so it reaches the page's flag through its context.
-    RequestsView {
-        create: page.create // qmllint disable unqualified
+    // The flag is handed to the first view only: a view made again after a
+    // later sign-in does not open the dialog a second time.
+    function handOver() {
+        const view = page.contentItem as RequestsView
+        if (view && page.create) {
+            view.create = true
+            page.create = false
+        }
     }
+    onContentItemChanged: handOver()
+    onCreateChanged: handOver()
+
+    RequestsView {}
 }

@@ -10,11 +10,18 @@ RequireAuth {
     property bool create: false
 
     title: "تیکتها"
-    onContentItemChanged: {
+
+    // The flag is handed to the first view only: a view made again after a
+    // later sign-in does not open the dialog a second time.
+    function handOver() {
         const view = page.contentItem as TicketsView
-        if (view)
-            view.create = page.create
+        if (view && page.create) {
+            view.create = true
+            page.create = false
+        }
     }
+    onContentItemChanged: handOver()
+    onCreateChanged: handOver()
 
     TicketsView {}
 }

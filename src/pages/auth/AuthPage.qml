@@ -297,7 +297,8 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        lineHeight: 1.4
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: font.pixelSize * 1.4
                         color: Theme.colors.textMuted
                         font.pixelSize: 13
                         text: Rtl.text("در سایت وارد حساب خود شوید و از پنل کاربری بخش «ورود سریع اپلیکیشن» را باز کنید. کد نمایش دادهشده را اینجا وارد کنید.")

@@ -20,6 +20,12 @@ QString fallback(const std::optional<QString> &message, const QString &text)
 {
     return message.value_or(text);
 }
+
+// Whether the sign-in page is the entry on top, the only one it may leave.
+bool showsSignIn(const AppRouter *router)
+{
+    return router->current().path() == QLatin1String("/auth");
+}
 } // namespace
 
 AuthPageState::AuthPageState(QObject *parent) : AuthPageState(Session::current(), parent) { }
@@ -174,7 +180,7 @@ void AuthPageState::openSupport()
 void AuthPageState::leaveIfSignedIn()
 {
     if (session_ && session_->isLoggedIn())
-        if (AppRouter *router = RouterScope::instance()->router())
+        if (AppRouter *router = RouterScope::instance()->router(); router && showsSignIn(router))
             router->replace(QStringLiteral("/profile"));
 }
 
@@ -421,7 +427,9 @@ QCoro::Task<> AuthPageState::finish(std::optional<QString> token)
     toast().show(QStringLiteral("با موفقیت وارد شدید"));
     if (!self)
         co_return;
-    if (AppRouter *router = RouterScope::instance()->router()) {
+    // A page opened over the sign-in page in the meantime stays where it is.
+    AppRouter *router = RouterScope::instance()->router();
+    if (router && showsSignIn(router)) {
         if (router->canGoBack())
             router->pop();
         else

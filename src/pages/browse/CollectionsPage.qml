@@ -16,7 +16,13 @@ PagedScrollView {
     readonly property int columns: Furniture.autoFillColumns(grid.width, 150, 16)
     readonly property real cellWidth: Math.max(0, (grid.width - 16 * (columns - 1)) / columns)
 
+    // Size changes only ask for the next page; a scroll near the end also
+    // asks again for a later page that failed.
     onLoadMore: page.list.requestNext()
+    onContentYChanged: {
+        if (GridRules.nearEnd(page.contentHeight, page.contentY, page.height))
+            collections.scrolledNearEnd()
+    }
 
     PageHead {
         title: "کالکشنها"

@@ -126,6 +126,14 @@ CollectionsState::CollectionsState(SessionLink *session, QObject *parent) : QObj
     list_->requestMore();
 }
 
+void CollectionsState::scrolledNearEnd()
+{
+    if (list_->hasError() && list_->count() > 0)
+        list_->requestMore();
+    else
+        list_->requestNext();
+}
+
 QVariantMap CollectionsState::card(int index) const
 {
     if (index < 0 || index >= list_->count())

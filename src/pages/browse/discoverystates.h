@@ -109,6 +109,10 @@ public:
     PagedList *list() const { return list_; }
     // The card of item i: collectionId, name, count, thumbnail.
     Q_INVOKABLE QVariantMap card(int index) const;
+    // A scroll that ends near the bottom: asks for the next page, and asks
+    // again for a later page that failed (a failed first page waits for its
+    // retry button).
+    Q_INVOKABLE void scrolledNearEnd();
 
 private:
     PagedList *list_ = nullptr;

@@ -42,7 +42,8 @@ AppDialog {
                 text: Rtl.text(dialog.announcement.content || "")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                lineHeight: 1.7
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize * 1.7
                 font.pixelSize: 14
                 color: Theme.colors.textMuted
             }

@@ -83,7 +83,8 @@ Column {
         textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.85)
         font.pixelSize: 14
-        lineHeight: 1.5
+        lineHeightMode: Text.FixedHeight
+        lineHeight: font.pixelSize * 1.5
         wrapMode: Text.Wrap
         maximumLineCount: 3
         elide: Text.ElideRight

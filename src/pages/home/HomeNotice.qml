@@ -46,7 +46,8 @@ Item {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                lineHeight: 1.6
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize * 1.6
                 font.pixelSize: 14
                 color: Theme.colors.textMuted
             }

@@ -105,12 +105,17 @@ Item {
                             }
                         }
                         Text {
+                            objectName: "quickLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.max(0, tile.width - 40 - 12 - 24)
                             text: Rtl.text(tile.modelData.label)
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
+                            // One line: a long label in a narrow tile gets a
+                            // smaller size rather than being cut.
                             font.pixelSize: 14
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 11
                             font.bold: true
                             color: Theme.colors.text
                         }

@@ -72,7 +72,9 @@ Rectangle {
 
                     NetPicture {
                         id: thumb
-                        x: 8
+                        objectName: "addPanelThumb"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         width: 40
                         height: 60
@@ -81,6 +83,7 @@ Rectangle {
                         radius: 4
                     }
                     Text {
+                        objectName: "addPanelTitle"
                         anchors.left: thumb.right
                         anchors.leftMargin: 10
                         anchors.right: addButton.left

@@ -75,7 +75,8 @@ Item {
                     text: Rtl.text(page.view.description)
                     textFormat: Text.PlainText
                     font.pixelSize: 13
-                    lineHeight: 1.6
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: font.pixelSize * 1.6
                     wrapMode: Text.Wrap
                     color: Theme.colors.textMuted
                 }

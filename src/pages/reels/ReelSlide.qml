@@ -159,7 +159,8 @@ Item {
                         wrapMode: Text.Wrap
                         maximumLineCount: slide.captionExpanded ? 100000 : 3
                         elide: slide.captionExpanded ? Text.ElideNone : Text.ElideRight
-                        lineHeight: 1.2
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: font.pixelSize * 1.2
                         font.pixelSize: 13
                         color: Qt.rgba(1, 1, 1, 0.9)
                     }

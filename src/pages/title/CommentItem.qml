@@ -126,21 +126,19 @@ Item {
                     onTapped: state.reveal()
                 }
 
-                Text {
-                    objectName: "commentMention"
-                    visible: !state.covered && state.replyTo !== ""
-                    Layout.fillWidth: true
-                    text: Rtl.text("@" + state.replyTo)
-                    textFormat: Text.PlainText
-                    font.pixelSize: 13
-                    font.family: Theme.textFamily
-                    color: Theme.orange
-                }
                 TextEdit {
+                    id: body
                     objectName: "commentContent"
                     visible: !state.covered
                     Layout.fillWidth: true
-                    text: Rtl.text(state.content)
+                    // "@name " of a reply in orange, then the content, on one
+                    // line of plain text that the state writes.
+                    function rewrite() { state.writeBody(body.textDocument, Theme.orange) }
+                    Component.onCompleted: rewrite()
+                    Connections {
+                        target: state
+                        function onCommentChanged() { body.rewrite() }
+                    }
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true

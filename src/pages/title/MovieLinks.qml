@@ -225,9 +225,9 @@ Column {
                                 Row {
                                     spacing: 6
                                     Icon {
+                                        objectName: "playOnlineIcon"
                                         anchors.verticalCenter: parent.verticalCenter
-                                        glyph: FilledIcons.Play
-                                        filled: true
+                                        glyph: Icons.PlayCircle
                                         color: Theme.brandRed
                                     }
                                     Text {

@@ -63,18 +63,34 @@ Item {
     implicitHeight: content.implicitHeight + 64
     clip: true
 
-    // The backdrop: the poster decoded small and stretched (a soft blur),
-    // darkened, fading into the page at the bottom.
+    // The backdrop: the poster decoded small, blurred, darkened, fading into
+    // the page at the bottom.
     NetPicture {
+        objectName: "heroBackdrop"
         anchors.fill: parent
         url: hero.view.thumbnail
         decodeWidth: 48
+        blur: 18
     }
+    // Dark behind the whole content, whatever the theme; the fade into the
+    // page lies below the buttons, in the hero's bottom margin.
     Rectangle {
-        anchors.fill: parent
+        id: shade
+        width: parent.width
+        height: Math.max(0, parent.height - fade.height)
         gradient: Gradient {
             GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.55) }
-            GradientStop { position: 0.75; color: Qt.rgba(0, 0, 0, 0.78) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.78) }
+        }
+    }
+    Rectangle {
+        id: fade
+        objectName: "heroFade"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 28
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.78) }
             GradientStop { position: 1; color: Theme.colors.background }
         }
     }
@@ -88,8 +104,8 @@ Item {
 
         NetPicture {
             id: poster
-            width: hero.width < 760 ? 170 : 250
-            height: width * 1.5
+            width: 250
+            height: 375
             radius: 12
             url: hero.view.thumbnail
             fallback: "qrc:/Velmora/Ui/assets/img/noimage.jpg"
@@ -250,8 +266,10 @@ Item {
                 }
             }
             TitleRating {
+                objectName: "heroRating"
                 width: parent.width
                 post: hero.view.post
+                colors: Theme.darkColors
             }
             Rectangle {
                 visible: hero.view.update !== ""

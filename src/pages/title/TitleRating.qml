@@ -9,6 +9,9 @@ Item {
 
     // The title's detail record (PostDetail).
     property var post: null
+    // The colour set of its texts; the title's hero, dark in both themes,
+    // passes Theme.darkColors.
+    property appColors colors: Theme.colors
 
     implicitWidth: flow.implicitWidth
     implicitHeight: flow.implicitHeight
@@ -80,7 +83,7 @@ Item {
                 font.pixelSize: 14
                 font.bold: true
                 font.family: Theme.textFamily
-                color: Theme.colors.text
+                color: rating.colors.text
             }
             Text {
                 objectName: "ratingSummary"
@@ -89,12 +92,13 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.family: Theme.textFamily
-                color: Theme.colors.textDim
+                color: rating.colors.textDim
             }
         }
 
         Btn {
             objectName: "ratingSend"
+            colors: rating.colors
             visible: state.selected > 0
             implicitHeight: 32
             label: state.busy ? "…" : "ثبت امتیاز"

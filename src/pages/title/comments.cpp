@@ -8,7 +8,12 @@
 #include "core/store/storage.h"
 #include "state/session.h"
 #include "ui/dialogservice.h"
+#include "ui/rtl.h"
 #include "ui/toastcontroller.h"
+
+#include <QQuickTextDocument>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace velmora {
 
@@ -37,8 +42,9 @@ QCoro::Task<PageResult> fetchCommentsPage(QPointer<SessionLink> session, qint64 
     for (const Json *item : objList(field(answer, "comments")))
         result.items.push_back(*item);
     result.total = response.total;
-    // "next_page" only counts as present, whatever its value.
-    result.hasMore = response.hasMore && !field(answer, "next_page").is_null();
+    // More only while the service names a next page (false, null or a
+    // text that is no number name none).
+    result.hasMore = response.hasMore && response.nextPage.has_value();
     co_return result;
 }
 
@@ -293,6 +299,28 @@ void CommentItemState::read(const Json &json)
         myVote_ = nonEmpty(field(storage->getObject(commentVotesKey), toStd(comment_.id)));
     emit commentChanged();
     emit itemChanged();
+}
+
+QString CommentItemState::bodyText() const
+{
+    const QString mention = replyTo().isEmpty() ? QString() : QStringLiteral("@") + replyTo() + QStringLiteral(" ");
+    return rtlText(mention + content());
+}
+
+void CommentItemState::writeBody(QQuickTextDocument *document, const QColor &mentionColor) const
+{
+    QTextDocument *text = document ? document->textDocument() : nullptr;
+    if (!text)
+        return;
+    const QString body = bodyText();
+    const qsizetype mentionEnd = replyTo().isEmpty() ? 0 : body.size() - content().size();
+    text->clear();
+    QTextCursor cursor(text);
+    QTextCharFormat plain = cursor.charFormat();
+    QTextCharFormat mention = plain;
+    mention.setForeground(mentionColor);
+    cursor.insertText(body.left(mentionEnd), mention);
+    cursor.insertText(body.mid(mentionEnd), plain);
 }
 
 QString CommentItemState::timeText() const

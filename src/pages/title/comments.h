@@ -5,9 +5,11 @@
 #include "core/json/models.h"
 #include "core/query/pagedlist.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQuickTextDocument>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,7 +24,7 @@ inline const QString commentVotesKey = QStringLiteral("voteComment");
 
 // One page of a title's comments ("post-comments"): the comments' raw
 // objects, the total, and whether another page follows ("has_more" and a
-// "next_page" present).
+// "next_page" that is a number).
 QCoro::Task<PageResult> fetchCommentsPage(QPointer<SessionLink> session, qint64 postId, int page);
 
 // The comments of a title: the paged list, asked for its first page as soon
@@ -192,6 +194,12 @@ public:
     QString content() const { return comment_.content; }
     QString gravatar() const { return comment_.gravatar.value_or(QString()); }
     QString timeText() const;
+    // Writes the comment's body into a text view's document: "@" and the
+    // name replied to in mentionColor, then the content, one line of two
+    // runs. Both are inserted as plain text, never read as markup.
+    Q_INVOKABLE void writeBody(QQuickTextDocument *document, const QColor &mentionColor) const;
+    // The body's text as writeBody lays it out.
+    QString bodyText() const;
     bool staff() const;
     QString replyTo() const { return comment_.replyTo.value_or(QString()); }
     bool canDelete() const { return comment_.canDelete; }

@@ -119,13 +119,14 @@ QCoro::Task<> RatingState::submit()
         // The service's word first; a refusal without one is no success.
         const ActionAnswer outcome = readAction(answer, QStringLiteral("رأی شما با موفقیت ثبت شد"));
         toast().show(outcome.toast);
+        // The device has voted even when the user left the page meanwhile.
+        if (!outcome.refused && storage)
+            storage->set(key, QString::number(star).toStdString());
         if (!outcome.refused && self) {
             if (auto rate = str(field(answer, "rate")))
                 self->value_ = rate;
             self->count_ = integer(field(answer, "rateCount")).value_or(self->count_ + 1);
             self->selected_.reset();
-            if (storage)
-                storage->set(key, QString::number(star).toStdString());
         }
     } catch (...) {
         toast().show(errorMessage(std::current_exception()));

@@ -256,6 +256,11 @@ QCoro::Task<> TitleView::toggleWatchlistTask()
     }
 }
 
+bool TitleView::hasTrailer() const
+{
+    return isWebLink(post_.trailer());
+}
+
 void TitleView::playTrailer()
 {
     const std::optional<QString> url = post_.trailer();
@@ -310,8 +315,20 @@ void TitleState::componentComplete()
 void TitleState::describe()
 {
     SessionLink *link = session();
-    if (building_ || !link || postId_ <= 0)
+    if (building_ || !link)
         return;
+    if (postId_ <= 0) {
+        // A poster whose post had no id: there is nothing to ask for, and
+        // the page shows its error view rather than loading for ever.
+        query_->setDescription({QStringLiteral("post:none"),
+                                []() -> QCoro::Task<Json> {
+                                    throw StateError(QStringLiteral("title without an id"));
+                                    co_return Json();
+                                },
+                                {},
+                                {}});
+        return;
+    }
     if (query_->queryKey().isEmpty()) {
         // The key carries the signed-in state: a sign-in or sign-out fetches
         // the title again, once. Connected before the query hears the link,

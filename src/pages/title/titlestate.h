@@ -114,7 +114,8 @@ public:
     QString plot() const;
     QVariantList notes() const;
     QString update() const { return post_.post().update().value_or(QString()); }
-    bool hasTrailer() const { return post_.trailer().has_value(); }
+    // Only a web address plays; any other trailer gets no button.
+    bool hasTrailer() const;
     bool saved() const { return saved_; }
     QVariantList cast() const;
     QString downloadMessage() const;

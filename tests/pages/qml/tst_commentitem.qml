@@ -49,8 +49,10 @@ Item {
             // The top comment is covered; its replies are not.
             compare(texts[0].visible, false)
             verify(findChild(view, "spoilerGlass").visible)
-            compare(texts[1].text, Rtl.text("متن 2"))
-            compare(texts[2].text, Rtl.text("متن 3"))
+            // A reply names whom it answers inline, before its text.
+            compare(texts[1].text, Rtl.text("@سارا متن 2"))
+            compare(texts[2].text, Rtl.text("@علی متن 3"))
+            compare(texts[1].lineCount, 1)
             // Each reply lies inside its parent's column, one level further in.
             const x1 = texts[1].mapToItem(view, 0, 0).x
             const x2 = texts[2].mapToItem(view, 0, 0).x
@@ -58,6 +60,19 @@ Item {
             verify(x2 >= x1)
             compare(all(view, "staffBadge", []).filter(b => b.visible).length, 1)
             compare(all(view, "deleteButton", []).filter(b => b.visible).length, 0)
+        }
+
+        // The name and the text stay plain, whatever they hold; the name is
+        // orange and the text is not.
+        function test_mentionIsPlainAndOrange() {
+            const reply = scene.comment("4", "<b>x</b>", { replyTo: "<i>نیما</i>", comment_content: "<u>سلام</u> & خوش" })
+            const view = createTemporaryObject(commentItem, scene, { source: reply })
+            const body = findChild(view, "commentContent")
+            tryCompare(body, "text", Rtl.text("@<i>نیما</i> <u>سلام</u> & خوش"))
+            const mention = body.getFormattedText(1, 4)
+            const content = body.getFormattedText(body.length - 3, body.length)
+            verify(mention.toLowerCase().indexOf("#ff9800") >= 0, mention)
+            verify(content.toLowerCase().indexOf("#ff9800") < 0, content)
         }
     }
 }

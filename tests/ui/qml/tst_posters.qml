@@ -76,6 +76,20 @@ Item {
             compare(card.badge, data.badge)
         }
 
+        // Line heights are multiples of the font size: the title's and the
+        // year's lines fit the caption that a grid cell keeps under the frame.
+        function test_captionFitsTheCell() {
+            const card = createTemporaryObject(posterCard, scene, { year: "2021" })
+            const title = findChild(card, "posterTitle")
+            const year = findChild(card, "posterYear")
+            verify(year.visible)
+            fuzzyCompare(title.height, 13 * 1.6, 0.5)
+            fuzzyCompare(year.height, 12 * 1.4, 0.5)
+            const frameHeight = card.width * 3 / 2
+            verify(card.implicitHeight <= frameHeight + 48, "the caption takes " + (card.implicitHeight - frameHeight))
+            verify(year.y + year.height <= frameHeight + 48)
+        }
+
         function test_titleFollowsLanguage() {
             const card = createTemporaryObject(posterCard, scene)
             compare(card.shownTitle, "تلماسه")
