@@ -1,7 +1,5 @@
 #include "update.h"
 
-#include <velmora/settings.h>
-
 #include <QFile>
 #include <QStringList>
 
@@ -60,12 +58,8 @@ bool UpdateDemo::setAnswer(const QString &text)
 
 QString offeredVersion()
 {
-    QStringList parts = QString::fromLatin1(settings::appVersion).split(u'.');
-    while (parts.size() < 3)
-        parts.append(QStringLiteral("0"));
-    parts[1] = QString::number(parts[1].toInt() + 1);
-    parts[2] = QStringLiteral("0");
-    return parts.join(u'.');
+    // The version the stand-in's signature names (the next minor one).
+    return QStringLiteral(VELMORA_DEMO_UPDATE_VERSION);
 }
 
 QByteArray standInBytes()

@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     system.startProcess = [](const QString &executable, const QStringList &arguments) {
         if (arguments.isEmpty() || !isWebAddress(arguments.last()))
             fuzzing::fail("a program got something other than a web address");
+        for (const QString &argument : arguments)
+            if (hasControlCharacter(argument))
+                fuzzing::fail("a program got a control character in an argument");
         std::vector<std::wstring> wide;
         for (const QString &argument : arguments)
             wide.push_back(argument.toStdWString());

@@ -2,6 +2,8 @@
 
 #include "core/json/coercion.h"
 
+#include <QFile>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <algorithm>
@@ -190,19 +192,96 @@ bool caseInsensitive = false;
 
 namespace {
 
-// Room left for " (999)", "." and a five-letter extension and ".part" within
-// the 255 units of a Windows name.
+// Room left for " (9999)", "." and a five-letter extension and ".part"
+// within the 255 units (UTF-16 on Windows) or bytes (in the file system's
+// encoding elsewhere) of a name.
 constexpr qsizetype maxBaseLength = 150;
+constexpr qsizetype roomAfterBase = 7 + 1 + 5 + 5;
+constexpr qsizetype maxNameBytes = 255;
 
-bool isForbidden(QChar c)
+bool isForbidden(char32_t c)
 {
-    return c.unicode() < 0x20 || QStringView(u"<>:\"/\\|?*").contains(c);
+    return c < 0x20 || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(char16_t(c))));
+}
+
+bool isLetter(char32_t c)
+{
+    return c != 0
+        && (QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Mark_NonSpacing
+            || QChar::category(c) == QChar::Mark_SpacingCombining);
+}
+
+// Characters that show nothing of their own but can reorder, hide or split
+// what is shown: bidirectional controls (U+202E turns "a.exe" around),
+// zero-width and other format characters, line and paragraph separators
+// and the C1 controls. The zero-width non-joiner is Persian spelling
+// ("می‌شود") and stays, but only between two letters.
+bool isInvisible(char32_t c)
+{
+    if (c >= 0x80 && c <= 0x9F)
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Format || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
+}
+
+QString withoutInvisible(const QString &name)
+{
+    const QList<uint> points = name.toUcs4();
+    QString out;
+    out.reserve(name.size());
+    char32_t last = 0; // the last character kept
+    const auto keep = [&](char32_t c) {
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+        last = c;
+    };
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const char32_t c = points[i];
+        if (c == 0x200C) {
+            // Kept where it separates two letters of a word; dropped at an
+            // edge and beside a blank or another invisible character.
+            if (isLetter(last) && i + 1 < points.size() && isLetter(points[i + 1]))
+                keep(c);
+            continue;
+        }
+        if (isInvisible(c))
+            continue;
+        if (isForbidden(c))
+            keep(u'_');
+        else if (QChar::category(c) == QChar::Separator_Space)
+            keep(u' '); // other blanks (no-break, thin, ideographic) become a plain one
+        else
+            keep(c);
+    }
+    return out;
 }
 
 void chopTrailingDotsAndBlanks(QString &s)
 {
-    while (!s.isEmpty() && (s.back() == u'.' || isEcmaSpace(s.back().unicode())))
+    while (!s.isEmpty() && (s.back() == u'.' || isEcmaSpace(s.back().unicode()) || s.back() == u'\u200C'))
         s.chop(1);
+}
+
+// Cuts the name at the last boundary between two characters as the reader
+// sees them (a letter stays with its marks) where it fits both limits.
+void cutToFit(QString &s)
+{
+    const qsizetype maxBytes = maxNameBytes - roomAfterBase;
+    if (s.size() <= maxBaseLength && nameBytes(s) <= maxBytes)
+        return;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
+    qsizetype cut = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        if (at > maxBaseLength || nameBytes(s.first(at)) > maxBytes)
+            break;
+        cut = at;
+    }
+    s.truncate(cut);
 }
 
 bool isReservedDeviceName(QString stem)
@@ -222,23 +301,82 @@ bool isReservedDeviceName(QString stem)
     return (n >= u'0' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
 }
 
+// What a download may be saved as: video and audio, subtitles, archives.
+// Anything else (a program, a script, a shortcut, a page) gets the video's.
+const QStringList &savedExtensions()
+{
+    static const QStringList list = {
+        // video
+        QStringLiteral("mp4"),
+        QStringLiteral("m4v"),
+        QStringLiteral("mkv"),
+        QStringLiteral("webm"),
+        QStringLiteral("avi"),
+        QStringLiteral("mov"),
+        QStringLiteral("wmv"),
+        QStringLiteral("flv"),
+        QStringLiteral("ts"),
+        QStringLiteral("m2ts"),
+        QStringLiteral("mts"),
+        QStringLiteral("mpg"),
+        QStringLiteral("mpeg"),
+        QStringLiteral("3gp"),
+        QStringLiteral("ogv"),
+        // audio
+        QStringLiteral("mp3"),
+        QStringLiteral("m4a"),
+        QStringLiteral("aac"),
+        QStringLiteral("flac"),
+        QStringLiteral("ogg"),
+        QStringLiteral("opus"),
+        QStringLiteral("wav"),
+        QStringLiteral("wma"),
+        QStringLiteral("mka"),
+        // subtitles
+        QStringLiteral("srt"),
+        QStringLiteral("ass"),
+        QStringLiteral("ssa"),
+        QStringLiteral("vtt"),
+        QStringLiteral("sub"),
+        // archives
+        QStringLiteral("zip"),
+        QStringLiteral("rar"),
+        QStringLiteral("7z"),
+        QStringLiteral("tar"),
+        QStringLiteral("gz"),
+        QStringLiteral("tgz"),
+        QStringLiteral("bz2"),
+        QStringLiteral("xz"),
+    };
+    return list;
+}
+
 } // namespace
+
+qsizetype nameBytes(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name.size();
+#else
+    return QFile::encodeName(name).size();
+#endif
+}
+
+bool nameFits(const QString &name)
+{
+    if (name.size() > maxNameBytes || nameBytes(name) > maxNameBytes)
+        return false;
+    // A name the file system's encoding cannot carry would be changed on disk.
+    return QFile::decodeName(QFile::encodeName(name)) == name;
+}
 
 QString sanitizeFileName(const QString &name)
 {
-    QString s;
-    s.reserve(name.size());
-    for (const QChar c : name)
-        s.append(isForbidden(c) ? QChar(u'_') : c);
+    QString s = withoutInvisible(name);
     s = ecmaTrim(s);
     chopTrailingDotsAndBlanks(s);
-    if (s.size() > maxBaseLength) {
-        qsizetype cut = maxBaseLength;
-        if (s.at(cut - 1).isHighSurrogate())
-            --cut;
-        s.truncate(cut);
-        chopTrailingDotsAndBlanks(s);
-    }
+    cutToFit(s);
+    chopTrailingDotsAndBlanks(s);
     if (s.isEmpty())
         return QStringLiteral("download");
     // "con.mp4" opens the console on Windows, whatever follows the dot.
@@ -273,7 +411,16 @@ std::optional<QString> usableExtensionOf(const QString &url)
 
 QString extensionOf(const QString &url)
 {
-    return usableExtensionOf(url).value_or(QStringLiteral("mp4"));
+    const std::optional<QString> ext = usableExtensionOf(url);
+    return ext && savedExtensions().contains(*ext) ? *ext : QStringLiteral("mp4");
+}
+
+QString subtitleExtensionOf(const QString &url)
+{
+    static const QStringList subtitles = {QStringLiteral("srt"), QStringLiteral("ass"), QStringLiteral("ssa"),
+                                          QStringLiteral("vtt"), QStringLiteral("sub")};
+    const std::optional<QString> ext = usableExtensionOf(url);
+    return ext && subtitles.contains(*ext) ? *ext : QStringLiteral("srt");
 }
 
 bool samePath(const QString &a, const QString &b)

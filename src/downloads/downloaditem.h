@@ -138,15 +138,29 @@ struct DownloadTiming
 // File names and extensions, safe for Windows wherever the files are made.
 namespace downloadnames {
 
-// Characters that Windows forbids become "_", white space is trimmed, dots
-// and blanks at the end go, a reserved device name gets a leading "_", and
-// the result is cut to a length that leaves room for a number and an
-// extension; an empty result is "download". No result holds a path
-// separator or is "." or "..".
+// Characters that Windows forbids become "_", characters that show nothing
+// but can reorder or hide the rest (bidirectional controls, zero-width and
+// format characters, line separators) go, other blanks become plain ones,
+// white space is trimmed, dots and blanks at the end go, a reserved device
+// name gets a leading "_", and the result is cut (between whole characters)
+// to a length that leaves room for a number, an extension and ".part": 150
+// UTF-16 units and, in the file system's encoding, 255 bytes in all. An
+// empty result is "download". No result holds a path separator or is "." or
+// "..".
 QString sanitizeFileName(const QString &name);
 // The URL's extension (the last piece of its path, without query and
-// fragment): 1 to 5 ASCII letters and digits, lower-cased; else "mp4".
+// fragment) when it is one of a video, audio, subtitle or archive file,
+// lower-cased; else "mp4". A program or script extension is never given.
 QString extensionOf(const QString &url);
+// The URL's extension when it is one of a subtitle file (srt, ass, ssa, vtt,
+// sub), else "srt".
+QString subtitleExtensionOf(const QString &url);
+// The length of a file name as the file system counts it: UTF-16 units on
+// Windows, bytes of its encoding elsewhere.
+qsizetype nameBytes(const QString &name);
+// Whether a file name can be made as it is: at most 255 units and carried
+// unchanged by the file system's encoding.
+bool nameFits(const QString &name);
 // The same without the fallback: absent when there is no usable extension.
 std::optional<QString> usableExtensionOf(const QString &url);
 // Whether two paths name the same file: without regard to case where the

@@ -842,12 +842,17 @@ QString DownloadJob::subtitlePathFor(const QString &filePath, const QString &sub
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = QDir(info.path()).filePath(dot > 0 ? name.first(dot) : name);
-    const QString ext = downloadnames::usableExtensionOf(subtitleUrl).value_or(QStringLiteral("srt"));
+    const QString ext = downloadnames::subtitleExtensionOf(subtitleUrl);
+    // A free name beside the video, numbered as the video's own is: never
+    // the video, its unfinished file or anything already there.
+    const auto taken = [&filePath](const QString &path) {
+        return downloadnames::samePath(path, filePath)
+            || downloadnames::samePath(path, filePath + QStringLiteral(".part")) || QFileInfo::exists(path)
+            || QFileInfo(path).isSymLink();
+    };
     QString path = stem + u'.' + ext;
-    if (downloadnames::samePath(path, filePath))
-        path = stem + QStringLiteral(".srt");
-    if (downloadnames::samePath(path, filePath))
-        path = stem + QStringLiteral(".sub.srt");
+    for (int n = 2; taken(path); ++n)
+        path = QStringLiteral("%1 (%2).%3").arg(stem).arg(n).arg(ext);
     return path;
 }
 

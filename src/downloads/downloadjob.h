@@ -86,7 +86,9 @@ public:
     };
     QCoro::Task<Probe> probe();
 
-    // The subtitle's path beside the finished file; never the file itself.
+    // The subtitle's path beside the finished file: its name with a subtitle
+    // extension (srt, ass, ssa, vtt, sub; else srt), numbered " (2)" and on
+    // while that name is the file itself, its ".part" or is already there.
     static QString subtitlePathFor(const QString &filePath, const QString &subtitleUrl);
 
 private:

@@ -168,6 +168,16 @@ QCoro::Task<> DownloadManager::add(AddDownload request)
         QString path = folder.filePath(base + u'.' + ext);
         for (int n = 2; taken(path); ++n)
             path = folder.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(ext));
+        // Said here, rather than as a failed write of the unfinished file
+        // later, which reads like a full disk.
+        const QString unfinished = QFileInfo(path).fileName() + QStringLiteral(".part");
+        if (!downloadnames::nameFits(unfinished)) {
+            const QString why = QStringLiteral("cannot make a file name in %1: \"%2\" is too long for the file system "
+                                               "or has characters its encoding cannot hold")
+                                    .arg(settings_.folder, unfinished);
+            AppLog::write(why);
+            throw AppError(why);
+        }
         auto item = std::make_shared<DownloadItem>();
         item->id = request.id;
         item->url = request.url;

@@ -416,6 +416,60 @@ private slots:
         QVERIFY(readLog().contains(QStringLiteral("update signature rejected: ") + message));
     }
 
+    // A feed or installer that could be swapped on the way (plain http from
+    // another machine) is refused before anything reaches it, also as a
+    // redirect's target.
+    void plainHttpRefused_data()
+    {
+        QTest::addColumn<QString>("step"); // "feed" or "installer"
+        QTest::addColumn<QString>("address"); // a path of the service, or a whole address
+        QTest::addColumn<QString>("message");
+        QTest::newRow("feed") << "feed"
+                              << "http://update.example.org/wp-json/wp/v2/windows-update"
+                              << "update feed: refused an address that is not https: "
+                                 "http://update.example.org/wp-json/wp/v2/windows-update";
+        QTest::newRow("feed redirected") << "feed"
+                                         << "/redirect"
+                                         << "update feed: refused redirect to http://update.example.org/feed.json";
+        QTest::newRow("installer") << "installer"
+                                   << "http://dl.example.org/setup.exe"
+                                   << "update installer: refused an address that is not https: "
+                                      "http://dl.example.org/setup.exe";
+        QTest::newRow("installer redirected") << "installer"
+                                              << "/redirect"
+                                              << "update installer: refused redirect to "
+                                                 "http://update.example.org/feed.json";
+    }
+    void plainHttpRefused()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        service_.setCheckClientHeaders(step == u"feed");
+        service_.route(QStringLiteral("/redirect"), [](const FakeRequest &) {
+            return FakeResponse::redirect(302, "http://update.example.org/feed.json");
+        });
+        const QString url = address.startsWith(u'/') ? service_.url(address) : address;
+        bool called = false;
+        onInstallUpdate = [&](QString) -> QCoro::Task<> {
+            called = true;
+            co_return;
+        };
+        QString got;
+        try {
+            if (step == u"feed")
+                velmora::waitFor(AppUpdater::check(url));
+            else
+                velmora::waitFor(AppUpdater::install(
+                    UpdateInfo{"2.0.0", url, makeSignature(installer_, key_, true, "version 2.0.0").text(), {}}, {}));
+        } catch (const NetworkError &e) {
+            got = e.message();
+        }
+        QCOMPARE(got, message);
+        QVERIFY(!called);
+        QVERIFY(installerFolders().isEmpty());
+    }
+
     void noInstallerHook()
     {
         service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {

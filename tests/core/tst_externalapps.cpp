@@ -241,6 +241,19 @@ private slots:
         QTest::newRow("scheme in capitals") << "vlc"
                                             << "HTTPS://x.org/a.mkv"
                                             << "ArgumentError: invalid url";
+        // Only the whole address decides: nothing may split or end an argument.
+        QTest::newRow("tab inside") << "vlc" << QString("https://x.org/a\tb.mkv") << "ArgumentError: invalid url";
+        QTest::newRow("line break after the scheme")
+            << "vlc" << QString("https://\n--config=C:\\x") << "ArgumentError: invalid url";
+        QTest::newRow("carriage return") << "idm" << QString("http://x.org/a.mkv\r/x") << "ArgumentError: invalid url";
+        QTest::newRow("nul") << "vlc" << QString::fromUtf16(u"https://x.org/a\u0000b", 16)
+                             << "ArgumentError: invalid url";
+        QTest::newRow("no host") << "vlc"
+                                 << "https:///a.mkv"
+                                 << "ArgumentError: invalid url";
+        QTest::newRow("broken address") << "vlc"
+                                        << "https://[::1/a.mkv"
+                                        << "ArgumentError: invalid url";
         QTest::newRow("unknown id") << "winamp"
                                     << "https://x.org/a.mkv"
                                     << "ArgumentError: unknown app";
@@ -256,6 +269,30 @@ private slots:
         machine_.env = {{"ProgramFiles", "C:\\PF"}};
         QCOMPARE(openInAppFailure(id, url), failure);
         QVERIFY(machine_.started.isEmpty());
+    }
+
+    // The check the title page's links pass before they reach a program or
+    // the download manager.
+    void webUrlReadWhole_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("web");
+        QTest::newRow("https") << "https://cdn.x.org/a.mkv?t=1" << true;
+        QTest::newRow("scheme in capitals") << "HTTP://cdn.x.org/a.mkv" << true;
+        QTest::newRow("blank and quote stay one argument") << "https://x.org/a b\".mkv" << true;
+        QTest::newRow("tab") << QString("https://x.org/a\t.mkv") << false;
+        QTest::newRow("line feed") << QString("https://x.org/\n.mkv") << false;
+        QTest::newRow("delete") << QString("https://x.org/\x7f.mkv") << false;
+        QTest::newRow("only the prefix") << "https://" << false;
+        QTest::newRow("no host") << "http:///etc/passwd" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("prefix of another scheme") << "https:x.org" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void webUrlReadWhole()
+    {
+        QFETCH(QString, url);
+        QTEST(isWebUrl(url), "web");
     }
 
     void openInAppStartsWithArguments()

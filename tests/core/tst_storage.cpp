@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace velmora;
 using namespace std::chrono_literals;
 
@@ -38,6 +42,33 @@ std::unique_ptr<Storage> openStore(const QString &folder)
     return std::unique_ptr<Storage>(velmora::waitFor(Storage::open(folder)));
 }
 
+// A file system that is full past a given size, made without privileges:
+// no file of this process may grow beyond the limit, and with SIGXFSZ
+// ignored a write past it fails (EFBIG) as one on a full disk does.
+class FullDiskPast
+{
+public:
+    explicit FullDiskPast(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FullDiskPast()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
 } // namespace
 
 class TestStorage : public QObject
@@ -58,6 +89,8 @@ private slots:
     void writesCompactOwnerOnlyFile();
     void failedWriteStaysUnsaved();
     void overlappingFlushesEndWithNewestContent();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
 
     void logSizeLimitAtStart_data();
     void logSizeLimitAtStart();
@@ -279,6 +312,51 @@ void TestStorage::overlappingFlushesEndWithNewestContent()
     velmora::waitFor(std::move(second));
     QCOMPARE(readFile(dir.filePath("storage.json")), QByteArray(R"({"big":"small"})"));
     QVERIFY(!store->isDirty());
+}
+
+void TestStorage::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("size");
+    // Smaller than the file's write buffer, so that it reaches the disk
+    // only when the file is committed, and larger than it.
+    QTest::newRow("within the write buffer") << 8 * 1024;
+    QTest::newRow("beyond the write buffer") << 256 * 1024;
+}
+
+void TestStorage::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    AppLog::init(dir.filePath("log"));
+    auto store = openStore(dir.filePath("support"));
+    store->set("userToken", "token");
+    velmora::waitFor(store->flush());
+    const QString path = dir.filePath("support/storage.json");
+    const QByteArray old = readFile(path);
+    QCOMPARE(old, QByteArray(R"({"userToken":"token"})"));
+
+    const QByteArray bigger(size, 'x');
+    QString directError;
+    {
+        FullDiskPast full(4096);
+        QVERIFY(full.active());
+        store->set("searchHistory", Json::array({bigger.toStdString()}));
+        velmora::waitFor(store->flush());
+        directError = tryWriteFileAtomically(path, bigger);
+    }
+    const QString log = QString::fromUtf8(readFile(dir.filePath("log/log.txt")));
+    AppLog::reset();
+
+    QVERIFY(store->isDirty()); // written again with the next change or at shutdown
+    QVERIFY(!directError.isEmpty());
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.filePath("support")).entryList(QDir::Files), QStringList{"storage.json"});
+    QCOMPARE(log.count(QStringLiteral("cannot write ") + path), 2);
+
+    // With room again the change reaches the file.
+    velmora::waitFor(store->flush());
+    QVERIFY(!store->isDirty());
+    QVERIFY(readFile(path).contains(bigger));
 }
 
 void TestStorage::logSizeLimitAtStart_data()

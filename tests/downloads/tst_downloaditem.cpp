@@ -4,7 +4,11 @@
 #include "downloads/downloaditem.h"
 #include "downloads/downloadjob.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using namespace velmora;
 
@@ -36,6 +40,15 @@ private slots:
     void contentRange();
     void subtitlePath_data();
     void subtitlePath();
+
+    void invisibleCharactersDropped_data();
+    void invisibleCharactersDropped();
+    void onlyMediaExtensionsSaved_data();
+    void onlyMediaExtensionsSaved();
+    void longNamesFitTheFileSystem_data();
+    void longNamesFitTheFileSystem();
+    void subtitleTakesAFreeName_data();
+    void subtitleTakesAFreeName();
 };
 
 // moc reads "//" inside raw strings as a comment.
@@ -117,9 +130,9 @@ void TestDownloadItem::extension_data()
     QTest::newRow("six characters") << "https://cdn/a.abcdef"
                                     << "mp4";
     QTest::newRow("five characters") << "https://cdn/a.abcde"
-                                     << "abcde";
+                                     << "mp4";
     QTest::newRow("one character") << "https://cdn/a.7"
-                                   << "7";
+                                   << "mp4";
     QTest::newRow("empty after dot") << "https://cdn/a."
                                      << "mp4";
     QTest::newRow("not letters and digits") << "https://cdn/a.m_v"
@@ -409,9 +422,9 @@ void TestDownloadItem::subtitlePath_data()
     QTest::newRow("same as the video, other case") << "/d/Film.MP4"
                                                    << "https://s/sub.mp4" << true << "/d/Film.srt";
     QTest::newRow("other case where case counts") << "/d/Film.MP4"
-                                                  << "https://s/sub.mp4" << false << "/d/Film.mp4";
+                                                  << "https://s/sub.mp4" << false << "/d/Film.srt";
     QTest::newRow("video named srt") << "/d/Film.srt"
-                                     << "https://s/sub" << false << "/d/Film.sub.srt";
+                                     << "https://s/sub" << false << "/d/Film (2).srt";
     QTest::newRow("dot in the folder only") << "/d.x/Film"
                                             << "https://s/a.vtt" << false << "/d.x/Film.vtt";
 }
@@ -423,6 +436,145 @@ void TestDownloadItem::subtitlePath()
     QFETCH(bool, insensitive);
     downloadnames::caseInsensitive = insensitive;
     QTEST(DownloadJob::subtitlePathFor(file, subtitle), "expected");
+}
+
+void TestDownloadItem::invisibleCharactersDropped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    // "Invoice" + RLO + "4pm.scr" shows as "Invoicercs.mp4".
+    QTest::newRow("right-to-left override")
+        << QString::fromUtf16(u"Invoice\u202E4pm.scr") << QString::fromUtf16(u"Invoice4pm.scr");
+    QString controls;
+    for (char16_t c : {u'\u061C', u'\u200E', u'\u200F', u'\u202A', u'\u202B', u'\u202C', u'\u202D', u'\u202E',
+                       u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+        controls += QChar(c) + QStringLiteral("x");
+    QTest::newRow("every bidirectional control") << controls << QString(12, u'x');
+    QTest::newRow("zero-width space, joiner, word joiner, byte-order mark")
+        << QString::fromUtf16(u"a\u200Bb\u200Dc\u2060d\uFEFFe") << QString::fromUtf16(u"abcde");
+    QTest::newRow("line and paragraph separators, next line")
+        << QString::fromUtf16(u"a\u2028b\u2029c\u0085d") << QString::fromUtf16(u"abcd");
+    QTest::newRow("invisible tag characters")
+        << QString::fromUtf16(u"a\U000E0041\U000E007Fb") << QString::fromUtf16(u"ab");
+    QTest::newRow("other blanks become plain ones")
+        << QString::fromUtf16(u"Film\u00A0Part\u20092") << QString::fromUtf16(u"Film Part 2");
+    QTest::newRow("invisible at the end does not hide dots")
+        << QString::fromUtf16(u"Film.\u200B.") << QString::fromUtf16(u"Film");
+    // The zero-width non-joiner is Persian spelling between letters.
+    QTest::newRow("non-joiner inside a word")
+        << QString::fromUtf16(u"می\u200Cشود") << QString::fromUtf16(u"می\u200Cشود");
+    QTest::newRow("non-joiner at the edges and beside blanks")
+        << QString::fromUtf16(u"\u200Cمی\u200C \u200Cشود\u200C") << QString::fromUtf16(u"می شود");
+    QTest::newRow("non-joiner beside a control")
+        << QString::fromUtf16(u"می\u200C\u202Eشود") << QString::fromUtf16(u"میشود");
+}
+
+void TestDownloadItem::invisibleCharactersDropped()
+{
+    QFETCH(QString, name);
+    QTEST(sanitizeFileName(name), "expected");
+}
+
+void TestDownloadItem::onlyMediaExtensionsSaved_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    for (const char *ext : {"exe", "scr", "bat", "cmd", "com", "lnk", "ps1", "msi", "vbs", "js", "php", "html"})
+        QTest::addRow("%s gets the video's", ext) << QStringLiteral("https://cdn/a.%1?x=1").arg(ext) << "mp4";
+    QTest::newRow("program in capitals") << "https://cdn/a.EXE"
+                                         << "mp4";
+    for (const char *ext : {"mkv", "webm", "m2ts", "mp3", "srt", "vtt", "zip", "7z", "rar"})
+        QTest::addRow("%s kept", ext) << QStringLiteral("https://cdn/a.%1").arg(ext) << QString::fromLatin1(ext);
+}
+
+void TestDownloadItem::onlyMediaExtensionsSaved()
+{
+    QFETCH(QString, url);
+    QTEST(extensionOf(url), "expected");
+}
+
+void TestDownloadItem::longNamesFitTheFileSystem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("maxLength"); // UTF-16 units
+    QTest::newRow("persian, two bytes a letter") << QString(200, u'ف') << 150;
+    // Letter and mark, four bytes together: never cut between them.
+    QTest::newRow("persian with vowel marks") << QString::fromUtf16(u"فَ").repeated(100) << 150;
+    // Four bytes and two units each: never cut inside one.
+    QTest::newRow("characters beyond the basic plane") << QString::fromUtf16(u"😀").repeated(100) << 150;
+    QTest::newRow("ascii keeps its 150") << QString(300, u'x') << 150;
+}
+
+void TestDownloadItem::longNamesFitTheFileSystem()
+{
+    QFETCH(QString, name);
+    QFETCH(int, maxLength);
+    const QString base = sanitizeFileName(name);
+    QVERIFY(!base.isEmpty() && name.startsWith(base));
+    QVERIFY(base.size() <= maxLength);
+    // Whole characters as the reader sees them.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    graphemes.setPosition(base.size());
+    QVERIFY(graphemes.isAtBoundary());
+    // The longest name made from it, unfinished, still fits, and can be made.
+    const QString longest = base + QStringLiteral(" (9999).abcde.part");
+    QVERIFY2(downloadnames::nameFits(longest), qPrintable(QString::number(QFile::encodeName(longest).size())));
+    QTemporaryDir dir;
+    QFile file(QDir(dir.path()).filePath(longest));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+}
+
+void TestDownloadItem::subtitleTakesAFreeName_data()
+{
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("another video where the extension points")
+        << QStringList{"Victim [1080p].mkv"} << "Victim [1080p].mp4"
+        << "https://s/sub.mkv"
+        << "Victim [1080p].srt";
+    QTest::newRow("a program extension") << QStringList{} << "Film.mkv"
+                                         << "https://s/sub.exe"
+                                         << "Film.srt";
+    QTest::newRow("the user's subtitle") << QStringList{"Film.srt"} << "Film.mkv"
+                                         << "https://s/a.srt"
+                                         << "Film (2).srt";
+    QTest::newRow("two there already") << QStringList{"Film.ass", "Film (2).ass"} << "Film.mkv"
+                                       << "https://s/a.ASS"
+                                       << "Film (3).ass";
+    QTest::newRow("each subtitle extension") << QStringList{} << "Film.mkv"
+                                             << "https://s/a.vtt"
+                                             << "Film.vtt";
+    QTest::newRow("the video itself named srt") << QStringList{} << "Film.srt"
+                                                << "https://s/a"
+                                                << "Film (2).srt";
+    QTest::newRow("a link to elsewhere") << QStringList{"@link Film.srt"} << "Film.mkv"
+                                         << "https://s/a.srt"
+                                         << "Film (2).srt";
+}
+
+void TestDownloadItem::subtitleTakesAFreeName()
+{
+    QFETCH(QStringList, onDisk);
+    QFETCH(QString, video);
+    QFETCH(QString, subtitle);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    for (const QString &entry : onDisk) {
+        if (entry.startsWith(u"@link ")) {
+            // A link to a file that does not exist (yet): writing through it
+            // would make a file outside the folder.
+            QVERIFY(QFile::link(dir.filePath("elsewhere/x"), folder.filePath(entry.mid(6))));
+            continue;
+        }
+        QFile f(folder.filePath(entry));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the user's");
+    }
+    const QString path = DownloadJob::subtitlePathFor(folder.filePath(video), subtitle);
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    QTEST(QFileInfo(path).fileName(), "expected");
 }
 
 #endif // Q_MOC_RUN

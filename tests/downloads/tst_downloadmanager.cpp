@@ -58,6 +58,8 @@ private slots:
     void failedSaveLogged();
     void showAndOpenFolder();
     void seenFromQml();
+    void namesCannotMislead_data();
+    void namesCannotMislead();
 
 private:
     DownloadManager *start(int maxActive = 2, int connections = 4);
@@ -573,6 +575,40 @@ QtObject {
 }
 
 #endif // Q_MOC_RUN
+
+void TestDownloadManager::namesCannotMislead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path"); // of the link
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("reversed program name") << QString::fromUtf16(u"Invoice\u202E4pm") << "/v/a.scr"
+                                           << "Invoice4pm.mp4";
+    QTest::newRow("shortcut") << "Film"
+                              << "/v/Film.lnk?x=1"
+                              << "Film.mp4";
+    QTest::newRow("subtitle archive") << "Film"
+                                      << "/v/subs.zip"
+                                      << "Film.zip";
+    // 200 letters of two bytes each: cut to what fits beside a number, an
+    // extension and ".part" in 255 bytes.
+    QTest::newRow("long persian title") << QString(200, u'ف') << "/v/a.mkv" << QString(118, u'ف') + ".mkv";
+}
+
+void TestDownloadManager::namesCannotMislead()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    start();
+    QTcpServer silent; // nothing answers: the name is chosen when the item is added
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    velmora::waitFor(manager_->add(
+        DownloadFixture::request("n", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) + path, name)));
+    const auto item = manager_->item("n");
+    QTEST(item->fileName, "expected");
+    // The file system takes the name (the job may have made the file already).
+    QFile unfinished(item->filePath + ".part");
+    QVERIFY2(unfinished.open(QIODevice::WriteOnly | QIODevice::Append), qPrintable(unfinished.errorString()));
+}
 
 QTEST_GUILESS_MAIN(TestDownloadManager)
 #include "tst_downloadmanager.moc"

@@ -158,12 +158,14 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
             co_await qCoro(reply, &QNetworkReply::finished);
         timer->stop();
 
-        const QString where = reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        // Only a failure names the address: made for each answer, the text
+        // would cost a good part of a request on a fast link.
+        const auto where = [reply] { return reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo); };
         if (*tooLarge)
-            throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where).arg(maxBytes));
+            throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where()).arg(maxBytes));
         if (*expired) {
             throw TimeoutError(QStringLiteral("No answer from %1 within %2 ms (%3)")
-                                   .arg(where)
+                                   .arg(where())
                                    .arg(limit.count())
                                    .arg(*phase == Phase::Head ? QStringLiteral("head") : QStringLiteral("body")));
         }
@@ -183,11 +185,11 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         // answer at all. Qt 6.4 may also end a chunked body cut short as if
         // it were whole; the readers of the body check it for themselves.
         if (isTransferError(reply->error()))
-            throw NetworkError(QStringLiteral("The answer from %1 broke off: %2").arg(where, reply->errorString()));
+            throw NetworkError(QStringLiteral("The answer from %1 broke off: %2").arg(where(), reply->errorString()));
         response.status = status.toInt();
         *body += reply->readAll();
         if (body->size() > maxBytes)
-            throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where).arg(maxBytes));
+            throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where()).arg(maxBytes));
         response.body = std::move(*body);
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append({pair.first, pair.second});

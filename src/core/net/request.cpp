@@ -49,6 +49,8 @@ QMessageAuthenticationCode &hmac()
     return code;
 }
 
+QString signParsed(const QString &url, const QString &encodedPath);
+
 bool isParseable(const QString &url)
 {
     return QUrl(url, QUrl::StrictMode).isValid();
@@ -175,11 +177,18 @@ QUrl preparedUrl(const QString &url)
 {
     // One strict parse decides for signing and sending alike: a URL that the
     // signing would pass over is never sent in a tolerant reading, unsigned.
-    if (!url.isEmpty() && !isParseable(url))
+    // The URL is parsed once here and once as it is sent; the platform key
+    // and the signature change only its query, so the path read here is the
+    // one signed.
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!url.isEmpty() && !parsed.isValid())
         throw FormatError(QStringLiteral("Invalid URL: ") + url);
-    if (QUrl(url, QUrl::StrictMode).host().isEmpty())
+    if (parsed.host().isEmpty())
         throw NetworkError(QStringLiteral("No host specified in URI ") + url);
-    const QUrl prepared(signUrl(withPlatform(url)), QUrl::StrictMode);
+    QString sent = withQuery(url, {{QStringLiteral("platform"), QStringLiteral("windows")}});
+    if (signingEnabled())
+        sent = signParsed(sent, parsed.path(QUrl::FullyEncoded));
+    const QUrl prepared(sent, QUrl::StrictMode);
     if (!prepared.isValid())
         throw FormatError(QStringLiteral("Invalid URL: ") + url);
     return prepared;
@@ -237,15 +246,15 @@ QString withPlatform(const QString &url)
     return withQuery(url, {{QStringLiteral("platform"), QStringLiteral("windows")}});
 }
 
-QString signUrl(const QString &url)
+namespace {
+
+// signUrl for a URL already known to parse, with its encoded path.
+QString signParsed(const QString &url, const QString &encodedPath)
 {
-    if (!signingEnabled() || !isParseable(url))
-        return url;
-    const QString path = QUrl(url).path(QUrl::FullyEncoded);
-    const qsizetype at = path.indexOf(u"/wp-json/");
+    const qsizetype at = encodedPath.indexOf(u"/wp-json/");
     if (at < 0)
         return url;
-    QString route = QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(at + 8).toUtf8()));
+    QString route = QString::fromUtf8(QByteArray::fromPercentEncoding(encodedPath.mid(at + 8).toUtf8()));
     while (route.endsWith(u'/'))
         route.chop(1);
 
@@ -259,6 +268,18 @@ QString signUrl(const QString &url)
                      {{QStringLiteral("_t"), time},
                       {QStringLiteral("_n"), nonce},
                       {QStringLiteral("_s"), signatureOf(platform, route, time, nonce)}});
+}
+
+} // namespace
+
+QString signUrl(const QString &url)
+{
+    if (!signingEnabled())
+        return url;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return url;
+    return signParsed(url, parsed.path(QUrl::FullyEncoded));
 }
 
 void syncServerClock(double serverTime)

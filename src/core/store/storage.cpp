@@ -1,4 +1,5 @@
 #include "core/store/storage.h"
+#include "core/base/applog.h"
 #include "core/base/tasks.h"
 
 #include <QCoroFuture>
@@ -8,7 +9,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace velmora {
 
@@ -62,19 +69,45 @@ QString tryWriteFileAtomically(const QString &path, const QByteArray &bytes)
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    // QSaveFile writes a uniquely named temporary file beside the target,
-    // syncs it and renames it over the target, so two writes never share a
-    // temporary file and a crash leaves either the old or the new content.
+    // QSaveFile writes a uniquely named temporary file beside the target and
+    // renames it over the target, so two writes never share a temporary file
+    // and a crash leaves either the old or the new content. It is opened
+    // unbuffered: a buffered QSaveFile flushes inside commit() without
+    // looking at the result, so on a full disk it would rename a short or
+    // empty file over the target and report success.
+    const auto fail = [&path](const QString &why) {
+        AppLog::write(QStringLiteral("cannot write %1: %2").arg(path, why));
+        throw std::runtime_error(why.toStdString());
+    };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw std::runtime_error(file.errorString().toStdString());
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + at, bytes.size() - at);
+        if (written <= 0) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            fail(why.isEmpty() ? QStringLiteral("short write") : why);
+        }
+        at += written;
     }
+    // Nothing may be left in a buffer, and the bytes must be on the disk,
+    // before the rename makes them the file.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        fail(why);
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        fail(why);
+    }
+#endif
     if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+        fail(file.errorString());
 }
 
 Storage::Storage(QString path, Json values, QObject *parent)

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace velmora {
 
@@ -68,17 +69,31 @@ ExternalSystem &externalSystem()
     return system;
 }
 
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return true;
+    return false;
+}
+
+bool isWebUrl(const QString &url)
+{
+    // The whole address is read, not only its start: "https://" followed by
+    // a line break and more would otherwise pass as a web address.
+    if (url.isEmpty() || hasControlCharacter(url))
+        return false;
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == u"http" || scheme == u"https") && !parsed.host().isEmpty();
+}
+
 bool _isWebAddress(const QString &target)
 {
     // Letters in both cases rather than the caseless flag, which also takes
     // U+017F (long s) for "s" and U+212A (Kelvin sign) for "k".
     static const QRegularExpression web(QStringLiteral("^[Hh][Tt][Tt][Pp][Ss]?://"));
-    if (!web.match(target).hasMatch())
-        return false;
-    for (const QChar c : target)
-        if (c.unicode() < 32 || c.unicode() == 127)
-            return false;
-    return true;
+    return web.match(target).hasMatch() && !hasControlCharacter(target);
 }
 
 std::optional<std::pair<QString, QString>> splitCommand(const QString &command)
@@ -198,7 +213,7 @@ std::optional<QString> findApp(const KnownApp &app)
 
 QCoro::Task<> openInApp(QString id, QString url)
 {
-    if (!url.startsWith(u"https://") && !url.startsWith(u"http://"))
+    if ((!url.startsWith(u"https://") && !url.startsWith(u"http://")) || !isWebUrl(url))
         throw ArgumentError(QStringLiteral("invalid url"));
     const KnownApp *app = nullptr;
     for (const KnownApp &known : knownApps()) {

@@ -55,7 +55,15 @@ bool shellOpen(const QString &target);
 
 // The full path of the first candidate executable that exists.
 std::optional<QString> findApp(const KnownApp &app);
-// Starts the known program with its arguments and the URL. Throws
+// Whether an address may be handed to another program as a web link: it
+// parses whole as an http or https URL (scheme in any case) with a host, and
+// holds no control character (no tab, line break or NUL that could split or
+// end an argument).
+bool isWebUrl(const QString &url);
+bool hasControlCharacter(const QString &text);
+
+// Starts the known program with its arguments and the URL, which must begin
+// with "https://" or "http://" and pass isWebUrl. Throws
 // ArgumentError "invalid url" / "unknown app", StateError "app not installed",
 // or AppError when the process cannot be started.
 QCoro::Task<> openInApp(QString id, QString url);

@@ -46,6 +46,23 @@ QNetworkRequest getRequest(const QUrl &url)
     return request;
 }
 
+// The feed and the installer come only over https: a plain http answer could
+// be swapped on the way for an older signed installer. Plain http is taken
+// only from this machine (the demo service and the tests).
+bool isUpdateAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (isHttps(url))
+        return true;
+    return url.scheme().compare(u"http", Qt::CaseInsensitive) == 0 && isLoopbackHost(url.host());
+}
+
+QString shown(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
 // One attempt at the download into the open file. Returns the failed reply's
 // verdict on a direct retry; throws for every other failure. The URL is taken
 // by value: a reference would outlive the caller's temporary.
@@ -62,7 +79,10 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
     // Nothing is sent before the bundled roots are trusted.
     auto roots = bundledRootsReady();
     co_await std::move(roots);
-    QNetworkReply *reply = client->get(getRequest(url));
+    QNetworkRequest request = getRequest(url);
+    // Each hop is checked like the first address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkReply *reply = client->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
         r->abort();
         r->deleteLater();
@@ -71,12 +91,21 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
     stall.setSingleShot(true);
     bool stalled = false;
     bool writeFailed = false;
+    QUrl refusedRedirect;
     qint64 received = 0;
     std::optional<qint64> total;
     int status = 0;
 
     QObject::connect(&stall, &QTimer::timeout, reply, [&] {
         stalled = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &next) {
+        if (isUpdateAddress(next) && !(isHttps(url) && !isHttps(next))) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        refusedRedirect = next;
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
@@ -114,6 +143,8 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
         throw TimeoutError(QStringLiteral("No data from %1 for %2 ms")
                                .arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
                                .arg(AppUpdater::downloadStallTimeout.count()));
+    if (!refusedRedirect.isEmpty())
+        throw NetworkError(QStringLiteral("update installer: refused redirect to ") + shown(refusedRedirect));
     if (writeFailed)
         throw AppError(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
     const QVariant finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -190,6 +221,8 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
     // the redirect's bytes into the answer it follows it to. The time limit
     // covers every hop together; no hop goes from https to plain http.
     QUrl url = preparedUrl(endpoint);
+    if (!isUpdateAddress(url))
+        throw NetworkError(QStringLiteral("update feed: refused an address that is not https: ") + shown(url));
     QDeadlineTimer deadline(feedTimeout);
     HttpResponse response;
     for (int redirects = 0;; ++redirects) {
@@ -210,9 +243,8 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
         const QUrl next = url.resolved(QUrl::fromEncoded(location));
         if (redirects == maxFeedRedirects)
             throw NetworkError(QStringLiteral("update feed: too many redirects"));
-        if (!next.isValid() || (isHttps(url) && !isHttps(next)))
-            throw NetworkError(QStringLiteral("update feed: refused redirect to ")
-                               + next.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+        if (!isUpdateAddress(next) || (isHttps(url) && !isHttps(next)))
+            throw NetworkError(QStringLiteral("update feed: refused redirect to ") + shown(next));
         url = next;
     }
     if (response.status == 204)
@@ -236,6 +268,10 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
 {
     if (!_usableInFileName(info.version))
         throw ArgumentError(QStringLiteral("version cannot be part of a file name: ") + info.version);
+    const QUrl installerUrl(info.url);
+    if (!isUpdateAddress(installerUrl))
+        throw NetworkError(QStringLiteral("update installer: refused an address that is not https: ")
+                           + shown(installerUrl));
 
     // A fresh folder only this user can enter, so that nobody can place or
     // swap the file between the check and the start.
@@ -253,10 +289,10 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
             throw AppError(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
         QPointer<QNetworkAccessManager> client = createHttpClient(nullptr);
         try {
-            auto first = downloadInto(client, QUrl(info.url), file, onProgress);
+            auto first = downloadInto(client, installerUrl, file, onProgress);
             const DownloadOutcome outcome = co_await std::move(first);
             if (outcome.retryDirect) {
-                auto again = downloadInto(directClientFor(client), QUrl(info.url), file, onProgress);
+                auto again = downloadInto(directClientFor(client), installerUrl, file, onProgress);
                 co_await std::move(again);
             }
         } catch (...) {

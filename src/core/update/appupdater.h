@@ -34,6 +34,10 @@ public:
     static std::chrono::milliseconds feedTimeout;
     static std::chrono::milliseconds downloadStallTimeout;
 
+    // The feed and the installer are fetched over https only (plain http
+    // only from this machine), redirects included; another address fails
+    // with NetworkError before anything is sent.
+    //
     // The newer version the feed offers, or absent. Throws HttpError "HTTP "
     // and the status for an answer other than 200 and 204, TimeoutError,
     // FormatError for a body that is not UTF-8 or JSON and for a feed address

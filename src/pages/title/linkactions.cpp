@@ -55,10 +55,7 @@ QUrl linkActionDialogSource()
 
 bool isWebLink(const std::optional<QString> &url)
 {
-    if (!url)
-        return false;
-    return url->startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || url->startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return url && isWebUrl(*url);
 }
 
 LinkItem webLinksOnly(LinkItem link)
