@@ -30,6 +30,9 @@ FocusScope {
         id: vs
         controller: view.controller
         window: view.Window.window
+        // The subtitles stay above the seek bar while the bars show.
+        subtitleClearance: bottomColumn.height + bottomColumn.anchors.bottomMargin + 16
+        viewHeight: view.height
     }
 
     // After the first frame, the keys come here.

@@ -40,6 +40,18 @@ void MpvVideoLink::noteFrame()
         QMetaObject::invokeMethod(source, "addFrame", Qt::QueuedConnection);
 }
 
+void MpvVideoLink::clear()
+{
+    std::lock_guard lock(mutex);
+    ++clears;
+}
+
+void MpvVideoLink::noteFileStarted()
+{
+    std::lock_guard lock(mutex);
+    startedAfterClear = clears;
+}
+
 MpvVideoSource::MpvVideoSource(std::shared_ptr<mpv_handle> handle, QObject *parent)
     : QObject(parent), link_(std::make_shared<MpvVideoLink>())
 {
@@ -254,6 +266,14 @@ QObject *MpvBackend::video() const
     return video_;
 }
 
+void MpvBackend::clearVideo()
+{
+    if (!video_)
+        return;
+    video_->link()->clear();
+    emit video_->cleared();
+}
+
 QCoro::Task<> MpvBackend::videoReady()
 {
     using Clock = std::chrono::steady_clock;
@@ -301,6 +321,8 @@ void MpvBackend::pump()
         }
         case MPV_EVENT_START_FILE: {
             const qint64 id = static_cast<mpv_event_start_file *>(event->data)->playlist_entry_id;
+            if (video_)
+                video_->link()->noteFileStarted();
             emit fileStarted(id);
             break;
         }

@@ -3,6 +3,7 @@
 #include "player/playerbackend.h"
 
 #include <QObject>
+#include <QtGlobal>
 
 #include <atomic>
 #include <chrono>
@@ -36,11 +37,18 @@ struct MpvVideoLink
     std::shared_ptr<mpv_handle> handle;
     class MpvVideoSource *source = nullptr; // cleared when the source goes
     bool claimed = false; // one render context at a time
+    // Clears asked for (clearVideo), and the newest of them after which a
+    // file started: the picture stays black from a clear until a new frame
+    // comes after such a start.
+    quint64 clears = 0;
+    quint64 startedAfterClear = 0;
 
     // Takes the handle for one render context; false when another holds it.
     bool claim();
     void release();
     void noteFrame();
+    void clear();
+    void noteFileStarted();
 };
 
 // The picture side of the libmpv player (the controller's `video`), drawn by
@@ -67,6 +75,8 @@ public:
 signals:
     void attachedChanged();
     void frameRendered();
+    // The picture is to turn black now (the video view repaints).
+    void cleared();
 
 private:
     std::shared_ptr<MpvVideoLink> link_;
@@ -93,6 +103,7 @@ public:
     void observe(const QString &name, Format format) override;
     QObject *video() const override;
     QCoro::Task<> videoReady() override;
+    void clearVideo() override;
 
     // Drains libmpv's pending events.
     Q_INVOKABLE void pump();

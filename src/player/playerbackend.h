@@ -105,6 +105,10 @@ public:
     virtual QObject *video() const { return nullptr; }
     // Completes once the video output can take a file (at once without one).
     virtual QCoro::Task<> videoReady();
+    // The picture turns black at once and stays so until a file that starts
+    // after this call shows its first frame, so that the next file does not
+    // open over the last one's picture (nothing for a player without one).
+    virtual void clearVideo() { }
 
 signals:
     // An unavailable value is an invalid QVariant; texts are QStrings,

@@ -25,6 +25,8 @@ std::chrono::milliseconds PlayerTiming::saveInterval{5000};
 const QString PlayerController::openFailedText = QStringLiteral("پلیر اجرا نشد");
 const QString PlayerController::playFailedText =
     QStringLiteral("پخش این فایل ممکن نشد. اتصال اینترنت را بررسی کنید یا کیفیت دیگری را امتحان کنید.");
+const QString PlayerController::localFailedText =
+    QStringLiteral("پخش این فایل ممکن نشد. ممکن است فایل ناقص یا خراب باشد یا قالب آن پشتیبانی نشود.");
 
 namespace {
 
@@ -121,7 +123,7 @@ const QList<QPair<QString, QString>> &PlayerController::playerProperties()
         {QStringLiteral("sub-font"), QStringLiteral("Segoe UI")},
         {QStringLiteral("sub-font-size"), QStringLiteral("46")},
         {QStringLiteral("sub-border-size"), QStringLiteral("2.4")},
-        {QStringLiteral("sub-margin-y"), QStringLiteral("48")},
+        {QStringLiteral("sub-margin-y"), QString::number(subtitleMargin)},
         {QStringLiteral("cache"), QStringLiteral("yes")},
         {QStringLiteral("demuxer-max-bytes"), QStringLiteral("200MiB")},
         {QStringLiteral("demuxer-max-back-bytes"), QStringLiteral("64MiB")},
@@ -131,6 +133,10 @@ const QList<QPair<QString, QString>> &PlayerController::playerProperties()
         {QStringLiteral("cache-pause-initial"), QStringLiteral("no")},
         {QStringLiteral("cache-pause-wait"), QStringLiteral("2")},
         {QStringLiteral("volume-max"), QStringLiteral("100")},
+        // libass takes each line's direction from its first letters (a
+        // Persian line right to left, a Latin one left to right) instead of
+        // left to right for all.
+        {QStringLiteral("sub-ass-force-style"), QStringLiteral("Encoding=-1")},
     };
     return properties;
 }
@@ -321,6 +327,17 @@ QCoro::Task<> PlayerController::resetSubDelay()
     co_await std::move(changing);
 }
 
+QCoro::Task<> PlayerController::setSubtitleMargin(int margin)
+{
+    if (margin == subMargin_)
+        co_return;
+    subMargin_ = margin;
+    if (player_ && !creatingPlayer_) {
+        auto setting = player_->trySet(QStringLiteral("sub-margin-y"), QString::number(margin));
+        co_await std::move(setting);
+    }
+}
+
 // ---- loading -------------------------------------------------------------------
 
 void PlayerController::resetItemState()
@@ -340,6 +357,9 @@ QCoro::Task<> PlayerController::load()
         co_return;
     const int token = ++loadToken_;
     resetItemState();
+    // The last item's picture goes at once, not when the next one shows.
+    if (player_)
+        player_->native()->clearVideo();
     emit changed();
     emit positionChanged();
     emit bufferChanged();
@@ -418,6 +438,11 @@ QCoro::Task<> PlayerController::ensurePlayer()
             auto setting = native->setProperty(name, value);
             co_await std::move(setting);
         }
+        // A margin asked for while the player was being made.
+        if (subMargin_ != subtitleMargin) {
+            auto placing = native->setProperty(QStringLiteral("sub-margin-y"), QString::number(subMargin_));
+            co_await std::move(placing);
+        }
         player_->observeText(QStringLiteral("aid"));
         player_->observeText(QStringLiteral("sid"));
         subscribe();
@@ -490,7 +515,10 @@ void PlayerController::onPlayerError(const QString &text)
 {
     AppLog::write(QStringLiteral("player error: ") + text);
     if (!ready_) {
-        error_ = playFailedText;
+        // A file on this computer has no connection to check.
+        const PlayItem *item = currentItem();
+        const bool local = item && !QUrl(item->url).scheme().startsWith(u"http", Qt::CaseInsensitive);
+        error_ = local ? localFailedText : playFailedText;
         emit changed();
     }
 }

@@ -69,7 +69,12 @@ class PlayerController : public QObject
 public:
     // The texts the view shows for a failed item.
     static const QString openFailedText; // "پلیر اجرا نشد"
-    static const QString playFailedText; // "پخش این فایل ممکن نشد. …"
+    static const QString playFailedText; // "پخش این فایل ممکن نشد. …" (check the connection)
+    // The subtitles' usual distance from the bottom edge (libmpv's
+    // "sub-margin-y", in its pixels of a 720 px high picture).
+    static constexpr int subtitleMargin = 48;
+
+    static const QString localFailedText; // the same for a file on this computer (damaged or unknown format)
 
     // A controller whose player comes from the factory (the process-wide
     // one: defaultBackendFactory()).
@@ -107,6 +112,9 @@ public:
     QCoro::Task<> setSubStyle(SubtitleStyle style);
     QCoro::Task<> changeSubDelay(double seconds);
     QCoro::Task<> resetSubDelay();
+    // Places the subtitles this far from the bottom edge (libmpv's
+    // "sub-margin-y"); kept for the next items and the player made later.
+    QCoro::Task<> setSubtitleMargin(int margin);
 
     // The state.
     const std::optional<PlayRequest> &request() const { return request_; }
@@ -137,6 +145,7 @@ public:
     QString subtitleId() const { return subtitleId_; }
     SubtitleStyle subStyle() const { return subStyle_; }
     double subDelay() const { return subDelay_; }
+    int subtitleMarginNow() const { return subMargin_; }
     QObject *video() const { return video_; }
     TrackListModel *audioTracks() const { return audioTracks_; }
     TrackListModel *subtitleTracks() const { return subtitleTracks_; }
@@ -184,6 +193,7 @@ private:
     QString subtitleId_ = QStringLiteral("no");
     SubtitleStyle subStyle_;
     double subDelay_ = 0;
+    int subMargin_ = subtitleMargin;
     QTimer *saveTimer_ = nullptr;
     bool resumed_ = false;
     int loadToken_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/json/coercion.h"
 
+#include <QLocale>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -69,13 +70,34 @@ PlayerTracks PlayerTracks::fromTrackList(const QVariant &trackList)
     return tracks;
 }
 
+QString languageName(const QString &code)
+{
+    // A tag with a region or script ("fa-IR") is named by its language.
+    const QString base = code.trimmed().section(u'-', 0, 0).section(u'_', 0, 0);
+    const QLocale::Language language = QLocale::codeToLanguage(base, QLocale::AnyLanguageCode);
+    // The locale data names these after their default country ("American
+    // English"); a track's language has none.
+    switch (language) {
+    case QLocale::AnyLanguage:
+    case QLocale::C: return code.trimmed().toUpper();
+    case QLocale::Persian: return QStringLiteral("فارسی");
+    case QLocale::English: return QStringLiteral("English");
+    default: break;
+    }
+    const QString name = QLocale(language).nativeLanguageName();
+    return name.isEmpty() ? code.trimmed().toUpper() : name;
+}
+
 QString trackLabel(const std::optional<QString> &title, const std::optional<QString> &language, int index)
 {
     QStringList parts;
     if (title && !title->isEmpty())
         parts.append(*title);
-    if (language && !language->isEmpty())
-        parts.append(language->toUpper());
+    if (language && !language->trimmed().isEmpty()) {
+        const QString name = languageName(*language);
+        if (!parts.contains(name))
+            parts.append(name);
+    }
     if (parts.isEmpty())
         return QStringLiteral("شماره ") + QString::number(index + 1);
     return parts.join(QStringLiteral(" · "));

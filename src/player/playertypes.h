@@ -80,9 +80,14 @@ struct PlayerTracks
     friend bool operator==(const PlayerTracks &, const PlayerTracks &) = default;
 };
 
-// The label of an audio or subtitle track: the title and the upper-cased
-// language, whichever are present and not empty, joined with " · "; else
-// "شماره " and the number (index + 1).
+// A track's language code (ISO 639-1 or -2, also with a region: "fa",
+// "per", "eng", "fa-IR") as its speakers write the language: "فارسی",
+// "English", "Deutsch"; an unknown code in upper case ("XYZ").
+QString languageName(const QString &code);
+
+// The label of an audio or subtitle track: the title and the language's
+// name, whichever are present and not empty, joined with " · " (a name that
+// repeats the title is left out); else "شماره " and the number (index + 1).
 QString trackLabel(const std::optional<QString> &title, const std::optional<QString> &language, int index);
 
 // A number as decimal text with at least one fraction digit: 1.0, 0.85, -1.0.

@@ -126,6 +126,8 @@ PlayerViewState::PlayerViewState(QObject *parent) : QObject(parent)
 
 PlayerViewState::~PlayerViewState()
 {
+    if (controller_)
+        spawn(controller_->setSubtitleMargin(PlayerController::subtitleMargin));
     keepAwake(false);
     Fullscreen::set(window_, false);
 }
@@ -176,8 +178,43 @@ bool PlayerViewState::showsSpinner() const
     return controller_ && !controller_->hasError() && (controller_->buffering() || !controller_->ready());
 }
 
+void PlayerViewState::setSubtitleClearance(double pixels)
+{
+    if (subtitleClearance_ == pixels)
+        return;
+    subtitleClearance_ = pixels;
+    emit geometryChanged();
+    placeSubtitles();
+}
+
+void PlayerViewState::setViewHeight(double pixels)
+{
+    if (viewHeight_ == pixels)
+        return;
+    viewHeight_ = pixels;
+    emit geometryChanged();
+    placeSubtitles();
+}
+
+int PlayerViewState::subtitleMargin() const
+{
+    const int usual = PlayerController::subtitleMargin;
+    if (!barsShown() || subtitleClearance_ <= 0 || viewHeight_ <= 0)
+        return usual;
+    // libmpv scales its subtitle sizes and margins with the view's height,
+    // from 720 px.
+    return std::max(usual, int(std::ceil(subtitleClearance_ * 720 / viewHeight_)));
+}
+
+void PlayerViewState::placeSubtitles()
+{
+    if (controller_)
+        spawn(controller_->setSubtitleMargin(subtitleMargin()));
+}
+
 void PlayerViewState::update()
 {
+    placeSubtitles();
     emit changed();
 }
 

@@ -91,6 +91,11 @@ class PlayerViewState : public QObject
     Q_PROPERTY(bool hasNext READ hasNext NOTIFY changed)
     Q_PROPERTY(bool showsAudioButton READ showsAudioButton NOTIFY changed)
     Q_PROPERTY(bool showsSpinner READ showsSpinner NOTIFY changed)
+    // How far up from the view's bottom edge the bottom bar reaches while
+    // shown, and the view's height, both in pixels: the subtitles stay above
+    // the bar while it shows.
+    Q_PROPERTY(double subtitleClearance READ subtitleClearance WRITE setSubtitleClearance NOTIFY geometryChanged)
+    Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY geometryChanged)
 
 public:
     enum class Menu { None, Speed, Audio, Subs };
@@ -118,6 +123,13 @@ public:
     bool showsAudioButton() const;
     // Loading or waiting for data, and no error.
     bool showsSpinner() const;
+    double subtitleClearance() const { return subtitleClearance_; }
+    void setSubtitleClearance(double pixels);
+    double viewHeight() const { return viewHeight_; }
+    void setViewHeight(double pixels);
+    // The subtitles' distance from the bottom edge in libmpv's scaled pixels
+    // (of a 720 px high view): the usual one, or above the bar while it shows.
+    int subtitleMargin() const;
 
     // Shows the bars and restarts the hide timer.
     Q_INVOKABLE void wake();
@@ -156,12 +168,14 @@ signals:
     void controllerChanged();
     void windowChanged();
     void changed();
+    void geometryChanged();
 
 private:
     void onController();
     void startCountdown();
     void tick();
     void update();
+    void placeSubtitles();
     void keepAwake(bool on);
     std::optional<PlayerTrack> findTrack(const QList<PlayerTrack> &tracks, const QString &id) const;
 
@@ -177,6 +191,8 @@ private:
     bool ended_ = false;
     bool awake_ = false;
     std::optional<QPointF> pointer_;
+    double subtitleClearance_ = 0;
+    double viewHeight_ = 0;
 };
 
 } // namespace velmora

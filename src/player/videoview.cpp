@@ -72,7 +72,27 @@ public:
             gl->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
+        quint64 clears = 0;
+        quint64 started = 0;
+        {
+            std::lock_guard lock(link_->mutex);
+            clears = link_->clears;
+            started = link_->startedAfterClear;
+        }
+        if (clears != seenClears_) {
+            seenClears_ = clears;
+            blank_ = true;
+        }
         const bool newFrame = mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME;
+        // Black from a clear until the first new frame (not a redraw of the
+        // last one) after a file started.
+        if (blank_ && newFrame && started == clears) {
+            mpv_render_frame_info info{};
+            mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+            if (mpv_render_context_get_info(context_, query) >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+                && !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)))
+                blank_ = false;
+        }
         mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(),
                               int(fbo->format().internalTextureFormat())};
         int flipY = 0;
@@ -81,7 +101,16 @@ public:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
+        // libmpv draws even while the picture is black: it waits for its
+        // frames to be taken.
         mpv_render_context_render(context_, params);
+        if (blank_) {
+            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+            fbo->bind();
+            gl->glDisable(GL_SCISSOR_TEST);
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
         QQuickOpenGLUtils::resetOpenGLState();
         if (newFrame)
             link_->noteFrame();
@@ -105,6 +134,12 @@ private:
             return;
         }
         link_ = link;
+        {
+            // Clears asked for before this context count as done.
+            std::lock_guard lock(link->mutex);
+            seenClears_ = link->clears;
+        }
+        blank_ = false;
         mpv_render_context_set_update_callback(context_, &VideoView::Shared::onUpdate, shared_.get());
     }
 
@@ -126,6 +161,8 @@ private:
     std::shared_ptr<MpvVideoLink> wanted_;
     std::shared_ptr<MpvVideoLink> link_;
     mpv_render_context *context_ = nullptr;
+    quint64 seenClears_ = 0;
+    bool blank_ = false;
 };
 
 } // namespace
@@ -155,7 +192,11 @@ void VideoView::setSource(QObject *source)
     auto *video = qobject_cast<MpvVideoSource *>(source);
     if (video == source_)
         return;
+    if (source_)
+        disconnect(source_, &MpvVideoSource::cleared, this, nullptr);
     source_ = video;
+    if (video)
+        connect(video, &MpvVideoSource::cleared, this, &QQuickItem::update);
     {
         std::lock_guard lock(shared_->mutex);
         shared_->link = video ? video->link() : nullptr;

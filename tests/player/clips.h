@@ -109,6 +109,16 @@ inline bool makePlainClip(const QString &path, int seconds, const QString &size,
                      error);
 }
 
+// A clip of one dark grey picture, without sound: subtitles drawn over it
+// are the only bright pixels.
+inline bool makeDarkClip(const QString &path, int seconds, const QString &size, QString *error)
+{
+    return runFfmpeg({"-f", "lavfi", "-i",
+                      "color=c=0x282828:size=" + size + ":rate=25:duration=" + QString::number(seconds), "-c:v",
+                      "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", path},
+                     error);
+}
+
 // Bytes that no demuxer takes for media.
 inline bool makeBrokenFile(const QString &path)
 {

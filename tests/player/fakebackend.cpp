@@ -21,6 +21,12 @@ void FakeBackend::answer(std::shared_ptr<PlayerReply> reply, int error, QString 
         QTimer::singleShot(0, this, run);
 }
 
+void FakeBackend::clearVideo()
+{
+    ++clears;
+    callsBeforeClear = calls.size();
+}
+
 void FakeBackend::release()
 {
     while (!held_.empty()) {

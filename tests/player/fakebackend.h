@@ -46,6 +46,12 @@ public:
     QCoro::Task<> setProperty(QString name, QString value) override;
     QCoro::Task<QVariant> command(QStringList arguments) override;
     void observe(const QString &name, Format format) override;
+    void clearVideo() override;
+
+    // How often the picture was cleared, and how many calls had been made
+    // by the last time.
+    int clears = 0;
+    qsizetype callsBeforeClear = -1;
 
     // Answers every held call, in order.
     void release();

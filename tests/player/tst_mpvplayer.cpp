@@ -137,7 +137,7 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     QCOMPARE(audio[2].title, std::optional<QString>("فارسی"));
     QCOMPARE(audio[3].language, std::optional<QString>("eng"));
     QCOMPARE(controller_->audioTracks()->data(controller_->audioTracks()->index(0), TrackListModel::LabelRole),
-             QVariant("فارسی · PER"));
+             QVariant("فارسی"));
     QCOMPARE(controller_->audioId(), QStringLiteral("1"));
     // The embedded Persian subtitle is chosen by the preferred languages.
     QTRY_COMPARE_WITH_TIMEOUT(controller_->subtitleId(), QStringLiteral("1"), loadTimeout);
@@ -200,16 +200,19 @@ void TestMpvPlayer::reachesTheEnd()
 void TestMpvPlayer::failures_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::newRow("not media") << "broken";
-    QTest::newRow("missing on the server") << "404";
+    QTest::addColumn<QString>("text");
+    // A file on this computer is not a connection problem.
+    QTest::newRow("not media") << "broken" << PlayerController::localFailedText;
+    QTest::newRow("missing on the server") << "404" << PlayerController::playFailedText;
 }
 
 void TestMpvPlayer::failures()
 {
     QFETCH(QString, url);
+    QFETCH(QString, text);
     const int before = logLines("player error: ").size();
     play(requestFor(url == u"broken" ? broken_ : service_.url("/media/missing.mkv")));
-    QTRY_COMPARE_WITH_TIMEOUT(controller_->errorText(), PlayerController::playFailedText, loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->errorText(), text, loadTimeout);
     QVERIFY(!controller_->ready());
     QVERIFY(logLines("player error: ").size() > before);
 }

@@ -1,5 +1,7 @@
 // The player view on the OpenGL scene graph under Xvfb: libmpv draws a
-// paused frame into the window, and the menus open over it. The pictures
+// paused frame into the window, and the menus open over it; subtitle lines
+// take their own direction and stay above the bars; the next item loads
+// over black. The pictures
 // with a menu open are kept in the test folder (player-menu.png for the
 // subtitle menu, player-menu-speed.png, player-menu-audio.png).
 #include "clips.h"
@@ -22,6 +24,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,11 +92,20 @@ private slots:
     void initTestCase();
     void pausedFrameAndMenu();
     void clipCoversItsCard();
+    void subtitleDirections_data();
+    void subtitleDirections();
+    void subtitlesRiseAboveTheBars();
+    void nextItemStartsBlack();
     void cleanupTestCase();
 
 private:
+    // The player's whole view in a window, playing the item; false when the
+    // scene graph cannot draw it here (the test is then skipped).
+    bool openPlayer(QQuickView &view, const PlayItem &item);
+
     QTemporaryDir dir_;
     QString clip_;
+    QString darkClip_;
 };
 
 void TestPlayerRender::initTestCase()
@@ -217,6 +231,195 @@ void TestPlayerRender::clipCoversItsCard()
     QVERIFY2(colourCount(frame, QRect(10, 10, w - 20, h / 4)) > 4, "the top of the card is blank");
     QVERIFY2(colourCount(frame, QRect(10, h * 3 / 4, w - 20, h / 4 - 10)) > 4, "the bottom of the card is blank");
     velmora::waitFor(clip->stop());
+}
+
+bool TestPlayerRender::openPlayer(QQuickView &view, const PlayItem &item)
+{
+    showScene(view, QStringLiteral(VELMORA_PLAYER_QML "/PlayerScene.qml"), QSize(1280, 800));
+    if (view.status() != QQuickView::Ready || !QTest::qWaitForWindowExposed(&view)
+        || view.rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        return false;
+    PlayRequest request;
+    request.title = QStringLiteral("نمونه");
+    request.items = {item};
+    request.history = false;
+    spawn(PlayerController::instance()->play(request));
+    return true;
+}
+
+namespace {
+
+// The bright pixels (subtitle text drawn in white) of an area.
+QList<QPoint> brightPixels(const QImage &image, QRect area)
+{
+    QList<QPoint> out;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) > 200)
+                out.append(QPoint(x, y));
+        }
+    return out;
+}
+
+QRect boundsOf(const QList<QPoint> &points)
+{
+    QRect r;
+    for (const QPoint &p : points)
+        r |= QRect(p, QSize(1, 1));
+    return r;
+}
+
+PlayItem itemFor(const QString &url, const QString &subtitle = {})
+{
+    PlayItem item;
+    item.url = url;
+    item.positionKey = QStringLiteral("render");
+    if (!subtitle.isEmpty())
+        item.subtitleUrl = subtitle;
+    return item;
+}
+
+} // namespace
+
+void TestPlayerRender::subtitleDirections_data()
+{
+    // A word and ten full stops: a line laid out right to left has the word
+    // at its right end, one laid out left to right at its left end.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("wordOnTheRight");
+    QTest::newRow("Persian") << QStringLiteral("سلام..........") << true;
+    QTest::newRow("Latin") << QStringLiteral("Hello..........") << false;
+}
+
+void TestPlayerRender::subtitleDirections()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, wordOnTheRight);
+    if (darkClip_.isEmpty()) {
+        darkClip_ = dir_.filePath("dark.mkv");
+        QString error;
+        if (!testing::makeDarkClip(darkClip_, 20, "640x360", &error))
+            QSKIP(qPrintable("no clip: " + error));
+    }
+    const QString srt = dir_.filePath(QStringLiteral("%1.srt").arg(QTest::currentDataTag()));
+    QVERIFY(testing::writeText(srt, testing::srtText(line, 20)));
+    QQuickView view;
+    if (!openPlayer(view, itemFor(darkClip_, srt)))
+        QSKIP("the scene graph is not on OpenGL here");
+    PlayerController *controller = PlayerController::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(controller->ready(), timeout);
+    velmora::waitFor(controller->togglePause());
+    QTRY_VERIFY_WITH_TIMEOUT(controller->paused(), timeout);
+
+    // The lower half of the window, where the subtitle is drawn.
+    const QRect lower(0, 400, 1280, 400);
+    QList<QPoint> ink;
+    QTRY_VERIFY_WITH_TIMEOUT((ink = brightPixels(view.grabWindow(), lower)).size() > 100, timeout);
+    const QRect bounds = boundsOf(ink);
+    // The word's letters reach above the full stops: the ink in the upper
+    // half of the line belongs to the word.
+    double sum = 0;
+    int count = 0;
+    for (const QPoint &p : ink) {
+        if (p.y() < bounds.center().y()) {
+            sum += p.x();
+            ++count;
+        }
+    }
+    QVERIFY(count > 0);
+    const double wordAt = sum / count;
+    const QString where = QStringLiteral("word at %1 in %2..%3").arg(wordAt).arg(bounds.left()).arg(bounds.right());
+    if (wordOnTheRight)
+        QVERIFY2(wordAt > bounds.center().x() + bounds.width() / 8, qPrintable(where));
+    else
+        QVERIFY2(wordAt < bounds.center().x() - bounds.width() / 8, qPrintable(where));
+    velmora::waitFor(controller->close());
+}
+
+void TestPlayerRender::subtitlesRiseAboveTheBars()
+{
+    const auto hideAfter = PlayerViewTiming::hideAfter;
+    PlayerViewTiming::hideAfter = 500ms;
+    auto restore = qScopeGuard([hideAfter] { PlayerViewTiming::hideAfter = hideAfter; });
+    if (darkClip_.isEmpty()) {
+        darkClip_ = dir_.filePath("dark.mkv");
+        QString error;
+        if (!testing::makeDarkClip(darkClip_, 20, "640x360", &error))
+            QSKIP(qPrintable("no clip: " + error));
+    }
+    const QString srt = dir_.filePath(QStringLiteral("bars.srt"));
+    QVERIFY(testing::writeText(srt, testing::srtText(QStringLiteral("زیرنویس بالای نوار"), 20)));
+    QQuickView view;
+    if (!openPlayer(view, itemFor(darkClip_, srt)))
+        QSKIP("the scene graph is not on OpenGL here");
+    PlayerController *controller = PlayerController::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(controller->ready(), timeout);
+    auto *bar = findItem(view.rootObject(), QStringLiteral("bottomBar"));
+    auto *seekBar = findItem(view.rootObject(), QStringLiteral("seekBar"));
+    QVERIFY(bar && seekBar);
+    const int seekBarTop = int(seekBar->mapToScene(QPointF(0, 0)).y());
+
+    // The middle columns of the lower half: away from the buttons and the
+    // time, only the subtitle is bright there.
+    const QRect middle(440, 400, 400, 400);
+    auto lowestInk = [&] {
+        const QRect b = boundsOf(brightPixels(view.grabWindow(), middle));
+        return b.isNull() ? -1 : b.bottom();
+    };
+    // Paused, the bars show: the subtitle is above the seek bar.
+    velmora::waitFor(controller->togglePause());
+    QTRY_VERIFY_WITH_TIMEOUT(controller->paused(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(lowestInk() > 0 && lowestInk() < seekBarTop, timeout);
+    // Playing, the bars hide and the subtitle goes back down over where
+    // the bar was.
+    velmora::waitFor(controller->togglePause());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->paused(), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->opacity(), 0.0, timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(lowestInk() > seekBarTop, timeout);
+    velmora::waitFor(controller->close());
+}
+
+void TestPlayerRender::nextItemStartsBlack()
+{
+    // A server that takes the connection and never answers: the next item
+    // stays loading.
+    QTcpServer silent;
+    QList<QTcpSocket *> held;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection())
+            held.append(s);
+    });
+    QQuickView view;
+    if (!openPlayer(view, itemFor(clip_)))
+        QSKIP("the scene graph is not on OpenGL here");
+    PlayerController *controller = PlayerController::instance();
+    MpvVideoSource *video = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((video = qobject_cast<MpvVideoSource *>(controller->video())), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(video->framesRendered() > 3, timeout);
+    const QRect middle(200, 150, 880, 450);
+    QTRY_VERIFY_WITH_TIMEOUT(colourCount(view.grabWindow(), middle) > 8, timeout);
+
+    PlayRequest next;
+    next.title = QStringLiteral("بعدی");
+    next.items = {itemFor(QStringLiteral("http://127.0.0.1:%1/next.mkv").arg(silent.serverPort()))};
+    next.history = false;
+    spawn(controller->play(next));
+    // The last item's picture goes while the next one loads.
+    QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(colourCount(view.grabWindow(), middle) <= 2, timeout);
+    const QImage loading = view.grabWindow();
+    QVERIFY2(qGray(loading.pixel(middle.center())) < 16, "the view is not black while the next item loads");
+    QVERIFY(!controller->ready());
+    // And the item after it shows its picture again.
+    spawn(controller->play([&] {
+        PlayRequest again = next;
+        again.items = {itemFor(clip_)};
+        return again;
+    }()));
+    QTRY_VERIFY_WITH_TIMEOUT(colourCount(view.grabWindow(), middle) > 8, timeout);
+    velmora::waitFor(controller->close());
+    qDeleteAll(held);
 }
 
 void TestPlayerRender::cleanupTestCase()

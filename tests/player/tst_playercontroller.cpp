@@ -117,6 +117,10 @@ private slots:
     void subtitleAndStyleAtReady();
     void propertyThePlayerLacks();
     void tracksAndControls();
+    void errorTextFitsWhereTheFileIs_data();
+    void errorTextFitsWhereTheFileIs();
+    void everyLoadClearsThePicture();
+    void subtitleMarginBeforeAndAfterThePlayer();
 
 private:
     void makeController();
@@ -754,9 +758,9 @@ void TestPlayerController::tracksAndControls()
     QCOMPARE(t.audio[1].id, QStringLiteral("no"));
     QCOMPARE(controller_->audioTracks()->count(), 2);
     QCOMPARE(controller_->audioTracks()->data(controller_->audioTracks()->index(0), TrackListModel::LabelRole),
-             QVariant(QStringLiteral("فارسی · PER")));
+             QVariant(QStringLiteral("فارسی")));
     QCOMPARE(controller_->audioTracks()->data(controller_->audioTracks()->index(1), TrackListModel::LabelRole),
-             QVariant(QStringLiteral("ENG")));
+             QVariant(QStringLiteral("English")));
     QCOMPARE(controller_->subtitleTracks()->data(controller_->subtitleTracks()->index(0), TrackListModel::LabelRole),
              QVariant(QStringLiteral("شماره 1")));
 
@@ -788,6 +792,79 @@ void TestPlayerController::tracksAndControls()
     velmora::waitFor(controller_->togglePause());
     QCOMPARE(seeks(fake_), QStringList{"0 absolute"});
     QCOMPARE(fake_->setValues("pause"), QStringList{"no"});
+}
+
+void TestPlayerController::errorTextFitsWhereTheFileIs_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<QString>("how"); // "end": the file ends with an error; "log": an error message
+    QTest::addColumn<QString>("text");
+    QTest::newRow("address, ends") << false << "end" << PlayerController::playFailedText;
+    QTest::newRow("address, message") << false << "log" << PlayerController::playFailedText;
+    QTest::newRow("local file, ends") << true << "end" << PlayerController::localFailedText;
+    QTest::newRow("local file, message") << true << "log" << PlayerController::localFailedText;
+}
+
+void TestPlayerController::errorTextFitsWhereTheFileIs()
+{
+    QFETCH(bool, local);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFile file(dir_->filePath("دانلود.mkv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    PlayRequest r = film();
+    if (local)
+        r.items[0].url = file.fileName();
+    playAndWait(r);
+    QVERIFY(!controller_->hasError());
+    // libmpv gives up: the text shows at once, not after a wait.
+    if (how == u"end")
+        fake_->endFile("unrecognized file format");
+    else
+        fake_->log("cplayer", "error", "Failed to recognize file format.");
+    QCOMPARE(controller_->errorText(), text);
+    QVERIFY(!controller_->ready());
+}
+
+void TestPlayerController::everyLoadClearsThePicture()
+{
+    // The first load makes the player: there is no picture yet.
+    playAndWait(series());
+    QCOMPARE(fake_->clears, 0);
+    // Each later load clears it before anything else goes to the player.
+    velmora::waitFor(controller_->goTo(1));
+    QCOMPARE(fake_->clears, 1);
+    QCOMPARE(loads(fake_).size(), 2);
+    const qsizetype firstCallOfTheLoad = fake_->callsBeforeClear;
+    QVERIFY(firstCallOfTheLoad >= 0);
+    QCOMPARE(fake_->calls.value(firstCallOfTheLoad).args.value(0), "http-proxy");
+    playAndWait(film());
+    QCOMPARE(fake_->clears, 2);
+    // Also when the new item cannot be opened.
+    PlayRequest refused = film();
+    refused.items[0].url = QStringLiteral("ftp://127.0.0.1/x.mkv");
+    playAndWait(refused);
+    QCOMPARE(fake_->clears, 3);
+    QVERIFY(controller_->hasError());
+}
+
+void TestPlayerController::subtitleMarginBeforeAndAfterThePlayer()
+{
+    // Asked for before the player exists: it is made with it.
+    velmora::waitFor(controller_->setSubtitleMargin(90));
+    playAndWait(film());
+    QCOMPARE(fake_->setValues("sub-margin-y"), (QStringList{"48", "90"}));
+    // Later changes go at once, each value once.
+    fake_->calls.clear();
+    velmora::waitFor(controller_->setSubtitleMargin(90));
+    QVERIFY(fake_->calls.isEmpty());
+    velmora::waitFor(controller_->setSubtitleMargin(48));
+    QCOMPARE(fake_->setValues("sub-margin-y"), QStringList{"48"});
+    // Loads leave it as it is.
+    fake_->calls.clear();
+    playAndWait(film());
+    QVERIFY(fake_->setValues("sub-margin-y").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerController)

@@ -80,6 +80,7 @@ private slots:
     void labels();
     void trackLabels_data();
     void trackLabels();
+    void subtitlesStayAboveTheBars();
 
 private:
     void playAndReady(const PlayRequest &request, double seconds = 100);
@@ -559,8 +560,16 @@ void TestPlayerView::trackLabels_data()
     QTest::addColumn<QString>("label");
     const QString none = "<none>";
     QTest::newRow("title and language") << "دوبله"
-                                        << "fa" << 0 << "دوبله · FA";
-    QTest::newRow("language only") << none << "eng" << 0 << "ENG";
+                                        << "fa" << 0 << "دوبله · فارسی";
+    QTest::newRow("language only") << none << "eng" << 0 << "English";
+    QTest::newRow("two-letter English") << none << "en" << 0 << "English";
+    QTest::newRow("Persian, bibliographic code") << none << "per" << 0 << "فارسی";
+    QTest::newRow("Persian, terminology code") << none << "fas" << 0 << "فارسی";
+    QTest::newRow("with a region") << none << "fa-IR" << 0 << "فارسی";
+    QTest::newRow("another language") << none << "ger" << 0 << "Deutsch";
+    QTest::newRow("unknown code") << none << "xyz" << 0 << "XYZ";
+    QTest::newRow("title that names the language") << "فارسی"
+                                                   << "per" << 0 << "فارسی";
     QTest::newRow("title only") << "Commentary" << none << 1 << "Commentary";
     QTest::newRow("neither") << none << none << 0 << "شماره 1";
     QTest::newRow("both empty") << ""
@@ -575,6 +584,38 @@ void TestPlayerView::trackLabels()
     QFETCH(QString, label);
     auto opt = [](const QString &s) { return s == u"<none>" ? std::nullopt : std::optional<QString>(s); };
     QCOMPARE(trackLabel(opt(title), opt(language), index), label);
+}
+
+void TestPlayerView::subtitlesStayAboveTheBars()
+{
+    playAndReady(episodes(1));
+    auto margin = [this] { return fake_->setValues("sub-margin-y").last(); };
+    QCOMPARE(margin(), "48"); // as the player was made
+    fake_->report("pause", true); // the bars stay while paused
+    // The bar's 90 px of an 800 px high view are 81 of libmpv's 720.
+    view_->setViewHeight(800);
+    view_->setSubtitleClearance(90);
+    QCOMPARE(view_->subtitleMargin(), 81);
+    QTRY_COMPARE(margin(), "81");
+    // Hidden bars let them down to the usual margin; shown again, up.
+    fake_->report("pause", false);
+    QTRY_VERIFY(!view_->barsShown());
+    QTRY_COMPARE(margin(), "48");
+    fake_->report("pause", true);
+    QTRY_COMPARE(margin(), "81");
+    // A taller view needs fewer of libmpv's pixels, never fewer than the
+    // usual margin.
+    view_->setViewHeight(1440);
+    QCOMPARE(view_->subtitleMargin(), 48);
+    QTRY_COMPARE(margin(), "48");
+    QCOMPARE(fake_->setValues("sub-margin-y"), (QStringList{"48", "81", "48", "81", "48"}));
+    // The next item keeps the margin; the view's end puts it back.
+    view_->setViewHeight(800);
+    QTRY_COMPARE(margin(), "81");
+    velmora::waitFor(controller_->goTo(0));
+    QCOMPARE(controller_->subtitleMarginNow(), 81);
+    view_.reset();
+    QTRY_COMPARE(margin(), "48");
 }
 
 QTEST_MAIN(TestPlayerView)
