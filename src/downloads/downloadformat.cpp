@@ -31,6 +31,13 @@ QString isolated(const QString &ltr)
 
 } // namespace
 
+QString ltrRun(const QString &text)
+{
+    // Left-to-right isolate ... pop directional isolate; the mark before it
+    // gives the line itself a left-to-right base.
+    return QStringLiteral("\u200E\u2066") + text + QStringLiteral("\u2069");
+}
+
 QString formatBytes(qint64 bytes)
 {
     if (bytes < 1)
