@@ -33,9 +33,10 @@ QString isolated(const QString &ltr)
 
 QString ltrRun(const QString &text)
 {
-    // Left-to-right isolate ... pop directional isolate; the mark before it
-    // gives the line itself a left-to-right base.
-    return QStringLiteral("\u200E\u2066") + text + QStringLiteral("\u2069");
+    // A left-to-right embedding (LRE ... PDF) between marks: Qt's text
+    // layout keeps an embedding whole in a line of either direction, where
+    // it does not yet know the isolates (LRI ... PDI).
+    return QStringLiteral("\u200E\u202A") + text + QStringLiteral("\u202C\u200E");
 }
 
 QString formatBytes(qint64 bytes)

@@ -26,9 +26,11 @@ namespace {
 const QString goneText = QStringLiteral("این لینک دیگر در سایت نیست یا نیاز به اشتراک دارد");
 const QString failedText = QStringLiteral("گرفتن لینک تازه ممکن نشد");
 const QString postSingle = QStringLiteral("post-single");
-const QString folderNotOpened = QStringLiteral("پوشه دانلودها باز نشد؛ برنامه‌ای برای نمایش پوشه‌ها پیدا "
-                                               "نشد");
-const QString fileNotShown = QStringLiteral("نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش پوشه‌ها پیدا "
+const QString folderNotOpened = QStringLiteral(
+    "پوشه دانلودها باز نشد؛ برنامه‌ای برای نمایش پوشه‌ها پیدا "
+    "نشد");
+const QString fileNotShown = QStringLiteral("نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش پوشه‌ها "
+                                            "پیدا "
                                             "نشد");
 
 bool isRunning(DownloadStatus s)

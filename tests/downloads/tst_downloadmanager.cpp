@@ -599,7 +599,7 @@ void TestDownloadManager::listReadWhileTheWindowRuns()
     velmora::waitFor(manager_->save());
     const Json saved = readJsonFile(fx_.storePath());
     QCOMPARE(saved["items"].size(), size_t(2001));
-    QCOMPARE(saved["items"][1]["id"], "i0");
+    QVERIFY(saved["items"][1]["id"] == "i0");
     QCOMPARE(manager_->model()->rowCount(), 2001);
 }
 
@@ -638,15 +638,15 @@ void TestDownloadManager::writesOnlyWhatChanged()
     velmora::waitFor(manager_->save());
     const Json saved = Json::parse(content().toStdString(), nullptr, false);
     QVERIFY(saved.is_object());
-    QCOMPARE(saved["items"][0]["id"], "b");
-    QCOMPARE(saved["items"][0]["downloaded"], 77);
+    QVERIFY(saved["items"][0]["id"] == "b");
+    QVERIFY(saved["items"][0]["downloaded"] == 77);
     // The unchanged item is written as it was.
     const Json before = Json::parse(written.toStdString(), nullptr, false);
-    QCOMPARE(saved["items"][1], before["items"][1]);
+    QVERIFY(saved["items"][1] == before["items"][1]);
 
     mark();
     velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), 3, 4, true}));
-    QCOMPARE(readJsonFile(fx_.storePath())["settings"]["maxActive"], 3);
+    QVERIFY(readJsonFile(fx_.storePath())["settings"]["maxActive"] == 3);
 }
 
 void TestDownloadManager::failedSaveLogged()
