@@ -2,11 +2,16 @@
 // folder. Started again with the same support folder after being stopped
 // (even killed), it continues from the bytes already on disk.
 //
-//   velmora-fetch [--connections N] [--support DIR] [--id ID] [--save-every MS] [--tick MS] URL FOLDER
+//   velmora-fetch [--connections N] [--support DIR] [--id ID] [--save-every MS] [--tick MS]
+//                 [--die-after-part-created] URL FOLDER
+//
+// --die-after-part-created ends the process at once, as a kill would, right
+// after a new part file is made (the kill tests' narrowest window).
 //
 // Prints "done <path> <bytes> <ms> <peak-rss-kib>" and exits 0, or prints
 // "failed <message>" and exits 1.
 
+#include "downloads/downloadjob.h"
 #include "downloads/downloadmanager.h"
 
 #include "core/base/applog.h"
@@ -19,7 +24,9 @@
 #include <QFile>
 #include <QUrl>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace velmora;
 
@@ -58,7 +65,9 @@ int main(int argc, char *argv[])
                                  QStringLiteral("ms"));
     QCommandLineOption tick(QStringLiteral("tick"), QStringLiteral("Milliseconds between progress ticks (500)."),
                             QStringLiteral("ms"));
-    parser.addOptions({connections, support, id, saveEvery, tick});
+    QCommandLineOption dieAfterPart(QStringLiteral("die-after-part-created"),
+                                    QStringLiteral("End at once, as killed, once a new part file is made."));
+    parser.addOptions({connections, support, id, saveEvery, tick, dieAfterPart});
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("http or https address"));
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("where the file goes"));
     parser.process(app);
@@ -69,6 +78,16 @@ int main(int argc, char *argv[])
         DownloadTiming::saveEvery = std::chrono::milliseconds(parser.value(saveEvery).toInt());
     if (parser.isSet(tick))
         DownloadTiming::tick = std::chrono::milliseconds(parser.value(tick).toInt());
+
+    if (parser.isSet(dieAfterPart)) {
+        DownloadJob::afterPartCreated = [] {
+            std::fflush(stdout);
+#ifdef SIGKILL
+            std::raise(SIGKILL);
+#endif
+            std::_Exit(137);
+        };
+    }
 
     const QString folder = QDir(args[1]).absolutePath();
     const QString supportFolder = parser.isSet(support) ? QDir(parser.value(support)).absolutePath()

@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
                      qPrintable(media));
     demo::installRoutes(service, base, update, media);
     testing::FileServer files;
-    demo::installDownloadFiles(service, files);
+    demo::installDownloadFiles(service, files, media);
     std::fprintf(stderr, "velmora-demo-service: listening on %s\n", qPrintable(base));
 
     // Report what the checks found, and keep the records from growing.

@@ -1,5 +1,6 @@
 import QtQuick
 import Velmora.Ui
+import Velmora.State
 import Velmora.Downloads
 
 // One download on the downloads page: the poster, the title and file, the
@@ -10,27 +11,61 @@ Item {
 
     required property string downloadId
     required property string title
+    required property string movieName
+    required property string shortTitle
+    required property string postTitle
     required property string label
     required property string thumbnail
     required property int postId
-    required property string fileName
+    required property string fileNameText
     required property int status
     required property real progress
     required property string statusText
     required property int percent
     property DownloadsPageState pageState
+    // The card's place in the row: the gap at the start side, its width and
+    // the space below it.
+    property real sideMargin: 0
+    property real cardWidth: width
+    property real gap: 0
+
+    // The title in the language the title setting asks for, when the names
+    // were kept with the download; else the title it was added with.
+    readonly property string shownTitle: {
+        Prefs.titleType
+        const named = movieName !== "" || shortTitle !== "" || postTitle !== ""
+        const chosen = named ? Prefs.titleOfPost(movieName, postTitle, shortTitle) : ""
+        return chosen !== "" ? chosen : title
+    }
+
+    // The play button takes clicks only once the pointer has moved since the
+    // row finished under it: a click meant for "pause" never starts playback.
+    property bool playArmed: true
+    property point pointerAtFinish
+    onCompletedChanged: {
+        if (completed && actionsHover.hovered) {
+            pointerAtFinish = actionsHover.point.scenePosition
+            playArmed = false
+        } else {
+            playArmed = true
+        }
+    }
+    ListView.onReused: playArmed = true
 
     readonly property bool completed: status === DownloadListModel.Completed
     readonly property bool failed: status === DownloadListModel.Failed
     readonly property bool running: status === DownloadListModel.Queued || status === DownloadListModel.Downloading
     readonly property color failRed: "#F04438"
 
-    implicitHeight: card.height
+    implicitHeight: card.height + gap
+    height: implicitHeight
 
     Rectangle {
         id: card
         objectName: "downloadRow"
-        width: parent.width
+        anchors.left: parent.left
+        anchors.leftMargin: row.sideMargin
+        width: row.cardWidth
         height: Math.max(poster.height, info.implicitHeight) + 20
         color: Theme.colors.surface
         border.width: 1
@@ -77,7 +112,7 @@ Item {
                 Text {
                     objectName: "downloadTitle"
                     width: Math.min(implicitWidth, parent.width - (labelText.visible ? labelText.width + 10 : 0))
-                    text: Rtl.text(row.title)
+                    text: Rtl.text(row.shownTitle)
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.bold: true
@@ -101,10 +136,10 @@ Item {
             Text {
                 objectName: "downloadFile"
                 width: parent.width
-                // A file name reads left to right, at the right edge.
+                // A file name reads left to right as one run, at the right edge.
                 LayoutMirroring.enabled: false
                 horizontalAlignment: Text.AlignRight
-                text: "\u200E" + row.fileName
+                text: row.fileNameText
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 elide: Text.ElideRight
@@ -172,6 +207,19 @@ Item {
         // The actions at the end side (the left).
         Row {
             id: actions
+
+            HoverHandler {
+                id: actionsHover
+                onPointChanged: {
+                    const p = point.scenePosition
+                    if (!row.playArmed && (p.x !== row.pointerAtFinish.x || p.y !== row.pointerAtFinish.y))
+                        row.playArmed = true
+                }
+                onHoveredChanged: {
+                    if (!hovered)
+                        row.playArmed = true
+                }
+            }
             anchors.right: parent.right
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
@@ -194,7 +242,10 @@ Item {
                     activeBg: "transparent"
                     fg: "white"
                     activeFg: "white"
-                    action: function () { row.pageState.play(row.downloadId) }
+                    action: function () {
+                        if (row.playArmed)
+                            row.pageState.play(row.downloadId)
+                    }
 
                     Icon {
                         filled: true

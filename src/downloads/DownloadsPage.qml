@@ -1,11 +1,13 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Velmora.Ui
 import Velmora.Downloads
 
 // The downloads page at "/downloads": the head with the actions for every
 // item and the settings toggle, the settings panel, the filter and one row
-// per download of the filter, newest first.
+// per download of the filter, newest first. The rows are a list view's:
+// only those on screen and just beyond it are made, however long the list.
 Item {
     id: page
 
@@ -13,19 +15,31 @@ Item {
         id: downloads
     }
 
-    PageScroll {
+    ListView {
         id: scroll
         objectName: "downloadsScroll"
         anchors.fill: parent
+        // As the other pages' scroll: 32 px at the sides, 24 above, 48 below;
+        // the content top and start aligned, at most 1164 px wide.
+        readonly property real columnWidth: Math.max(0, Math.min(1164, width - 64))
 
-        Item {
-            implicitHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        cacheBuffer: 600
+        reuseItems: true
+        T.ScrollBar.vertical: AppScrollBar {}
+        model: downloads.rows
+
+        header: Item {
+            width: scroll.width
+            height: head.implicitHeight + 24
 
             Column {
-                id: column
-                // Top and start aligned, at most 1164 px wide.
+                id: head
+                y: 24
                 anchors.left: parent.left
-                width: Math.min(1164, parent.width)
+                anchors.leftMargin: 32
+                width: scroll.columnWidth
                 spacing: 0
 
                 PageHead {
@@ -95,24 +109,29 @@ Item {
                     width: 1
                     height: 16
                 }
+            }
+        }
 
-                Repeater {
-                    model: downloads.rows
+        delegate: DownloadRow {
+            width: scroll.width
+            sideMargin: 32
+            cardWidth: scroll.columnWidth
+            gap: 8
+            pageState: downloads
+        }
 
-                    DownloadRow {
-                        required property int index
-                        width: column.width
-                        height: implicitHeight + 8
-                        pageState: downloads
-                    }
-                }
+        footer: Item {
+            width: scroll.width
+            height: (empty.visible ? empty.height : 0) + 48
 
-                EmptyState {
-                    objectName: "downloadsEmpty"
-                    visible: downloads.shownCount === 0
-                    width: parent.width
-                    text: downloads.emptyText
-                }
+            EmptyState {
+                id: empty
+                objectName: "downloadsEmpty"
+                visible: downloads.shownCount === 0
+                anchors.left: parent.left
+                anchors.leftMargin: 32
+                width: scroll.columnWidth
+                text: downloads.emptyText
             }
         }
     }

@@ -31,6 +31,14 @@ QString isolated(const QString &ltr)
 
 } // namespace
 
+QString ltrRun(const QString &text)
+{
+    // A left-to-right embedding (LRE ... PDF) between marks: Qt's text
+    // layout keeps an embedding whole in a line of either direction, where
+    // it does not yet know the isolates (LRI ... PDI).
+    return QStringLiteral("\u200E\u202A") + text + QStringLiteral("\u202C\u200E");
+}
+
 QString formatBytes(qint64 bytes)
 {
     if (bytes < 1)

@@ -14,6 +14,9 @@ namespace velmora {
 // "0 MB" below one byte, "1.00 GB" from 2^30 bytes on, else MiB with one
 // decimal ("1024.0 MB").
 QString formatBytes(qint64 bytes);
+// The text as one left-to-right run that keeps its order inside a line of
+// either direction (a file name with Persian words in brackets).
+QString ltrRun(const QString &text);
 // Empty below one byte a second, "1.0 MB/s" from 2^20 on, else whole KiB
 // ("1024 KB/s").
 QString formatSpeed(qint64 bytesPerSecond);

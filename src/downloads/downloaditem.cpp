@@ -113,6 +113,8 @@ Json DownloadItem::toJson() const
     out["resumable"] = resumable;
     out["segments"] = std::move(segmentList);
     out["createdAt"] = createdAt;
+    if (validator)
+        out["validator"] = toStd(*validator);
     return out;
 }
 
@@ -140,7 +142,40 @@ DownloadItem DownloadItem::fromJson(const Json &o)
     for (const Json *segment : objList(field(o, "segments")))
         item.segments.append(segmentFromJson(*segment));
     item.createdAt = integer(field(o, "createdAt")).value_or(0);
+    item.validator = text(field(o, "validator"));
     return item;
+}
+
+// The fields an encoded form was made from, and the form.
+struct DownloadItem::Encoded
+{
+    DownloadItem fields;
+    QByteArray json;
+};
+
+bool DownloadItem::sameStored(const DownloadItem &o) const
+{
+    // The fields that change while a download runs come first.
+    return downloaded == o.downloaded && status == o.status && segments == o.segments && total == o.total
+        && resumable == o.resumable && error == o.error && subtitlePath == o.subtitlePath && url == o.url
+        && subtitleUrl == o.subtitleUrl && validator == o.validator && filePath == o.filePath && fileName == o.fileName
+        && id == o.id && title == o.title && label == o.label && thumbnail == o.thumbnail && postId == o.postId
+        && createdAt == o.createdAt && meta == o.meta;
+}
+
+QByteArray DownloadItem::storedJson(bool *remade) const
+{
+    const bool fresh = !encoded_ || !sameStored(encoded_->fields);
+    if (fresh) {
+        auto made = std::make_shared<Encoded>();
+        made->fields = *this;
+        made->fields.encoded_.reset();
+        made->json = dumpJson(toJson());
+        encoded_ = std::move(made);
+    }
+    if (remade)
+        *remade = fresh;
+    return encoded_->json;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QByteArray>
+
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -63,16 +66,33 @@ struct DownloadItem
     bool resumable = false;
     QList<Segment> segments;
     qint64 createdAt = 0;
+    // What identifies the file's version on the server (its strong ETag, else
+    // its Last-Modified), learned when the transfer is planned; a range asked
+    // for later carries it, so bytes of another version are never spliced in.
+    // Stored only when known.
+    std::optional<QString> validator;
     // Smoothed bytes per second, set by the running job; never stored.
     qint64 speed = 0;
 
     // The file a transfer writes until it is finished.
     QString partPath() const { return filePath + QStringLiteral(".part"); }
 
-    // The stored form: the 18 stored fields in declaration order.
+    // The stored form: the 18 stored fields in declaration order, then the
+    // validator when there is one.
     Json toJson() const;
     // Reads a stored item leniently: a value of the wrong type reads as its default.
     static DownloadItem fromJson(const Json &object);
+
+    // toJson() as encoded text, made again only when a stored field changed
+    // since the last call (`remade` says whether it was): saving a long list
+    // encodes only the items that changed. For the thread that owns the item.
+    QByteArray storedJson(bool *remade = nullptr) const;
+    // Whether the stored fields (everything but `speed`) are the same.
+    bool sameStored(const DownloadItem &other) const;
+
+private:
+    struct Encoded;
+    mutable std::shared_ptr<const Encoded> encoded_;
 };
 
 Segment segmentFromJson(const Json &object);

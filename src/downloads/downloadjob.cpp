@@ -122,6 +122,8 @@ void Exchange::onMetaData()
     if (length.isValid())
         contentLength = length.toLongLong();
     contentRange = reply->rawHeader("Content-Range");
+    etag = reply->rawHeader("ETag").trimmed();
+    lastModified = reply->rawHeader("Last-Modified").trimmed();
     phase = Phase::Body;
     armIdle();
     head->open();
@@ -182,8 +184,8 @@ const QString renameFailed = QStringLiteral("فایل نهایی ساخته نش
 const QString wrongPart = QStringLiteral("سرور بخش خواسته شده از فایل را نفرستاد");
 const QString fileChanged = QStringLiteral("فایل روی سرور عوض شد");
 
-// Each connection has its own client, so a job's segments never wait for
-// each other in one client's pool of six connections per host.
+// The most an answer's buffer holds while the part file's queue is full
+// (reading then waits for the disk).
 constexpr qint64 readBufferSize = 128 * 1024;
 
 // An answer that does not fit the requested bytes. It fails the run at once;
@@ -191,9 +193,11 @@ constexpr qint64 readBufferSize = 128 * 1024;
 class AnswerMismatch : public DownloadException
 {
 public:
-    enum class Kind { WrongRange, RangesRefused, TotalChanged };
+    // TotalChanged and VersionChanged: the server holds another file now.
+    enum class Kind { WrongRange, RangesRefused, TotalChanged, VersionChanged };
     AnswerMismatch(Kind k, QString detail)
-        : DownloadException(k == Kind::TotalChanged ? fileChanged : wrongPart), kind(k), detail_(std::move(detail))
+        : DownloadException(k == Kind::TotalChanged || k == Kind::VersionChanged ? fileChanged : wrongPart), kind(k),
+          detail_(std::move(detail))
     {
         setWhat(QStringLiteral("DownloadException: ") + message() + QStringLiteral(" (") + detail_ + u')');
     }
@@ -240,6 +244,27 @@ std::optional<qint64> wholeNumber(QByteArrayView text)
     return value;
 }
 
+// What names the answer's version of the file: a strong ETag, else the
+// Last-Modified date (both are what If-Range takes); absent when neither.
+std::optional<QString> validatorOf(const Exchange &ex)
+{
+    if (!ex.etag.isEmpty() && !ex.etag.startsWith("W/"))
+        return QString::fromLatin1(ex.etag);
+    if (!ex.lastModified.isEmpty())
+        return QString::fromLatin1(ex.lastModified);
+    return std::nullopt;
+}
+
+// Whether the answer names a version other than the stored one. An answer
+// that does not carry the same kind of validator says nothing.
+bool otherVersion(const Exchange &ex, const QString &stored)
+{
+    const QByteArray mine = stored.toLatin1();
+    if (stored.startsWith(u'"') || stored.startsWith(QStringLiteral("W/")))
+        return !ex.etag.isEmpty() && ex.etag != mine;
+    return !ex.lastModified.isEmpty() && ex.lastModified != mine;
+}
+
 } // namespace
 
 QString httpErrorMessage(int status)
@@ -283,6 +308,8 @@ DownloadJob::~DownloadJob()
 {
     stopAll();
 }
+
+std::function<void()> DownloadJob::afterPartCreated;
 
 QList<Segment> DownloadJob::plan(qint64 total, bool ranges, int connections)
 {
@@ -381,7 +408,8 @@ QCoro::Task<> DownloadJob::checkpoint()
         durable_ = counts;
 }
 
-std::shared_ptr<Exchange> DownloadJob::startExchange(QNetworkAccessManager *c, const QUrl &url, const QByteArray &range)
+std::shared_ptr<Exchange> DownloadJob::startExchange(QNetworkAccessManager *c, const QUrl &url, const QByteArray &range,
+                                                     const QByteArray &ifRange)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
@@ -393,8 +421,10 @@ std::shared_ptr<Exchange> DownloadJob::startExchange(QNetworkAccessManager *c, c
     request.setMaximumRedirectsAllowed(10);
     if (!range.isEmpty())
         request.setRawHeader("Range", range);
+    // The range only of the same version of the file, else the whole new one.
+    if (!range.isEmpty() && !ifRange.isEmpty())
+        request.setRawHeader("If-Range", ifRange);
     QNetworkReply *reply = c->get(request);
-    reply->setReadBufferSize(readBufferSize);
     auto ex = std::make_shared<Exchange>(reply, c);
     exchanges_.erase(std::remove_if(exchanges_.begin(), exchanges_.end(), [](const auto &w) { return w.expired(); }),
                      exchanges_.end());
@@ -402,16 +432,16 @@ std::shared_ptr<Exchange> DownloadJob::startExchange(QNetworkAccessManager *c, c
     return ex;
 }
 
-QCoro::Task<std::shared_ptr<Exchange>> DownloadJob::get(int clientIndex, QUrl url, QByteArray range)
+QCoro::Task<std::shared_ptr<Exchange>> DownloadJob::get(int clientIndex, QUrl url, QByteArray range, QByteArray ifRange)
 {
     QNetworkAccessManager *c = client(clientIndex);
-    std::shared_ptr<Exchange> ex = startExchange(c, url, range);
+    std::shared_ptr<Exchange> ex = startExchange(c, url, range, ifRange);
     auto head = ex->head;
     co_await wait(head);
     // A proxy that cannot be reached is passed by once, when the proxy choice
     // allows a direct connection.
     if (!stopped() && !ex->hasHead() && ex->reply && !ex->timedOut && mayRetryDirect(c, ex->reply)) {
-        ex = startExchange(directClientFor(c), url, range);
+        ex = startExchange(directClientFor(c), url, range, ifRange);
         auto again = ex->head;
         co_await wait(again);
     }
@@ -452,6 +482,7 @@ QCoro::Task<DownloadJob::Probe> DownloadJob::probe()
     } else {
         result.total = ex->contentLength && *ex->contentLength > 0 ? *ex->contentLength : 0;
     }
+    result.validator = validatorOf(*ex);
     co_return result;
 }
 
@@ -461,7 +492,15 @@ void DownloadJob::checkAnswer(const Exchange &ex, int index, qint64 offset) cons
     const qint64 total = item_->total;
     const auto range = parseContentRange(ex.contentRange);
     const bool onlyFromStart = index == 0 && offset == 0 && item_->segments.size() == 1;
+    if (item_->validator && otherVersion(ex, *item_->validator))
+        throw AnswerMismatch(
+            Kind::VersionChanged,
+            QStringLiteral("version %1, expected %2")
+                .arg(QString::fromLatin1(ex.etag.isEmpty() ? ex.lastModified : ex.etag), *item_->validator));
     if (item_->resumable) {
+        // A whole answer to a range asked for with If-Range: the version did not match.
+        if (ex.status == 200 && item_->validator && !onlyFromStart)
+            throw AnswerMismatch(Kind::VersionChanged, QStringLiteral("a whole answer to If-Range"));
         // A whole answer is the file itself when it is asked for from its first byte.
         if (ex.status == 200 && onlyFromStart && (!ex.contentLength || *ex.contentLength == total))
             return;
@@ -492,16 +531,23 @@ void DownloadJob::checkAnswer(const Exchange &ex, int index, qint64 offset) cons
 void DownloadJob::readBody(Exchange &ex, int index, bool final)
 {
     QNetworkReply *reply = ex.reply;
-    if (!reply || ex.cutShort)
+    if (!reply || ex.cutShort || !reply->isOpen())
         return;
     for (;;) {
         if (!final && part_->congested()) {
+            // The disk is behind: the answer's buffer is limited meanwhile,
+            // so the connection waits instead of filling memory.
             ex.blocked = true;
+            reply->setReadBufferSize(readBufferSize);
             ex.armIdle();
             return;
         }
         if (ex.blocked) {
+            // Unlimited again: Qt drops what a limited buffer holds back
+            // when the connection breaks, and those bytes would be asked for
+            // again.
             ex.blocked = false;
+            reply->setReadBufferSize(0);
             ex.armIdle();
         }
         QByteArray chunk = part_->takeBuffer();
@@ -552,14 +598,17 @@ QCoro::Task<> DownloadJob::fetchSegment(int index)
         if (seg.end >= 0 && offset > seg.end)
             co_return;
         QByteArray range;
-        if (item_->resumable)
+        QByteArray ifRange;
+        if (item_->resumable) {
             range = "bytes=" + QByteArray::number(offset) + '-' + QByteArray::number(seg.end);
+            ifRange = item_->validator.value_or(QString()).toLatin1();
+        }
 
         bool done = false;
         bool counted = false;
         std::shared_ptr<Exchange> ex;
         try {
-            auto getting = get(index, QUrl(item_->url), range);
+            auto getting = get(index, QUrl(item_->url), range, ifRange);
             ex = co_await std::move(getting);
             if (stopped())
                 throw Cancelled();
@@ -599,10 +648,15 @@ QCoro::Task<> DownloadJob::fetchSegment(int index)
             if (stopped())
                 throw Cancelled();
             ex->onData = nullptr;
-            if (!ex->errored && !ex->cutShort) {
-                // What is left in the answer's buffer, whatever the queue holds.
+            if (!ex->cutShort) {
+                // What is left in the answer's buffer, whatever the queue holds;
+                // also when the connection broke: the bytes that came before
+                // the break are the range's own, and the next request asks
+                // only for those after them.
                 readBody(*ex, index, true);
-                if (!ex->cutShort && ex->contentLength && ex->received < *ex->contentLength) {
+            }
+            if (!ex->errored && !ex->cutShort) {
+                if (ex->contentLength && ex->received < *ex->contentLength) {
                     ex->errored = true;
                     ex->errorText = QStringLiteral("the answer ended after %1 of %2 bytes")
                                         .arg(ex->received)
@@ -610,7 +664,10 @@ QCoro::Task<> DownloadJob::fetchSegment(int index)
                 }
             }
             const Segment now = item_->segments[index];
-            if (ex->errored) {
+            if (now.end >= 0 && now.start + counters_[index] > now.end) {
+                // Every byte of the range came, whatever ended the answer after them.
+                done = true;
+            } else if (ex->errored) {
                 if (!item_->resumable)
                     throw DownloadException(broken + ex->errorText);
                 counted = true;
@@ -774,14 +831,31 @@ QCoro::Task<> DownloadJob::run()
             if (cancelled_)
                 throw Cancelled();
             const QList<Segment> segments = plan(found.total, found.ranges, connections);
+            // The list must never describe bytes of a part file about to be
+            // emptied: the cleared plan is on disk before the file is made
+            // again, so a process killed in between finds nothing to continue.
+            item_->segments.clear();
+            item_->downloaded = 0;
+            item_->validator.reset();
+            counters_.clear();
+            durable_.clear();
+            if (manager_) {
+                auto clearing = manager_->save();
+                co_await std::move(clearing);
+            }
+            if (cancelled_)
+                throw Cancelled();
             try {
                 auto creating = PartFile::create(partPath, found.total);
                 co_await std::move(creating);
             } catch (const std::exception &e) {
                 throw DownloadException(noSpace + failureText(e));
             }
+            if (afterPartCreated)
+                afterPartCreated();
             item_->total = found.total;
             item_->resumable = found.ranges;
+            item_->validator = found.validator;
             item_->segments = segments;
             item_->downloaded = 0;
             counters_.clear();
@@ -808,7 +882,10 @@ QCoro::Task<> DownloadJob::run()
                 if (mismatch.kind != AnswerMismatch::Kind::WrongRange) {
                     item_->segments.clear();
                     item_->downloaded = 0;
-                    if (mismatch.kind == AnswerMismatch::Kind::TotalChanged && replans == 0 && !cancelled_)
+                    item_->validator.reset();
+                    const bool otherFile = mismatch.kind == AnswerMismatch::Kind::TotalChanged
+                        || mismatch.kind == AnswerMismatch::Kind::VersionChanged;
+                    if (otherFile && replans == 0 && !cancelled_)
                         continue;
                 }
             } catch (...) { }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,8 +84,15 @@ public:
     {
         qint64 total = 0;
         bool ranges = false;
+        // The answer's strong ETag, else its Last-Modified; absent when it has neither.
+        std::optional<QString> validator;
     };
     QCoro::Task<Probe> probe();
+
+    // Runs right after a new part file is made, before its plan is saved
+    // (velmora-fetch stops the process there on request, to check that the
+    // list never describes an emptied file).
+    static std::function<void()> afterPartCreated;
 
     // The subtitle's path beside the finished file: its name with a subtitle
     // extension (srt, ass, ssa, vtt, sub; else srt), numbered " (2)" and on
@@ -99,8 +107,9 @@ private:
     bool needsPlan() const;
     QNetworkAccessManager *client(int index);
     void closeClients();
-    std::shared_ptr<Exchange> startExchange(QNetworkAccessManager *client, const QUrl &url, const QByteArray &range);
-    QCoro::Task<std::shared_ptr<Exchange>> get(int clientIndex, QUrl url, QByteArray range);
+    std::shared_ptr<Exchange> startExchange(QNetworkAccessManager *client, const QUrl &url, const QByteArray &range,
+                                            const QByteArray &ifRange);
+    QCoro::Task<std::shared_ptr<Exchange>> get(int clientIndex, QUrl url, QByteArray range, QByteArray ifRange = {});
     QCoro::Task<> sleep(std::chrono::milliseconds wait);
     QCoro::Task<> fetchSegment(int index);
     QCoro::Task<> runSegment(int index, std::shared_ptr<Gate> allDone);

@@ -55,6 +55,8 @@ public:
     int status = 0; // 0 without a head
     std::optional<qint64> contentLength;
     QByteArray contentRange;
+    QByteArray etag; // the answer's ETag, empty when none
+    QByteArray lastModified; // the answer's Last-Modified, empty when none
     qint64 received = 0; // body bytes taken from this answer
     bool blocked = false; // reading waits for the part file
     bool cutShort = false; // we ended it: the segment was complete

@@ -3,7 +3,10 @@
 #include "downloads/downloadformat.h"
 #include "downloads/downloadmanager.h"
 
+#include "core/json/coercion.h"
 #include "core/json/jsonvariant.h"
+
+#include <QSet>
 
 namespace velmora {
 
@@ -24,16 +27,18 @@ int DownloadListModel::rowCount(const QModelIndex &parent) const
 QHash<int, QByteArray> DownloadListModel::roleNames() const
 {
     return {
-        {IdRole, "downloadId"},     {TitleRole, "title"},
-        {LabelRole, "label"},       {ThumbnailRole, "thumbnail"},
-        {PostIdRole, "postId"},     {FileNameRole, "fileName"},
-        {FilePathRole, "filePath"}, {SubtitlePathRole, "subtitlePath"},
-        {TotalRole, "total"},       {DownloadedRole, "downloaded"},
-        {ProgressRole, "progress"}, {SpeedRole, "speed"},
-        {StatusRole, "status"},     {ErrorRole, "error"},
-        {ExpiredRole, "expired"},   {CreatedAtRole, "createdAt"},
-        {MetaRole, "meta"},         {StatusTextRole, "statusText"},
-        {PercentRole, "percent"},
+        {IdRole, "downloadId"},       {TitleRole, "title"},
+        {LabelRole, "label"},         {ThumbnailRole, "thumbnail"},
+        {PostIdRole, "postId"},       {FileNameRole, "fileName"},
+        {FilePathRole, "filePath"},   {SubtitlePathRole, "subtitlePath"},
+        {TotalRole, "total"},         {DownloadedRole, "downloaded"},
+        {ProgressRole, "progress"},   {SpeedRole, "speed"},
+        {StatusRole, "status"},       {ErrorRole, "error"},
+        {ExpiredRole, "expired"},     {CreatedAtRole, "createdAt"},
+        {MetaRole, "meta"},           {StatusTextRole, "statusText"},
+        {PercentRole, "percent"},     {FileNameTextRole, "fileNameText"},
+        {MovieNameRole, "movieName"}, {ShortTitleRole, "shortTitle"},
+        {PostTitleRole, "postTitle"},
     };
 }
 
@@ -62,8 +67,17 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
     case MetaRole: return jsonToVariant(it.meta);
     case StatusTextRole: return downloadStatusText(it);
     case PercentRole: return downloadPercent(it).value_or(-1);
+    case FileNameTextRole: return ltrRun(it.fileName);
+    case MovieNameRole: return str(field(field(it.meta, "names"), "movieName")).value_or(QString());
+    case ShortTitleRole: return str(field(field(it.meta, "names"), "shortTitle")).value_or(QString());
+    case PostTitleRole: return str(field(field(it.meta, "names"), "postTitle")).value_or(QString());
     default: return {};
     }
+}
+
+DownloadListModel::Shown DownloadListModel::shownOf(const DownloadItem &it)
+{
+    return Shown{it.status, it.downloaded, it.total, it.speed, it.error, it.subtitlePath, it.filePath, it.fileName};
 }
 
 void DownloadListModel::sync()
@@ -73,45 +87,99 @@ void DownloadListModel::sync()
     const QList<std::shared_ptr<DownloadItem>> &items = manager_->items();
     const int before = int(rows_.size());
 
-    // Rows keep their order in the manager's list: items only come in and
-    // go, so removals and then inserts bring the rows in line.
-    for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
-        if (!items.contains(rows_[i])) {
-            beginRemoveRows({}, int(i), int(i));
-            rows_.removeAt(i);
+    // Items only come in and go, and the rest keep their order: removals,
+    // then inserts, each as runs of rows, bring the rows in line in one pass.
+    bool same = rows_.size() == items.size();
+    for (qsizetype i = 0; same && i < rows_.size(); ++i)
+        same = rows_[i] == items[i];
+    if (!same) {
+        QSet<const DownloadItem *> listed;
+        listed.reserve(items.size());
+        for (const auto &it : items)
+            listed.insert(it.get());
+        for (qsizetype i = rows_.size() - 1; i >= 0;) {
+            if (listed.contains(rows_[i].get())) {
+                --i;
+                continue;
+            }
+            qsizetype first = i;
+            while (first > 0 && !listed.contains(rows_[first - 1].get()))
+                --first;
+            beginRemoveRows({}, int(first), int(i));
+            rows_.remove(first, i - first + 1);
+            shown_.remove(first, i - first + 1);
             endRemoveRows();
+            i = first - 1;
         }
-    }
-    bool inOrder = true;
-    for (qsizetype j = 0; j < items.size(); ++j) {
-        if (j < rows_.size() && rows_[j] == items[j])
-            continue;
-        if (rows_.contains(items[j])) {
-            inOrder = false;
-            break;
+        QSet<const DownloadItem *> present;
+        present.reserve(rows_.size());
+        for (const auto &row : std::as_const(rows_))
+            present.insert(row.get());
+        bool inOrder = true;
+        qsizetype r = 0;
+        for (qsizetype j = 0; j < items.size();) {
+            if (r < rows_.size() && rows_[r] == items[j]) {
+                ++r;
+                ++j;
+                continue;
+            }
+            if (present.contains(items[j].get())) {
+                inOrder = false;
+                break;
+            }
+            qsizetype last = j;
+            while (last + 1 < items.size() && !present.contains(items[last + 1].get())
+                   && !(r < rows_.size() && rows_[r] == items[last + 1]))
+                ++last;
+            const qsizetype n = last - j + 1;
+            beginInsertRows({}, int(r), int(r + n - 1));
+            for (qsizetype k = 0; k < n; ++k) {
+                rows_.insert(r + k, items[j + k]);
+                shown_.insert(r + k, shownOf(*items[j + k]));
+            }
+            endInsertRows();
+            r += n;
+            j = last + 1;
         }
-        beginInsertRows({}, int(j), int(j));
-        rows_.insert(j, items[j]);
-        endInsertRows();
-    }
-    if (!inOrder || rows_.size() != items.size()) {
-        beginResetModel();
-        rows_ = items;
-        endResetModel();
-    } else if (!rows_.isEmpty()) {
-        emit dataChanged(index(0), index(int(rows_.size()) - 1));
+        if (!inOrder || rows_.size() != items.size()) {
+            // Not reached by the manager's own changes; kept as the safe way out.
+            beginResetModel();
+            rows_ = items;
+            shown_.clear();
+            for (const auto &it : items)
+                shown_.append(shownOf(*it));
+            endResetModel();
+        }
     }
 
+    // Only the rows whose shown values changed, as runs.
     int running = 0, stopped = 0, completed = 0;
-    for (const auto &it : rows_) {
-        switch (it->status) {
-        case DownloadStatus::Queued:
-        case DownloadStatus::Downloading: ++running; break;
-        case DownloadStatus::Paused:
-        case DownloadStatus::Failed: ++stopped; break;
-        case DownloadStatus::Completed: ++completed; break;
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i <= rows_.size(); ++i) {
+        bool changed = false;
+        if (i < rows_.size()) {
+            const DownloadItem &it = *rows_[i];
+            switch (it.status) {
+            case DownloadStatus::Queued:
+            case DownloadStatus::Downloading: ++running; break;
+            case DownloadStatus::Paused:
+            case DownloadStatus::Failed: ++stopped; break;
+            case DownloadStatus::Completed: ++completed; break;
+            }
+            Shown now = shownOf(it);
+            if (!(now == shown_[i])) {
+                shown_[i] = std::move(now);
+                changed = true;
+            }
+        }
+        if (changed && runStart < 0)
+            runStart = i;
+        if (!changed && runStart >= 0) {
+            emit dataChanged(index(int(runStart)), index(int(i - 1)));
+            runStart = -1;
         }
     }
+
     if (int(rows_.size()) != before)
         emit countChanged();
     if (running != running_) {

@@ -51,6 +51,10 @@ public:
         MetaRole, // map: the request's meta data ("locator", "positionKey")
         StatusTextRole, // text: the row's status line (downloadStatusText)
         PercentRole, // integer: the whole percentage shown, -1 when none (downloadPercent)
+        FileNameTextRole, // text: the file name as one left-to-right run (ltrRun)
+        MovieNameRole, // text: the title's Persian name kept with the request, empty when none
+        ShortTitleRole, // text: its Latin short title, empty when none
+        PostTitleRole, // text: its post title, empty when none
     };
     Q_ENUM(Role)
 
@@ -67,7 +71,9 @@ public:
     int stoppedCount() const { return stopped_; }
     int completedCount() const { return completed_; }
 
-    // Brings the rows in line with the manager's list.
+    // Brings the rows in line with the manager's list: rows inserted and
+    // removed as items come and go, and data changes only for the rows
+    // whose shown values changed.
     void sync();
 
 signals:
@@ -77,8 +83,24 @@ signals:
     void completedCountChanged();
 
 private:
+    // What a row last showed of the values that change after an item is added.
+    struct Shown
+    {
+        DownloadStatus status;
+        qint64 downloaded;
+        qint64 total;
+        qint64 speed;
+        std::optional<QString> error;
+        std::optional<QString> subtitlePath;
+        QString filePath;
+        QString fileName;
+        friend bool operator==(const Shown &, const Shown &) = default;
+    };
+    static Shown shownOf(const DownloadItem &item);
+
     QPointer<DownloadManager> manager_;
     QList<std::shared_ptr<DownloadItem>> rows_;
+    QList<Shown> shown_; // one per row
     int running_ = 0;
     int stopped_ = 0;
     int completed_ = 0;

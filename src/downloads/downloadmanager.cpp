@@ -86,12 +86,22 @@ DownloadManager *DownloadManager::create(QQmlEngine *, QJSEngine *)
 
 // ---------------------------------------------------------------------------
 
-QCoro::Task<> DownloadManager::init(QString supportFolder, QString defaultFolder)
+namespace {
+
+// What a load of "downloads.json" found, made off the UI thread.
+struct LoadedList
+{
+    DownloadSettings settings;
+    QList<std::shared_ptr<DownloadItem>> items;
+    QString problem; // why the file could not be read, empty when it could
+};
+
+LoadedList readList(const QString &supportFolder, const QString &path, const QString &defaultFolder)
 {
     QDir().mkpath(supportFolder);
-    store_ = QDir(supportFolder).filePath(storeName);
+    LoadedList out;
     Json content = Json::object();
-    QFile file(store_);
+    QFile file(path);
     if (file.exists()) {
         QString problem;
         if (!file.open(QIODevice::ReadOnly)) {
@@ -114,28 +124,68 @@ QCoro::Task<> DownloadManager::init(QString supportFolder, QString defaultFolder
             }
         }
         if (!problem.isEmpty()) {
-            AppLog::write(QStringLiteral("downloads.json unreadable: ") + problem);
             // Kept aside, so the next save does not destroy what could not be read.
-            const QString bad = store_ + QStringLiteral(".bad");
+            const QString bad = path + QStringLiteral(".bad");
             QFile::remove(bad);
-            QFile::rename(store_, bad);
+            QFile::rename(path, bad);
         }
+        out.problem = problem;
     }
     const Json &stored = field(content, "settings");
-    settings_ = DownloadSettings::fromJson(stored.is_object() ? stored : Json::object(), defaultFolder);
-    items_.clear();
-    for (const Json *object : objList(field(content, "items"))) {
+    out.settings = DownloadSettings::fromJson(stored.is_object() ? stored : Json::object(), defaultFolder);
+    const std::vector<const Json *> objects = objList(field(content, "items"));
+    out.items.reserve(qsizetype(objects.size()));
+    for (const Json *object : objects) {
         auto item = std::make_shared<DownloadItem>(DownloadItem::fromJson(*object));
+        // Encoded here once, so that saving the list later encodes only
+        // the items that changed.
+        item->storedJson();
+        out.items.append(std::move(item));
+    }
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<> DownloadManager::init(QString supportFolder, QString defaultFolder)
+{
+    QPointer<DownloadManager> self(this);
+    store_ = QDir(supportFolder).filePath(storeName);
+    loading_ = true;
+    // A long list is read and decoded off the UI thread: the window draws
+    // meanwhile, and the list shows once it is there.
+    const QString path = store_;
+    QFuture<LoadedList> reading = offThread<LoadedList>(
+        [supportFolder, path, defaultFolder] { return readList(supportFolder, path, defaultFolder); });
+    LoadedList loaded = co_await reading;
+    if (!self)
+        co_return;
+    if (!loaded.problem.isEmpty())
+        AppLog::write(QStringLiteral("downloads.json unreadable: ") + loaded.problem);
+    settings_ = loaded.settings;
+    items_ = std::move(loaded.items);
+    for (const auto &item : std::as_const(items_)) {
         // A run that the last shutdown interrupted.
         if (item->status == DownloadStatus::Downloading)
             item->status = DownloadStatus::Queued;
-        items_.append(std::move(item));
     }
+    // The first save after a load writes, whatever it finds.
+    lastWriteOk_ = false;
+    writtenOrder_.clear();
+    loading_ = false;
     started_ = true;
+    emit loadedList();
     emit settingsChanged();
     notifyChanged();
     schedule();
-    co_return;
+}
+
+QCoro::Task<bool> DownloadManager::whenLoaded()
+{
+    QPointer<DownloadManager> self(this);
+    while (self && loading_)
+        co_await qCoro(this, &DownloadManager::loadedList);
+    co_return self &&started_;
 }
 
 bool DownloadManager::taken(const QString &path) const
@@ -153,7 +203,8 @@ QCoro::Task<> DownloadManager::add(AddDownload request)
 {
     if (!downloadnames::isDownloadUrl(request.url))
         throw ArgumentError(QStringLiteral("invalid url"));
-    if (!started_)
+    auto loading = whenLoaded();
+    if (!co_await std::move(loading))
         throw StateError(QStringLiteral("download manager not started"));
     if (const auto existing = item(request.id)) {
         if (existing->status == DownloadStatus::Paused || existing->status == DownloadStatus::Failed) {
@@ -238,6 +289,14 @@ void DownloadManager::setUrl(const QString &id, const QString &url, const std::o
 
 QCoro::Task<> DownloadManager::setSettings(DownloadSettings settings)
 {
+    // Settings read from the list must not overwrite a choice made meanwhile.
+    QPointer<DownloadManager> self(this);
+    if (loading_) {
+        auto loading = whenLoaded();
+        co_await std::move(loading);
+        if (!self)
+            co_return;
+    }
     // A blank folder keeps the current one, as a blank stored folder gives the default.
     if (settings.folder.trimmed().isEmpty())
         settings.folder = settings_.folder;
@@ -307,22 +366,24 @@ int DownloadManager::activeCount() const
     return count;
 }
 
-QCoro::Task<> DownloadManager::showInFolder(QString id)
+QCoro::Task<bool> DownloadManager::showInFolder(QString id)
 {
     const auto it = item(id);
     if (!it)
-        co_return;
+        co_return false;
     const QString path = QFileInfo(it->filePath).isFile() ? it->filePath : it->partPath();
     auto revealing = Native::reveal(QDir::toNativeSeparators(path));
-    co_await std::move(revealing);
+    co_return co_await std::move(revealing);
 }
 
-QCoro::Task<> DownloadManager::openFolder()
+QCoro::Task<bool> DownloadManager::openFolder()
 {
     QDir().mkpath(settings_.folder);
-    if (folderOpener && !folderOpener(settings_.folder))
+    if (folderOpener && !folderOpener(settings_.folder)) {
         AppLog::write(QStringLiteral("download folder not opened: ") + settings_.folder);
-    co_return;
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<> DownloadManager::shutdown()
@@ -411,6 +472,13 @@ QCoro::Task<> DownloadManager::save()
     if (saveTimer_)
         saveTimer_->stop();
     QPointer<DownloadManager> self(this);
+    // Never a list written over the one still being read.
+    if (loading_) {
+        auto loading = whenLoaded();
+        co_await std::move(loading);
+        if (!self)
+            co_return;
+    }
     // Done once a write that starts from now on has ended; writes never overlap.
     const quint64 needed = writesStarted_ + 1;
     while (self && writesFinished_ < needed) {
@@ -423,34 +491,60 @@ QCoro::Task<> DownloadManager::save()
     }
 }
 
-QByteArray DownloadManager::encode() const
-{
-    Json list = Json::array();
-    for (const auto &it : items_)
-        list.push_back(it->toJson());
-    Json out = Json::object();
-    out["items"] = std::move(list);
-    out["settings"] = settings_.toJson();
-    return dumpJson(out);
-}
-
 QCoro::Task<> DownloadManager::writeOnce()
 {
     QPointer<DownloadManager> self(this);
     writing_ = true;
     ++writesStarted_;
-    const QByteArray bytes = encode();
-    const QString path = store_;
-    QFuture<QString> job = offThread<QString>([path, bytes]() -> QString {
-        if (path.isEmpty())
-            return QStringLiteral("not started");
-        return tryWriteFileAtomically(path, bytes);
-    });
-    const QString error = co_await job;
-    if (!self)
-        co_return;
-    if (!error.isEmpty())
-        AppLog::write(QStringLiteral("downloads save failed: ") + error);
+    // Each item keeps its encoded form; only the items that changed are
+    // encoded again, and a list that is as last written is not written.
+    const QByteArray settingsJson = dumpJson(settings_.toJson());
+    bool changed = !lastWriteOk_ || settingsJson != writtenSettings_ || items_.size() != writtenOrder_.size();
+    QList<QByteArray> parts;
+    parts.reserve(items_.size());
+    QList<const DownloadItem *> order;
+    order.reserve(items_.size());
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        const DownloadItem *it = items_[i].get();
+        bool remade = false;
+        parts.append(it->storedJson(&remade));
+        order.append(it);
+        changed = changed || remade || writtenOrder_[i] != it;
+    }
+    QString error;
+    if (changed) {
+        const QString path = store_;
+        QFuture<QString> job = offThread<QString>([path, parts, settingsJson]() -> QString {
+            if (path.isEmpty())
+                return QStringLiteral("not started");
+            qsizetype size = settingsJson.size() + 32;
+            for (const QByteArray &part : parts)
+                size += part.size() + 1;
+            QByteArray bytes;
+            bytes.reserve(size);
+            bytes += "{\"items\":[";
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    bytes += ',';
+                bytes += parts[i];
+            }
+            bytes += "],\"settings\":";
+            bytes += settingsJson;
+            bytes += '}';
+            return tryWriteFileAtomically(path, bytes);
+        });
+        error = co_await job;
+        if (!self)
+            co_return;
+        if (!error.isEmpty())
+            AppLog::write(QStringLiteral("downloads save failed: ") + error);
+        // After a failure the next save writes the whole list again.
+        lastWriteOk_ = error.isEmpty();
+        if (lastWriteOk_) {
+            writtenOrder_ = std::move(order);
+            writtenSettings_ = settingsJson;
+        }
+    }
     writing_ = false;
     ++writesFinished_;
     emit listWritten();

@@ -52,7 +52,9 @@ public:
 
     // Loads the list from "downloads.json" in the support folder, queues the
     // items that were running, and starts jobs. A file that cannot be read
-    // is logged and kept aside as "downloads.json.bad".
+    // is logged and kept aside as "downloads.json.bad". The file is read and
+    // decoded off the UI thread; operations that need the list (add, the
+    // settings, saving) wait for it.
     QCoro::Task<> init(QString supportFolder, QString defaultFolder);
     // Adds a new item, or queues a paused or failed one of the same id with
     // the new URL; saves, then starts jobs. Throws ArgumentError "invalid
@@ -69,13 +71,17 @@ public:
     QCoro::Task<> setSettings(DownloadSettings settings);
     std::shared_ptr<DownloadItem> item(const QString &id) const;
     int activeCount() const;
-    QCoro::Task<> showInFolder(QString id);
-    QCoro::Task<> openFolder();
+    // Each answers whether the file manager took the request.
+    QCoro::Task<bool> showInFolder(QString id);
+    QCoro::Task<bool> openFolder();
     // Stops every job, writes their progress and the list, clears the
     // taskbar progress. Running items stay "downloading" in the file.
     QCoro::Task<> shutdown();
-    // Writes the list now, after any write already under way.
+    // Writes the list now, after any write already under way; nothing when
+    // it is as the last successful write left it.
     QCoro::Task<> save();
+    // Whether the list has been read (init done).
+    bool isLoaded() const { return started_; }
 
     const DownloadSettings &settings() const { return settings_; }
     const QList<std::shared_ptr<DownloadItem>> &items() const { return items_; }
@@ -107,8 +113,10 @@ signals:
     void activeCountChanged();
     void settingsChanged();
     void jobEnded(const QString &id);
-    // A write of "downloads.json" ended (written or failed).
+    // A write of "downloads.json" ended (written, failed, or not needed).
     void listWritten();
+    // init has read the list.
+    void loadedList();
 
 private:
     void notifyChanged();
@@ -119,12 +127,14 @@ private:
     void updateTaskbar();
     bool taken(const QString &path) const;
     QCoro::Task<> writeOnce();
-    QByteArray encode() const;
+    // Waits while init reads the list; false when it was never started.
+    QCoro::Task<bool> whenLoaded();
     QCoro::Task<> runJob(DownloadJob *job);
 
     QString store_;
     DownloadSettings settings_;
     bool started_ = false;
+    bool loading_ = false;
     QList<std::shared_ptr<DownloadItem>> items_;
     QHash<QString, DownloadJob *> jobs_;
     QTimer *saveTimer_ = nullptr;
@@ -135,6 +145,10 @@ private:
     bool writing_ = false;
     quint64 writesStarted_ = 0;
     quint64 writesFinished_ = 0;
+    // What the last successful write held: the items in order and the settings.
+    bool lastWriteOk_ = false;
+    QList<const DownloadItem *> writtenOrder_;
+    QByteArray writtenSettings_;
     DownloadListModel *model_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "downloads/downloadspage.h"
 
+#include "downloads/downloadformat.h"
 #include "downloads/downloadlistmodel.h"
 #include "downloads/downloadmanager.h"
 
@@ -25,6 +26,12 @@ namespace {
 const QString goneText = QStringLiteral("این لینک دیگر در سایت نیست یا نیاز به اشتراک دارد");
 const QString failedText = QStringLiteral("گرفتن لینک تازه ممکن نشد");
 const QString postSingle = QStringLiteral("post-single");
+const QString folderNotOpened = QStringLiteral(
+    "پوشه دانلودها باز نشد؛ برنامه‌ای برای نمایش پوشه‌ها پیدا "
+    "نشد");
+const QString fileNotShown = QStringLiteral("نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش پوشه‌ها "
+                                            "پیدا "
+                                            "نشد");
 
 bool isRunning(DownloadStatus s)
 {
@@ -242,7 +249,23 @@ void DownloadsPageState::resume(const QString &id)
 
 void DownloadsPageState::reveal(const QString &id)
 {
-    manager_->reveal(id);
+    spawn(revealItem(id));
+}
+
+QCoro::Task<> DownloadsPageState::revealItem(QString id)
+{
+    if (!manager_->item(id))
+        co_return;
+    auto showing = manager_->showInFolder(id);
+    if (!co_await std::move(showing))
+        toast().show(fileNotShown);
+}
+
+QCoro::Task<> DownloadsPageState::openDownloadFolder()
+{
+    auto opening = manager_->openFolder();
+    if (!co_await std::move(opening))
+        toast().show(folderNotOpened);
 }
 
 void DownloadsPageState::remove(const QString &id)
@@ -271,7 +294,7 @@ void DownloadsPageState::resumeAll()
 
 void DownloadsPageState::openFolder()
 {
-    manager_->openDownloadFolder();
+    spawn(openDownloadFolder());
 }
 
 QCoro::Task<> DownloadsPageState::resumeItem(QString id)
@@ -302,7 +325,7 @@ QCoro::Task<> DownloadsPageState::removeItem(QString id)
     QPointer<DownloadsPageState> self(this);
     auto asking = DialogService::instance()->form(
         QUrl(QStringLiteral("qrc:/Velmora/Downloads/RemoveDownloadDialog.qml")),
-        {{QStringLiteral("itemTitle"), item->title}, {QStringLiteral("fileName"), item->fileName}});
+        {{QStringLiteral("itemTitle"), item->title}, {QStringLiteral("fileName"), ltrRun(item->fileName)}});
     const std::optional<QVariantMap> answer = co_await std::move(asking);
     if (!answer || !answer->contains(QStringLiteral("deleteFiles")))
         co_return;

@@ -112,6 +112,9 @@ public:
     QCoro::Task<> resumeItem(QString id);
     // Asks whether to remove the item from the list only or with its files.
     QCoro::Task<> removeItem(QString id);
+    // Show the file or open the folder; a toast when no file manager took it.
+    QCoro::Task<> revealItem(QString id);
+    QCoro::Task<> openDownloadFolder();
 
     // The route map the expired-link refresh uses; by default the session's
     // "post-single" route. Tests put another in.

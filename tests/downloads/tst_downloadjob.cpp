@@ -47,7 +47,11 @@ private slots:
     void rangesRefusedReplansOnResume();
     void wholeAnswerForTheOnlySegment();
     void changedFileIsPlannedAgain();
+    void newVersionOfTheSameSizeStartsOver_data();
+    void newVersionOfTheSameSizeStartsOver();
     void shortBodyAsksForTheRest();
+    void brokenConnectionResumesFromBytesWritten_data();
+    void brokenConnectionResumesFromBytesWritten();
     void shortBodyWithoutRanges();
     void stalledBodyTimesOut();
     void redirectKeepsRanges();
@@ -353,6 +357,59 @@ void TestDownloadJob::changedFileIsPlannedAgain()
     QVERIFY(DownloadFixture::sameBytes(item->filePath, 9, newSize));
 }
 
+void TestDownloadJob::newVersionOfTheSameSizeStartsOver_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("etag") << QByteArray("ETag") << QByteArray("\"v1\"") << QByteArray("\"v2\"");
+    QTest::newRow("last-modified") << QByteArray("Last-Modified") << QByteArray("Mon, 01 Jan 2024 10:00:00 GMT")
+                                   << QByteArray("Tue, 02 Jan 2024 10:00:00 GMT");
+}
+
+// The file is replaced on the server between two runs by another of the same
+// size: the second run must not continue the first one's bytes with the new
+// file's.
+void TestDownloadJob::newVersionOfTheSameSizeStartsOver()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const qint64 size = 20 << 20;
+    ServedFile &f = fx_.serve("/big.mkv", size);
+    f.bytesPerSecond = 2 << 20;
+    (header == "ETag" ? f.etag : f.lastModified) = before;
+    start(4);
+    auto item = add("a", fx_.server->url("/big.mkv"));
+    QTRY_VERIFY_WITH_TIMEOUT(item->downloaded > 1 << 20, 20000);
+    manager_->pause("a");
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Paused);
+    QVERIFY(item->downloaded < size);
+
+    // A new start of the program reads the plan and the version back.
+    velmora::waitFor(manager_->shutdown());
+    delete manager_;
+    ServedFile &now = fx_.server->file("/big.mkv");
+    now.seed = 9;
+    now.bytesPerSecond = 0;
+    (header == "ETag" ? now.etag : now.lastModified) = after;
+    fx_.server->clearRecords();
+    start(4);
+    item = manager_->item("a");
+    QVERIFY(item);
+    QCOMPARE(item->validator, std::optional<QString>(QString::fromLatin1(before)));
+    manager_->resume("a");
+    waitEnded("a");
+    QVERIFY2(item->status == DownloadStatus::Completed, qPrintable(item->error.value_or("")));
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 9, size));
+    QCOMPARE(item->validator, std::optional<QString>(QString::fromLatin1(after)));
+    // The first requests asked for the rest only of the version they knew.
+    const QList<SeenRequest> seen = fx_.server->requests();
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first().header("If-Range"), before);
+}
+
 void TestDownloadJob::shortBodyAsksForTheRest()
 {
     ServedFile &f = fx_.serve("/f.mp4", 500000);
@@ -367,6 +424,62 @@ void TestDownloadJob::shortBodyAsksForTheRest()
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[1].range, QByteArray("bytes=0-499999"));
     QCOMPARE(seen[2].range, QByteArray("bytes=100000-499999"));
+}
+
+void TestDownloadJob::brokenConnectionResumesFromBytesWritten_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<qint64>("dropAfter");
+    QTest::newRow("one connection") << 1 << qint64(6 << 20);
+    QTest::newRow("four connections") << 4 << qint64(3 << 20) + 12345;
+}
+
+namespace {
+QStringList seenWarnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        seenWarnings << message;
+}
+} // namespace
+
+// Connections that break in the middle of their range, with megabytes still
+// to come: each is asked again from the byte after the last one it brought,
+// not from an earlier point.
+void TestDownloadJob::brokenConnectionResumesFromBytesWritten()
+{
+    QFETCH(int, connections);
+    QFETCH(qint64, dropAfter);
+    const qint64 size = 20 << 20;
+    ServedFile &f = fx_.serve("/big.mkv", size);
+    f.dropAfter = dropAfter;
+    f.dropTimes = connections;
+    start(connections);
+    seenWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    const auto item = add("a", fx_.server->url("/big.mkv"));
+    waitEnded("a");
+    qInstallMessageHandler(previous);
+    QVERIFY2(item->status == DownloadStatus::Completed, qPrintable(item->error.value_or("")));
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, size));
+    QVERIFY2(seenWarnings.isEmpty(), qPrintable(seenWarnings.join('\n')));
+
+    // The probe, the first request of each range, and one retry each that
+    // starts right after the bytes that came.
+    QStringList asked;
+    QStringList expected;
+    for (const Segment &s : item->segments) {
+        expected << QStringLiteral("bytes=%1-%2").arg(s.start).arg(s.end);
+        expected << QStringLiteral("bytes=%1-%2").arg(s.start + dropAfter).arg(s.end);
+    }
+    const QList<SeenRequest> seen = fx_.server->requests();
+    QCOMPARE(seen.size(), 1 + 2 * connections);
+    QCOMPARE(seen[0].range, QByteArray("bytes=0-0"));
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        asked << QString::fromLatin1(seen[i].range);
+    asked.sort();
+    expected.sort();
+    QCOMPARE(asked, expected);
 }
 
 void TestDownloadJob::shortBodyWithoutRanges()

@@ -55,6 +55,9 @@ private slots:
     void noticesAndTaskbar();
     void expiredRefreshedOnce();
     void badgeAndModel();
+    void modelChangesByRows();
+    void listReadWhileTheWindowRuns();
+    void writesOnlyWhatChanged();
     void failedSaveLogged();
     void showAndOpenFolder();
     void seenFromQml();
@@ -249,8 +252,9 @@ void TestDownloadManager::newestFirst()
     // (3 s and 6 s, far more than adding takes on a loaded machine), and end
     // apart, so that one slot at a time comes free.
     for (const char *name : {"/a", "/b", "/c", "/d", "/e"})
-        fx_.serve(name, name[1] == 'a' || name[1] == 'b' ? 600000 : 200000).bytesPerSecond =
-            name[1] == 'a' ? 200000 : name[1] == 'b' ? 100000 : 0;
+        fx_.serve(name, name[1] == 'a' || name[1] == 'b' ? 600000 : 200000).bytesPerSecond = name[1] == 'a' ? 200000
+            : name[1] == 'b'                                                                                ? 100000
+                                                                                                            : 0;
     start(2);
     QStringList started;
     connect(fx_.server.get(), &FileServer::requestReceived, this, [&](const QString &path) {
@@ -505,6 +509,146 @@ void TestDownloadManager::badgeAndModel()
     QCOMPARE(removed[0][1].toInt(), 1);
     QCOMPARE(model->count(), 1);
     QCOMPARE(model->roleNames().value(DownloadListModel::ExpiredRole), QByteArray("expired"));
+}
+
+// A long list and a progress tick: the rows that changed get a data change
+// of their own, the rest nothing, and the model is never reset.
+void TestDownloadManager::modelChangesByRows()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort());
+    Json items = Json::array();
+    for (int i = 0; i < 300; ++i) {
+        items.push_back(Json{{"id", "i" + std::to_string(i)},
+                             {"url", url.toStdString()},
+                             {"status", "paused"},
+                             {"total", 1000},
+                             {"downloaded", 10}});
+    }
+    writeStore(dumpJson(Json{{"items", items}}));
+    start(1);
+    DownloadListModel *model = manager_->model();
+    QCOMPARE(model->rowCount(), 300);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+
+    manager_->item("i120")->downloaded = 500;
+    manager_->item("i121")->downloaded = 600;
+    manager_->item("i200")->speed = 4096;
+    manager_->onProgress();
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed[0][0].toModelIndex().row(), 120);
+    QCOMPARE(changed[0][1].toModelIndex().row(), 121);
+    QCOMPARE(changed[1][0].toModelIndex().row(), 200);
+    QCOMPARE(changed[1][1].toModelIndex().row(), 200);
+    QCOMPARE(model->index(120).data(DownloadListModel::ProgressRole).toDouble(), 0.5);
+    changed.clear();
+    manager_->onProgress();
+    QCOMPARE(changed.size(), 0);
+
+    // A status change touches its row; removals and adds are rows of their own.
+    manager_->resume("i7");
+    QVERIFY(!changed.isEmpty());
+    for (const auto &args : changed) {
+        QCOMPARE(args[0].toModelIndex().row(), 7);
+        QCOMPARE(args[1].toModelIndex().row(), 7);
+    }
+    velmora::waitFor(manager_->remove("i42", false));
+    velmora::waitFor(manager_->add(DownloadFixture::request("new", url)));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0][1].toInt(), 42);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 0);
+    QCOMPARE(model->rowCount(), 300);
+    QCOMPARE(model->index(0).data(DownloadListModel::IdRole).toString(), QStringLiteral("new"));
+    QCOMPARE(model->index(43).data(DownloadListModel::IdRole).toString(), QStringLiteral("i43"));
+    QCOMPARE(reset.size(), 0);
+}
+
+// The list is read off the UI thread: init hands the event loop back at once,
+// and what needs the list (adding, the settings, saving) waits for it, so
+// nothing read is lost or written over.
+void TestDownloadManager::listReadWhileTheWindowRuns()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort());
+    Json items = Json::array();
+    for (int i = 0; i < 2000; ++i)
+        items.push_back(Json{{"id", "i" + std::to_string(i)}, {"url", url.toStdString()}, {"status", "completed"}});
+    writeStore(dumpJson(Json{{"items", items}, {"settings", Json{{"maxActive", 1}}}}));
+
+    manager_ = new DownloadManager(nullptr);
+    spawn(manager_->init(fx_.support(), fx_.folder()));
+    QVERIFY(!manager_->isLoaded());
+    QVERIFY(manager_->items().isEmpty());
+    bool added = false;
+    spawn([](DownloadManager *m, QString url, bool *done) -> QCoro::Task<> {
+        auto adding = m->add(DownloadFixture::request("new", url));
+        co_await std::move(adding);
+        *done = true;
+    }(manager_, url, &added));
+    spawn(manager_->save());
+    QTRY_VERIFY_WITH_TIMEOUT(added, 20000);
+    QVERIFY(manager_->isLoaded());
+    QCOMPARE(manager_->items().size(), 2001);
+    QCOMPARE(manager_->items().first()->id, QStringLiteral("new"));
+    QCOMPARE(manager_->settings().maxActive, 1);
+    velmora::waitFor(manager_->save());
+    const Json saved = readJsonFile(fx_.storePath());
+    QCOMPARE(saved["items"].size(), size_t(2001));
+    QVERIFY(saved["items"][1]["id"] == "i0");
+    QCOMPARE(manager_->model()->rowCount(), 2001);
+}
+
+// A save with nothing changed since the last write writes nothing; any
+// change, also of one item's counts, writes the list again.
+void TestDownloadManager::writesOnlyWhatChanged()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort());
+    start(1);
+    velmora::waitFor(manager_->add(DownloadFixture::request("a", url)));
+    velmora::waitFor(manager_->add(DownloadFixture::request("b", url)));
+    manager_->pause("a");
+    manager_->pause("b");
+    velmora::waitFor(manager_->save());
+    QTRY_COMPARE(manager_->jobCount(), 0);
+    velmora::waitFor(manager_->save());
+    const QByteArray written = [&] {
+        QFile f(fx_.storePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(!written.isEmpty());
+
+    // A marker in place of the list shows whether the next save wrote.
+    const auto mark = [&] { writeStore("marker"); };
+    const auto content = [&] {
+        QFile f(fx_.storePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    mark();
+    velmora::waitFor(manager_->save());
+    QCOMPARE(content(), QByteArray("marker"));
+
+    manager_->item("b")->downloaded = 77;
+    velmora::waitFor(manager_->save());
+    const Json saved = Json::parse(content().toStdString(), nullptr, false);
+    QVERIFY(saved.is_object());
+    QVERIFY(saved["items"][0]["id"] == "b");
+    QVERIFY(saved["items"][0]["downloaded"] == 77);
+    // The unchanged item is written as it was.
+    const Json before = Json::parse(written.toStdString(), nullptr, false);
+    QVERIFY(saved["items"][1] == before["items"][1]);
+
+    mark();
+    velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), 3, 4, true}));
+    QVERIFY(readJsonFile(fx_.storePath())["settings"]["maxActive"] == 3);
 }
 
 void TestDownloadManager::failedSaveLogged()

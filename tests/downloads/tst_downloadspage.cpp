@@ -5,7 +5,10 @@
 
 #include "core/base/tasks.h"
 #include "core/net/request.h"
+#include "state/prefs.h"
 #include "support/waits.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 #include "ui/toastcontroller.h"
 
 #include "downloadfixture.h"
@@ -17,9 +20,16 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
 #include <QTest>
+#include <QTextLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
@@ -60,6 +70,91 @@ LinkLocator film1080()
     return LinkLocator{std::nullopt, SubdubGroup::original, std::nullopt, QStringLiteral("1080p")};
 }
 
+// The text without the marks that set its direction.
+QString withoutMarks(QString text)
+{
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
+            || (u >= 0x2066 && u <= 0x2069);
+    });
+    return text;
+}
+
+// Every warning while a view lives; a QML warning fails the test that made it.
+QStringList viewWarnings;
+void keepViewWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    // Printed by QQmlComponent in this bare window for the rows' and the
+    // head's controls, with no QML error behind it; the client's window
+    // does not print it. Every other warning fails the test.
+    if (message == QLatin1String("QQmlComponent: Component is not ready"))
+        return;
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        viewWarnings << message;
+}
+
+// The downloads page in a window of its own, laid out right to left.
+struct PageView
+{
+    QTemporaryDir dir;
+    QQuickView view;
+    QtMessageHandler previous = nullptr;
+
+    PageView()
+    {
+        viewWarnings.clear();
+        previous = qInstallMessageHandler(keepViewWarnings);
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 800);
+    }
+    ~PageView() { qInstallMessageHandler(previous); }
+
+    bool open()
+    {
+        // As the root view holds it: mirrored, right to left.
+        if (!dir.isValid())
+            return false;
+        QFile root(dir.filePath(QStringLiteral("Root.qml")));
+        if (!root.open(QIODevice::WriteOnly))
+            return false;
+        root.write("import QtQuick\nimport Velmora.Downloads\n"
+                   "Item {\n    LayoutMirroring.enabled: true\n    LayoutMirroring.childrenInherit: true\n"
+                   "    DownloadsPage { anchors.fill: parent }\n}\n");
+        root.close();
+        view.setSource(QUrl::fromLocalFile(root.fileName()));
+        if (view.status() != QQuickView::Ready || !view.rootObject())
+            return false;
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+    // The items of that name in the scene, in visual order of the tree
+    // (a list view's rows are its content's child items, not its QObject
+    // children); only the visible ones unless `all`.
+    QList<QQuickItem *> named(const QString &name, bool all = false) const
+    {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!all && !item->isVisible())
+                return;
+            if (item->objectName() == name)
+                out << item;
+            QList<QQuickItem *> children = item->childItems();
+            std::stable_sort(children.begin(), children.end(),
+                             [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+            for (QQuickItem *child : children)
+                walk(child);
+        };
+        walk(view.contentItem());
+        return out;
+    }
+    QPoint centre(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+};
+
 } // namespace
 
 class TestDownloadsPage : public QObject
@@ -99,6 +194,13 @@ private slots:
     void folderPick();
     void settingsPanelForOtherPages();
 
+    void pageMakesRowsOnScreenOnly();
+    void finishedRowIgnoresAClickMeantForPause();
+    void rowTitleFollowsTitleLanguage();
+    void fileNameIsOneLeftToRightRun();
+    void folderFailuresToasted_data();
+    void folderFailuresToasted();
+
 private:
     // Writes downloads.json with the items and loads it into the manager.
     void load(const QList<DownloadItem> &items, const DownloadSettings &settings = {});
@@ -112,6 +214,11 @@ private:
 void TestDownloadsPage::initTestCase()
 {
     setSigningKey(velmora::testing::testKey);
+    // The controls' style the client uses.
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    registerFonts();
+    Theme::instance()->apply(true);
 }
 
 void TestDownloadsPage::init()
@@ -649,6 +756,185 @@ void TestDownloadsPage::settingsPanelForOtherPages()
     QVERIFY(folder->property("text").toString().endsWith(fx_.folder()));
     QObject outsideQml;
     QVERIFY(!makeDownloadSettingsPanel(&outsideQml));
+}
+
+// A long list: the page makes rows for what is on screen (and a little
+// beyond), not one per download.
+void TestDownloadsPage::pageMakesRowsOnScreenOnly()
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < 400; ++i)
+        items << stored(QStringLiteral("d%1").arg(i), DownloadStatus::Completed);
+    load(items);
+    PageView page;
+    QVERIFY(page.open());
+    QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 400);
+    const int made = int(page.named(QStringLiteral("downloadRow"), true).size());
+    QVERIFY2(made > 0 && made < 60, qPrintable(QString::number(made)));
+    // The last rows are made once they are scrolled to.
+    list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+    QTRY_VERIFY(!page.named(QStringLiteral("downloadTitle")).isEmpty());
+    bool lastShown = false;
+    for (QQuickItem *title : page.named(QStringLiteral("downloadTitle")))
+        lastShown = lastShown || title->property("text").toString().endsWith(QStringLiteral("d399"));
+    QVERIFY(lastShown);
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+// A download finishes while the pointer rests on its pause button: the play
+// button that takes its place does not start playback on the click meant
+// for pause; once the pointer has moved, it plays.
+void TestDownloadsPage::finishedRowIgnoresAClickMeantForPause()
+{
+    load({stored("a", DownloadStatus::Paused)});
+    QList<PlayRequest> played;
+    MediaActions::onPlay = [&](PlayRequest r) -> QCoro::Task<> {
+        played << r;
+        co_return;
+    };
+    const auto item = manager_->item("a");
+    // Running as far as the page can tell; no job runs it.
+    item->status = DownloadStatus::Downloading;
+    item->total = 1000;
+    manager_->onProgress();
+    PageView page;
+    QVERIFY(page.open());
+    QTRY_COMPARE(page.named(QStringLiteral("downloadPause")).size(), 1);
+    const QPoint at = page.centre(page.named(QStringLiteral("downloadPause")).first());
+    QTest::mouseMove(&page.view, at);
+    QTRY_VERIFY(page.named(QStringLiteral("downloadPause")).first()->property("hovered").toBool());
+
+    item->status = DownloadStatus::Completed;
+    item->downloaded = 1000;
+    manager_->onProgress();
+    QTRY_COMPARE(page.named(QStringLiteral("downloadPlay")).size(), 1);
+    QQuickItem *play = page.named(QStringLiteral("downloadPlay")).first();
+    QTRY_VERIFY(play->contains(play->mapFromScene(QPointF(at))));
+    QTest::mouseClick(&page.view, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QCOMPARE(played.size(), 0);
+
+    QTest::mouseMove(&page.view, at + QPoint(2, 1));
+    QTest::mouseClick(&page.view, Qt::LeftButton, {}, at + QPoint(2, 1));
+    QTRY_COMPARE(played.size(), 1);
+    QCOMPARE(played[0].items[0].url, item->filePath);
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+void TestDownloadsPage::rowTitleFollowsTitleLanguage()
+{
+    auto named = stored("named", DownloadStatus::Completed);
+    named.title = QStringLiteral("The Mountain's Silence");
+    named.meta = Json{{"names",
+                       {{"movieName", "سکوت کوهستان"},
+                        {"shortTitle", "The Mountain's Silence"},
+                        {"postTitle", "دانلود فیلم سکوت کوهستان"}}}};
+    auto plain = stored("plain", DownloadStatus::Completed);
+    load({named, plain});
+    Prefs *prefs = Prefs::instance();
+    if (prefs->titleType() != Prefs::TitleType::Fa)
+        prefs->toggleTitleType();
+    PageView page;
+    QVERIFY(page.open());
+    const auto titles = [&] {
+        QStringList out;
+        for (QQuickItem *t : page.named(QStringLiteral("downloadTitle")))
+            out << withoutMarks(t->property("text").toString());
+        return out;
+    };
+    QTRY_COMPARE(titles(), (QStringList{"سکوت کوهستان", plain.title}));
+    prefs->toggleTitleType();
+    QTRY_COMPARE(titles(), (QStringList{"The Mountain's Silence", plain.title}));
+    prefs->toggleTitleType();
+    QTRY_COMPARE(titles(), (QStringList{"سکوت کوهستان", plain.title}));
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+// A name with Persian words in brackets is laid out as it is written, left
+// to right, whatever the direction of the line around it.
+void TestDownloadsPage::fileNameIsOneLeftToRightRun()
+{
+    auto it = stored("a", DownloadStatus::Completed);
+    it.fileName = QStringLiteral("The Mountain's Silence [1080p WEB-DL - زیرنویس چسبیده].mkv");
+    load({it});
+    PageView page;
+    QVERIFY(page.open());
+    QTRY_COMPARE(page.named(QStringLiteral("downloadFile")).size(), 1);
+    QQuickItem *file = page.named(QStringLiteral("downloadFile")).first();
+    const QString shown = file->property("text").toString();
+    QVERIFY(shown.contains(it.fileName));
+    // Laid out in a right-to-left line and in a left-to-right one, "The"
+    // comes first at the left and ".mkv" last at the right.
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        QTextLayout layout(shown, file->property("font").value<QFont>());
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(4000);
+        layout.endLayout();
+        const qsizetype the = shown.indexOf(QStringLiteral("The"));
+        const qsizetype ext = shown.indexOf(QStringLiteral(".mkv"));
+        const qsizetype open = shown.indexOf(u'[');
+        const qsizetype close = shown.indexOf(u']');
+        QVERIFY2(line.cursorToX(the) < line.cursorToX(open), qPrintable(QString::number(int(direction))));
+        QVERIFY2(line.cursorToX(open) < line.cursorToX(close), qPrintable(QString::number(int(direction))));
+        QVERIFY2(line.cursorToX(close) < line.cursorToX(ext + 4), qPrintable(QString::number(int(direction))));
+    }
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+void TestDownloadsPage::folderFailuresToasted_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("open folder") << true
+                                 << QStringLiteral("پوشه دانلودها باز نشد؛ برنامه‌ای برای نمایش پوشه‌ها "
+                                                   "پیدا "
+                                                   "نشد");
+    QTest::newRow("show in folder") << false
+                                    << QStringLiteral("نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش "
+                                                      "پوشه‌ها "
+                                                      "پیدا نشد");
+}
+
+// No file manager answers: the user is told, not left with a dead button.
+void TestDownloadsPage::folderFailuresToasted()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, text);
+    load({stored("a", DownloadStatus::Completed)});
+    const auto opener = manager_->folderOpener;
+    manager_->folderOpener = [](const QString &) { return false; };
+    fx_.channel->answer("reveal", platform::NativeResult::success(platform::NativeValue::of(false)));
+    DownloadsPageState page;
+    if (folder)
+        page.openFolder();
+    else
+        page.reveal("a");
+    QTRY_COMPARE(toastTexts(), QStringList{text});
+
+    // When it does answer, no toast.
+    toast().clear();
+    manager_->folderOpener = [](const QString &) { return true; };
+    fx_.channel->answer("reveal", platform::NativeResult::success(platform::NativeValue::of(true)));
+    bool done = false;
+    spawn([](DownloadsPageState *p, bool folder, bool *done) -> QCoro::Task<> {
+        if (folder) {
+            auto opening = p->openDownloadFolder();
+            co_await std::move(opening);
+        } else {
+            auto showing = p->revealItem(QStringLiteral("a"));
+            co_await std::move(showing);
+        }
+        *done = true;
+    }(&page, folder, &done));
+    QTRY_VERIFY(done);
+    QCOMPARE(toastTexts(), QStringList());
+    manager_->folderOpener = opener;
 }
 
 QTEST_MAIN(TestDownloadsPage)

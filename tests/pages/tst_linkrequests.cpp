@@ -143,8 +143,14 @@ void TestLinkRequests::downloads()
     QCOMPARE(d.postId, detail.id());
     QCOMPARE(d.positionKey().value_or(QString()), positionKey);
     QCOMPARE(d.locator().value(), locator);
-    QCOMPARE(d.meta.size(), size_t(2));
+    QCOMPARE(d.meta.size(), size_t(3));
     QCOMPARE(d.title, downloadName(detail));
+    // The names the downloads page picks from by the title language setting.
+    const Json &names = d.meta["names"];
+    const Post shown = detail.post();
+    QCOMPARE(QString::fromStdString(names.value("postTitle", std::string())), shown.postTitle());
+    QCOMPARE(names.contains("movieName"), shown.movieName().has_value());
+    QCOMPARE(names.contains("shortTitle"), shown.shortTitle().has_value());
 }
 
 void TestLinkRequests::playItems()

@@ -104,6 +104,7 @@ struct FileServer::Connection : QObject
     bool stalled = false;
     // The body under way.
     quint64 seed = 0;
+    std::shared_ptr<const QByteArray> head;
     qint64 pos = 0;
     qint64 end = 0; // exclusive
     qint64 sent = 0;
@@ -174,6 +175,18 @@ void FileServer::clearRecords()
 {
     requests_.clear();
     mostBodies_ = bodies_;
+}
+
+QByteArray FileServer::content(const ServedFile &file, qint64 offset, qint64 length)
+{
+    const qint64 headSize = file.head ? file.head->size() : 0;
+    if (offset >= headSize)
+        return content(file.seed, offset, length);
+    const qint64 fromHead = std::min(length, headSize - offset);
+    QByteArray out = file.head->mid(offset, fromHead);
+    if (fromHead < length)
+        out += content(file.seed, headSize, length - fromHead);
+    return out;
 }
 
 QByteArray FileServer::content(quint64 seed, qint64 offset, qint64 length)
@@ -332,9 +345,16 @@ void FileServer::respond(Connection *c, const SeenRequest &request)
     }
 
     QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/octet-stream"}};
-    const bool honourRange = f.ranges && !(f.ignoreRangesAfter >= 0 && n > f.ignoreRangesAfter);
+    const QByteArray ifRange = request.header("If-Range");
+    const bool sameVersion = ifRange.isEmpty() || (!f.etag.isEmpty() && ifRange == f.etag)
+        || (!f.lastModified.isEmpty() && ifRange == f.lastModified);
+    const bool honourRange = f.ranges && sameVersion && !(f.ignoreRangesAfter >= 0 && n > f.ignoreRangesAfter);
     if (f.ranges)
         headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    if (!f.etag.isEmpty())
+        headers.append({QByteArray("ETag"), f.etag});
+    if (!f.lastModified.isEmpty())
+        headers.append({QByteArray("Last-Modified"), f.lastModified});
     if (f.gzipLabel)
         headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
     int status = 200;
@@ -373,6 +393,7 @@ void FileServer::respond(Connection *c, const SeenRequest &request)
     c->busy = true;
     mostBodies_ = std::max(mostBodies_, ++bodies_);
     c->seed = f.seed;
+    c->head = f.head;
     c->pos = first;
     c->end = first + length;
     c->sent = 0;
@@ -434,7 +455,8 @@ void FileServer::pump(Connection *c)
             want = std::min<qint64>(want, qint64(c->budget));
             c->budget -= double(want);
         }
-        QByteArray bytes = content(c->seed, c->pos, want);
+        QByteArray bytes = c->head ? content(ServedFile{.seed = c->seed, .head = c->head}, c->pos, want)
+                                   : content(c->seed, c->pos, want);
         if (c->chunked)
             bytes = QByteArray::number(want, 16) + "\r\n" + bytes + "\r\n";
         c->socket->write(bytes);

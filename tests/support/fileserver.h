@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -36,6 +37,12 @@ struct ServedFile
     QList<int> statuses; // answered in turn, one per request, before the file is served
     int expireAfter = -1; // after this many requests every request gets expireStatus
     int expireStatus = 403;
+    // Real bytes the file starts with (a clip and the head of its padding);
+    // the generator's bytes follow them up to `size`.
+    std::shared_ptr<const QByteArray> head;
+    QByteArray etag; // sent as ETag when set
+    QByteArray lastModified; // sent as Last-Modified when set
+    // A Range with an If-Range that names neither gets the whole file (200).
 };
 
 // One request as the server received it.
@@ -79,6 +86,8 @@ public:
 
     // The bytes of a generated file.
     static QByteArray content(quint64 seed, qint64 offset, qint64 length);
+    // The bytes of a served file: its head, then the generator's.
+    static QByteArray content(const ServedFile &file, qint64 offset, qint64 length);
     // The SHA-256 of a whole generated file, as lower-case hex.
     static QByteArray sha256Hex(quint64 seed, qint64 size);
 

@@ -97,6 +97,16 @@ AddDownload downloadRequest(const PostDetail &detail, const LinkItem &link, cons
     out.meta = Json::object();
     out.meta["locator"] = locator.toJson();
     out.meta["positionKey"] = positionKeyOf(detail.id(), locator).toStdString();
+    // The title's names, so that the downloads page shows the one the title
+    // language setting asks for.
+    const Post post = detail.post();
+    Json names = Json::object();
+    if (const auto movieName = post.movieName())
+        names["movieName"] = movieName->toStdString();
+    if (const auto shortTitle = post.shortTitle())
+        names["shortTitle"] = shortTitle->toStdString();
+    names["postTitle"] = post.postTitle().toStdString();
+    out.meta["names"] = std::move(names);
     return out;
 }
 
