@@ -921,11 +921,12 @@ QString DownloadJob::subtitlePathFor(const QString &filePath, const QString &sub
     const QString stem = QDir(info.path()).filePath(dot > 0 ? name.first(dot) : name);
     const QString ext = downloadnames::subtitleExtensionOf(subtitleUrl);
     // A free name beside the video, numbered as the video's own is: never
-    // the video, its unfinished file or anything already there.
+    // the video, its unfinished file, anything already there or a file
+    // another download is making.
     const auto taken = [&filePath](const QString &path) {
         return downloadnames::samePath(path, filePath)
             || downloadnames::samePath(path, filePath + QStringLiteral(".part")) || QFileInfo::exists(path)
-            || QFileInfo(path).isSymLink();
+            || QFileInfo(path).isSymLink() || QFileInfo::exists(path + QStringLiteral(".part"));
     };
     QString path = stem + u'.' + ext;
     for (int n = 2; taken(path); ++n)

@@ -549,6 +549,9 @@ void TestDownloadItem::subtitleTakesAFreeName_data()
     QTest::newRow("the video itself named srt") << QStringList{} << "Film.srt"
                                                 << "https://s/a"
                                                 << "Film (2).srt";
+    QTest::newRow("another download under way") << QStringList{"Film.srt.part"} << "Film.mkv"
+                                                << "https://s/a.srt"
+                                                << "Film (2).srt";
     QTest::newRow("a link to elsewhere") << QStringList{"@link Film.srt"} << "Film.mkv"
                                          << "https://s/a.srt"
                                          << "Film (2).srt";
