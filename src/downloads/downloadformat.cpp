@@ -81,7 +81,7 @@ QString downloadStatusText(const DownloadItem &item)
     case DownloadStatus::Completed: return isolated(formatBytes(item.total));
     case DownloadStatus::Failed:
         if (item.error == DownloadException::expired)
-            return QStringLiteral("لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود");
+            return QStringLiteral("لینک منقضی شده؛ با ادامه، لینک تازه گرفته می‌شود");
         return item.error.value_or(QStringLiteral("خطا"));
     default: break;
     }

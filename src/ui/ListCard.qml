@@ -123,7 +123,7 @@ HoverCard {
                 AppToolTip {
                     objectName: "savePillTip"
                     visible: pillArea.containsMouse
-                    text: card.saved ? "حذف از ذخیرهها" : "ذخیره لیست"
+                    text: card.saved ? "حذف از ذخیره‌ها" : "ذخیره لیست"
                 }
             }
         }

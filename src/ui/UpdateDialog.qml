@@ -203,7 +203,7 @@ EscHandler {
                     visible: root.update.showsInstallButton
                     kind: BtnKind.Primary
                     icon: Icons.Download
-                    label: "نصب و راهاندازی دوباره"
+                    label: "نصب و راه‌اندازی دوباره"
                     action: function () { root.update.install() }
                 }
             }

@@ -16,7 +16,7 @@ const QString UpdateDialogState::noUpdateText = QStringLiteral("نسخه جدی�
 const QString UpdateDialogState::errorText =
     QStringLiteral("بروزرسانی خودکار انجام نشد. نسخه جدید را از سایت دانلود و نصب کنید.");
 const QString UpdateDialogState::progressTail =
-    QStringLiteral(" · بعد از دانلود، نصب انجام میشود و برنامه دوباره باز میشود");
+    QStringLiteral(" · بعد از دانلود، نصب انجام می‌شود و برنامه دوباره باز می‌شود");
 
 UpdateDialogState::UpdateDialogState(QObject *parent) : QObject(parent) { }
 

@@ -25,7 +25,7 @@ namespace {
 
 const QString feedPath = QStringLiteral("/wp-json/velmora/v1/windows-update");
 const QString installerPath = QStringLiteral("/files/Velmora-setup.exe");
-const QString notes = QStringLiteral("Velmora 2: پخش روانتر <b>و</b> جستجوی تازه");
+const QString notes = QStringLiteral("Velmora 2: پخش روان‌تر <b>و</b> جستجوی تازه");
 constexpr auto checking = UpdateDialogState::Checking;
 constexpr auto none = UpdateDialogState::None;
 constexpr auto ready = UpdateDialogState::Ready;
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == installer_);
         QVERIFY(texts.size() >= 2);
-        const QString tail = QStringLiteral(" · بعد از دانلود، نصب انجام میشود و برنامه دوباره باز میشود");
+        const QString tail = QStringLiteral(" · بعد از دانلود، نصب انجام می‌شود و برنامه دوباره باز می‌شود");
         if (withLength) {
             QCOMPARE(texts.last(), QStringLiteral("3.0 MB از 3.0 MB") + tail);
             QCOMPARE(fractions.last(), 1.0);

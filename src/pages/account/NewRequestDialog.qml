@@ -21,7 +21,7 @@ AppDialog {
             color: Theme.orange
         }
         Text {
-            text: Rtl.text("فیلم یا سریالی که میخواهید اضافه شود")
+            text: Rtl.text("فیلم یا سریالی که می‌خواهید اضافه شود")
             textFormat: Text.PlainText
             font.pixelSize: 17
             font.bold: true

@@ -22,7 +22,7 @@ Item {
         width: Math.min(860 + 64, parent.width)
 
         PageHead {
-            title: "اعلانها"
+            title: "اعلان‌ها"
             subtitle: inbox.subtitle
             trailing: inbox.canMarkAll ? markAll : null
         }

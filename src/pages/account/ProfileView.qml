@@ -174,7 +174,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         icon: Icons.Bookmark
-                        label: "ذخیرهها"
+                        label: "ذخیره‌ها"
                         value: profile.favorites
                         action: function () { RouterContext.go("/watchlist") }
                     }
@@ -189,7 +189,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         icon: Icons.Ticket
-                        label: "تیکتها"
+                        label: "تیکت‌ها"
                         value: profile.tickets
                         action: function () { RouterContext.go("/tickets") }
                     }
@@ -197,7 +197,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         icon: Icons.Clapperboard
-                        label: "درخواستها"
+                        label: "درخواست‌ها"
                         value: profile.requests
                         action: function () { RouterContext.go("/requests") }
                     }
@@ -228,7 +228,7 @@ Item {
                             Text {
                                 Layout.fillWidth: true
                                 // A fixed text of the page, styled in part.
-                                text: "\u200Fاگر کاربری با کد معرف شما ثبتنام کند و اشتراک خریداری کند، "
+                                text: "\u200Fاگر کاربری با کد معرف شما ثبت‌نام کند و اشتراک خریداری کند، "
                                       + "<b><font color=\"#FF9800\">شما هدیه اشتراک رایگان</font></b> دریافت خواهید کرد."
                                 textFormat: Text.StyledText
                                 wrapMode: Text.Wrap
@@ -275,7 +275,7 @@ Item {
                             }
                             Text {
                                 Layout.fillWidth: true
-                                text: Rtl.text("حساب و همه اطلاعات آن برای همیشه پاک میشود.")
+                                text: Rtl.text("حساب و همه اطلاعات آن برای همیشه پاک می‌شود.")
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 12

@@ -8,7 +8,7 @@ RequireAuth {
 
     property bool create: false
 
-    title: "درخواستها"
+    title: "درخواست‌ها"
 
     // The gate's content is a plain component (Qt 6.4's Loader refuses bound
     // ones), so it reaches the page's flag through its context.

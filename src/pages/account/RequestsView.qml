@@ -38,7 +38,7 @@ Item {
 
                 PageHead {
                     Layout.fillWidth: true
-                    title: "درخواستها"
+                    title: "درخواست‌ها"
                     trailing: Btn {
                         objectName: "newRequestButton"
                         label: "درخواست فیلم یا سریال"
@@ -63,7 +63,7 @@ Item {
                     visible: requests.query.state === QueryBuilder.AsyncData && requests.count === 0
                     Layout.fillWidth: true
                     minHeight: 360
-                    text: "فیلم یا سریالی که در سایت پیدا نمیکنید را درخواست دهید"
+                    text: "فیلم یا سریالی که در سایت پیدا نمی‌کنید را درخواست دهید"
                 }
 
                 Repeater {

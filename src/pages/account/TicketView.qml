@@ -48,7 +48,7 @@ Item {
                         objectName: "ticketBack"
                         anchors.verticalCenter: parent.verticalCenter
                         icon: Icons.BackArrow
-                        tooltip: "بازگشت به تیکتها"
+                        tooltip: "بازگشت به تیکت‌ها"
                         action: function () { RouterContext.go("/tickets") }
                     }
                     Text {

@@ -9,7 +9,7 @@ RequireAuth {
 
     property bool create: false
 
-    title: "تیکتها"
+    title: "تیکت‌ها"
     onContentItemChanged: {
         const view = page.contentItem as TicketsView
         if (view)

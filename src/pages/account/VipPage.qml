@@ -92,7 +92,7 @@ Rectangle {
         }
         ErrorRetry {
             visible: page.vip.failed
-            message: "خطا در دریافت پلنها"
+            message: "خطا در دریافت پلن‌ها"
             onRetry: page.vip.retry()
         }
 

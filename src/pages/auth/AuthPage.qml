@@ -164,7 +164,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 4
                         Text {
-                            text: Rtl.text(codeStep.reset ? "کد ارسالشده به" : "کد 4 رقمی ارسالشده به")
+                            text: Rtl.text(codeStep.reset ? "کد ارسال‌شده به" : "کد 4 رقمی ارسال‌شده به")
                             textFormat: Text.PlainText
                             color: Theme.colors.textMuted
                             font.pixelSize: 13
@@ -281,7 +281,7 @@ Rectangle {
                     LinkText {
                         objectName: "authForgot"
                         anchors.left: parent.left
-                        text: Rtl.text("رمز عبور را فراموش کردهام")
+                        text: Rtl.text("رمز عبور را فراموش کرده‌ام")
                         action: function () { page.auth.switchMode(AuthPageState.Reset) }
                     }
                 }
@@ -300,7 +300,7 @@ Rectangle {
                         lineHeight: 1.4
                         color: Theme.colors.textMuted
                         font.pixelSize: 13
-                        text: Rtl.text("در سایت وارد حساب خود شوید و از پنل کاربری بخش «ورود سریع اپلیکیشن» را باز کنید. کد نمایش دادهشده را اینجا وارد کنید.")
+                        text: Rtl.text("در سایت وارد حساب خود شوید و از پنل کاربری بخش «ورود سریع اپلیکیشن» را باز کنید. کد نمایش داده‌شده را اینجا وارد کنید.")
                     }
                     AuthInput {
                         width: parent.width
@@ -341,7 +341,7 @@ Rectangle {
                     Btn {
                         objectName: "authRegisterSubmit"
                         width: parent.width
-                        label: "ثبتنام"
+                        label: "ثبت‌نام"
                         loading: page.auth.busy
                         action: function () { page.auth.start(AuthPageState.SubmitRegistration) }
                     }
@@ -367,7 +367,7 @@ Rectangle {
                     }
                     LinkText {
                         objectName: page.auth.showTabs ? "authRegisterLink" : "authBackLink"
-                        text: Rtl.text(page.auth.showTabs ? "ثبتنام کنید" : "بازگشت به ورود")
+                        text: Rtl.text(page.auth.showTabs ? "ثبت‌نام کنید" : "بازگشت به ورود")
                         action: function () {
                             page.auth.switchMode(page.auth.showTabs ? AuthPageState.Register : AuthPageState.Password)
                         }

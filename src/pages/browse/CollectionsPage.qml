@@ -19,7 +19,7 @@ PagedScrollView {
     onLoadMore: page.list.requestNext()
 
     PageHead {
-        title: "کالکشنها"
+        title: "کالکشن‌ها"
         subtitle: page.list.total !== undefined ? Furniture.formatCount(page.list.total) + " کالکشن" : ""
     }
     ErrorRetry {

@@ -20,7 +20,7 @@ Column {
 
     Text {
         width: info.width
-        text: Rtl.text("محبوبترینها")
+        text: Rtl.text("محبوب‌ترین‌ها")
         textFormat: Text.PlainText
         color: "#FF9800"
         font.pixelSize: 14

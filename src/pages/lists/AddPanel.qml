@@ -49,7 +49,7 @@ Rectangle {
         Text {
             objectName: "addPanelNothing"
             visible: panel.search.noResults
-            text: Rtl.text("نتیجهای پیدا نشد")
+            text: Rtl.text("نتیجه‌ای پیدا نشد")
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.colors.textMuted

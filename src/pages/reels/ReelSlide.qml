@@ -225,7 +225,7 @@ Item {
             ActionButton {
                 objectName: slide.current ? "soundButton" : ""
                 icon: slide.feed && slide.feed.muted ? Icons.VolumeX : Icons.Volume
-                tooltip: slide.feed && slide.feed.muted ? "صدا" : "بیصدا"
+                tooltip: slide.feed && slide.feed.muted ? "صدا" : "بی‌صدا"
                 action: function () { slide.feed.toggleMute() }
             }
         }

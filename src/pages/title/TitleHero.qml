@@ -274,7 +274,7 @@ Item {
                 spacing: 10
                 Btn {
                     objectName: "watchButton"
-                    label: hero.view.isSerial ? "قسمتها" : "تماشا و دانلود"
+                    label: hero.view.isSerial ? "قسمت‌ها" : "تماشا و دانلود"
                     icon: Icons.MonitorPlay
                     action: hero.watchAction
                 }

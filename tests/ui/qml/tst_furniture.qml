@@ -42,7 +42,7 @@ Item {
     Component {
         id: segmented
         Segmented {
-            items: [{ label: "همه", value: "all" }, { label: "فیلم", value: "movie" }, { label: "سریال های طولانی", value: "series" }]
+            items: [{ label: "همه", value: "all" }, { label: "فیلم", value: "movie" }, { label: "سریال‌های طولانی", value: "series" }]
             value: "movie"
         }
     }
@@ -63,7 +63,7 @@ Item {
         RequireAuth {
             width: 600
             height: 500
-            title: "ذخیره ها"
+            title: "ذخیره‌ها"
             Rectangle { objectName: "secret"; color: "green" }
         }
     }
