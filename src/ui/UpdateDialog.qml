@@ -44,7 +44,7 @@ EscHandler {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.bold: true
-                color: Theme.orange
+                color: Theme.colors.orangeText
             }
             Text {
                 objectName: "updateHeading"
@@ -179,7 +179,7 @@ EscHandler {
                 text: root.update.errorMessage
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: Theme.dangerRed
+                color: Theme.colors.dangerText
                 wrapMode: Text.Wrap
             }
 
