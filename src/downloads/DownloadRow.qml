@@ -77,7 +77,7 @@ Item {
                 Text {
                     objectName: "downloadTitle"
                     width: Math.min(implicitWidth, parent.width - (labelText.visible ? labelText.width + 10 : 0))
-                    text: Rtl.text(row.title)
+                    text: row.title
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.bold: true

@@ -22,7 +22,7 @@ Item {
     Text {
         id: measure
         visible: false
-        text: Rtl.text(bubble.content)
+        text: bubble.content
         textFormat: Text.PlainText
         font.pixelSize: 13
     }
@@ -74,7 +74,7 @@ Item {
                 width: parent.width
                 readOnly: true
                 selectByMouse: true
-                text: Rtl.text(bubble.content)
+                text: bubble.content
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 13

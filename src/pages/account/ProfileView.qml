@@ -63,7 +63,7 @@ Item {
                         Text {
                             objectName: "profileName"
                             Layout.fillWidth: true
-                            text: Rtl.text(profile.name)
+                            text: profile.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 20

@@ -53,7 +53,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Rtl.text(ticket.title)
+                        text: ticket.title
                         textFormat: Text.PlainText
                         font.pixelSize: 22
                         font.bold: true

@@ -78,7 +78,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: Rtl.text(card.modelData.title)
+                        text: card.modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 14

@@ -86,7 +86,7 @@ Rectangle {
                         anchors.right: addButton.left
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Rtl.text(result.modelData.shownTitle)
+                        text: result.modelData.shownTitle
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         font.bold: true

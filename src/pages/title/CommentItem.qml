@@ -140,7 +140,7 @@ Item {
                     objectName: "commentContent"
                     visible: !state.covered
                     Layout.fillWidth: true
-                    text: Rtl.text(state.content)
+                    text: state.content
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true

@@ -26,7 +26,7 @@ AppDialog {
         }
         Text {
             width: parent.width
-            text: Rtl.text(dialog.title)
+            text: dialog.title
             textFormat: Text.PlainText
             color: Theme.colors.text
             font.pixelSize: 17

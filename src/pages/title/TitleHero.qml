@@ -110,7 +110,7 @@ Item {
             TextEdit {
                 objectName: "heroTitle"
                 width: parent.width
-                text: Rtl.text(hero.view.title)
+                text: hero.view.title
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -186,7 +186,7 @@ Item {
             TextEdit {
                 visible: hero.view.plot !== ""
                 width: Math.min(parent.width, 760)
-                text: Rtl.text(hero.view.plot)
+                text: hero.view.plot
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true

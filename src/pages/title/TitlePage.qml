@@ -190,7 +190,7 @@ Rectangle {
                                 Text {
                                     width: 116
                                     horizontalAlignment: Text.AlignHCenter
-                                    text: Rtl.text(person.modelData.name)
+                                    text: person.modelData.name
                                     textFormat: Text.PlainText
                                     color: Theme.colors.text
                                     font.pixelSize: 13
