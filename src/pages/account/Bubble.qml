@@ -67,7 +67,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 font.bold: true
-                color: Theme.orange
+                color: Theme.colors.orangeText
             }
             TextEdit {
                 id: contentText

@@ -17,7 +17,7 @@ AppDialog {
             font.pixelSize: 12
             font.bold: true
             font.family: Theme.textFamily
-            color: Theme.dangerRed
+            color: Theme.colors.dangerText
         }
         Text {
             text: Rtl.text("حذف دائمی حساب")
@@ -90,7 +90,7 @@ AppDialog {
                         Icon {
                             glyph: warning.modelData.glyph
                             size: 15
-                            color: Theme.dangerRed
+                            color: Theme.colors.dangerText
                         }
                         Text {
                             Layout.fillWidth: true

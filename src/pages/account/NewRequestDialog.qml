@@ -18,7 +18,7 @@ AppDialog {
             font.pixelSize: 12
             font.bold: true
             font.family: Theme.textFamily
-            color: Theme.orange
+            color: Theme.colors.orangeText
         }
         Text {
             text: Rtl.text("فیلم یا سریالی که می‌خواهید اضافه شود")

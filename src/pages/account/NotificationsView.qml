@@ -64,8 +64,8 @@ Item {
         radius: 6
         horizontalPadding: 8
         verticalPadding: 4
-        fg: "#FF9800"
-        activeFg: "#FF9800"
+        fg: Theme.colors.orangeText
+        activeFg: Theme.colors.orangeText
         action: function () { inbox.markAllRead() }
 
         Row {

@@ -101,7 +101,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: Icons.Check
                         size: 16
-                        color: "#30D158"
+                        color: Theme.colors.greenText
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

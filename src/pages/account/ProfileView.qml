@@ -102,7 +102,7 @@ Item {
                     radius: 14
                     color: profile.vip ? Qt.rgba(0.96, 0.77, 0.09, 0.08) : Theme.colors.surface
                     border.width: 1
-                    border.color: profile.vip ? "#F5C518" : Theme.colors.border
+                    border.color: profile.vip ? Theme.colors.goldText : Theme.colors.border
 
                     RowLayout {
                         id: vipRow
@@ -114,7 +114,7 @@ Item {
                         Icon {
                             glyph: Icons.Crown
                             size: 28
-                            color: profile.vip ? "#F5C518" : Theme.colors.textDim
+                            color: profile.vip ? Theme.colors.goldText : Theme.colors.textDim
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -153,7 +153,7 @@ Item {
                                     width: parent.width * profile.progress
                                     height: parent.height
                                     radius: 3
-                                    color: "#F5C518"
+                                    color: Theme.colors.goldText
                                 }
                             }
                         }
@@ -229,7 +229,7 @@ Item {
                                 Layout.fillWidth: true
                                 // A fixed text of the page, styled in part.
                                 text: "\u200Fاگر کاربری با کد معرف شما ثبت‌نام کند و اشتراک خریداری کند، "
-                                      + "<b><font color=\"#FF9800\">شما هدیه اشتراک رایگان</font></b> دریافت خواهید کرد."
+                                      + "<b><font color=\"" + Theme.colors.orangeText + "\">شما هدیه اشتراک رایگان</font></b> دریافت خواهید کرد."
                                 textFormat: Text.StyledText
                                 wrapMode: Text.Wrap
                                 lineHeight: 1.6

@@ -378,21 +378,21 @@ Rectangle {
                         visible: page.auth.supportUrl !== ""
                         horizontalPadding: 8
                         verticalPadding: 4
-                        fg: Theme.orange
-                        activeFg: Theme.orange
+                        fg: Theme.colors.orangeText
+                        activeFg: Theme.colors.orangeText
                         action: function () { page.auth.openSupport() }
                         Row {
                             spacing: 6
                             Icon {
                                 glyph: Icons.Send
                                 size: 14
-                                color: Theme.orange
+                                color: Theme.colors.orangeText
                             }
                             Text {
                                 text: Rtl.text(page.auth.supportLabel)
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
-                                color: Theme.orange
+                                color: Theme.colors.orangeText
                             }
                         }
                     }

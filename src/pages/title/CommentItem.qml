@@ -134,7 +134,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.family: Theme.textFamily
-                    color: Theme.orange
+                    color: Theme.colors.orangeText
                 }
                 TextEdit {
                     objectName: "commentContent"

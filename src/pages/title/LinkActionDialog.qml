@@ -20,7 +20,7 @@ AppDialog {
             width: parent.width
             text: Rtl.text(dialog.heading)
             textFormat: Text.PlainText
-            color: Theme.orange
+            color: Theme.colors.orangeText
             font.pixelSize: 12
             font.bold: true
         }
