@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Window
 import Velmora.Ui
 
 Item {
@@ -150,7 +151,7 @@ Item {
             compare(form.second.text, "b")
             for (let i = 0; i < 6; ++i) {
                 keyClick(Qt.Key_Tab)
-                const focused = route.Window.activeFocusItem
+                const focused = scene.Window.activeFocusItem
                 let inside = false
                 for (let up = focused; up; up = up.parent)
                     inside = inside || up === form
