@@ -45,7 +45,7 @@ std::vector<Title> writtenTitles()
          11,
          QStringLiteral("درام"),
          QStringLiteral("ایران"),
-         QStringLiteral("چوپانی پیر در آخرین زمستان روستا تصمیم می گیرد گله را از گردنه برف گیر عبور دهد."),
+         QStringLiteral("چوپانی پیر در آخرین زمستان روستا تصمیم می‌گیرد گله را از گردنه برف گیر عبور دهد."),
          QStringLiteral("7.4"),
          QStringLiteral("1080p WEB-DL"),
          QStringLiteral("زبان اصلی"),
@@ -60,7 +60,7 @@ std::vector<Title> writtenTitles()
          12,
          QStringLiteral("هیجانی"),
          QStringLiteral("فرانسه"),
-         QStringLiteral("مسافران قطار شبانه پاریس متوجه می شوند که یکی از آنها مقصد دیگری دارد."),
+         QStringLiteral("مسافران قطار شبانه پاریس متوجه می‌شوند که یکی از آن‌ها مقصد دیگری دارد."),
          QStringLiteral("6.9"),
          QStringLiteral("720p BluRay"),
          QStringLiteral("دوبله فارسی"),
@@ -75,7 +75,7 @@ std::vector<Title> writtenTitles()
          13,
          QStringLiteral("خانوادگی"),
          QStringLiteral("ایران"),
-         QStringLiteral("سه خواهر پس از سال ها برای فروش باغ پدری به شهر کودکی شان برمی گردند."),
+         QStringLiteral("سه خواهر پس از سال‌ها برای فروش باغ پدری به شهر کودکی‌شان برمی‌گردند."),
          QStringLiteral("7.8"),
          QStringLiteral("1080p WEB-DL"),
          QStringLiteral("زبان اصلی"),
@@ -84,13 +84,13 @@ std::vector<Title> writtenTitles()
          {},
          350},
         {104,
-         QStringLiteral("شب های تهران"),
+         QStringLiteral("شب‌های تهران"),
          QStringLiteral("Tehran Nights"),
          QStringLiteral("2023"),
          14,
          QStringLiteral("جنایی"),
          QStringLiteral("ایران"),
-         QStringLiteral("کارآگاهی بازنشسته برای پیدا کردن دختر همسایه دوباره به خیابان های شهر برمی گردد."),
+         QStringLiteral("کارآگاهی بازنشسته برای پیدا کردن دختر همسایه دوباره به خیابان‌های شهر برمی‌گردد."),
          QStringLiteral("7.1"),
          QStringLiteral("2160p WEB-DL"),
          QStringLiteral("زبان اصلی"),
@@ -105,7 +105,7 @@ std::vector<Title> writtenTitles()
          15,
          QStringLiteral("معمایی"),
          QStringLiteral("بریتانیا"),
-         QStringLiteral("خانواده ای که خانه ای کنار دریا به ارث برده اند، رازهای صاحب قبلی آن را کشف می کنند."),
+         QStringLiteral("خانواده‌ای که خانه‌ای کنار دریا به ارث برده‌اند، رازهای صاحب قبلی آن را کشف می‌کنند."),
          QStringLiteral("8.2"),
          QStringLiteral("1080p WEB-DL"),
          QStringLiteral("زیرنویس چسبیده"),
@@ -127,7 +127,7 @@ std::vector<Title> generatedTitles(int count)
     static const char *const firstEn[] = {"Shadow",  "Secret", "Night",  "Cry",    "Dream",  "Return",
                                           "Journey", "Fire",   "Rain",   "Tale",   "Battle", "Memories",
                                           "Song",    "Road",   "Flight", "Silence"};
-    static const char16_t *const secondFa[] = {u"شهر",     u"دریا",  u"کویر", u"زمستان", u"ستاره ها", u"جنگل",
+    static const char16_t *const secondFa[] = {u"شهر",     u"دریا",  u"کویر", u"زمستان", u"ستاره‌ها", u"جنگل",
                                                u"کوهستان", u"پاییز", u"ماه",  u"خانه",   u"رود",      u"باد"};
     static const char *const secondEn[] = {"of the City",  "of the Sea",    "of the Desert",   "of Winter",
                                            "of the Stars", "of the Forest", "of the Mountain", "of Autumn",
@@ -161,7 +161,7 @@ std::vector<Title> generatedTitles(int count)
         t.genreId = genre.id;
         t.genre = genre.name;
         t.country = QString::fromUtf16(countries[i % int(std::size(countries))]);
-        t.plot = QStringLiteral("داستانی از %1 که در %2 می گذرد.").arg(fa, t.country);
+        t.plot = QStringLiteral("داستانی از %1 که در %2 می‌گذرد.").arg(fa, t.country);
         t.imdbScore = i % 37 == 0 ? QStringLiteral("N/A") : QString::number(5.0 + (i * 13 % 43) / 10.0, 'f', 1);
         t.quality = i % 2 ? QStringLiteral("1080p WEB-DL") : QStringLiteral("720p BluRay");
         t.dubInfo = QString::fromUtf16(dubInfo[i % int(std::size(dubInfo))]);

@@ -212,7 +212,7 @@ void installAccountRoutes(FakeService &service, const QString &base)
     service.route(pathOf("verify-otp-reset"), [demo](const FakeRequest &request) {
         const QString password = param(request, "password");
         if (password.size() < 4)
-            return answer(true, QStringLiteral("رمز عبور باید دست کم 4 حرف باشد"));
+            return answer(true, QStringLiteral("رمز عبور باید دست‌کم 4 حرف باشد"));
         if (password != param(request, "Rpassword"))
             return answer(true, QStringLiteral("تکرار رمز عبور یکسان نیست"));
         if (!takeCode(*demo, param(request, "phone"), QStringLiteral("reset"), param(request, "code")))
@@ -239,12 +239,12 @@ void installAccountRoutes(FakeService &service, const QString &base)
         if (param(request, "username").trimmed().isEmpty() || param(request, "email").trimmed().isEmpty())
             return answer(true, QStringLiteral("نام کاربری و ایمیل را وارد کنید"));
         if (param(request, "password").size() < 4)
-            return answer(true, QStringLiteral("رمز عبور باید دست کم 4 حرف باشد"));
+            return answer(true, QStringLiteral("رمز عبور باید دست‌کم 4 حرف باشد"));
         if (param(request, "password") != param(request, "Rpassword"))
             return answer(true, QStringLiteral("تکرار رمز عبور یکسان نیست"));
         if (param(request, "username") == u"demo")
             return answer(true, QStringLiteral("این نام کاربری قبلا ثبت شده است"));
-        return answer(false, QStringLiteral("ثبتنام انجام شد؛ در نسخه نمایشی با حساب demo وارد شوید"));
+        return answer(false, QStringLiteral("ثبت‌نام انجام شد؛ در نسخه نمایشی با حساب demo وارد شوید"));
     });
 
     service.route(pathOf("level-data"), [demo](const FakeRequest &request) {
@@ -319,7 +319,7 @@ void installAccountRoutes(FakeService &service, const QString &base)
             if (it->status == u"success")
                 return FakeResponse::html(
                     payPage(QStringLiteral("پرداخت موفق"),
-                            QStringLiteral("اشتراک شما فعال شد. به برنامه برگردید؛ وضعیت خودکار بررسی میشود.")),
+                            QStringLiteral("اشتراک شما فعال شد. به برنامه برگردید؛ وضعیت خودکار بررسی می‌شود.")),
                     200);
             return FakeResponse::html(payPage(QStringLiteral("درگاه پرداخت نمایشی"),
                                               QStringLiteral("مبلغ %1 تومان").arg(it->price), QStringLiteral("پرداخت"),

@@ -40,7 +40,7 @@ Json comment(qint64 id, const char *author, const char *content, const char *tim
 Json seedComments(qint64 postId)
 {
     const qint64 b = postId * 100;
-    Json first = comment(b + 1, "سارا", "فیلم خیلی خوبی بود، بازی ها عالی بودند.", "۲ روز");
+    Json first = comment(b + 1, "سارا", "فیلم خیلی خوبی بود، بازی‌ها عالی بودند.", "۲ روز");
     Json reply = comment(b + 2, "علی", "موافقم، مخصوصا موسیقی متن.", "۱ روز");
     reply["replyTo"] = "سارا";
     Json deeper = comment(b + 3, "سارا", "آهنگساز همان کار قبلی را هم ساخته بود.", "۲۰ ساعت");
@@ -52,7 +52,7 @@ Json seedComments(qint64 postId)
     reply["replies"].push_back(deeper);
     first["replies"].push_back(reply);
 
-    Json spoiler = comment(b + 5, "مهدی", "در پایان معلوم می شود که راوی از اول خودش بوده است.", "۳ روز");
+    Json spoiler = comment(b + 5, "مهدی", "در پایان معلوم می‌شود که راوی از اول خودش بوده است.", "۳ روز");
     spoiler["spoile"] = true;
     Json staff = comment(b + 6, "مدیر سایت", "زیرنویس فارسی به روز شد.", "۴ روز");
     staff["role"] = "administrator";
@@ -60,7 +60,7 @@ Json seedComments(qint64 postId)
     Json list = Json::array({first, spoiler, staff});
     const char *names[] = {"نگار", "رضا", "Kian", "مریم", "حسین"};
     for (int i = 0; i < 5; ++i)
-        list.push_back(comment(b + 7 + i, names[i], "دیدنش را به همه پیشنهاد می کنم.", "۱ هفته"));
+        list.push_back(comment(b + 7 + i, names[i], "دیدنش را به همه پیشنهاد می‌کنم.", "۱ هفته"));
     return list;
 }
 

@@ -67,15 +67,15 @@ std::shared_ptr<ListStore> makeStore()
 {
     auto store = std::make_shared<ListStore>();
     const QStringList names{"مریم", "علی", "سارا", "رضا", "نگار", "امید"};
-    const QStringList themes{"بهترین های دهه", "برای آخر هفته", "فیلم های خانوادگی", "سریال های کوتاه",
-                             "پیشنهاد دوستان", "هیجان انگیز",   "کلاسیک ها",         "دیدنی های امسال"};
+    const QStringList themes{"بهترین‌های دهه", "برای آخر هفته", "فیلم‌های خانوادگی", "سریال‌های کوتاه",
+                             "پیشنهاد دوستان", "هیجان‌انگیز",   "کلاسیک‌ها",         "دیدنی‌های امسال"};
     qint64 id = 1;
     for (int i = 0; i < 30; ++i) {
         DemoList l;
         l.id = id++;
         l.title =
             themes[i % themes.size()] + (i >= themes.size() ? QStringLiteral(" ") + QString::number(i) : QString());
-        l.description = i % 3 == 0 ? QStringLiteral("چند عنوان که دیدنشان را پیشنهاد می کنم.") : QString();
+        l.description = i % 3 == 0 ? QStringLiteral("چند عنوان که دیدنشان را پیشنهاد می‌کنم.") : QString();
         l.ownerId = 1000 + i % names.size();
         l.owner = names[i % names.size()];
         l.posts = firstTitles(size_t(i * 3), size_t(i % 7));
@@ -84,8 +84,8 @@ std::shared_ptr<ListStore> makeStore()
     }
     DemoList mine;
     mine.id = id++;
-    mine.title = QStringLiteral("دیدنی های من");
-    mine.description = QStringLiteral("عنوان هایی که می خواهم ببینم");
+    mine.title = QStringLiteral("دیدنی‌های من");
+    mine.description = QStringLiteral("عنوان‌هایی که می‌خواهم ببینم");
     mine.ownerId = demoId();
     mine.posts = firstTitles(0, 3);
     store->lists.push_back(std::move(mine));
@@ -188,9 +188,9 @@ void installListRoutes(testing::FakeService &service, const QString &base)
             if (!l)
                 return refusal(QStringLiteral("لیست پیدا نشد"));
             if (l->ownerId == demoId())
-                return refusal(QStringLiteral("لیست خودتان را نمی توانید ذخیره کنید"));
+                return refusal(QStringLiteral("لیست خودتان را نمی‌توانید ذخیره کنید"));
             l->savedByDemo = save;
-            return done(save ? QStringLiteral("لیست ذخیره شد") : QStringLiteral("لیست از ذخیره ها حذف شد"),
+            return done(save ? QStringLiteral("لیست ذخیره شد") : QStringLiteral("لیست از ذخیره‌ها حذف شد"),
                         Json{{"save_count", l->otherSaves + (save ? 1 : 0)}});
         });
     }
@@ -203,7 +203,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
         const auto own = std::count_if(store->lists.begin(), store->lists.end(),
                                        [](const DemoList &l) { return l.ownerId == demoId(); });
         if (own >= maxOwnLists)
-            return refusal(QStringLiteral("حداکثر ۲۰ لیست می توانید بسازید"));
+            return refusal(QStringLiteral("حداکثر ۲۰ لیست می‌توانید بسازید"));
         DemoList l;
         l.id = store->nextId++;
         l.title = title;

@@ -29,9 +29,9 @@ const std::vector<DemoReel> &demoReels()
     static const std::vector<DemoReel> reels{
         {1,
          QStringLiteral("پشت صحنه «سکوت کوهستان» &amp; گفتگو با گروه"),
-         QStringLiteral("فیلمبرداری در ارتفاع سه هزار متری، با گروهی کوچک و هوایی که هر ساعت عوض می شد. "
-                        "کارگردان می گوید بیشتر نماهای برف را در همان برداشت اول گرفتند، چون فرصتی برای تکرار "
-                        "نبود و نور کوهستان هیچ وقت دوبار یک جور نمی تابد."),
+         QStringLiteral("فیلم‌برداری در ارتفاع سه هزار متری، با گروهی کوچک و هوایی که هر ساعت عوض می‌شد. "
+                        "کارگردان می‌گوید بیشتر نماهای برف را در همان برداشت اول گرفتند، چون فرصتی برای تکرار "
+                        "نبود و نور کوهستان هیچ‌وقت دوبار یک جور نمی‌تابد."),
          QStringLiteral("reel-1.mp4"),
          101,
          {101},
@@ -45,9 +45,9 @@ const std::vector<DemoReel> &demoReels()
          {102, 201},
          57,
          true},
-        {3, QStringLiteral("باغ انار: رنگ ها"), QString(), QStringLiteral("film-subtitled.mp4"), 103, {103}, 12, false},
+        {3, QStringLiteral("باغ انار: رنگ‌ها"), QString(), QStringLiteral("film-subtitled.mp4"), 103, {103}, 12, false},
         {4,
-         QStringLiteral("شب های تهران از پشت بام"),
+         QStringLiteral("شب‌های تهران از پشت بام"),
          QStringLiteral("نماهای شب شهر با دوربین روی دست، در سه شب پشت سر هم."),
          QStringLiteral("reel-1.mp4"),
          104,
@@ -56,7 +56,7 @@ const std::vector<DemoReel> &demoReels()
          true},
         {5,
          QStringLiteral("خانه ساحلی، فصل دوم"),
-         QStringLiteral("قسمت تازه این هفته می رسد."),
+         QStringLiteral("قسمت تازه این هفته می‌رسد."),
          QStringLiteral("episode-1.mkv"),
          201,
          {201},
@@ -93,8 +93,8 @@ Json commentsOf(int reelId)
                                      QStringLiteral("حامد"), QStringLiteral("نگار")};
     static const QStringList lines{
         QStringLiteral("عالی بود، منتظر نسخه کامل هستم."),
-        QStringLiteral("موسیقی این تکه را از کجا می شود پیدا کرد؟"),
-        QStringLiteral("نور این صحنه فوق العاده است."),
+        QStringLiteral("موسیقی این تکه را از کجا می‌شود پیدا کرد؟"),
+        QStringLiteral("نور این صحنه فوق‌العاده است."),
         QStringLiteral("کاش زیرنویس انگلیسی هم داشت."),
         QStringLiteral("این را سه بار دیدم!"),
     };

@@ -80,7 +80,7 @@ void applyUpdateSettings(Json &settings, const UpdateDemo &demo, const QString &
         settings["optionalUpdate"] = true;
         settings["optionalUpdateVersion"] = version;
         settings["optionalUpdateTitle"] = "نسخه جدید ولمورا";
-        settings["optionalUpdateContent"] = "پخش روانتر و جستجوی پیشرفته";
+        settings["optionalUpdateContent"] = "پخش روان‌تر و جستجوی پیشرفته";
         settings["optionalUpdateUrl"] = site;
     } else if (demo.mode == UpdateDemo::Mode::Required) {
         settings["minVersion"] = version;
@@ -101,9 +101,9 @@ void installUpdateRoutes(testing::FakeService &service, const QString &base, con
         {"version", "v" + offeredVersion().toStdString()},
         {"notes",
          "در این نسخه:\n"
-         "• پخش زیرنویس ها روانتر شد\n"
+         "• پخش زیرنویس‌ها روان‌تر شد\n"
          "• جستجوی پیشرفته با فیلتر کشور و سال انتشار\n"
-         "IMDb امتیاز در کارت ها نشان داده میشود\n"
+         "IMDb امتیاز در کارت‌ها نشان داده می‌شود\n"
          "• رفع چند مشکل در دانلود <b>بدون</b> قطع شدن"},
         {"platforms",
          {{"windows-x86_64",

@@ -112,7 +112,7 @@ Item {
                 Text {
                     objectName: "downloadTitle"
                     width: Math.min(implicitWidth, parent.width - (labelText.visible ? labelText.width + 10 : 0))
-                    text: Rtl.text(row.shownTitle)
+                    text: row.shownTitle
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.bold: true

@@ -99,7 +99,7 @@ Panel {
 
     SettingsField {
         label: "اتصال برای هر فایل"
-        hint: "اتصال بیشتر معمولا سرعت را بالاتر میبرد"
+        hint: "اتصال بیشتر معمولا سرعت را بالاتر می‌برد"
 
         SelectBox {
             objectName: "connectionsSelect"

@@ -27,7 +27,7 @@ AppDialog {
         Text {
             objectName: "removeTitle"
             width: parent.width
-            text: Rtl.text(dialog.itemTitle)
+            text: dialog.itemTitle
             textFormat: Text.PlainText
             font.pixelSize: 17
             font.bold: true

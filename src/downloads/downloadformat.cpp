@@ -1,4 +1,5 @@
 #include "downloads/downloadformat.h"
+#include "ui/rtl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ QString whole(double value)
 // place instead of joining the Latin run.
 QString isolated(const QString &ltr)
 {
-    return ltr.isEmpty() ? ltr : QChar(0x2066) + ltr + QChar(0x2069);
+    return ltrIsolated(ltr);
 }
 
 } // namespace
@@ -89,7 +90,8 @@ QString downloadStatusText(const DownloadItem &item)
     case DownloadStatus::Completed: return isolated(formatBytes(item.total));
     case DownloadStatus::Failed:
         if (item.error == DownloadException::expired)
-            return QStringLiteral("لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود");
+            return QStringLiteral(
+                "لینک منقضی شده؛ با ادامه، لینک تازه گرفته می‌شود");
         return item.error.value_or(QStringLiteral("خطا"));
     default: break;
     }

@@ -213,7 +213,7 @@ QVariantList DownloadsPageState::filters() const
         return QString::fromUtf8(name) + QStringLiteral(" (") + QString::number(n) + u')';
     };
     return {choice(label("همه", count()), All), choice(label("در جریان", activeCount()), Active),
-            choice(label("تمامشده", doneCount()), Done)};
+            choice(label("تمام‌شده", doneCount()), Done)};
 }
 
 int DownloadsPageState::shownCount() const
@@ -224,7 +224,7 @@ int DownloadsPageState::shownCount() const
 QString DownloadsPageState::emptyText() const
 {
     if (count() == 0)
-        return QStringLiteral("هنوز چیزی دانلود نکردهاید\nاز صفحه هر فیلم یا سریال، دکمه دانلود را بزنید و «دانلود "
+        return QStringLiteral("هنوز چیزی دانلود نکرده‌اید\nاز صفحه هر فیلم یا سریال، دکمه دانلود را بزنید و «دانلود "
                               "منیجر داخلی» را انتخاب کنید.");
     return QStringLiteral("موردی در این بخش نیست");
 }
@@ -399,7 +399,7 @@ QCoro::Task<> DownloadSettingsState::pickFolder()
     settings.folder = *chosen;
     auto saving = manager->setSettings(settings);
     co_await std::move(saving);
-    toast().show(QStringLiteral("دانلودهای جدید در این پوشه ذخیره میشوند"));
+    toast().show(QStringLiteral("دانلودهای جدید در این پوشه ذخیره می‌شوند"));
 }
 
 void DownloadSettingsState::chooseMaxActive(int value)

@@ -89,7 +89,7 @@ public:
     bool canResumeAll() const;
     // The number of items and " فایل"; empty for an empty list.
     QString subtitle() const;
-    // The filter's choices: "همه (n)", "در جریان (n)", "تمامشده (n)".
+    // The filter's choices: "همه (n)", "در جریان (n)", "تمام‌شده (n)".
     QVariantList filters() const;
     int shownCount() const;
     // The two-line text of an empty list, else "موردی در این بخش نیست".

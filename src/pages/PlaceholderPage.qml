@@ -53,7 +53,7 @@ Rectangle {
             Item { width: 1; height: 16 }
             Text {
                 width: parent.width
-                text: Rtl.text("این صفحه در مرحله ۳ ساخته میشود.")
+                text: Rtl.text("این صفحه در مرحله ۳ ساخته می‌شود.")
                 textFormat: Text.PlainText
                 color: Theme.colors.textMuted
                 wrapMode: Text.Wrap

@@ -79,22 +79,22 @@ bool flag(const RouteMatch &m, const char *name)
 const QList<RouteRow> rows = {
     {QStringLiteral("/"), QStringLiteral("HomePage"), pagemodules::home, QStringLiteral("خانه"), {}},
     {QStringLiteral("/movies"), browsePageName, pagemodules::browse, QStringLiteral("فیلم"),
-     catalogue(QStringLiteral("فیلم ها"), QStringLiteral("27"), QStringLiteral("movies"))},
+     catalogue(QStringLiteral("فیلم‌ها"), QStringLiteral("27"), QStringLiteral("movies"))},
     {QStringLiteral("/series"), browsePageName, pagemodules::browse, QStringLiteral("سریال"),
-     catalogue(QStringLiteral("سریال ها"), QStringLiteral("28"), QStringLiteral("series"))},
+     catalogue(QStringLiteral("سریال‌ها"), QStringLiteral("28"), QStringLiteral("series"))},
     {QStringLiteral("/browse"), browsePageName, pagemodules::browse, QStringLiteral("مرور"), browseTermPage},
     {QStringLiteral("/search"), browsePageName, pagemodules::browse, QStringLiteral("جستجو"), searchPage},
     {QStringLiteral("/categories"),
      QStringLiteral("CategoriesPage"),
      pagemodules::browse,
-     QStringLiteral("دستهبندی"),
+     QStringLiteral("دسته‌بندی"),
      {}},
     {QStringLiteral("/collections"),
      QStringLiteral("CollectionsPage"),
      pagemodules::browse,
-     QStringLiteral("کالکشنها"),
+     QStringLiteral("کالکشن‌ها"),
      {}},
-    {QStringLiteral("/watchlist"), QStringLiteral("WatchlistPage"), pagemodules::browse, QStringLiteral("ذخیرهها"), {}},
+    {QStringLiteral("/watchlist"), QStringLiteral("WatchlistPage"), pagemodules::browse, QStringLiteral("ذخیره‌ها"), {}},
     {QStringLiteral("/title/{number}"), QStringLiteral("TitlePage"), pagemodules::title, QStringLiteral("جزئیات"),
      [](const RouteMatch &m) {
          return PageRoute{QStringLiteral("TitlePage"),
@@ -107,18 +107,18 @@ const QList<RouteRow> rows = {
     {QStringLiteral("/notifications"),
      QStringLiteral("NotificationsPage"),
      pagemodules::account,
-     QStringLiteral("اعلانها"),
+     QStringLiteral("اعلان‌ها"),
      {}},
-    {QStringLiteral("/tickets/{id}"), QStringLiteral("TicketPage"), pagemodules::account, QStringLiteral("تیکتها"),
+    {QStringLiteral("/tickets/{id}"), QStringLiteral("TicketPage"), pagemodules::account, QStringLiteral("تیکت‌ها"),
      [](const RouteMatch &m) {
          return PageRoute{
              QStringLiteral("TicketPage"), {{QStringLiteral("id"), *m.id}}, QStringLiteral("ticket:") + *m.id};
      }},
-    {QStringLiteral("/tickets"), QStringLiteral("TicketsPage"), pagemodules::account, QStringLiteral("تیکتها"),
+    {QStringLiteral("/tickets"), QStringLiteral("TicketsPage"), pagemodules::account, QStringLiteral("تیکت‌ها"),
      [](const RouteMatch &m) {
          return PageRoute{QStringLiteral("TicketsPage"), {{QStringLiteral("create"), flag(m, "create")}}, {}};
      }},
-    {QStringLiteral("/requests"), QStringLiteral("RequestsPage"), pagemodules::account, QStringLiteral("درخواستها"),
+    {QStringLiteral("/requests"), QStringLiteral("RequestsPage"), pagemodules::account, QStringLiteral("درخواست‌ها"),
      [](const RouteMatch &m) {
          return PageRoute{QStringLiteral("RequestsPage"), {{QStringLiteral("create"), flag(m, "create")}}, {}};
      }},
@@ -130,13 +130,13 @@ const QList<RouteRow> rows = {
      QStringLiteral("دانلودها"),
      {}},
     {QStringLiteral("/lists/{number}"), QStringLiteral("ListViewPage"), pagemodules::lists,
-     QStringLiteral("لیستهای عمومی"),
+     QStringLiteral("لیست‌های عمومی"),
      [](const RouteMatch &m) {
          return PageRoute{QStringLiteral("ListViewPage"),
                           {{QStringLiteral("listId"), *m.number}},
                           QStringLiteral("list:") + QString::number(*m.number)};
      }},
-    {QStringLiteral("/lists"), QStringLiteral("ListsPage"), pagemodules::lists, QStringLiteral("لیستهای عمومی"), {}},
+    {QStringLiteral("/lists"), QStringLiteral("ListsPage"), pagemodules::lists, QStringLiteral("لیست‌های عمومی"), {}},
 };
 
 // The location key of a pattern and what it asks of the id.

@@ -324,7 +324,7 @@ FocusScope {
                 IconButton {
                     objectName: "muteButton"
                     glyph: view.controller.muted || view.controller.volume <= 0 ? Icons.VolumeX : Icons.Volume
-                    tooltip: "بیصدا (M)"
+                    tooltip: "بی‌صدا (M)"
                     action: () => vs.toggleMute()
                 }
                 Controls.Slider {

@@ -9,7 +9,7 @@ HoverBox {
     property bool vip: false
     // A completed click.
     signal tap()
-    readonly property color gold: "#F5C518"
+    readonly property color gold: colors.goldText
 
     height: 32
     horizontalPadding: 12

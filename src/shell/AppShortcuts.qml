@@ -7,6 +7,8 @@ import Velmora.Shell
 // field has focus; keys that a focused field lets through reach it too.
 // Ctrl+K focuses the search field, Alt+Left and the browser-back key pop the
 // router, the mouse's back button alone pops it; modifiers match exactly.
+// The arrows, Page Up and Down, Home and End that nothing focused takes
+// scroll the page area's scroll view.
 //
 // Whenever the focus comes to rest above the holder (on this scope, the root
 // view or the window's content item) or nowhere in an active window, nobody
@@ -75,7 +77,8 @@ FocusScope {
                 event.accepted = true
                 break
             default:
-                event.accepted = false
+                event.accepted = KeyRules.scrollByKey(KeyRules.pageScrollIn(shortcuts.tabArea), event.key,
+                                                      event.modifiers)
             }
         }
     }

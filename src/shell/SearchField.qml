@@ -34,7 +34,7 @@ Rectangle {
     color: Theme.colors.surface
     radius: 6
     border.width: 1
-    border.color: input.activeFocus ? Theme.orange : Theme.colors.border
+    border.color: input.activeFocus ? Theme.colors.orangeText : Theme.colors.border
     Behavior on border.color { ColorAnimation { duration: 120 } }
 
     Binding {
@@ -143,8 +143,8 @@ Rectangle {
             Layout.preferredHeight: 26
             radius: 6
             tooltip: "جستجوی پیشرفته"
-            fg: count > 0 ? Theme.orange : Theme.colors.textDim
-            activeFg: count > 0 ? Theme.orange : Theme.colors.text
+            fg: count > 0 ? colors.orangeText : Theme.colors.textDim
+            activeFg: count > 0 ? colors.orangeText : Theme.colors.text
             action: function () { field.openAdvanced() }
 
             fillContent: true

@@ -150,7 +150,7 @@ Item {
                                 objectName: "historyText"
                                 Layout.fillWidth: true
                                 Layout.leftMargin: 10
-                                text: Rtl.text(entry.modelData)
+                                text: entry.modelData
                                 textFormat: Text.PlainText
                                 font.pixelSize: 13
                                 color: entryBox.foreground

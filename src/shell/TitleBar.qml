@@ -154,7 +154,7 @@ Item {
                 width: 36
                 height: 34
                 radius: 6
-                tooltip: "زبان نمایش عنوانها"
+                tooltip: "زبان نمایش عنوان‌ها"
                 action: function () { Prefs.toggleTitleType() }
                 Text {
                     text: Rtl.text(Prefs.titleType === Prefs.Fa ? "فا" : "EN")
@@ -177,7 +177,7 @@ Item {
                 objectName: "notificationsButton"
                 icon: Icons.Bell
                 size: 18
-                tooltip: "اعلانها"
+                tooltip: "اعلان‌ها"
                 badge: bar.notifications ? bar.notifications.unreadLabel : ""
                 action: function () { RouterContext.go("/notifications") }
             }

@@ -14,8 +14,8 @@ HoverBox {
     radius: 20
     borderWidth: 1
     borderColor: "transparent"
-    fg: Theme.orange
-    activeFg: Theme.orange
+    fg: colors.orangeText
+    activeFg: colors.orangeText
     activeBg: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.26)
     tooltip: hint
     action: function () { ShellContext.showUpdate(pill) }

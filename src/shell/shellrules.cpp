@@ -75,10 +75,10 @@ QList<RailEntry> railEntries(bool freeMode)
         {RailEntry::Main, Icons::Film, QStringLiteral("فیلم"), QStringLiteral("/movies")},
         {RailEntry::Main, Icons::Tv, QStringLiteral("سریال"), QStringLiteral("/series")},
         {RailEntry::Main, Icons::Clapperboard, QStringLiteral("ریلز"), QStringLiteral("/reels")},
-        {RailEntry::Main, Icons::Grid, QStringLiteral("دستهبندی"), QStringLiteral("/categories")},
-        {RailEntry::Main, Icons::Library, QStringLiteral("کالکشنها"), QStringLiteral("/collections")},
-        {RailEntry::Main, Icons::ListVideo, QStringLiteral("لیستهای عمومی"), QStringLiteral("/lists")},
-        {RailEntry::Personal, Icons::Bookmark, QStringLiteral("ذخیرهها"), QStringLiteral("/watchlist")},
+        {RailEntry::Main, Icons::Grid, QStringLiteral("دسته‌بندی"), QStringLiteral("/categories")},
+        {RailEntry::Main, Icons::Library, QStringLiteral("کالکشن‌ها"), QStringLiteral("/collections")},
+        {RailEntry::Main, Icons::ListVideo, QStringLiteral("لیست‌های عمومی"), QStringLiteral("/lists")},
+        {RailEntry::Personal, Icons::Bookmark, QStringLiteral("ذخیره‌ها"), QStringLiteral("/watchlist")},
         {RailEntry::Personal, Icons::Download, QStringLiteral("دانلودها"), QStringLiteral("/downloads"), true},
     };
     if (!freeMode)

@@ -37,12 +37,12 @@ AppDialog {
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.bold: true
-            color: Theme.orange
+            color: Theme.colors.orangeText
         }
         Text {
             objectName: "addToListTitle"
             width: parent.width
-            text: Rtl.text(dialog.title)
+            text: dialog.title
             textFormat: Text.PlainText
             font.pixelSize: 17
             font.bold: true

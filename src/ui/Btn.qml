@@ -4,7 +4,8 @@ import Velmora.Ui
 
 // The text button, primary (brand red) or ghost. Without an action it is
 // drawn at half opacity; while loading it shows a spinner, keeps full
-// opacity and ignores clicks. Mouse only.
+// opacity and ignores clicks. Tab reaches a button that acts; Enter or Space
+// then presses it, and a ring shows where the focus is.
 Item {
     id: btn
 
@@ -36,7 +37,20 @@ Item {
     Layout.fillWidth: expand
     opacity: interactive || loading ? 1 : 0.5
     scale: pressed ? 0.98 : 1
-    activeFocusOnTab: false
+    activeFocusOnTab: interactive
+
+    function press() {
+        const action = btn.action
+        if (btn.interactive)
+            action()
+    }
+
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            btn.press()
+            event.accepted = true
+        }
+    }
 
     Behavior on scale { NumberAnimation { duration: 80 } }
 
@@ -90,10 +104,10 @@ Item {
         // A disabled button still takes its clicks, and ignores them.
         acceptedButtons: Qt.LeftButton
         cursorShape: btn.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: {
-            const action = btn.action
-            if (btn.interactive)
-                action()
-        }
+        onClicked: btn.press()
+    }
+
+    FocusRing {
+        colors: btn.colors
     }
 }

@@ -51,7 +51,7 @@ Rectangle {
             y: inner.free + 46
             width: parent.width
             visible: overlay.genre !== ""
-            text: Rtl.text(overlay.genre)
+            text: overlay.genre
             textFormat: Text.PlainText
             font.pixelSize: 11
             lineHeightMode: Text.FixedHeight
@@ -67,7 +67,7 @@ Rectangle {
             y: inner.free + 46 + (genreLine.visible ? genreLine.height : 0)
             width: parent.width
             visible: overlay.update !== ""
-            text: Rtl.text(overlay.update)
+            text: overlay.update
             textFormat: Text.PlainText
             font.pixelSize: 11
             lineHeightMode: Text.FixedHeight

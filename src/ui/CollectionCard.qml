@@ -51,7 +51,7 @@ HoverCard {
                 Text {
                     objectName: "collectionName"
                     width: parent.width
-                    text: Rtl.text(card.name)
+                    text: card.name
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.bold: true

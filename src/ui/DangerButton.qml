@@ -15,7 +15,7 @@ Item {
     property bool busy: false
 
     readonly property bool interactive: typeof action === "function" && !busy
-    readonly property color foreground: filled ? "white" : Theme.dangerRed
+    readonly property color foreground: filled ? "white" : Theme.colors.dangerText
 
     implicitHeight: 40
     implicitWidth: box.implicitWidth

@@ -30,7 +30,7 @@ HoverCardBorder {
             text: Rtl.text(field.label)
             textFormat: Text.PlainText
             font.pixelSize: 13
-            color: field.active ? Theme.orange : Theme.colors.text
+            color: field.active ? Theme.colors.orangeText : Theme.colors.text
             elide: Text.ElideRight
         }
         Icon {
@@ -40,7 +40,7 @@ HoverCardBorder {
             anchors.verticalCenter: parent.verticalCenter
             glyph: Icons.ChevronDown
             size: 16
-            color: field.active ? Theme.orange : Theme.colors.textMuted
+            color: field.active ? Theme.colors.orangeText : Theme.colors.textMuted
         }
     }
 }

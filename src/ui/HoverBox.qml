@@ -3,7 +3,8 @@ import Velmora.Ui
 
 // The clickable surface under buttons, chips, rows and menu entries. Without
 // an action it is inert: dimmed, and it handles no pointer events at all.
-// Mouse only: it never takes the keyboard focus.
+// Tab reaches a box that acts; Enter or Space then presses it, and a ring
+// shows where the focus is.
 Item {
     id: box
 
@@ -42,7 +43,20 @@ Item {
     implicitWidth: (content ? content.implicitWidth : 0) + 2 * horizontalPadding
     implicitHeight: (content ? content.implicitHeight : 0) + 2 * verticalPadding
     opacity: interactive ? 1 : 0.35
-    activeFocusOnTab: false
+    activeFocusOnTab: interactive
+
+    function press() {
+        const action = box.action
+        if (box.interactive)
+            action()
+    }
+
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            box.press()
+            event.accepted = true
+        }
+    }
 
     onContentChanged: {
         if (!content)
@@ -84,10 +98,12 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton
             cursorShape: Qt.PointingHandCursor
-            onClicked: {
-                const action = box.action
-                action()
-            }
+            onClicked: box.press()
+        },
+
+        FocusRing {
+            controlRadius: box.radius
+            colors: box.colors
         },
 
         HoverHandler {

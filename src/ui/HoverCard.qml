@@ -9,6 +9,21 @@ Item {
 
     // Called on a click; null for none.
     property var action: null
+
+    function press() {
+        const run = card.action
+        if (typeof run === "function")
+            run()
+    }
+
+    // Tab reaches a card that acts; Enter or Space opens it.
+    activeFocusOnTab: typeof action === "function"
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            card.press()
+            event.accepted = true
+        }
+    }
     property string tooltip: ""
     readonly property bool hovered: hover.hovered
     default property alias content: holder.data
@@ -18,11 +33,7 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            const act = card.action
-            if (typeof act === "function")
-                act()
-        }
+        onClicked: card.press()
     }
 
     HoverHandler {
@@ -43,5 +54,9 @@ Item {
             delay: 900
         }
         onLoaded: (item as AppToolTip).text = Qt.binding(() => card.tooltip)
+    }
+
+    FocusRing {
+        z: 2
     }
 }

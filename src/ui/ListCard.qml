@@ -123,7 +123,7 @@ HoverCard {
                 AppToolTip {
                     objectName: "savePillTip"
                     visible: pillArea.containsMouse
-                    text: card.saved ? "حذف از ذخیرهها" : "ذخیره لیست"
+                    text: card.saved ? "حذف از ذخیره‌ها" : "ذخیره لیست"
                 }
             }
         }
@@ -135,7 +135,7 @@ HoverCard {
         y: card.tileHeight + 8
         width: card.width
         height: 26
-        text: Rtl.text(card.list.title || "")
+        text: card.list.title || ""
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.bold: true

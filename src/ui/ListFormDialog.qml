@@ -29,7 +29,7 @@ AppDialog {
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.bold: true
-            color: Theme.orange
+            color: Theme.colors.orangeText
         }
         Text {
             objectName: "listFormSubheading"

@@ -13,7 +13,7 @@ HoverBox {
     radius: 6
     horizontalPadding: 12
     fillContent: true
-    fg: current ? Theme.orange : Theme.colors.text
+    fg: current ? colors.orangeText : Theme.colors.text
     activeFg: fg
 
     Text {

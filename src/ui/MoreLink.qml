@@ -8,8 +8,21 @@ Item {
 
     property var action: null
     readonly property bool hovered: area.containsMouse
-    readonly property color tint: hovered ? Theme.orange : Theme.colors.textMuted
+    readonly property color tint: hovered ? Theme.colors.orangeText : Theme.colors.textMuted
 
+    function press() {
+        const act = link.action
+        if (typeof act === "function")
+            act()
+    }
+
+    activeFocusOnTab: typeof action === "function"
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            link.press()
+            event.accepted = true
+        }
+    }
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
@@ -36,10 +49,10 @@ Item {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            const act = link.action
-            if (typeof act === "function")
-                act()
-        }
+        onClicked: link.press()
+    }
+
+    FocusRing {
+        controlRadius: 4
     }
 }

@@ -14,7 +14,7 @@ HoverBox {
     verticalPadding: 10
     radius: 8
     fillContent: true
-    fg: ticked ? Theme.orange : Theme.colors.text
+    fg: ticked ? colors.orangeText : Theme.colors.text
     activeFg: fg
 
     Item {
@@ -38,7 +38,7 @@ HoverBox {
                 visible: row.multi && row.ticked
                 glyph: Icons.Check
                 size: 12
-                color: "white"
+                color: Theme.onOrange
             }
         }
 

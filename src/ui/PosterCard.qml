@@ -166,7 +166,7 @@ HoverCard {
         objectName: "posterTitle"
         y: frame.height + 8
         width: card.width
-        text: Rtl.text(card.shownTitle)
+        text: card.shownTitle
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.bold: true

@@ -20,7 +20,7 @@ Item {
         id: shelf
         objectName: "relatedListsShelf"
         width: root.width
-        title: "در لیستهای کاربران"
+        title: "در لیست‌های کاربران"
         itemWidth: 220
         rowHeight: 181.75
         model: root.shown ? root.related.lists : []

@@ -42,7 +42,7 @@ Item {
             action: Btn {
                 objectName: "signInButton"
                 kind: BtnKind.Primary
-                label: "ورود / ثبتنام"
+                label: "ورود / ثبت‌نام"
                 icon: Icons.LogIn
                 action: function () { RouterContext.go("/auth") }
             }

@@ -43,14 +43,17 @@ Item {
         id: box
         anchors.fill: parent
         objectName: "selectButton"
-        action: function () { popup.open() }
+        action: function () {
+            popup.returnFocus = box.activeFocus
+            popup.open()
+        }
         tooltip: select.label
         radius: 8
         horizontalPadding: 12
         borderWidth: 1
-        borderColor: select.isSet ? Theme.orange : Theme.colors.border
+        borderColor: select.isSet ? colors.orangeText : Theme.colors.border
         activeBg: Theme.colors.hover
-        fg: select.isSet ? Theme.orange : Theme.colors.textMuted
+        fg: select.isSet ? colors.orangeText : Theme.colors.textMuted
         activeFg: fg
 
         Row {
@@ -67,7 +70,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: Icons.ChevronDown
                 size: 14
-                color: select.isSet ? Theme.orange : Theme.colors.textDim
+                color: select.isSet ? Theme.colors.orangeText : Theme.colors.textDim
             }
         }
     }
@@ -90,8 +93,13 @@ Item {
         height: Math.min(420, list.height + 2 * padding)
         padding: 4
         modal: false
-        focus: false
+        // The menu takes the keyboard (Tab through its entries, Enter picks
+        // one, Escape closes it), and gives it back to the button when it
+        // was opened from the keyboard.
+        focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+        property bool returnFocus: false
+        onClosed: if (returnFocus) box.forceActiveFocus()
 
         background: Rectangle {
             color: Theme.colors.raised

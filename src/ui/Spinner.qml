@@ -11,7 +11,7 @@ Item {
 
     property real size: 34
     property real stroke: 3
-    property color color: Theme.orange
+    property color color: colors.orangeText
     property color trackColor: colors.borderStrong
 
     implicitWidth: size

@@ -23,10 +23,21 @@ Rectangle {
     readonly property Item editor: multiLine ? multiInput : singleInput
     readonly property bool focused: editor ? editor.activeFocus : false
 
-    // After every edit, with the new text.
+    // After every edit, with the new text. A caller that keeps the text in
+    // its state binds `text` to it and writes the state here: typing keeps
+    // that binding, so a state that clears or sets its text clears or sets
+    // the box.
     signal edited(string text)
     // On Enter in a one-line box.
     signal submitted(string text)
+
+    function moveFocus(event, forward) {
+        const next = editor.nextItemInFocusChain(forward)
+        if (next && next !== editor) {
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            event.accepted = true
+        }
+    }
 
     function forceFocus() {
         if (editor)
@@ -39,7 +50,7 @@ Rectangle {
     color: fill
     radius: 8
     border.width: 1
-    border.color: focused ? Theme.orange : Theme.colors.border
+    border.color: focused ? Theme.colors.orangeText : Theme.colors.border
     Behavior on border.color { ColorAnimation { duration: 120 } }
 
     FontMetrics {
@@ -105,8 +116,9 @@ Rectangle {
             passwordCharacter: "•"
             inputMethodHints: box.inputMethodHints
             cursorDelegate: cursor
+            activeFocusOnTab: visible
             // Only the shown editor writes the box's text back.
-            onTextChanged: if (!box.multiLine && box.text !== text) box.text = text
+            onTextChanged: if (!box.multiLine) writer.write(text)
             onTextEdited: box.edited(text)
             onAccepted: box.submitted(text)
         }
@@ -144,9 +156,13 @@ Rectangle {
                 selectByMouse: true
                 inputMethodHints: box.inputMethodHints
                 cursorDelegate: cursor
+                activeFocusOnTab: box.multiLine
+                // Tab moves on to the next field rather than typing a tab.
+                Keys.onTabPressed: (event) => box.moveFocus(event, true)
+                Keys.onBacktabPressed: (event) => box.moveFocus(event, false)
                 onTextChanged: {
                     if (box.multiLine && box.text !== text) {
-                        box.text = text
+                        writer.write(text)
                         box.edited(text)
                     }
                 }
@@ -157,12 +173,17 @@ Rectangle {
 
     Component.onCompleted: if (autofocus) forceFocus()
 
+    TextBoxWriter {
+        id: writer
+        target: box
+    }
+
     Component {
         id: cursor
         Rectangle {
             id: caret
             width: 1.5
-            color: Theme.orange
+            color: Theme.colors.orangeText
             visible: parent.activeFocus
             SequentialAnimation on opacity {
                 loops: Animation.Infinite

@@ -44,7 +44,7 @@ EscHandler {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.bold: true
-                color: Theme.orange
+                color: Theme.colors.orangeText
             }
             Text {
                 objectName: "updateHeading"
@@ -181,7 +181,7 @@ EscHandler {
                 text: root.update.errorMessage
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                color: Theme.dangerRed
+                color: Theme.colors.dangerText
                 wrapMode: Text.Wrap
             }
 
@@ -205,7 +205,7 @@ EscHandler {
                     visible: root.update.showsInstallButton
                     kind: BtnKind.Primary
                     icon: Icons.Download
-                    label: "نصب و راهاندازی دوباره"
+                    label: "نصب و راه‌اندازی دوباره"
                     action: function () { root.update.install() }
                 }
             }

@@ -51,7 +51,7 @@ const QList<OptionItem> &AdvancedSearchState::languageChoices()
 const QList<OptionItem> &AdvancedSearchState::sortChoices()
 {
     static const QList<OptionItem> choices{
-        {QStringLiteral("جدید ترین"), 1},   {QStringLiteral("قدیمی ترین"), 2},     {QStringLiteral("امتیاز IMDb"), 3},
+        {QStringLiteral("جدید‌ترین"), 1},   {QStringLiteral("قدیمی‌ترین"), 2},     {QStringLiteral("امتیاز IMDb"), 3},
         {QStringLiteral("بیشترین رای"), 4}, {QStringLiteral("امتیاز کاربران"), 5},
     };
     return choices;
@@ -237,7 +237,7 @@ bool AdvancedSearchState::openMulti() const
 
 QString AdvancedSearchState::openAllLabel() const
 {
-    return openMulti() ? QStringLiteral("همه") : QStringLiteral("پیشفرض");
+    return openMulti() ? QStringLiteral("همه") : QStringLiteral("پیش‌فرض");
 }
 
 QVariantList AdvancedSearchState::openOptions() const

@@ -25,6 +25,12 @@ class AppColors
     Q_PROPERTY(QColor textDim MEMBER textDim CONSTANT)
     Q_PROPERTY(QColor danger MEMBER danger CONSTANT)
     Q_PROPERTY(QColor shadow MEMBER shadow CONSTANT)
+    Q_PROPERTY(QColor orangeText MEMBER orangeText CONSTANT)
+    Q_PROPERTY(QColor goldText MEMBER goldText CONSTANT)
+    Q_PROPERTY(QColor greenText MEMBER greenText CONSTANT)
+    Q_PROPERTY(QColor dangerText MEMBER dangerText CONSTANT)
+    Q_PROPERTY(QColor brandText MEMBER brandText CONSTANT)
+    Q_PROPERTY(QColor blueText MEMBER blueText CONSTANT)
 
 public:
     QColor background; // page background, boot screen, default text box fill
@@ -40,6 +46,18 @@ public:
     QColor textDim; // hints, subtitles, text box icons
     QColor danger; // error colour
     QColor shadow; // drop shadows (offset 0,12, blur 32)
+
+    // Not roles: the fixed accents as this set draws them as text, icons and
+    // focus rings on its own surfaces (background, chrome, surface, raised),
+    // each at 4.5:1 or more there. The dark set keeps the accents themselves
+    // where they reach that; the light set has darker variants, since the
+    // accents were chosen for dark surfaces (gold on light grey is 1.4:1).
+    QColor orangeText; // links, mentions, labels, the focus ring
+    QColor goldText; // VIP marks, ratings
+    QColor greenText; // positive statuses and ticks
+    QColor dangerText; // refusals and failures in the danger accent
+    QColor brandText; // brand-red marks and icons
+    QColor blueText; // the blue group marks
 
     static const AppColors &dark();
     static const AppColors &light();

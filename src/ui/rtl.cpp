@@ -10,4 +10,11 @@ QString rtlText(const QString &text)
     return mark + text;
 }
 
+QString ltrIsolated(const QString &text)
+{
+    constexpr QChar isolate(0x2066);
+    constexpr QChar popIsolate(0x2069);
+    return text.isEmpty() ? text : isolate + text + popIsolate;
+}
+
 } // namespace velmora

@@ -12,6 +12,13 @@ namespace velmora {
 // right-to-left mark in front makes every such line start at the right.
 QString rtlText(const QString &text);
 
+// A left-to-right run inside a right-to-left line (a date, a size, a file
+// name, a version), isolated between U+2066 and U+2069 so that the line's
+// direction cannot reorder its parts: "2027-01-15" stays so after a Persian
+// word, where its digits would otherwise count as Arabic numbers and its
+// hyphens as neutrals ("15-01-2027"). An empty text stays empty.
+QString ltrIsolated(const QString &text);
+
 class Rtl : public QObject
 {
     Q_OBJECT
@@ -22,6 +29,8 @@ public:
     using QObject::QObject;
     // The text with a right-to-left base direction (see rtlText).
     Q_INVOKABLE static QString text(const QString &value) { return rtlText(value); }
+    // A left-to-right run for a right-to-left line (see ltrIsolated).
+    Q_INVOKABLE static QString ltr(const QString &value) { return ltrIsolated(value); }
 };
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "ui/updatedialogstate.h"
+#include "ui/rtl.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
@@ -15,8 +16,8 @@ const QString UpdateDialogState::checkingTitle = QStringLiteral("بررسی نس
 const QString UpdateDialogState::noUpdateText = QStringLiteral("نسخه جدیدی برای نصب خودکار پیدا نشد.");
 const QString UpdateDialogState::errorText =
     QStringLiteral("بروزرسانی خودکار انجام نشد. نسخه جدید را از سایت دانلود و نصب کنید.");
-const QString UpdateDialogState::progressTail =
-    QStringLiteral(" · بعد از دانلود، نصب انجام میشود و برنامه دوباره باز میشود");
+const QString UpdateDialogState::progressTail = QStringLiteral(
+    " · بعد از دانلود، نصب انجام می‌شود و برنامه دوباره باز می‌شود");
 
 UpdateDialogState::UpdateDialogState(QObject *parent) : QObject(parent) { }
 
@@ -73,12 +74,12 @@ QString UpdateDialogState::heading() const
         return title_;
     if (!info_)
         return checkingTitle;
-    return QStringLiteral("نسخه ") + info_->version + QStringLiteral(" آماده نصب است");
+    return QStringLiteral("نسخه ") + ltrIsolated(info_->version) + QStringLiteral(" آماده نصب است");
 }
 
 QString UpdateDialogState::currentVersionText()
 {
-    return QStringLiteral("نسخه فعلی: ") + appVersion;
+    return QStringLiteral("نسخه فعلی: ") + ltrIsolated(appVersion);
 }
 
 bool UpdateDialogState::showsNotes() const

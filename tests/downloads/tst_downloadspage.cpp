@@ -378,7 +378,7 @@ void TestDownloadsPage::statusTextAndPercent_data()
                                         << QString() << "[0.0 MB] از [0.0 MB] · متوقف" << 100;
     QTest::newRow("failed, expired") << int(DownloadStatus::Failed) << qint64(10) << qint64(100) << qint64(0)
                                      << "expired"
-                                     << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته میشود" << 10;
+                                     << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته می‌شود" << 10;
     QTest::newRow("failed with a message")
         << int(DownloadStatus::Failed) << qint64(0) << qint64(0) << qint64(0) << "سرور پاسخ نداد"
         << "سرور پاسخ نداد" << -1;
@@ -416,7 +416,7 @@ void TestDownloadsPage::countsAndFilters()
     for (const QVariant &v : page.filters())
         labels << v.toMap().value("label").toString();
     // Paused and failed items count as in progress.
-    QCOMPARE(labels, (QStringList{"همه (4)", "در جریان (2)", "تمامشده (2)"}));
+    QCOMPARE(labels, (QStringList{"همه (4)", "در جریان (2)", "تمام‌شده (2)"}));
 
     const auto ids = [&] {
         QStringList out;
@@ -451,7 +451,7 @@ void TestDownloadsPage::emptyList()
     QVERIFY(!page.canResumeAll());
     QCOMPARE(page.shownCount(), 0);
     QVERIFY(page.emptyText().contains(u'\n'));
-    QVERIFY(page.emptyText().startsWith(QStringLiteral("هنوز چیزی دانلود نکردهاید")));
+    QVERIFY(page.emptyText().startsWith(QStringLiteral("هنوز چیزی دانلود نکرده‌اید")));
 }
 
 void TestDownloadsPage::filterFollowsStatusChanges()
@@ -729,7 +729,7 @@ void TestDownloadsPage::folderPick()
     fx_.channel->answer("pickFolder", platform::NativeResult::success(platform::NativeValue::of(chosen.toStdString())));
     velmora::waitFor(panel.pickFolder());
     QCOMPARE(panel.folder(), chosen);
-    QCOMPARE(toastTexts(), QStringList{QStringLiteral("دانلودهای جدید در این پوشه ذخیره میشوند")});
+    QCOMPARE(toastTexts(), QStringList{QStringLiteral("دانلودهای جدید در این پوشه ذخیره می‌شوند")});
     QCOMPARE(fx_.calls("pickFolder").last(), before);
 }
 

@@ -46,16 +46,16 @@ Rectangle {
         onLoadMore: if (gallery.gridList) gallery.gridList.requestNext()
 
         PageHead {
-            title: "فیلم ها"
+            title: "فیلم‌ها"
             subtitle: gallery.scene === "blank" ? "" : gallery.scene === "comments" || gallery.scene === "rating"
-                                                      ? "امتیاز و نظرات یک عنوان" : "همه عنوان های نمونه"
+                                                      ? "امتیاز و نظرات یک عنوان" : "همه عنوان‌های نمونه"
         }
 
         Shelf {
             objectName: "galleryShelf"
             visible: gallery.scene === "shelf"
             height: visible ? implicitHeight : 0
-            title: "تازه ترین ها"
+            title: "تازه‌ترین‌ها"
             moreRoute: "/movies"
             model: gallery.shelfList
             delegate: Item {

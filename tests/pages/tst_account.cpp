@@ -223,7 +223,7 @@ void TestAccount::signOut()
     ProfileState state;
     velmora::waitFor(state.confirmSignOut());
     QCOMPARE(dialogs.questions.size(), 1);
-    QCOMPARE(dialogs.questions.front().title, QStringLiteral("از حساب کاربری خارج میشوید؟"));
+    QCOMPARE(dialogs.questions.front().title, QStringLiteral("از حساب کاربری خارج می‌شوید؟"));
     QCOMPARE(dialogs.questions.front().confirmLabel, QStringLiteral("خروج"));
     QCOMPARE(calls, done);
 }
@@ -362,7 +362,7 @@ void TestAccount::requestList()
     RequestsState list;
     QTRY_COMPARE(list.count(), 20);
     QCOMPARE(QString::fromUtf8(service->lastRequest("/r/user-requests")->body), QStringLiteral("{}"));
-    QCOMPARE(list.cappedNote(), QStringLiteral("فقط 20 درخواست آخر نمایش داده میشود."));
+    QCOMPARE(list.cappedNote(), QStringLiteral("فقط 20 درخواست آخر نمایش داده می‌شود."));
     const auto expanded = [&list](int row) { return list.data(list.index(row), RequestsState::ExpandedRole).toBool(); };
     list.toggle("3");
     QVERIFY(expanded(2));

@@ -393,13 +393,13 @@ void TestAuthPage::registration()
                                      {"password", "a"},
                                      {"Rpassword", "b"},
                                      {"inviteCode", "FRIEND"}}));
-    QCOMPARE(f.lastToast(), QStringLiteral("ثبتنام انجام شد؛ وارد شوید"));
+    QCOMPARE(f.lastToast(), QStringLiteral("ثبت‌نام انجام شد؛ وارد شوید"));
     QCOMPARE(page.mode(), AuthPageState::Password);
     QCOMPARE(page.field("username"), QString());
     f.answer("register-user", Json{{"error", true}});
     page.switchMode(AuthPageState::Register);
     velmora::waitFor(page.registerUser());
-    QCOMPARE(f.lastToast(), QStringLiteral("ثبتنام انجام نشد"));
+    QCOMPARE(f.lastToast(), QStringLiteral("ثبت‌نام انجام نشد"));
     QCOMPARE(page.mode(), AuthPageState::Register);
 }
 

@@ -91,7 +91,7 @@ void TestBrowse::choiceTables()
     QCOMPARE(labels(subOrDubChoices()), (QStringList{"همه=0", "دوبله فارسی=1", "زیرنویس=2"}));
     QCOMPARE(
         labels(sortChoices()),
-        (QStringList{"جدید ترین=1", "قدیمی ترین=2", "بالاترین امتیاز IMDb=3", "بیشترین رای=4", "امتیاز کاربران=5"}));
+        (QStringList{"جدید‌ترین=1", "قدیمی‌ترین=2", "بالاترین امتیاز IMDb=3", "بیشترین رای=4", "امتیاز کاربران=5"}));
     QCOMPARE(labels(imdbRateChoices()), (QStringList{"بالای 9=1", "بالای 8=2", "بالای 7=3", "بالای 6=4", "بالای 5=5"}));
     const std::vector<Term> terms{{12, "درام"}, {3, "کمدی"}};
     QCOMPARE(labels(termOptions(terms)), (QStringList{"درام=12", "کمدی=3"}));
@@ -103,7 +103,7 @@ void TestBrowse::categories()
         {"term_id": 5, "name": "دانلود فیلم", "count": "120", "taxonomy": "category"},
         {"term_id": 6, "name": "خالی", "count": 0},
         {"term_id": 7, "name": "منفی", "count": -3},
-        {"term_id": 8, "name": "بی شمار"},
+        {"term_id": 8, "name": "بی‌شمار"},
         {"term_id": 9, "name": "انیمه", "count": 4},
         "not an object"
     ])");

@@ -72,7 +72,7 @@ void TestBrowseState::cleanup()
 
 void TestBrowseState::firstPageCarriesRouteParams()
 {
-    BrowsePageState state(QStringLiteral("فیلم ها"), {{"cat", "27"}}, true, link.get());
+    BrowsePageState state(QStringLiteral("فیلم‌ها"), {{"cat", "27"}}, true, link.get());
     PagedList *list = state.list();
     QTRY_VERIFY(list->count() > 0);
     const QString path = SampleCatalogue::routePath(QStringLiteral("posts-list"));
@@ -90,7 +90,7 @@ void TestBrowseState::firstPageCarriesRouteParams()
 void TestBrowseState::filterChangeStartsOverAndDropsTheOldAnswer()
 {
     catalogue->delay = std::chrono::milliseconds(150);
-    BrowsePageState state(QStringLiteral("فیلم ها"), {{"sort", "9"}}, true, link.get());
+    BrowsePageState state(QStringLiteral("فیلم‌ها"), {{"sort", "9"}}, true, link.get());
     QPointer<PagedList> first = state.list();
     QSignalSpy lists(&state, &BrowsePageState::listChanged);
 
@@ -120,7 +120,7 @@ void TestBrowseState::filterChangeStartsOverAndDropsTheOldAnswer()
 
 void TestBrowseState::clearingIsOneChange()
 {
-    BrowsePageState state(QStringLiteral("سریال ها"), {{"cat", "28"}}, true, link.get());
+    BrowsePageState state(QStringLiteral("سریال‌ها"), {{"cat", "28"}}, true, link.get());
     state.list();
     state.setFilter(BrowsePageState::Genre, 12);
     state.setFilter(BrowsePageState::ImdbRate, 3);
@@ -138,14 +138,14 @@ void TestBrowseState::clearingIsOneChange()
 
 void TestBrowseState::termsOfTheBar()
 {
-    BrowsePageState state(QStringLiteral("فیلم ها"), {}, true, link.get());
+    BrowsePageState state(QStringLiteral("فیلم‌ها"), {}, true, link.get());
     velmora::waitFor(state.loadTerms());
     QVERIFY(!state.genreChoices().isEmpty());
     QVERIFY(!state.releaseChoices().isEmpty());
 
     routes.remove(QStringLiteral("search-options-loader"));
     QueryCache::clear();
-    BrowsePageState bare(QStringLiteral("فیلم ها"), {}, true, link.get());
+    BrowsePageState bare(QStringLiteral("فیلم‌ها"), {}, true, link.get());
     velmora::waitFor(bare.loadTerms());
     QVERIFY(bare.genreChoices().isEmpty());
     QVERIFY(bare.releaseChoices().isEmpty());

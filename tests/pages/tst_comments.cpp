@@ -388,7 +388,7 @@ void TestComments::voteIsStoredAndReadBack()
     again.setComment(commentJson("31"));
     QCOMPARE(again.myVote(), QStringLiteral("like"));
     velmora::waitFor(again.sendVote("dislike"));
-    QCOMPARE(lastToast(), QStringLiteral("قبلا به این نظر رای دادهاید"));
+    QCOMPARE(lastToast(), QStringLiteral("قبلا به این نظر رای داده‌اید"));
     QCOMPARE(service->requestCount("/r/vote-comment"), 1);
 
     // A stored value that is not a map counts as empty.

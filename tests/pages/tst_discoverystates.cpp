@@ -106,7 +106,7 @@ void TestDiscoveryStates::categoriesTiles()
             Json{{"term_id", 5}, {"name", "دانلود فیلم"}, {"count", 1200}},
             Json{{"term_id", 6}, {"name", "خالی"}, {"count", 0}},
             Json{{"term_id", 7}, {"name", "منفی"}, {"count", -3}},
-            Json{{"term_id", 8}, {"name", "بی شمار"}},
+            Json{{"term_id", 8}, {"name", "بی‌شمار"}},
             Json{{"term_id", 9}, {"name", "انیمه"}, {"count", "12"}, {"taxonomy", "genre"}},
         }));
     });

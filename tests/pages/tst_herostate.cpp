@@ -161,7 +161,7 @@ void TestHeroState::toggleAsGuest()
     hero.setPosts(posts(2));
     velmora::waitFor(hero.toggleWatchlist(1));
     QVERIFY(!hero.isSaved(1));
-    QCOMPARE(lastToast(), QStringLiteral("برای افزودن به واچلیست ابتدا وارد شوید"));
+    QCOMPARE(lastToast(), QStringLiteral("برای افزودن به واچ‌لیست ابتدا وارد شوید"));
     QVERIFY(service->requests().isEmpty());
 }
 

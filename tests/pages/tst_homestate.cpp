@@ -354,8 +354,8 @@ void TestHomeState::searchLabelsAndValues()
     panel.setValue("imdbRate", 3);
     QCOMPARE(panel.labelOf("imdbRate"), QStringLiteral("بالای 7"));
     QCOMPARE(panel.query().imdbRate, 3);
-    QCOMPARE(panel.allLabel("imdbRate"), QStringLiteral("پیشفرض"));
-    QCOMPARE(panel.allLabel("sort"), QStringLiteral("پیشفرض"));
+    QCOMPARE(panel.allLabel("imdbRate"), QStringLiteral("پیش‌فرض"));
+    QCOMPARE(panel.allLabel("sort"), QStringLiteral("پیش‌فرض"));
     QCOMPARE(panel.allLabel("genre"), QStringLiteral("همه"));
 
     // Ids without a loaded term show the field's name; two or more its count.

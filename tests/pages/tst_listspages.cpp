@@ -391,7 +391,7 @@ void TestListsPages::savedViewWithAndWithoutItsRoute()
     none.start();
     QTRY_VERIFY(!none.initialLoading());
     QVERIFY(none.shown().isEmpty());
-    QCOMPARE(none.emptyText(), QStringLiteral("هنوز لیستی ذخیره نکردهاید"));
+    QCOMPARE(none.emptyText(), QStringLiteral("هنوز لیستی ذخیره نکرده‌اید"));
 }
 
 void TestListsPages::toggleIsAGuestNoOp()

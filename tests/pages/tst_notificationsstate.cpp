@@ -143,8 +143,8 @@ void TestNotificationsState::headFollowsServerCount_data()
     QTest::addColumn<QString>("subtitle");
     QTest::newRow("none, with unread items") << 0 << "";
     QTest::newRow("missing") << -1 << "";
-    QTest::newRow("five, fewer listed") << 5 << "5 خواندهنشده";
-    QTest::newRow("one") << 1 << "1 خواندهنشده";
+    QTest::newRow("five, fewer listed") << 5 << "5 خوانده‌نشده";
+    QTest::newRow("one") << 1 << "1 خوانده‌نشده";
 }
 
 void TestNotificationsState::headFollowsServerCount()

@@ -49,11 +49,11 @@ void TestRouteTable::routes_data()
     QTest::newRow("movies") << "/movies"
                             << page(
                                    "BrowsePage",
-                                   map({{"title", "فیلم ها"}, {"params", map({{"cat", "27"}})}, {"showFilters", true}}),
+                                   map({{"title", "فیلم‌ها"}, {"params", map({{"cat", "27"}})}, {"showFilters", true}}),
                                    "movies");
     QTest::newRow("series")
         << "/series"
-        << page("BrowsePage", map({{"title", "سریال ها"}, {"params", map({{"cat", "28"}})}, {"showFilters", true}}),
+        << page("BrowsePage", map({{"title", "سریال‌ها"}, {"params", map({{"cat", "28"}})}, {"showFilters", true}}),
                 "series");
     QTest::newRow("browse term")
         << "/browse?tax=genre&id=12&title=%D8%AF%D8%B1%D8%A7%D9%85"

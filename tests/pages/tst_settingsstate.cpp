@@ -254,7 +254,7 @@ void TestSettingsState::updateButton_data()
     QTest::newRow("hook, offer") << true << true << "نصب نسخه 9.1.0"
                                  << "" << QStringList();
     QTest::newRow("no hook, no offer") << false << false << "بررسی بروزرسانی"
-                                       << "بروزرسانی تازهای پیدا نشد" << QStringList();
+                                       << "بروزرسانی تازه‌ای پیدا نشد" << QStringList();
     QTest::newRow("no hook, offer") << true << false << "نصب نسخه 9.1.0"
                                     << "" << QStringList{"https://example.org/get"};
 }

@@ -768,7 +768,7 @@ void TestTitlePage::mainRoadAgainstTheService()
     QCOMPARE(rec.navigations, QStringList{"/auth"});
     QVERIFY(rec.plays.isEmpty());
     view->toggleWatchlist();
-    QCOMPARE(rec.toasts, QStringList{"برای افزودن به واچلیست ابتدا وارد شوید"});
+    QCOMPARE(rec.toasts, QStringList{"برای افزودن به واچ‌لیست ابتدا وارد شوید"});
     QVERIFY(!view->saved());
 
     // Signing in fetches the title again, with the token.

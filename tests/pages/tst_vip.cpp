@@ -217,14 +217,14 @@ void TestVip::gridColumns()
 
 void TestVip::headerLine()
 {
-    const QString guest = QStringLiteral("تماشای آنلاین و دانلود همه فیلمها و سریالها با بالاترین کیفیت");
+    const QString guest = QStringLiteral("تماشای آنلاین و دانلود همه فیلم‌ها و سریال‌ها با بالاترین کیفیت");
     QCOMPARE(vipHeaderLine(std::nullopt), guest);
     QCOMPARE(vipHeaderLine(UserInfo::fromJson(makeRef(Json{{"vipUser", false}}))), guest);
     QCOMPARE(vipHeaderLine(UserInfo::fromJson(makeRef(Json{{"vipUser", true}, {"vipInfo", Json{{"expire", ""}}}}))),
-             QStringLiteral("اشتراک شما فعال است. با خرید دوباره، زمان آن تمدید میشود."));
+             QStringLiteral("اشتراک شما فعال است. با خرید دوباره، زمان آن تمدید می‌شود."));
     QCOMPARE(
         vipHeaderLine(UserInfo::fromJson(makeRef(Json{{"vipUser", "1"}, {"vipInfo", Json{{"expire", "1404/01/01"}}}}))),
-        QStringLiteral("اشتراک شما فعال است (تا 1404/01/01). با خرید دوباره، زمان آن تمدید میشود."));
+        QStringLiteral("اشتراک شما فعال است (تا 1404/01/01). با خرید دوباره، زمان آن تمدید می‌شود."));
 }
 
 void TestVip::plansAndPurchases()

@@ -43,12 +43,12 @@ SampleCatalogue::SampleCatalogue(FakeService &service) : service_(service)
          {"is_read", true}},
         {{"id", 2},
          {"title", "قسمت جدید"},
-         {"content", "قسمت تازه ای از سریال نمونه منتشر شد"},
+         {"content", "قسمت تازه‌ای از سریال نمونه منتشر شد"},
          {"created_at", "1403/01/05"},
          {"is_read", false}},
         {{"id", 3},
          {"title", "اشتراک"},
-         {"content", "اشتراک شما تا یک هفته دیگر تمام می شود"},
+         {"content", "اشتراک شما تا یک هفته دیگر تمام می‌شود"},
          {"created_at", "1403/01/07"},
          {"is_read", "0"}},
     });
@@ -119,7 +119,7 @@ FakeResponse SampleCatalogue::postsPage(const FakeRequest &request, bool watchli
     const size_t first = size_t(page - 1) * size_t(perPage);
     for (size_t i = first; i < all.size() && i < first + size_t(perPage); ++i)
         posts.push_back(all[i]);
-    Json answer = {{"posts", posts}, {"page_title", "فیلم ها"}};
+    Json answer = {{"posts", posts}, {"page_title", "فیلم‌ها"}};
     if (reportTotal)
         answer["found_posts"] = all.size();
     return delayed(FakeResponse::json(answer));

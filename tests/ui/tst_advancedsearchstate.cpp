@@ -161,7 +161,7 @@ private slots:
         state.open("sort");
         state.pick("sort", 1);
         QVERIFY(!changed.isEmpty());
-        QCOMPARE(rows->index(0).data(AdvancedSearchFields::LabelRole).toString(), QStringLiteral("جدید ترین"));
+        QCOMPARE(rows->index(0).data(AdvancedSearchFields::LabelRole).toString(), QStringLiteral("جدید‌ترین"));
     }
 
     void termsLoadOnceAndComeFromTheCache()
@@ -220,7 +220,7 @@ private slots:
         state.start();
         settle(state);
         state.open("imdbRate");
-        QCOMPARE(state.openAllLabel(), QStringLiteral("پیشفرض"));
+        QCOMPARE(state.openAllLabel(), QStringLiteral("پیش‌فرض"));
         QVERIFY(!state.openMulti());
         state.pick("imdbRate", 3);
         QCOMPARE(state.openKey(), QString());

@@ -260,14 +260,14 @@ void TestDialogService::doubleAnswersInPlaceOfTheDialogs()
     QCOMPARE(DialogService::instance(), &dialogs);
 
     const auto yes = askConfirm(DialogService::instance(), "حذف", "حذف شود؟", "پیام");
-    const auto no = askConfirm(DialogService::instance(), "خروج", "خارج میشوید؟", {});
+    const auto no = askConfirm(DialogService::instance(), "خروج", "خارج می‌شوید؟", {});
     const auto form = askForm(DialogService::instance(), formFile("NameForm.qml"), {});
     QTRY_VERIFY(yes.answer->has_value() && no.answer->has_value() && form.answer->has_value());
     QCOMPARE(**yes.answer, true);
     QCOMPARE(**no.answer, false);
     QCOMPARE(**form.answer, (QVariantMap{{"title", "x"}}));
     QCOMPARE(dialogs.questions.size(), 2);
-    QCOMPARE(dialogs.questions[1].title, QStringLiteral("خارج میشوید؟"));
+    QCOMPARE(dialogs.questions[1].title, QStringLiteral("خارج می‌شوید؟"));
     QCOMPARE(dialogs.forms, QList<QUrl>{formFile("NameForm.qml")});
     // Nothing was drawn.
     QVERIFY(!item("dialogCard"));

@@ -1,5 +1,5 @@
-#include "ui/appcolors.h"
 #include "support/waits.h"
+#include "ui/appcolors.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -10,7 +10,27 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace velmora;
+
+namespace {
+
+// WCAG 2 relative luminance and contrast ratio of two opaque colours.
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 class TestTheme : public QObject
 {
@@ -19,6 +39,8 @@ class TestTheme : public QObject
 private slots:
     void roles_data();
     void roles();
+    void accentsReadOnEverySurface_data();
+    void accentsReadOnEverySurface();
     void midpoint_data();
     void midpoint();
     void switchRunsOverTheTransition();
@@ -66,6 +88,41 @@ void TestTheme::roles()
     QFETCH(QColor, value);
     QFETCH(QRgb, expected);
     QCOMPARE(value.rgba(), expected);
+}
+
+// Every accent a set draws as text or an icon reads at 4.5:1 on each of the
+// set's opaque surfaces; the light set's variants are what make that hold
+// there (the plain accents reach 1.4:1 to 3.8:1 on it).
+void TestTheme::accentsReadOnEverySurface_data()
+{
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("surface");
+    for (const bool dark : {true, false}) {
+        const AppColors &c = dark ? AppColors::dark() : AppColors::light();
+        const std::pair<const char *, QColor> accents[] = {
+            {"orangeText", c.orangeText},
+            {"goldText", c.goldText},
+            {"greenText", c.greenText},
+            {"dangerText", c.dangerText},
+            {"brandText", c.brandText},
+            {"blueText", c.blueText},
+            {"text", c.text},
+            {"textMuted", c.textMuted},
+        };
+        const std::pair<const char *, QColor> surfaces[] = {
+            {"background", c.background}, {"chrome", c.chrome}, {"surface", c.surface}, {"raised", c.raised}};
+        for (const auto &[name, colour] : accents)
+            for (const auto &[on, surface] : surfaces)
+                QTest::addRow("%s %s on %s", dark ? "dark" : "light", name, on) << colour << surface;
+    }
+}
+
+void TestTheme::accentsReadOnEverySurface()
+{
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, surface);
+    const double ratio = contrast(foreground, surface);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
 }
 
 void TestTheme::midpoint_data()

@@ -25,7 +25,7 @@ namespace {
 
 const QString feedPath = QStringLiteral("/wp-json/velmora/v1/windows-update");
 const QString installerPath = QStringLiteral("/files/Velmora-setup.exe");
-const QString notes = QStringLiteral("Velmora 2: پخش روانتر <b>و</b> جستجوی تازه");
+const QString notes = QStringLiteral("Velmora 2: پخش روان‌تر <b>و</b> جستجوی تازه");
 constexpr auto checking = UpdateDialogState::Checking;
 constexpr auto none = UpdateDialogState::None;
 constexpr auto ready = UpdateDialogState::Ready;
@@ -143,7 +143,8 @@ private slots:
         auto state = open(QString(), QStringLiteral("https://example.org/download"));
         QCOMPARE(state->stage(), none);
         QCOMPARE(state->heading(), QStringLiteral("بررسی نسخه جدید"));
-        QCOMPARE(state->currentVersionText(), QStringLiteral("نسخه فعلی: 1.4.0"));
+        // The version is a left-to-right run isolated inside the line.
+        QCOMPARE(state->currentVersionText(), QStringLiteral("نسخه فعلی: \u20661.4.0\u2069"));
         QVERIFY(state->showsSiteButton());
         QVERIFY(!state->showsInstallButton());
         QVERIFY(state->canClose());
@@ -205,7 +206,7 @@ private slots:
         offer(installer_);
         auto state = openOffer();
         QCOMPARE(state->version(), QStringLiteral("2.0.0"));
-        QCOMPARE(state->heading(), QStringLiteral("نسخه 2.0.0 آماده نصب است"));
+        QCOMPARE(state->heading(), QStringLiteral("نسخه \u20662.0.0\u2069 آماده نصب است"));
         QCOMPARE(state->notes(), notes);
         QVERIFY(state->showsNotes());
         QVERIFY(state->showsInstallButton());
@@ -245,7 +246,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == installer_);
         QVERIFY(texts.size() >= 2);
-        const QString tail = QStringLiteral(" · بعد از دانلود، نصب انجام میشود و برنامه دوباره باز میشود");
+        const QString tail = QStringLiteral(" · بعد از دانلود، نصب انجام می‌شود و برنامه دوباره باز "
+                                            "می‌شود");
         if (withLength) {
             QCOMPARE(texts.last(), QStringLiteral("3.0 MB از 3.0 MB") + tail);
             QCOMPARE(fractions.last(), 1.0);
@@ -269,7 +271,7 @@ private slots:
         QVERIFY(launched_.isEmpty());
         QVERIFY(state->showsNotes());
         QCOMPARE(state->notes(), notes);
-        QCOMPARE(state->heading(), QStringLiteral("نسخه 2.0.0 آماده نصب است"));
+        QCOMPARE(state->heading(), QStringLiteral("نسخه \u20662.0.0\u2069 آماده نصب است"));
         QVERIFY(state->showsSiteButton());
         QVERIFY(state->canClose());
         const QStringList lines = logLines("update install failed: ");

@@ -22,7 +22,7 @@ Item {
     Text {
         id: measure
         visible: false
-        text: Rtl.text(bubble.content)
+        text: bubble.content
         textFormat: Text.PlainText
         font.pixelSize: 13
     }
@@ -67,14 +67,14 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 font.bold: true
-                color: Theme.orange
+                color: Theme.colors.orangeText
             }
             TextEdit {
                 id: contentText
                 width: parent.width
                 readOnly: true
                 selectByMouse: true
-                text: Rtl.text(bubble.content)
+                text: bubble.content
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 13

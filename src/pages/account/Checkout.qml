@@ -24,7 +24,7 @@ AppDialog {
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.bold: true
-            color: Theme.orange
+            color: Theme.colors.orangeText
         }
         Text {
             objectName: "checkoutHeadline"
@@ -67,7 +67,7 @@ AppDialog {
             Btn {
                 objectName: "checkoutSignIn"
                 anchors.left: parent.left
-                label: "ورود / ثبتنام"
+                label: "ورود / ثبت‌نام"
                 icon: Icons.LogIn
                 action: function () {
                     dialog.requestClose()
@@ -85,7 +85,7 @@ AppDialog {
             Text {
                 objectName: "checkoutOpened"
                 width: parent.width
-                text: Rtl.text("صفحه پرداخت در مرورگر باز شد. بعد از پرداخت به برنامه برگردید؛ وضعیت اشتراک خودکار بررسی میشود.")
+                text: Rtl.text("صفحه پرداخت در مرورگر باز شد. بعد از پرداخت به برنامه برگردید؛ وضعیت اشتراک خودکار بررسی می‌شود.")
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 lineHeightMode: Text.FixedHeight
@@ -204,7 +204,7 @@ AppDialog {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: Rtl.text("پرداخت در مرورگر و از طریق درگاه امن بانکی انجام میشود.")
+                text: Rtl.text("پرداخت در مرورگر و از طریق درگاه امن بانکی انجام می‌شود.")
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 wrapMode: Text.Wrap

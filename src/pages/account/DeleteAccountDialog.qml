@@ -17,7 +17,7 @@ AppDialog {
             font.pixelSize: 12
             font.bold: true
             font.family: Theme.textFamily
-            color: Theme.dangerRed
+            color: Theme.colors.dangerText
         }
         Text {
             text: Rtl.text("حذف دائمی حساب")
@@ -30,7 +30,7 @@ AppDialog {
         Text {
             Layout.fillWidth: true
             Layout.preferredWidth: 440
-            text: Rtl.text("با حذف حساب کاربری، تمام اطلاعات و دادههای شما به صورت کامل و غیرقابل بازگشت پاک خواهند شد")
+            text: Rtl.text("با حذف حساب کاربری، تمام اطلاعات و داده‌های شما به صورت کامل و غیرقابل بازگشت پاک خواهند شد")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12
@@ -72,11 +72,11 @@ AppDialog {
                 }
                 Repeater {
                     model: [
-                        { glyph: Icons.BookmarkMinus, text: "تمام لیست تماشای شما حذف میشود" },
-                        { glyph: Icons.MessageSquare, text: "تمام دیدگاههای شما حذف میشود" },
-                        { glyph: Icons.StarOff, text: "امتیازها و رایهای شما از بین میرود" },
-                        { glyph: Icons.Ticket, text: "تیکتها و درخواستهای شما حذف میشود" },
-                        { glyph: Icons.Crown, text: "اشتراک ویژه فعال شما باطل میشود" },
+                        { glyph: Icons.BookmarkMinus, text: "تمام لیست تماشای شما حذف می‌شود" },
+                        { glyph: Icons.MessageSquare, text: "تمام دیدگاه‌های شما حذف می‌شود" },
+                        { glyph: Icons.StarOff, text: "امتیازها و رای‌های شما از بین می‌رود" },
+                        { glyph: Icons.Ticket, text: "تیکت‌ها و درخواست‌های شما حذف می‌شود" },
+                        { glyph: Icons.Crown, text: "اشتراک ویژه فعال شما باطل می‌شود" },
                         { glyph: Icons.Alert, text: "این عملیات غیرقابل بازگشت است" }
                     ]
 
@@ -90,7 +90,7 @@ AppDialog {
                         Icon {
                             glyph: warning.modelData.glyph
                             size: 15
-                            color: Theme.dangerRed
+                            color: Theme.colors.dangerText
                         }
                         Text {
                             Layout.fillWidth: true

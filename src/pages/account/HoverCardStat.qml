@@ -28,7 +28,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             glyph: card.icon
             size: 22
-            color: Theme.orange
+            color: Theme.colors.orangeText
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

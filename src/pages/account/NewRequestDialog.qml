@@ -18,10 +18,10 @@ AppDialog {
             font.pixelSize: 12
             font.bold: true
             font.family: Theme.textFamily
-            color: Theme.orange
+            color: Theme.colors.orangeText
         }
         Text {
-            text: Rtl.text("فیلم یا سریالی که میخواهید اضافه شود")
+            text: Rtl.text("فیلم یا سریالی که می‌خواهید اضافه شود")
             textFormat: Text.PlainText
             font.pixelSize: 17
             font.bold: true

@@ -66,7 +66,7 @@ Item {
                     anchors.left: parent.left
                     anchors.right: timeText.left
                     anchors.rightMargin: 12
-                    text: Rtl.text(card.title)
+                    text: card.title
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.bold: true
@@ -88,7 +88,7 @@ Item {
                 objectName: "notificationContent"
                 width: parent.width
                 visible: card.content !== ""
-                text: Rtl.text(card.content)
+                text: card.content
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 lineHeightMode: Text.FixedHeight

@@ -7,7 +7,7 @@ import Velmora.Pages.Account
 // one card per notification, at most one of them expanded.
 RequireAuth {
     id: gate
-    title: "اعلانها"
+    title: "اعلان‌ها"
 
     NotificationsView {}
 }

@@ -22,7 +22,7 @@ Item {
         width: Math.min(860 + 64, parent.width)
 
         PageHead {
-            title: "اعلانها"
+            title: "اعلان‌ها"
             subtitle: inbox.subtitle
             trailing: inbox.canMarkAll ? markAll : null
         }
@@ -64,8 +64,8 @@ Item {
         radius: 6
         horizontalPadding: 8
         verticalPadding: 4
-        fg: "#FF9800"
-        activeFg: "#FF9800"
+        fg: Theme.colors.orangeText
+        activeFg: Theme.colors.orangeText
         action: function () { inbox.markAllRead() }
 
         Row {

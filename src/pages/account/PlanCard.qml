@@ -92,7 +92,7 @@ Item {
             }
             Item { width: 1; height: 6 }
             Repeater {
-                model: [card.timeText + " روز دسترسی", "پخش آنلاین و دانلود", "همه کیفیتها"]
+                model: [card.timeText + " روز دسترسی", "پخش آنلاین و دانلود", "همه کیفیت‌ها"]
                 Row {
                     id: feature
                     required property string modelData
@@ -101,7 +101,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: Icons.Check
                         size: 16
-                        color: "#30D158"
+                        color: Theme.colors.greenText
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

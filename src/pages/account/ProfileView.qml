@@ -63,7 +63,7 @@ Item {
                         Text {
                             objectName: "profileName"
                             Layout.fillWidth: true
-                            text: Rtl.text(profile.name)
+                            text: profile.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 20
@@ -102,7 +102,7 @@ Item {
                     radius: 14
                     color: profile.vip ? Qt.rgba(0.96, 0.77, 0.09, 0.08) : Theme.colors.surface
                     border.width: 1
-                    border.color: profile.vip ? "#F5C518" : Theme.colors.border
+                    border.color: profile.vip ? Theme.colors.goldText : Theme.colors.border
 
                     RowLayout {
                         id: vipRow
@@ -114,7 +114,7 @@ Item {
                         Icon {
                             glyph: Icons.Crown
                             size: 28
-                            color: profile.vip ? "#F5C518" : Theme.colors.textDim
+                            color: profile.vip ? Theme.colors.goldText : Theme.colors.textDim
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -153,7 +153,7 @@ Item {
                                     width: parent.width * profile.progress
                                     height: parent.height
                                     radius: 3
-                                    color: "#F5C518"
+                                    color: Theme.colors.goldText
                                 }
                             }
                         }
@@ -174,7 +174,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         icon: Icons.Bookmark
-                        label: "ذخیرهها"
+                        label: "ذخیره‌ها"
                         value: profile.favorites
                         action: function () { RouterContext.go("/watchlist") }
                     }
@@ -189,7 +189,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         icon: Icons.Ticket
-                        label: "تیکتها"
+                        label: "تیکت‌ها"
                         value: profile.tickets
                         action: function () { RouterContext.go("/tickets") }
                     }
@@ -197,7 +197,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         icon: Icons.Clapperboard
-                        label: "درخواستها"
+                        label: "درخواست‌ها"
                         value: profile.requests
                         action: function () { RouterContext.go("/requests") }
                     }
@@ -228,8 +228,8 @@ Item {
                             Text {
                                 Layout.fillWidth: true
                                 // A fixed text of the page, styled in part.
-                                text: "\u200Fاگر کاربری با کد معرف شما ثبتنام کند و اشتراک خریداری کند، "
-                                      + "<b><font color=\"#FF9800\">شما هدیه اشتراک رایگان</font></b> دریافت خواهید کرد."
+                                text: "\u200Fاگر کاربری با کد معرف شما ثبت‌نام کند و اشتراک خریداری کند، "
+                                      + "<b><font color=\"" + Theme.colors.orangeText + "\">شما هدیه اشتراک رایگان</font></b> دریافت خواهید کرد."
                                 textFormat: Text.StyledText
                                 wrapMode: Text.Wrap
                                 lineHeightMode: Text.FixedHeight
@@ -276,7 +276,7 @@ Item {
                             }
                             Text {
                                 Layout.fillWidth: true
-                                text: Rtl.text("حساب و همه اطلاعات آن برای همیشه پاک میشود.")
+                                text: Rtl.text("حساب و همه اطلاعات آن برای همیشه پاک می‌شود.")
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 12

@@ -38,7 +38,7 @@ Item {
 
                 PageHead {
                     Layout.fillWidth: true
-                    title: "درخواستها"
+                    title: "درخواست‌ها"
                     trailing: Btn {
                         objectName: "newRequestButton"
                         label: "درخواست فیلم یا سریال"
@@ -63,7 +63,7 @@ Item {
                     visible: requests.query.state === QueryBuilder.AsyncData && requests.count === 0
                     Layout.fillWidth: true
                     minHeight: 360
-                    text: "فیلم یا سریالی که در سایت پیدا نمیکنید را درخواست دهید"
+                    text: "فیلم یا سریالی که در سایت پیدا نمی‌کنید را درخواست دهید"
                 }
 
                 Repeater {
@@ -114,7 +114,7 @@ Item {
 
                                     Text {
                                         width: Math.min(implicitWidth, parent.width - (releaseText.visible ? releaseText.implicitWidth + 4 : 0))
-                                        text: Rtl.text(card.title)
+                                        text: card.title
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         font.pixelSize: 14
@@ -149,7 +149,7 @@ Item {
                                 objectName: "requestAnswer"
                                 visible: card.expanded
                                 Layout.fillWidth: true
-                                text: Rtl.text(card.answer)
+                                text: card.answer
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 13

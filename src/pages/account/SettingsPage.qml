@@ -38,7 +38,7 @@ Item {
                 }
             }
             SettingsRow {
-                title: "نام فیلمها"
+                title: "نام فیلم‌ها"
                 subtitle: "فارسی یا عنوان اصلی انگلیسی"
                 Segmented {
                     objectName: "titleChoice"
@@ -91,7 +91,7 @@ Item {
 
         Panel {
             objectName: "shortcutsPanel"
-            title: "میانبرهای صفحهکلید"
+            title: "میان‌برهای صفحه‌کلید"
             topMargin: 20
 
             AutoGrid {
@@ -145,7 +145,7 @@ Item {
 
             SettingsRow {
                 title: "حافظه موقت"
-                subtitle: "لیستها، صفحهها و تصویرها دوباره از سرور گرفته میشوند"
+                subtitle: "لیست‌ها، صفحه‌ها و تصویرها دوباره از سرور گرفته می‌شوند"
                 Btn {
                     objectName: "clearCache"
                     kind: BtnKind.Ghost
@@ -156,7 +156,7 @@ Item {
             }
             SettingsRow {
                 title: "سابقه تماشا"
-                subtitle: "«ادامه تماشا»، موقعیت پخش، قسمتهای دیدهشده و جستجوهای اخیر"
+                subtitle: "«ادامه تماشا»، موقعیت پخش، قسمت‌های دیده‌شده و جستجوهای اخیر"
                 DangerButton {
                     objectName: "clearHistory"
                     label: "پاک کردن"

@@ -48,12 +48,12 @@ Item {
                         objectName: "ticketBack"
                         anchors.verticalCenter: parent.verticalCenter
                         icon: Icons.BackArrow
-                        tooltip: "بازگشت به تیکتها"
+                        tooltip: "بازگشت به تیکت‌ها"
                         action: function () { RouterContext.go("/tickets") }
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Rtl.text(ticket.title)
+                        text: ticket.title
                         textFormat: Text.PlainText
                         font.pixelSize: 22
                         font.bold: true

@@ -31,7 +31,7 @@ Item {
         width: Math.min(parent.width, 900 + 64)
 
         PageHead {
-            title: "تیکتها"
+            title: "تیکت‌ها"
             trailing: Btn {
                 objectName: "newTicketButton"
                 kind: BtnKind.Primary
@@ -54,7 +54,7 @@ Item {
             objectName: "ticketsEmpty"
             visible: tickets.query.state === QueryBuilder.AsyncData && tickets.rows.length === 0
             implicitHeight: visible ? Math.max(minHeight, 360) : 0
-            text: "هنوز تیکتی نفرستادهاید"
+            text: "هنوز تیکتی نفرستاده‌اید"
         }
         Column {
             objectName: "ticketRows"
@@ -78,7 +78,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: Rtl.text(card.modelData.title)
+                        text: card.modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 14

@@ -38,7 +38,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 glyph: Icons.Crown
                 size: 34
-                color: "#F5C518"
+                color: Theme.colors.goldText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -81,7 +81,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
-                color: Theme.orange
+                color: Theme.colors.orangeText
             }
         }
 
@@ -92,7 +92,7 @@ Rectangle {
         }
         ErrorRetry {
             visible: page.vip.failed
-            message: "خطا در دریافت پلنها"
+            message: "خطا در دریافت پلن‌ها"
             onRetry: page.vip.retry()
         }
 

@@ -27,7 +27,7 @@ QString NotificationsViewState::subtitle() const
 {
     if (!canMarkAll())
         return {};
-    return QString::number(store_->unreadCount()) + QStringLiteral(" خواندهنشده");
+    return QString::number(store_->unreadCount()) + QStringLiteral(" خوانده‌نشده");
 }
 
 bool NotificationsViewState::canMarkAll() const

@@ -36,7 +36,7 @@ public:
     std::optional<qint64> expandedId() const { return expanded_; }
     bool hasExpanded() const { return expanded_.has_value(); }
     double expandedIdValue() const { return double(expanded_.value_or(0)); }
-    // The server's unread count and " خواندهنشده"; empty below 1.
+    // The server's unread count and " خوانده‌نشده"; empty below 1.
     QString subtitle() const;
     bool canMarkAll() const;
     // Loading before anything was loaded.

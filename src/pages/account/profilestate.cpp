@@ -150,7 +150,7 @@ QCoro::Task<> ProfileState::confirmSignOut()
     signingOut_ = true;
     QPointer<ProfileState> self(this);
     auto question = DialogService::instance()->confirm(
-        QStringLiteral("خروج"), QStringLiteral("از حساب کاربری خارج میشوید؟"),
+        QStringLiteral("خروج"), QStringLiteral("از حساب کاربری خارج می‌شوید؟"),
         QStringLiteral("برای استفاده دوباره از امکانات حساب باید دوباره وارد شوید."));
     const bool confirmed = co_await std::move(question);
     if (!self)

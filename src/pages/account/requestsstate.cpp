@@ -99,7 +99,7 @@ QString RequestsState::cappedNote() const
 {
     if (rows_.empty() || qint64(rows_.size()) >= total_)
         return {};
-    return QStringLiteral("فقط ") + QString::number(rows_.size()) + QStringLiteral(" درخواست آخر نمایش داده میشود.");
+    return QStringLiteral("فقط ") + QString::number(rows_.size()) + QStringLiteral(" درخواست آخر نمایش داده می‌شود.");
 }
 
 void RequestsState::toggle(const QString &id)

@@ -40,7 +40,7 @@ class RequestsState : public QAbstractListModel
     Q_PROPERTY(velmora::QueryBuilder *query READ query CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(qint64 total READ total NOTIFY rowsChanged)
-    // "فقط N درخواست آخر نمایش داده میشود." when fewer than the total are listed.
+    // "فقط N درخواست آخر نمایش داده می‌شود." when fewer than the total are listed.
     Q_PROPERTY(QString cappedNote READ cappedNote NOTIFY rowsChanged)
     Q_PROPERTY(QString expandedId READ expandedId NOTIFY expandedChanged)
 

@@ -84,8 +84,8 @@ QVariantList SettingsPageState::shortcuts()
         {"Space", "پخش / توقف"},
         {"← / →", "۱۰ ثانیه عقب / جلو (با Shift یک دقیقه)"},
         {"↑ / ↓", "بلندی صدا"},
-        {"F یا دابلکلیک", "تمام صفحه"},
-        {"M", "بیصدا"},
+        {"F یا دابل‌کلیک", "تمام صفحه"},
+        {"M", "بی‌صدا"},
         {"N", "قسمت بعد"},
         {"Esc", "خروج از تمام صفحه / بستن پلیر"},
     };
@@ -142,7 +142,7 @@ QCoro::Task<> SettingsPageState::clearHistory()
     QPointer<SettingsPageState> self(this);
     auto asking = DialogService::instance()->confirm(
         QStringLiteral("پاک کردن"), QStringLiteral("سابقه تماشا پاک شود؟"),
-        QStringLiteral("سابقه تماشا، موقعیتهای ذخیرهشده و علامت قسمتهای دیدهشده پاک میشود."));
+        QStringLiteral("سابقه تماشا، موقعیت‌های ذخیره‌شده و علامت قسمت‌های دیده‌شده پاک می‌شود."));
     const bool confirmed = co_await std::move(asking);
     if (self)
         self->confirming_ = false;
@@ -161,7 +161,7 @@ void SettingsPageState::checkUpdate(QObject *context)
         return;
     }
     if (!update_) {
-        toast().show(QStringLiteral("بروزرسانی تازهای پیدا نشد"));
+        toast().show(QStringLiteral("بروزرسانی تازه‌ای پیدا نشد"));
         return;
     }
     spawn([](QString url) -> QCoro::Task<> {

@@ -164,7 +164,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 4
                         Text {
-                            text: Rtl.text(codeStep.reset ? "کد ارسالشده به" : "کد 4 رقمی ارسالشده به")
+                            text: Rtl.text(codeStep.reset ? "کد ارسال‌شده به" : "کد 4 رقمی ارسال‌شده به")
                             textFormat: Text.PlainText
                             color: Theme.colors.textMuted
                             font.pixelSize: 13
@@ -281,7 +281,7 @@ Rectangle {
                     LinkText {
                         objectName: "authForgot"
                         anchors.left: parent.left
-                        text: Rtl.text("رمز عبور را فراموش کردهام")
+                        text: Rtl.text("رمز عبور را فراموش کرده‌ام")
                         action: function () { page.auth.switchMode(AuthPageState.Reset) }
                     }
                 }
@@ -301,7 +301,7 @@ Rectangle {
                         lineHeight: font.pixelSize * 1.4
                         color: Theme.colors.textMuted
                         font.pixelSize: 13
-                        text: Rtl.text("در سایت وارد حساب خود شوید و از پنل کاربری بخش «ورود سریع اپلیکیشن» را باز کنید. کد نمایش دادهشده را اینجا وارد کنید.")
+                        text: Rtl.text("در سایت وارد حساب خود شوید و از پنل کاربری بخش «ورود سریع اپلیکیشن» را باز کنید. کد نمایش داده‌شده را اینجا وارد کنید.")
                     }
                     AuthInput {
                         width: parent.width
@@ -342,7 +342,7 @@ Rectangle {
                     Btn {
                         objectName: "authRegisterSubmit"
                         width: parent.width
-                        label: "ثبتنام"
+                        label: "ثبت‌نام"
                         loading: page.auth.busy
                         action: function () { page.auth.start(AuthPageState.SubmitRegistration) }
                     }
@@ -368,7 +368,7 @@ Rectangle {
                     }
                     LinkText {
                         objectName: page.auth.showTabs ? "authRegisterLink" : "authBackLink"
-                        text: Rtl.text(page.auth.showTabs ? "ثبتنام کنید" : "بازگشت به ورود")
+                        text: Rtl.text(page.auth.showTabs ? "ثبت‌نام کنید" : "بازگشت به ورود")
                         action: function () {
                             page.auth.switchMode(page.auth.showTabs ? AuthPageState.Register : AuthPageState.Password)
                         }
@@ -379,21 +379,21 @@ Rectangle {
                         visible: page.auth.supportUrl !== ""
                         horizontalPadding: 8
                         verticalPadding: 4
-                        fg: Theme.orange
-                        activeFg: Theme.orange
+                        fg: Theme.colors.orangeText
+                        activeFg: Theme.colors.orangeText
                         action: function () { page.auth.openSupport() }
                         Row {
                             spacing: 6
                             Icon {
                                 glyph: Icons.Send
                                 size: 14
-                                color: Theme.orange
+                                color: Theme.colors.orangeText
                             }
                             Text {
                                 text: Rtl.text(page.auth.supportLabel)
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
-                                color: Theme.orange
+                                color: Theme.colors.orangeText
                             }
                         }
                     }

@@ -342,7 +342,7 @@ QCoro::Task<> AuthPageState::registerUser()
         co_return;
     const AuthResponse r = AuthResponse::fromJson(*answer);
     if (r.error) {
-        toast().show(fallback(r.message, QStringLiteral("ثبتنام انجام نشد")));
+        toast().show(fallback(r.message, QStringLiteral("ثبت‌نام انجام نشد")));
         co_return;
     }
     if (r.token) {
@@ -350,7 +350,7 @@ QCoro::Task<> AuthPageState::registerUser()
         co_await std::move(finishing);
         co_return;
     }
-    toast().show(fallback(r.message, QStringLiteral("ثبتنام انجام شد؛ وارد شوید")));
+    toast().show(fallback(r.message, QStringLiteral("ثبت‌نام انجام شد؛ وارد شوید")));
     self->switchMode(Password);
 }
 

@@ -14,7 +14,7 @@ PageScroll {
     }
 
     PageHead {
-        title: "دستهبندی"
+        title: "دسته‌بندی"
     }
     CenterSpinner {
         visible: categories.query.state === QueryBuilder.AsyncLoading

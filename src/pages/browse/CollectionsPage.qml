@@ -25,7 +25,7 @@ PagedScrollView {
     }
 
     PageHead {
-        title: "کالکشنها"
+        title: "کالکشن‌ها"
         subtitle: page.list.total !== undefined ? Furniture.formatCount(page.list.total) + " کالکشن" : ""
     }
     ErrorRetry {

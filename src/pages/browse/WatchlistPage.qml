@@ -5,7 +5,7 @@ import Velmora.Pages.Browse
 // "/watchlist": the signed-in user's saved titles; signed out, the sign-in
 // prompt.
 RequireAuth {
-    title: "ذخیرهها"
+    title: "ذخیره‌ها"
 
     WatchlistView {}
 }

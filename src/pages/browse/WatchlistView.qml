@@ -18,7 +18,7 @@ Item {
         onLoadMore: if (view.list) view.list.requestNext()
 
         PageHead {
-            title: "ذخیرهها"
+            title: "ذخیره‌ها"
             subtitle: view.list && view.list.total !== undefined && view.list.total > 0
                       ? Furniture.formatCount(view.list.total) + " عنوان" : ""
         }

@@ -67,8 +67,8 @@ QList<OptionItem> subOrDubChoices()
 
 QList<OptionItem> sortChoices()
 {
-    return {{QStringLiteral("جدید ترین"), 1},
-            {QStringLiteral("قدیمی ترین"), 2},
+    return {{QStringLiteral("جدید‌ترین"), 1},
+            {QStringLiteral("قدیمی‌ترین"), 2},
             {QStringLiteral("بالاترین امتیاز IMDb"), 3},
             {QStringLiteral("بیشترین رای"), 4},
             {QStringLiteral("امتیاز کاربران"), 5}};

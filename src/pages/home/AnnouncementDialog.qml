@@ -39,7 +39,7 @@ AppDialog {
                 objectName: "announcementContent"
                 visible: text !== ""
                 width: column.width
-                text: Rtl.text(dialog.announcement.content || "")
+                text: dialog.announcement.content || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight

@@ -20,7 +20,7 @@ Item {
         objectName: "collectionsShelf"
         width: shelf.width
         visible: shelfState.shown
-        title: "کالکشن ها"
+        title: "کالکشن‌ها"
         moreRoute: "/collections"
         itemWidth: 164
         rowHeight: 262

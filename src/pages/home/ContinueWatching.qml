@@ -94,7 +94,7 @@ Item {
                 anchors.top: frame.bottom
                 anchors.topMargin: 8
                 width: tile.width
-                text: Rtl.text(tile.postTitle)
+                text: tile.postTitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 13

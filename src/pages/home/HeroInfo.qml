@@ -20,7 +20,7 @@ Column {
 
     Text {
         width: info.width
-        text: Rtl.text("محبوبترینها")
+        text: Rtl.text("محبوب‌ترین‌ها")
         textFormat: Text.PlainText
         color: "#FF9800"
         font.pixelSize: 14
@@ -29,7 +29,7 @@ Column {
     Text {
         objectName: "heroTitle"
         width: info.width
-        text: Rtl.text(info.title)
+        text: info.title
         textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 30
@@ -79,7 +79,7 @@ Column {
         objectName: "heroPlot"
         visible: info.plot !== ""
         width: Math.min(640, info.width)
-        text: Rtl.text(info.plot)
+        text: info.plot
         textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.85)
         font.pixelSize: 14

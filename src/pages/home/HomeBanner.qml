@@ -56,7 +56,7 @@ Item {
             Text {
                 objectName: "bannerTitle"
                 width: Math.min(implicitWidth, parent.width - (pill.visible ? pill.width + 10 : 0))
-                text: Rtl.text(banner.title)
+                text: banner.title
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 20

@@ -63,7 +63,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: Icons.Search
                         size: 20
-                        color: "#FF9800"
+                        color: Theme.colors.orangeText
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

@@ -26,13 +26,13 @@ HoverBox {
         s.revision
         return s.labelOf(dropdown.key)
     }
-    readonly property color tint: dropdown.fieldActive ? "#FF9800" : Theme.colors.textMuted
+    readonly property color tint: dropdown.fieldActive ? Theme.colors.orangeText : Theme.colors.textMuted
 
     objectName: "searchField_" + dropdown.key
     height: dropdown.compact ? 38 : 44
     radius: dropdown.compact ? 19 : 10
     borderWidth: 1
-    borderColor: dropdown.fieldActive ? "#FF9800" : Theme.colors.borderStrong
+    borderColor: dropdown.fieldActive ? Theme.colors.orangeText : Theme.colors.borderStrong
     // A light orange fill while the field holds a filter.
     selected: dropdown.fieldActive
     activeBg: dropdown.fieldActive ? Qt.rgba(1, 0.6, 0, 0.14) : Theme.colors.hover
@@ -61,7 +61,7 @@ HoverBox {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 13
-            color: dropdown.fieldActive ? "#FF9800" : Theme.colors.textMuted
+            color: dropdown.fieldActive ? Theme.colors.orangeText : Theme.colors.textMuted
         }
         Icon {
             anchors.verticalCenter: parent.verticalCenter

@@ -105,7 +105,7 @@ QCoro::Task<> HeroState::toggleWatchlist(qint64 postId)
 {
     SessionLink *link = session();
     if (!link || !link->isLoggedIn()) {
-        toast().show(QStringLiteral("برای افزودن به واچلیست ابتدا وارد شوید"));
+        toast().show(QStringLiteral("برای افزودن به واچ‌لیست ابتدا وارد شوید"));
         co_return;
     }
     if (toggling_.contains(postId))

@@ -143,7 +143,7 @@ int HomeSearchState::icon(const QString &key) const
 
 QString HomeSearchState::allLabel(const QString &key) const
 {
-    return key == u"imdbRate" || key == u"sort" ? QStringLiteral("پیشفرض") : QStringLiteral("همه");
+    return key == u"imdbRate" || key == u"sort" ? QStringLiteral("پیش‌فرض") : QStringLiteral("همه");
 }
 
 QList<OptionItem> HomeSearchState::optionItems(const QString &key) const
@@ -160,7 +160,7 @@ QList<OptionItem> HomeSearchState::optionItems(const QString &key) const
         return numbered({QStringLiteral("بالای 9"), QStringLiteral("بالای 8"), QStringLiteral("بالای 7"),
                          QStringLiteral("بالای 6"), QStringLiteral("بالای 5")});
     if (key == u"sort")
-        return numbered({QStringLiteral("جدید ترین"), QStringLiteral("قدیمی ترین"), QStringLiteral("امتیاز IMDb"),
+        return numbered({QStringLiteral("جدید‌ترین"), QStringLiteral("قدیمی‌ترین"), QStringLiteral("امتیاز IMDb"),
                          QStringLiteral("بیشترین رای"), QStringLiteral("امتیاز کاربران")});
     QList<OptionItem> out;
     if (const std::vector<Term> *terms = terms_.find(key))

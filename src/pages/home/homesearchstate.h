@@ -71,7 +71,7 @@ public:
     Q_INVOKABLE QString name(const QString &key) const;
     Q_INVOKABLE bool multi(const QString &key) const;
     Q_INVOKABLE int icon(const QString &key) const;
-    // "همه" for the lists, the type and the language; "پیشفرض" for the rating and the order.
+    // "همه" for the lists, the type and the language; "پیش‌فرض" for the rating and the order.
     Q_INVOKABLE QString allLabel(const QString &key) const;
     QList<OptionItem> optionItems(const QString &key) const;
     Q_INVOKABLE QVariantList options(const QString &key) const;

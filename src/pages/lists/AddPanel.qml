@@ -49,7 +49,7 @@ Rectangle {
         Text {
             objectName: "addPanelNothing"
             visible: panel.search.noResults
-            text: Rtl.text("نتیجهای پیدا نشد")
+            text: Rtl.text("نتیجه‌ای پیدا نشد")
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.colors.textMuted
@@ -89,7 +89,7 @@ Rectangle {
                         anchors.right: addButton.left
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Rtl.text(result.modelData.shownTitle)
+                        text: result.modelData.shownTitle
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         font.bold: true

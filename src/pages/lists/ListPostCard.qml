@@ -71,7 +71,7 @@ HoverCard {
         y: frame.height + 8
         width: card.width
         height: 26
-        text: Rtl.text(card.post.shownTitle || "")
+        text: card.post.shownTitle || ""
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.bold: true

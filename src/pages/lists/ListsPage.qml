@@ -19,7 +19,7 @@ Item {
 
         PageHead {
             width: parent.width
-            title: "لیستها"
+            title: "لیست‌ها"
         }
         Item {
             width: parent.width
@@ -30,7 +30,7 @@ Item {
                 objectName: "listsSegments"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                items: [{ label: "لیستهای عمومی", value: false }, { label: "لیستهای من", value: true }]
+                items: [{ label: "لیست‌های عمومی", value: false }, { label: "لیست‌های من", value: true }]
                 value: page.mine
                 onChanged: (value) => page.mine = value
             }
@@ -40,7 +40,7 @@ Item {
                 visible: !page.mine
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                label: "ذخیرهشدهها"
+                label: "ذخیره‌شده‌ها"
                 selected: page.savedOnly
                 icon: page.savedOnly ? FilledIcons.Bookmark : Icons.Bookmark
                 filledIcon: page.savedOnly

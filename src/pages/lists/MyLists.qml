@@ -28,7 +28,7 @@ Item {
         text: "برای ساختن لیست وارد حساب کاربری شوید"
         action: Btn {
             kind: BtnKind.Primary
-            label: "ورود / ثبتنام"
+            label: "ورود / ثبت‌نام"
             action: function () { RouterContext.go("/auth") }
         }
     }
@@ -42,7 +42,7 @@ Item {
             spacing: 12
             Text {
                 Layout.fillWidth: true
-                text: Rtl.text("لیستهای شما برای همه قابل مشاهده است (حداکثر ۲۰ لیست)")
+                text: Rtl.text("لیست‌های شما برای همه قابل مشاهده است (حداکثر ۲۰ لیست)")
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
@@ -73,7 +73,7 @@ Item {
             objectName: "myListsEmpty"
             visible: root.mine.status === MyListsState.Ready && root.mine.lists.length === 0
             height: visible ? implicitHeight : 0
-            text: "هنوز لیستی نساختهاید"
+            text: "هنوز لیستی نساخته‌اید"
         }
         Column {
             id: rows

@@ -31,10 +31,10 @@ Item {
         objectName: "savedSignedOut"
         anchors.fill: parent
         visible: root.lists.view === PublicListsState.SavedSignedOut
-        text: "برای دیدن لیستهای ذخیرهشده وارد حساب کاربری شوید"
+        text: "برای دیدن لیست‌های ذخیره‌شده وارد حساب کاربری شوید"
         action: Btn {
             kind: BtnKind.Primary
-            label: "ورود / ثبتنام"
+            label: "ورود / ثبت‌نام"
             action: function () { RouterContext.go("/auth") }
         }
     }

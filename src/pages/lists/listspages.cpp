@@ -215,7 +215,7 @@ bool PublicListsState::failed() const
 
 QString PublicListsState::emptyText() const
 {
-    return savedOnly_ ? QStringLiteral("هنوز لیستی ذخیره نکردهاید") : QStringLiteral("هنوز لیست عمومی ساخته نشده است");
+    return savedOnly_ ? QStringLiteral("هنوز لیستی ذخیره نکرده‌اید") : QStringLiteral("هنوز لیست عمومی ساخته نشده است");
 }
 
 bool PublicListsState::pages() const

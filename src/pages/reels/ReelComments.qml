@@ -111,7 +111,7 @@ Rectangle {
                 Row {
                     spacing: 8
                     Text {
-                        text: Rtl.text(entryRow.author)
+                        text: entryRow.author
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.bold: true
@@ -127,7 +127,7 @@ Rectangle {
                 }
                 TextEdit {
                     width: parent.width
-                    text: Rtl.text(entryRow.content)
+                    text: entryRow.content
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true

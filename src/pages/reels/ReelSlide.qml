@@ -127,7 +127,7 @@ Item {
                 Text {
                     objectName: "reelTitle"
                     width: parent.width
-                    text: Rtl.text(slide.title)
+                    text: slide.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -154,7 +154,7 @@ Item {
                         id: captionText
                         objectName: "captionText"
                         width: captionBox.width
-                        text: Rtl.text(slide.caption)
+                        text: slide.caption
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: slide.captionExpanded ? 100000 : 3
@@ -226,7 +226,7 @@ Item {
             ActionButton {
                 objectName: slide.current ? "soundButton" : ""
                 icon: slide.feed && slide.feed.muted ? Icons.VolumeX : Icons.Volume
-                tooltip: slide.feed && slide.feed.muted ? "صدا" : "بیصدا"
+                tooltip: slide.feed && slide.feed.muted ? "صدا" : "بی‌صدا"
                 action: function () { slide.feed.toggleMute() }
             }
         }

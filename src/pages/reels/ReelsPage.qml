@@ -59,7 +59,7 @@ FocusScope {
             objectName: "refusalButton"
             visible: refused.action !== null
             kind: BtnKind.Primary
-            label: feedState.refusalAction === ReelsPageState.SignIn ? "ورود / ثبتنام" : "خرید اشتراک"
+            label: feedState.refusalAction === ReelsPageState.SignIn ? "ورود / ثبت‌نام" : "خرید اشتراک"
             action: function () {
                 RouterContext.go(feedState.refusalAction === ReelsPageState.SignIn ? "/auth" : "/vip")
             }

@@ -125,7 +125,7 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Rtl.text("داستان را لو میدهد")
+                            text: Rtl.text("داستان را لو می‌دهد")
                             textFormat: Text.PlainText
                             font.pixelSize: 13
                             font.family: Theme.textFamily

@@ -133,7 +133,7 @@ Item {
                     Layout.fillWidth: true
                     // "@name " of a reply in orange, then the content, on one
                     // line of plain text that the state writes.
-                    function rewrite() { state.writeBody(body.textDocument, Theme.orange) }
+                    function rewrite() { state.writeBody(body.textDocument, Theme.colors.orangeText) }
                     Component.onCompleted: rewrite()
                     Connections {
                         target: state

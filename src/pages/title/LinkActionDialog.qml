@@ -20,13 +20,13 @@ AppDialog {
             width: parent.width
             text: Rtl.text(dialog.heading)
             textFormat: Text.PlainText
-            color: Theme.orange
+            color: Theme.colors.orangeText
             font.pixelSize: 12
             font.bold: true
         }
         Text {
             width: parent.width
-            text: Rtl.text(dialog.title)
+            text: dialog.title
             textFormat: Text.PlainText
             color: Theme.colors.text
             font.pixelSize: 17

@@ -127,7 +127,7 @@ Column {
                                         font.bold: true
                                         textFormat: Text.PlainText
                                         text: Rtl.text(row.button === "download" ? "دانلود"
-                                                     : row.button === "login" ? "ورود / ثبتنام"
+                                                     : row.button === "login" ? "ورود / ثبت‌نام"
                                                      : row.button === "unavailable" ? "در دسترس نیست" : "خرید اشتراک")
                                     }
                                 }

@@ -263,7 +263,7 @@ Column {
                                             visible: tile.modelData.seen && !tile.modelData.locked
                                             glyph: Icons.Check
                                             size: 14
-                                            color: Theme.green
+                                            color: Theme.colors.greenText
                                             HoverHandler { id: seenHover }
                                             AppToolTip { visible: seenHover.hovered; text: "دیده شده" }
                                         }
@@ -326,7 +326,7 @@ Column {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: Rtl.text(foot.modelData.label)
                                         textFormat: Text.PlainText
-                                        color: Theme.orange
+                                        color: Theme.colors.orangeText
                                         font.pixelSize: 13
                                     }
                                 }

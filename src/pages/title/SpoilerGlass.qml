@@ -52,7 +52,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, glass.width - 48)
-            text: Rtl.text("این نظر داستان را لو میدهد؛ برای نمایش کلیک کنید")
+            text: Rtl.text("این نظر داستان را لو می‌دهد؛ برای نمایش کلیک کنید")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 12

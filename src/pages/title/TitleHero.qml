@@ -126,7 +126,7 @@ Item {
             TextEdit {
                 objectName: "heroTitle"
                 width: parent.width
-                text: Rtl.text(hero.view.title)
+                text: hero.view.title
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -202,7 +202,7 @@ Item {
             TextEdit {
                 visible: hero.view.plot !== ""
                 width: Math.min(parent.width, 760)
-                text: Rtl.text(hero.view.plot)
+                text: hero.view.plot
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -292,7 +292,7 @@ Item {
                 spacing: 10
                 Btn {
                     objectName: "watchButton"
-                    label: hero.view.isSerial ? "قسمتها" : "تماشا و دانلود"
+                    label: hero.view.isSerial ? "قسمت‌ها" : "تماشا و دانلود"
                     icon: Icons.MonitorPlay
                     action: hero.watchAction
                 }

@@ -123,7 +123,7 @@ Rectangle {
                         Component.onDestruction: if (page.linksItem === linksSection) page.linksItem = null
                         x: 32
                         width: parent.width - 64
-                        title: titleView.modelData.isSerial ? "قسمتها" : "لینکهای تماشا و دانلود"
+                        title: titleView.modelData.isSerial ? "قسمت‌ها" : "لینک‌های تماشا و دانلود"
 
                         Rectangle {
                             visible: titleView.modelData.downloadMessage !== ""
@@ -190,7 +190,7 @@ Rectangle {
                                 Text {
                                     width: 116
                                     horizontalAlignment: Text.AlignHCenter
-                                    text: Rtl.text(person.modelData.name)
+                                    text: person.modelData.name
                                     textFormat: Text.PlainText
                                     color: Theme.colors.text
                                     font.pixelSize: 13
@@ -212,7 +212,7 @@ Rectangle {
                         x: 32
                         width: parent.width - 64
                         visible: titleState.related.length > 0
-                        title: "عنوانهای مشابه"
+                        title: "عنوان‌های مشابه"
                         itemWidth: 164
                         rowHeight: 316
                         model: titleState.related

@@ -53,7 +53,7 @@ Item {
                         glyph: star.filled ? FilledIcons.Star : Icons.Star
                         filled: star.filled
                         size: 22
-                        color: "#F5C518"
+                        color: Theme.colors.goldText
                     }
                     HoverHandler {
                         id: starHover

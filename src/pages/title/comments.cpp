@@ -359,7 +359,7 @@ QCoro::Task<> CommentItemState::sendVote(QString action)
     if (voting_ || (action != QLatin1String("like") && action != QLatin1String("dislike")))
         co_return;
     if (myVote_) {
-        toast().show(QStringLiteral("قبلا به این نظر رای دادهاید"));
+        toast().show(QStringLiteral("قبلا به این نظر رای داده‌اید"));
         co_return;
     }
     voting_ = true;

@@ -156,7 +156,7 @@ QList<ChooserOption> chooserOptions(LinkMode mode, const std::function<bool(cons
     internal.featured = true;
     internal.key = QStringLiteral("internal");
     internal.name = play ? QStringLiteral("پلیر داخلی") : QStringLiteral("دانلود منیجر داخلی");
-    internal.note = play ? QStringLiteral("پیشنهادی · پخش همه فرمتها")
+    internal.note = play ? QStringLiteral("پیشنهادی · پخش همه فرمت‌ها")
                          : QStringLiteral("پیشنهادی · چند اتصال همزمان و ادامه دانلود");
     internal.image = QStringLiteral("assets/img/logo.png");
     out << internal;
@@ -194,7 +194,7 @@ QList<ChooserOption> chooserOptions(LinkMode mode, const std::function<bool(cons
     ChooserOption copy;
     copy.key = QStringLiteral("copy");
     copy.name = QStringLiteral("کپی لینک");
-    copy.note = QStringLiteral("برای برنامههای دیگر");
+    copy.note = QStringLiteral("برای برنامه‌های دیگر");
     copy.glyph = 62034;
     out << copy;
     return out;

@@ -225,7 +225,7 @@ QCoro::Task<> TitleView::toggleWatchlistTask()
 {
     SessionLink *link = sessionLink.data();
     if (!link || !link->isLoggedIn()) {
-        linkServices().toast(QStringLiteral("برای افزودن به واچلیست ابتدا وارد شوید"));
+        linkServices().toast(QStringLiteral("برای افزودن به واچ‌لیست ابتدا وارد شوید"));
         co_return;
     }
     // A tap while the toggle's request runs is ignored.

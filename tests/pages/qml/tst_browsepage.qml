@@ -21,7 +21,7 @@ Item {
 
         function test_filterHeader() {
             const page = createTemporaryObject(browsePage, scene,
-                                               { title: "فیلم ها", params: { cat: "27" }, showFilters: true })
+                                               { title: "فیلم‌ها", params: { cat: "27" }, showFilters: true })
             tryVerify(() => page.browse !== null)
             const header = findChild(page, "filterHeader")
             verify(header.visible)

@@ -39,6 +39,25 @@ Item {
             return out
         }
 
+        // What a person wrote takes its direction from its first letter: a
+        // Latin comment keeps its full stop at its end, a Persian one at its
+        // left, whatever the page's direction.
+        function test_contentDirectionFromItsFirstLetter_data() {
+            return [{ tag: "latin", content: "Great film, 10/10.", ltr: true },
+                    { tag: "persian", content: "فیلم خوبی بود، 10/10.", ltr: false }]
+        }
+
+        function test_contentDirectionFromItsFirstLetter(data) {
+            const view = createTemporaryObject(commentItem, scene,
+                                               { source: scene.comment("9", "سارا", { comment_content: data.content }) })
+            tryVerify(() => all(view, "commentContent", []).length === 1)
+            const content = all(view, "commentContent", [])[0]
+            compare(content.text, data.content)
+            const first = content.positionToRectangle(0).x
+            const stop = content.positionToRectangle(data.content.length - 1).x
+            compare(stop > first, data.ltr)
+        }
+
         function test_threeDeepTree() {
             const third = scene.comment("3", "مینا", { replyTo: "علی", role: "editor" })
             const second = scene.comment("2", "علی", { replyTo: "سارا", replies: [third] })

@@ -18,6 +18,14 @@ Item {
     Component { id: fieldComponent; TextInput { width: 200; height: 30; text: "متن" } }
     Component { id: tabStop; Rectangle { width: 20; height: 20; activeFocusOnTab: true } }
     Component { id: fill; Rectangle { anchors.fill: parent; color: "#ff0000" } }
+    Component {
+        id: longPage
+        PageScroll {
+            anchors.fill: parent
+            Rectangle { implicitHeight: 5000; color: "gray" }
+            Btn { objectName: "longPageButton"; label: "دکمه"; action: function () {} }
+        }
+    }
 
     TestCase {
         name: "Shell"
@@ -337,7 +345,9 @@ Item {
             const outside = createTemporaryObject(tabStop, find(shell, "titleBar"))
             // Stops on a page that is then covered: hidden, they are skipped.
             const covered = createTemporaryObject(tabStop, topPage(shell))
-            router.push("/movies")
+            // A page without stops of its own (the placeholder), so that the
+            // three below are the area's only ones.
+            router.push("/title/abc")
             tryVerify(() => !covered.visible)
             const page = topPage(shell)
             const a = createTemporaryObject(tabStop, page, { x: 10 })
@@ -356,9 +366,40 @@ Item {
             verify(b.activeFocus)
             // Outside the area Tab is the toolkit's own.
             outside.forceActiveFocus()
+            const next = outside.nextItemInFocusChain(true)
             keyClick(Qt.Key_Tab)
-            verify(a.activeFocus)
+            verify(next.activeFocus)
             verify(!covered.activeFocus)
+        }
+
+        // The scroll keys that nothing focused takes scroll the top page:
+        // with the focus on the holder and on a button of the page; with a
+        // modifier they stay the shortcuts'.
+        function test_scrollKeysMoveThePage() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            const holder = holderOf(shell)
+            router.push("/title/abc")
+            const page = topPage(shell)
+            tryCompare(page, "opacity", 1)
+            const view = createTemporaryObject(longPage, page)
+            const max = view.contentHeight - view.height
+            verify(max > view.height)
+            verify(holder.activeFocus)
+            keyClick(Qt.Key_PageDown)
+            compare(view.contentY, view.height - 40)
+            keyClick(Qt.Key_Up)
+            compare(view.contentY, view.height - 80)
+            keyClick(Qt.Key_End)
+            compare(view.contentY, max)
+            keyClick(Qt.Key_Home)
+            compare(view.contentY, 0)
+            keyClick(Qt.Key_Down)
+            compare(view.contentY, 40)
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+            compare(view.contentY, 40)
+            find(view, "longPageButton").forceActiveFocus()
+            keyClick(Qt.Key_PageDown)
+            compare(view.contentY, 40 + view.height - 40)
         }
 
         function test_popDrawsOnlyTheLeavingPageAndTheOneBeneath() {

@@ -146,14 +146,14 @@ Item {
             mouseClick(part(dialog, "field_imdbRate"))
             compare(plain(part(dialog, "fieldName").text), "امتیاز IMDb")
             verify(part(dialog, "fieldBack").visible)
-            compare(optionLabels(dialog), ["پیشفرض", "بالای 9", "بالای 8", "بالای 7", "بالای 6", "بالای 5"])
+            compare(optionLabels(dialog), ["پیش‌فرض", "بالای 9", "بالای 8", "بالای 7", "بالای 6", "بالای 5"])
             verify(!part(dialog, "optionConfirm").visible)
             mouseClick(optionRow(dialog, "بالای 7"))
             tryVerify(() => part(dialog, "field_imdbRate") !== null && part(dialog, "field_imdbRate").visible)
             compare(plain(part(part(dialog, "field_imdbRate"), "fieldLabel").text), "بالای 7")
-            // "پیشفرض" sets it back to 0.
+            // "پیش‌فرض" sets it back to 0.
             mouseClick(part(dialog, "field_imdbRate"))
-            mouseClick(optionRow(dialog, "پیشفرض"))
+            mouseClick(optionRow(dialog, "پیش‌فرض"))
             tryVerify(() => part(dialog, "field_imdbRate").visible)
             verify(!part(dialog, "field_imdbRate").active)
         }

@@ -33,6 +33,11 @@ Item {
         CountBadge {}
     }
 
+    Component {
+        id: tabStop
+        Rectangle { width: 20; height: 20; activeFocusOnTab: true }
+    }
+
     TestCase {
         name: "Controls"
         when: windowShown
@@ -134,6 +139,41 @@ Item {
             compare(themed.foreground, Theme.lightColors.textMuted)
             Theme.apply(true)
             compare(themed.foreground, Theme.darkColors.textMuted)
+        }
+
+        function test_keyboardPressesButtons_data() {
+            return [{ tag: "text button", control: btn }, { tag: "hover box", control: hoverBox },
+                    { tag: "icon button", control: iconBtn }]
+        }
+
+        // Tab reaches a control that acts (not an inert one before it), the
+        // focus shows as a ring, and Enter, Return and Space press it; with a
+        // modifier they are left to the shortcuts.
+        function test_keyboardPressesButtons(data) {
+            const start = createTemporaryObject(tabStop, scene)
+            const inert = createTemporaryObject(data.control, scene, { y: 50 })
+            const control = createTemporaryObject(data.control, scene, { y: 100, action: scene.count })
+            start.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(control.activeFocus)
+            verify(!inert.activeFocus)
+            const rings = []
+            for (let i = 0; i < control.children.length; ++i) {
+                if (String(control.children[i]).startsWith("FocusRing"))
+                    rings.push(control.children[i])
+            }
+            compare(rings.length, 1)
+            verify(rings[0].visible)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            compare(scene.clicks, 3)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            keyClick(Qt.Key_A)
+            compare(scene.clicks, 3)
+            keyClick(Qt.Key_Backtab)
+            verify(start.activeFocus)
+            verify(!rings[0].visible)
         }
 
         function test_countBadgeGrows() {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Window
 import Velmora.Ui
 
 Item {
@@ -31,6 +32,25 @@ Item {
                     height: 30
                 }
             }
+        }
+    }
+
+    // A form dialog: two fields and the dialog's buttons.
+    Component {
+        id: formDialog
+        AppDialog {
+            title: "تیکت جدید"
+            preferredWidth: 480
+            property alias first: firstBox
+            property alias second: secondBox
+            Column {
+                spacing: 8
+                TextBox { id: firstBox; objectName: "firstBox"; width: 300; autofocus: true }
+                TextBox { id: secondBox; objectName: "secondBox"; width: 300; maxLines: 3 }
+            }
+            actions: [
+                Btn { objectName: "formSend"; label: "ارسال"; action: function () { scene.route.done("sent") } }
+            ]
         }
     }
 
@@ -112,6 +132,43 @@ Item {
             compare(route.dialog.escapes, 1)
             compare(route.visible, true)
             mouseClick(scene, 10, 10)
+            tryCompare(scene, "result", undefined)
+        }
+
+        // A form in a dialog by keyboard alone: the first field has the
+        // focus, Tab goes through the fields to the button and the close
+        // button, never behind the dialog; Enter on the button sends, and
+        // Escape from any of them closes the dialog.
+        function test_formByKeyboard() {
+            let route = open(Dialogs.showAppDialog(scene, formDialog, {}, true, scene.keep))
+            const form = route.dialog
+            tryVerify(() => form.first.focused)
+            keyClick("a")
+            keyClick(Qt.Key_Tab)
+            verify(form.second.focused)
+            keyClick("b")
+            compare(form.first.text, "a")
+            compare(form.second.text, "b")
+            for (let i = 0; i < 6; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = scene.Window.activeFocusItem
+                let inside = false
+                for (let up = focused; up; up = up.parent)
+                    inside = inside || up === form
+                verify(inside, "Tab left the dialog")
+            }
+            for (let i = 0; i < 6 && !findChild(form, "formSend").activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(findChild(form, "formSend").activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(scene, "result", "sent")
+
+            scene.result = "unset"
+            route = open(Dialogs.showAppDialog(scene, formDialog, {}, true, scene.keep))
+            tryVerify(() => route.dialog.first.focused)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Escape)
             tryCompare(scene, "result", undefined)
         }
 

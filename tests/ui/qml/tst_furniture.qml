@@ -42,7 +42,7 @@ Item {
     Component {
         id: segmented
         Segmented {
-            items: [{ label: "همه", value: "all" }, { label: "فیلم", value: "movie" }, { label: "سریال های طولانی", value: "series" }]
+            items: [{ label: "همه", value: "all" }, { label: "فیلم", value: "movie" }, { label: "سریال‌های طولانی", value: "series" }]
             value: "movie"
         }
     }
@@ -63,13 +63,21 @@ Item {
         RequireAuth {
             width: 600
             height: 500
-            title: "ذخیره ها"
+            title: "ذخیره‌ها"
             Rectangle { objectName: "secret"; color: "green" }
         }
     }
     Component {
         id: pageHead
         PageHead { width: 600; title: "Dune و دیگران"; subtitle: "۱۲ عنوان" }
+    }
+    Component {
+        id: pageScroll
+        PageScroll {
+            width: 400
+            height: 300
+            Rectangle { implicitHeight: 3000; color: "gray" }
+        }
     }
     Component {
         id: chip
@@ -133,6 +141,48 @@ Item {
             waitForRendering(box.menu.contentItem)
             mouseClick(findChild(box.menu.contentItem, "selectEntries").children[0])
             compare(scene.reported, [12, 0])
+        }
+
+        // Enter on the focused button opens the menu, Tab reaches its
+        // entries, Enter picks one; Escape closes it and the button has the
+        // focus again.
+        function test_selectBoxByKeyboard() {
+            const box = createTemporaryObject(selectBox, scene, { value: 11, x: 300, y: 20 })
+            box.selected.connect(scene.report)
+            const button = findChild(box, "selectButton")
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(box.menu, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(box.menu, "visible", false)
+            tryVerify(() => button.activeFocus)
+            compare(scene.reported, [])
+
+            keyClick(Qt.Key_Space)
+            tryCompare(box.menu, "opened", true)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Tab)
+            const entries = findChild(box.menu.contentItem, "selectEntries")
+            verify(entries.children[1].activeFocus)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Return)
+            compare(scene.reported, [12])
+            tryCompare(box.menu, "visible", false)
+            tryVerify(() => button.activeFocus)
+        }
+
+        // One notch of a mouse wheel moves the page by three lines, however
+        // many come; a fling would move it further and keep moving.
+        function test_wheelNotchScrollsAFixedStep() {
+            const view = createTemporaryObject(pageScroll, scene)
+            mouseWheel(view, 200, 150, 0, -120)
+            compare(view.contentY, 60)
+            mouseWheel(view, 200, 150, 0, -120)
+            mouseWheel(view, 200, 150, 0, -120)
+            compare(view.contentY, 180)
+            verify(!view.moving)
+            mouseWheel(view, 200, 150, 0, 120)
+            compare(view.contentY, 120)
         }
 
         function test_segmentedReportsEveryClick() {

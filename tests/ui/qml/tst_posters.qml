@@ -138,7 +138,7 @@ Item {
             verify(overlay !== null)
             verify(overlay.opacity < 1)      // fading in
             tryCompare(overlay, "opacity", 1)
-            compare(findChild(overlay, "genreLine").text, Rtl.text("درام"))
+            compare(findChild(overlay, "genreLine").text, "درام")
             const lift = findChild(card, "posterLift")
             tryVerify(() => Math.abs(lift.y + 240 * 2 / 123) < 0.01)
             compare(findChild(card, "posterBorder").border.color, Theme.colors.borderStrong)

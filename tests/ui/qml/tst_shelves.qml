@@ -21,7 +21,7 @@ Item {
         id: shelf
         Shelf {
             width: 1000
-            title: "تازه ها"
+            title: "تازه‌ها"
             itemWidth: 164
             rowHeight: 316
             delegate: Rectangle {
@@ -42,7 +42,7 @@ Item {
             height: 600
             onLoadMore: if (list) list.requestNext()
 
-            PageHead { title: "فیلم ها" }
+            PageHead { title: "فیلم‌ها" }
             PostGridSliver {
                 objectName: "sliver"
                 list: page.list

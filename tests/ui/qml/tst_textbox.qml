@@ -14,6 +14,32 @@ Item {
         TextBox { width: 300; hint: "جستجو" }
     }
 
+    // A form whose state keeps the text, as the pages' forms do: the box
+    // shows the state's text and writes every edit back.
+    Component {
+        id: stateForm
+        Column {
+            property alias box: bound
+            property alias other: next
+            property string reply: ""
+            property int lines: 1
+            width: 300
+            spacing: 10
+            TextBox {
+                id: bound
+                width: 300
+                maxLines: parent.lines
+                text: parent.reply
+                onEdited: (value) => parent.reply = value
+            }
+            TextBox {
+                id: next
+                width: 300
+                maxLines: parent.lines
+            }
+        }
+    }
+
     TestCase {
         name: "TextBox"
         when: windowShown
@@ -51,6 +77,54 @@ Item {
             keyClick(Qt.Key_Return)
             compare(submits.count, 1)
             compare(submits.signalArguments[0][0], "a")
+        }
+
+        function test_boundTextFollowsItsState_data() {
+            return [{ tag: "one line", lines: 1 }, { tag: "several lines", lines: 3 }]
+        }
+
+        // A state that clears its text (a reply sent) clears the box, also
+        // after the user typed into it; the next keystroke starts afresh.
+        function test_boundTextFollowsItsState(data) {
+            const form = createTemporaryObject(stateForm, scene, { lines: data.lines })
+            const input = findChild(form.box, "textBoxInput")
+            form.box.forceFocus()
+            tryVerify(() => form.box.focused)
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_B)
+            compare(form.reply, "ab")
+            compare(form.box.text, "ab")
+            form.reply = ""
+            compare(form.box.text, "")
+            compare(input.text, "")
+            keyClick(Qt.Key_C)
+            compare(form.reply, "c")
+            form.reply = "از وضعیت"
+            compare(input.text, "از وضعیت")
+            compare(form.box.text, "از وضعیت")
+        }
+
+        // Tab goes on to the next box and Shift+Tab back, without typing a
+        // tab into a box of several lines.
+        function test_tabMovesToTheNextBox_data() {
+            return [{ tag: "one line", lines: 1 }, { tag: "several lines", lines: 3 }]
+        }
+
+        function test_tabMovesToTheNextBox(data) {
+            const form = createTemporaryObject(stateForm, scene, { lines: data.lines })
+            form.box.forceFocus()
+            tryVerify(() => form.box.focused)
+            keyClick(Qt.Key_D)
+            keyClick(Qt.Key_Tab)
+            verify(form.other.focused)
+            keyClick(Qt.Key_E)
+            compare(form.box.text, "d")
+            compare(form.other.text, "e")
+            keyClick(Qt.Key_Backtab)
+            verify(form.box.focused)
+            keyClick(Qt.Key_F)
+            compare(form.box.text, "df")
+            compare(form.other.text, "e")
         }
 
         function test_ltrTextRtlHint() {

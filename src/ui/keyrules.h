@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmora {
+
+// How the keyboard and the mouse wheel move the page area and press buttons.
+namespace scrollsteps {
+inline constexpr double line = 20; // one line of page text (13 px at 1.6)
+inline constexpr double arrow = 2 * line; // Up and Down
+inline constexpr double wheelNotch = 3 * line; // one notch (120 eighths of a degree) of a mouse wheel
+inline constexpr double pageKeep = 2 * line; // Page Up and Down keep this much of what was in view
+inline constexpr int notchAngle = 120;
+} // namespace scrollsteps
+
+// Enter, Return (the keypad's too) and Space without modifiers press the
+// focused button.
+bool isPressKey(int key, Qt::KeyboardModifiers modifiers);
+
+enum class ScrollKey { None, LineUp, LineDown, PageUp, PageDown, Home, End };
+// Up, Down, Page Up, Page Down, Home and End without modifiers.
+ScrollKey scrollKeyOf(int key, Qt::KeyboardModifiers modifiers);
+
+// Where a view of viewHeight showing contentHeight from contentY comes to
+// rest after the key: always between the top (0) and the last full view.
+double scrolledByKey(ScrollKey key, double contentY, double viewHeight, double contentHeight);
+
+// Where a mouse wheel's turn of angleDeltaY (eighths of a degree, positive
+// away from the user, that is up) takes the view: a fixed step per notch,
+// in proportion for the finer steps of high-resolution wheels.
+double scrolledByWheel(int angleDeltaY, double contentY, double viewHeight, double contentHeight);
+
+// A wheel event comes from a notched mouse wheel, not from a touchpad: no
+// pixel distance, no scroll phase, and a vertical turn only. Touchpads
+// (pixel distances or phases) keep the view's own smooth scrolling.
+bool isNotchedWheel(QPoint angleDelta, QPoint pixelDelta, Qt::ScrollPhase phase);
+
+// The rules for QML, and the page area's scrolling by keys.
+class KeyRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static bool isPressKey(int key, int modifiers);
+    // The page scroll view shown in the area: the last visible item below it
+    // that is marked as one (its "pageScroll" property), so the top page's
+    // when two are drawn; null when there is none.
+    Q_INVOKABLE static QQuickItem *pageScrollIn(QQuickItem *area);
+    // Scrolls the view (a Flickable) for a scroll key; false for other keys
+    // and without a view, so the key goes on.
+    Q_INVOKABLE static bool scrollByKey(QQuickItem *view, int key, int modifiers);
+};
+
+// Gives a Flickable the desktop's wheel: one notch of a mouse wheel moves it
+// by a fixed step instead of a fling that grows with every notch. Touchpad
+// scrolling is left to the Flickable.
+class WheelStep : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
+
+public:
+    using QObject::QObject;
+
+    QQuickItem *target() const { return target_; }
+    void setTarget(QQuickItem *target);
+
+signals:
+    void targetChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QQuickItem> target_;
+};
+
+} // namespace velmora

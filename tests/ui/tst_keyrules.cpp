@@ -1,0 +1,126 @@
+#include "ui/keyrules.h"
+
+#include <QTest>
+
+using namespace velmora;
+
+class TestKeyRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pressKeys_data();
+    void pressKeys();
+    void scrollKeys_data();
+    void scrollKeys();
+    void wheel_data();
+    void wheel();
+    void notchedWheelOnly_data();
+    void notchedWheelOnly();
+};
+
+void TestKeyRules::pressKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("press");
+    QTest::newRow("return") << int(Qt::Key_Return) << 0 << true;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("space") << int(Qt::Key_Space) << 0 << true;
+    QTest::newRow("ctrl+return (send)") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    QTest::newRow("shift+space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << 0 << false;
+}
+
+void TestKeyRules::pressKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, press);
+    QCOMPARE(KeyRules::isPressKey(key, modifiers), press);
+}
+
+void TestKeyRules::scrollKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("contentHeight");
+    QTest::addColumn<double>("expected");
+    // A view 500 high: its last full view starts at contentHeight - 500.
+    const int none = 0;
+    QTest::newRow("down") << int(Qt::Key_Down) << none << 100.0 << 3000.0 << 140.0;
+    QTest::newRow("up") << int(Qt::Key_Up) << none << 100.0 << 3000.0 << 60.0;
+    QTest::newRow("up at the top") << int(Qt::Key_Up) << none << 0.0 << 3000.0 << 0.0;
+    QTest::newRow("page down keeps two lines") << int(Qt::Key_PageDown) << none << 100.0 << 3000.0 << 560.0;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << none << 1000.0 << 3000.0 << 540.0;
+    QTest::newRow("page down near the end") << int(Qt::Key_PageDown) << none << 2300.0 << 3000.0 << 2500.0;
+    QTest::newRow("home") << int(Qt::Key_Home) << none << 1200.0 << 3000.0 << 0.0;
+    QTest::newRow("end") << int(Qt::Key_End) << none << 0.0 << 3000.0 << 2500.0;
+    QTest::newRow("end of a page shorter than the view") << int(Qt::Key_End) << none << 0.0 << 300.0 << 0.0;
+    QTest::newRow("down in a short page") << int(Qt::Key_Down) << none << 0.0 << 300.0 << 0.0;
+}
+
+void TestKeyRules::scrollKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(double, from);
+    QFETCH(double, contentHeight);
+    QFETCH(double, expected);
+    const ScrollKey k = scrollKeyOf(key, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(k != ScrollKey::None);
+    QCOMPARE(scrolledByKey(k, from, 500, contentHeight), expected);
+    // With a modifier the key is the shortcuts' (Alt+Up, Ctrl+End), not the page's.
+    QCOMPARE(scrollKeyOf(key, Qt::AltModifier), ScrollKey::None);
+    QCOMPARE(scrollKeyOf(key, Qt::ControlModifier), ScrollKey::None);
+}
+
+void TestKeyRules::wheel_data()
+{
+    QTest::addColumn<QList<int>>("turns");
+    QTest::addColumn<double>("expected");
+    // A notch is 120 eighths of a degree; negative turns towards the user,
+    // which scrolls down.
+    QTest::newRow("one notch down is three lines") << QList<int>{-120} << 60.0;
+    QTest::newRow("three notches, three steps") << QList<int>{-120, -120, -120} << 180.0;
+    QTest::newRow("down and up again") << QList<int>{-120, -120, 120} << 60.0;
+    QTest::newRow("half notches of a fine wheel") << QList<int>{-60, -60, -60} << 90.0;
+    QTest::newRow("up at the top") << QList<int>{120} << 0.0;
+    QTest::newRow("never past the end") << QList<int>{-120 * 100} << 2500.0;
+}
+
+void TestKeyRules::wheel()
+{
+    QFETCH(QList<int>, turns);
+    QFETCH(double, expected);
+    double y = 0;
+    for (int turn : turns)
+        y = scrolledByWheel(turn, y, 500, 3000);
+    QCOMPARE(y, expected);
+}
+
+void TestKeyRules::notchedWheelOnly_data()
+{
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<QPoint>("pixels");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<bool>("notched");
+    QTest::newRow("mouse wheel") << QPoint(0, -120) << QPoint() << int(Qt::NoScrollPhase) << true;
+    QTest::newRow("touchpad with pixels") << QPoint(0, -24) << QPoint(0, -12) << int(Qt::NoScrollPhase) << false;
+    QTest::newRow("touchpad with phases") << QPoint(0, -24) << QPoint() << int(Qt::ScrollUpdate) << false;
+    QTest::newRow("sideways") << QPoint(-120, 0) << QPoint() << int(Qt::NoScrollPhase) << false;
+    QTest::newRow("nothing") << QPoint() << QPoint() << int(Qt::NoScrollPhase) << false;
+}
+
+void TestKeyRules::notchedWheelOnly()
+{
+    QFETCH(QPoint, angle);
+    QFETCH(QPoint, pixels);
+    QFETCH(int, phase);
+    QFETCH(bool, notched);
+    QCOMPARE(isNotchedWheel(angle, pixels, Qt::ScrollPhase(phase)), notched);
+}
+
+QTEST_GUILESS_MAIN(TestKeyRules)
+#include "tst_keyrules.moc"
