@@ -201,10 +201,9 @@ void TestPlayerRender::clipCoversItsCard()
     std::unique_ptr<ClipPlayer> clip = ClipPlayer::create();
     QVERIFY(clip);
     const QString card = dir_.filePath(QStringLiteral("Card.qml"));
-    QVERIFY(testing::writeText(card,
-                               QStringLiteral("import QtQuick\nimport Velmora.Media\n"
-                                              "Rectangle { required property QtObject video; color: \"black\"\n"
-                                              "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
+    QVERIFY(testing::writeText(card, QStringLiteral("import QtQuick\nimport Velmora.Media\n"
+                                                    "Rectangle { required property QtObject video; color: \"black\"\n"
+                                                    "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
     QQuickView view;
     showScene(view, card, QSize(270, 480), {{QStringLiteral("video"), QVariant::fromValue(clip->video())}});
     QCOMPARE(view.status(), QQuickView::Ready);
