@@ -52,6 +52,15 @@ void MpvVideoLink::noteFileStarted()
     startedAfterClear = clears;
 }
 
+void MpvVideoLink::noteVideoSetUp()
+{
+    // Only the video of a file that started after the newest clear counts:
+    // the last file's video going away sets the output up as well.
+    std::lock_guard lock(mutex);
+    if (startedAfterClear == clears)
+        videoAfterClear = clears;
+}
+
 MpvVideoSource::MpvVideoSource(std::shared_ptr<mpv_handle> handle, QObject *parent)
     : QObject(parent), link_(std::make_shared<MpvVideoLink>())
 {
@@ -326,6 +335,10 @@ void MpvBackend::pump()
             emit fileStarted(id);
             break;
         }
+        case MPV_EVENT_VIDEO_RECONFIG:
+            if (video_)
+                video_->link()->noteVideoSetUp();
+            break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             const qint64 id = end->playlist_entry_id;

@@ -37,11 +37,13 @@ struct MpvVideoLink
     std::shared_ptr<mpv_handle> handle;
     class MpvVideoSource *source = nullptr; // cleared when the source goes
     bool claimed = false; // one render context at a time
-    // Clears asked for (clearVideo), and the newest of them after which a
-    // file started: the picture stays black from a clear until a new frame
-    // comes after such a start.
+    // Clears asked for (clearVideo), the newest of them after which a file
+    // started, and the newest after which that file's video was set up: the
+    // picture stays black from a clear until a new frame comes after the
+    // next file's video is set up.
     quint64 clears = 0;
     quint64 startedAfterClear = 0;
+    quint64 videoAfterClear = 0;
 
     // Takes the handle for one render context; false when another holds it.
     bool claim();
@@ -49,6 +51,7 @@ struct MpvVideoLink
     void noteFrame();
     void clear();
     void noteFileStarted();
+    void noteVideoSetUp();
 };
 
 // The picture side of the libmpv player (the controller's `video`), drawn by

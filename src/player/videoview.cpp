@@ -77,7 +77,7 @@ public:
         {
             std::lock_guard lock(link_->mutex);
             clears = link_->clears;
-            started = link_->startedAfterClear;
+            started = link_->videoAfterClear;
         }
         if (clears != seenClears_) {
             seenClears_ = clears;
@@ -85,7 +85,7 @@ public:
         }
         const bool newFrame = mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME;
         // Black from a clear until the first new frame (not a redraw of the
-        // last one) after a file started.
+        // last one) after the next file's video was set up.
         if (blank_ && newFrame && started == clears) {
             mpv_render_frame_info info{};
             mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};

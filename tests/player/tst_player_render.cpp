@@ -1,9 +1,10 @@
 // The player view on the OpenGL scene graph under Xvfb: libmpv draws a
 // paused frame into the window, and the menus open over it; subtitle lines
 // take their own direction and stay above the bars; the next item loads
-// over black. The pictures
-// with a menu open are kept in the test folder (player-menu.png for the
-// subtitle menu, player-menu-speed.png, player-menu-audio.png).
+// over black. The pictures with a menu open are kept in the test folder
+// (player-menu.png for the subtitle menu, player-menu-speed.png,
+// player-menu-audio.png), and those with the bars shown and hidden
+// (player-bars-shown.png, player-bars-hidden.png).
 #include "clips.h"
 #include "core/base/applog.h"
 #include "core/base/tasks.h"
@@ -311,8 +312,11 @@ void TestPlayerRender::subtitleDirections()
     velmora::waitFor(controller->togglePause());
     QTRY_VERIFY_WITH_TIMEOUT(controller->paused(), timeout);
 
-    // The lower half of the window, where the subtitle is drawn.
-    const QRect lower(0, 400, 1280, 400);
+    // The lower half of the window above the bottom bar (shown while
+    // paused), where the subtitle is drawn.
+    auto *seekBar = findItem(view.rootObject(), QStringLiteral("seekBar"));
+    QVERIFY(seekBar);
+    const QRect lower(0, 400, 1280, int(seekBar->mapToScene(QPointF(0, 0)).y()) - 400);
     QList<QPoint> ink;
     QTRY_VERIFY_WITH_TIMEOUT((ink = brightPixels(view.grabWindow(), lower)).size() > 100, timeout);
     const QRect bounds = boundsOf(ink);
@@ -370,12 +374,17 @@ void TestPlayerRender::subtitlesRiseAboveTheBars()
     velmora::waitFor(controller->togglePause());
     QTRY_VERIFY_WITH_TIMEOUT(controller->paused(), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(lowestInk() > 0 && lowestInk() < seekBarTop, timeout);
+    view.grabWindow().save(QStringLiteral("player-bars-shown.png"));
     // Playing, the bars hide and the subtitle goes back down over where
     // the bar was.
     velmora::waitFor(controller->togglePause());
     QTRY_VERIFY_WITH_TIMEOUT(!controller->paused(), timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->opacity(), 0.0, timeout);
+    auto *state = qvariant_cast<PlayerViewState *>(findItem(view.rootObject(), "playerView")->property("viewState"));
+    QVERIFY(state);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->barsShown(), timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->childItems().value(0)->opacity(), 0.0, timeout);
     QTRY_VERIFY_WITH_TIMEOUT(lowestInk() > seekBarTop, timeout);
+    view.grabWindow().save(QStringLiteral("player-bars-hidden.png"));
     velmora::waitFor(controller->close());
 }
 
@@ -405,11 +414,16 @@ void TestPlayerRender::nextItemStartsBlack()
     next.items = {itemFor(QStringLiteral("http://127.0.0.1:%1/next.mkv").arg(silent.serverPort()))};
     next.history = false;
     spawn(controller->play(next));
-    // The last item's picture goes while the next one loads.
+    // The last item's picture goes while the next one loads (left and
+    // right of the spinner).
     QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(colourCount(view.grabWindow(), middle) <= 2, timeout);
+    const QRect left(200, 150, 380, 450);
+    const QRect right(700, 150, 380, 450);
+    QTRY_VERIFY_WITH_TIMEOUT(colourCount(view.grabWindow(), left) == 1 && colourCount(view.grabWindow(), right) == 1,
+                             timeout);
     const QImage loading = view.grabWindow();
-    QVERIFY2(qGray(loading.pixel(middle.center())) < 16, "the view is not black while the next item loads");
+    QVERIFY2(qGray(loading.pixel(left.center())) < 16 && qGray(loading.pixel(right.center())) < 16,
+             "the view is not black while the next item loads");
     QVERIFY(!controller->ready());
     // And the item after it shows its picture again.
     spawn(controller->play([&] {
