@@ -57,8 +57,11 @@ Rectangle {
                     scroll.width
                     return blocksArea.mapToItem(scroll.contentItem, 0, 0).y
                 }
-                readonly property real offset: Math.max(0, Math.min(scroll.contentY - blocksArea.top,
-                                                                     blocks.contentHeight - blocks.height))
+                // How far the visible part reaches into the blocks; it only
+                // chooses the blocks that get views (a block lies in the page
+                // at its place in the list whatever it is), and does not follow
+                // the list's height, which changes as views are made.
+                readonly property real offset: Math.max(0, scroll.contentY - blocksArea.top)
 
                 ListView {
                     id: blocks

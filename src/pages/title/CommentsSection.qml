@@ -102,11 +102,13 @@ Item {
                 column.y
                 return listArea.mapToItem(page.contentItem, 0, 0).y
             }
-            // How far the page's visible part reaches into the list.
+            // How far the page's visible part reaches into the list. A
+            // comment lies in the page at its place in the list whatever the
+            // offset, which only chooses the comments that get views; it
+            // does not follow the list's height, which changes as views are
+            // made.
             readonly property real offset: section.scrollView
-                                           ? Math.max(0, Math.min(section.scrollView.contentY - listArea.top,
-                                                                  list.contentHeight - list.height))
-                                           : 0
+                                           ? Math.max(0, section.scrollView.contentY - listArea.top) : 0
 
             ListView {
                 id: list
