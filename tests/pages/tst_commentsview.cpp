@@ -18,6 +18,7 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
@@ -39,7 +40,8 @@ Json comments()
     for (int i = 1; i <= commentCount; ++i) {
         std::string content = "نظر " + std::to_string(i);
         for (int k = 0; k < i % 4; ++k)
-            content += " متنی بلندتر که در ستون نظرها به سطر بعد می‌رود و ارتفاع نظر را بیشتر "
+            content += " متنی بلندتر که در ستون نظرها به سطر بعد می‌رود و ارتفاع نظر را "
+                       "بیشتر "
                        "می‌کند.";
         list.push_back(Json{{"comment_ID", std::to_string(i)},
                             {"comment_author", "کاربر " + std::to_string(i)},
@@ -156,7 +158,16 @@ void TestCommentsView::cleanup()
 
 QList<QQuickItem *> TestCommentsView::views() const
 {
-    return page->findChildren<QQuickItem *>(QStringLiteral("comment"));
+    // A list view's delegates are in the item tree, not among the QObject children.
+    QList<QQuickItem *> out;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("comment"))
+            out.append(item);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(page);
+    return out;
 }
 
 QList<TestCommentsView::Shown> TestCommentsView::shown() const
@@ -183,7 +194,7 @@ void TestCommentsView::onlyCommentsInSightHaveViews()
 {
     // The section is as tall as all its comments…
     auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
-    QVERIFY(section->height() > commentCount * 40);
+    QTRY_VERIFY(section->height() > commentCount * 40);
     // …but only a screenful of them has views, also once scrolled through.
     QVERIFY2(views().size() < 40, qPrintable(QString::number(views().size())));
     for (qreal f = 0; f <= 1.0; f += 0.1) {

@@ -51,7 +51,7 @@ Rectangle {
                 height: blocks.contentHeight
 
                 // Where the blocks' top lies in the page's content.
-                readonly property real top: {
+                readonly property real topInPage: {
                     scroll.contentY
                     scroll.contentHeight
                     scroll.width
@@ -61,7 +61,8 @@ Rectangle {
                 // chooses the blocks that get views (a block lies in the page
                 // at its place in the list whatever it is), and does not follow
                 // the list's height, which changes as views are made.
-                readonly property real offset: Math.max(0, scroll.contentY - blocksArea.top)
+                readonly property real offset: Math.max(0, scroll.contentY - blocksArea.topInPage)
+                onOffsetChanged: blocks.place()
 
                 ListView {
                     id: blocks
@@ -69,7 +70,19 @@ Rectangle {
                     width: blocksArea.width
                     // At least a pixel, so that a first view is made.
                     height: Math.max(blocks.count > 0 ? 1 : 0, Math.min(blocks.contentHeight, scroll.height))
-                    contentY: blocks.originY + blocksArea.offset
+                    // Placed from handlers: making views moves the origin while the
+                    // position is being set, which a binding would take for a loop.
+                    property bool placing: false
+                    function place() {
+                        if (blocks.placing)
+                            return
+                        blocks.placing = true
+                        for (let i = 0; i < 4 && blocks.contentY !== blocks.originY + blocksArea.offset; ++i)
+                            blocks.contentY = blocks.originY + blocksArea.offset
+                        blocks.placing = false
+                    }
+                    onOriginYChanged: blocks.place()
+                    Component.onCompleted: blocks.place()
                     interactive: false
                     reuseItems: true
                     cacheBuffer: 600

@@ -92,7 +92,7 @@ Item {
 
             // Where the list's top lies in the page's content; read again
             // whenever the page scrolls or changes height.
-            readonly property real top: {
+            readonly property real topInPage: {
                 const page = section.scrollView
                 if (!page)
                     return 0
@@ -108,7 +108,8 @@ Item {
             // does not follow the list's height, which changes as views are
             // made.
             readonly property real offset: section.scrollView
-                                           ? Math.max(0, section.scrollView.contentY - listArea.top) : 0
+                                           ? Math.max(0, section.scrollView.contentY - listArea.topInPage) : 0
+            onOffsetChanged: list.place()
 
             ListView {
                 id: list
@@ -120,7 +121,19 @@ Item {
                 height: Math.max(list.count > 0 ? 1 : 0,
                                  section.scrollView ? Math.min(list.contentHeight, section.scrollView.height)
                                                     : list.contentHeight)
-                contentY: list.originY + listArea.offset
+                // Placed from handlers: making views moves the origin while the
+                // position is being set, which a binding would take for a loop.
+                property bool placing: false
+                function place() {
+                    if (list.placing)
+                        return
+                    list.placing = true
+                    for (let i = 0; i < 4 && list.contentY !== list.originY + listArea.offset; ++i)
+                        list.contentY = list.originY + listArea.offset
+                    list.placing = false
+                }
+                onOriginYChanged: list.place()
+                Component.onCompleted: list.place()
                 interactive: false
                 reuseItems: true
                 spacing: 14
