@@ -12,6 +12,7 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +75,8 @@ private slots:
     void voteFailureAndTapsWhileSending();
     void deletion_data();
     void deletion();
+    void statesOutliveTheirViews();
+    void replyStatesKeepTheirsAndReportDeletion();
 
 private:
     QTemporaryDir dir;
@@ -470,6 +473,86 @@ void TestComments::deletion()
     QCOMPARE(lastToast(), toast);
     QCOMPARE(stale.count(), reloads ? 1 : 0);
     QVERIFY(!item.removing());
+}
+
+void TestComments::statesOutliveTheirViews()
+{
+    // The first answer, then one with a new comment on top and the counts changed.
+    int calls = 0;
+    service->route("/r/post-comments", [&calls](const FakeRequest &) {
+        ++calls;
+        Json list = Json::array({commentJson("1", Json{{"spoile", true}}), commentJson("2")});
+        if (calls > 1) {
+            list[0]["votes"] = Json{{"like", 9}, {"dislike", 1}};
+            list.insert(list.begin(), commentJson("0"));
+        }
+        return FakeResponse::json(Json{{"comments", list}, {"has_more", false}});
+    });
+    CommentsState state;
+    state.setSession(link.get());
+    state.setPostId(5);
+    QTRY_COMPARE(state.list()->count(), 2);
+    QVERIFY(!state.stateAt(-1));
+    QVERIFY(!state.stateAt(2));
+    CommentItemState *first = state.stateAt(0);
+    QVERIFY(first);
+    QCOMPARE(first->commentId(), QStringLiteral("1"));
+    // Asked again (a view made again for the row), the same state.
+    QCOMPARE(state.stateAt(0), first);
+    QCOMPARE(state.stateCount(), 1);
+    first->reveal();
+
+    // After a reload the comment has moved down a row: its state follows
+    // it, uncovered still, with the new answer's counts.
+    state.reload();
+    QTRY_COMPARE(state.list()->count(), 3);
+    QCOMPARE(state.stateAt(0)->commentId(), QStringLiteral("0"));
+    QCOMPARE(state.stateAt(1), first);
+    QVERIFY(!first->covered());
+    QCOMPARE(first->likes(), 9);
+
+    // A deletion the service took reloads the list.
+    QSignalSpy reset(state.list(), &PagedList::generationChanged);
+    emit first->listStale();
+    QTRY_COMPARE(reset.count(), 1);
+
+    // Another title's comments start afresh.
+    QPointer<CommentItemState> gone(first);
+    state.setPostId(6);
+    QTRY_VERIFY(!gone);
+    QTRY_COMPARE(state.list()->count(), 3);
+    QCOMPARE(state.stateCount(), 0);
+    QVERIFY(state.stateAt(1)->covered());
+}
+
+void TestComments::replyStatesKeepTheirsAndReportDeletion()
+{
+    Json inner = commentJson("3", Json{{"spoile", true}});
+    Json reply = commentJson("2", Json{{"replies", Json::array({inner})}});
+    CommentItemState top;
+    top.setComment(commentJson("1", Json{{"replies", Json::array({reply, commentJson("4")})}}));
+    QCOMPARE(top.replyStates().size(), 2);
+    auto *second = qobject_cast<CommentItemState *>(top.replyStates().front());
+    QVERIFY(second);
+    QCOMPARE(second->commentId(), QStringLiteral("2"));
+    QCOMPARE(second->depth(), 1);
+    QCOMPARE(second->replyStates().size(), 1);
+    auto *third = qobject_cast<CommentItemState *>(second->replyStates().front());
+    QCOMPARE(third->depth(), 2);
+    QVERIFY(third->covered());
+    third->reveal();
+
+    // Read again (a reload) without reply "4": the others keep their states.
+    top.setComment(commentJson("1", Json{{"replies", Json::array({reply})}}));
+    QCOMPARE(top.replyStates().size(), 1);
+    QCOMPARE(top.replyStates().front(), second);
+    QCOMPARE(second->replyStates().front(), third);
+    QVERIFY(!third->covered());
+
+    // A deletion deep in the tree reaches the top comment, which the list hears.
+    QSignalSpy stale(&top, &CommentItemState::listStale);
+    emit third->listStale();
+    QCOMPARE(stale.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestComments)

@@ -14,6 +14,7 @@
 #include "support/testutil.h"
 #include "support/waits.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,11 @@ private slots:
     void diskCopyWhenTheNetworkFails();
     void collectionsShelf();
     void continueWatchingRemoval();
+    void blockStatesAreKeptPerBlock_data();
+    void blockStatesAreKeptPerBlock();
+    void newBlocksDropTheKeptStates();
+    void newPostsChangeRows_data();
+    void newPostsChangeRows();
     void heroFromTheQuery();
     void searchLabelsAndValues();
     void searchTermsAndLocation();
@@ -274,6 +280,8 @@ void TestHomeState::continueWatchingRemoval()
     }
     WatchHistory::savePosition(positionKeyOf(2), 40, 1000);
     ContinueWatchingState row;
+    QSignalSpy resets(&row, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&row, &QAbstractItemModel::rowsRemoved);
     QCOMPARE(row.count(), 3);
     QCOMPARE(row.data(row.index(0), ContinueWatchingState::LocationRole).toString(),
              QStringLiteral("/title/1?resume=1"));
@@ -286,6 +294,130 @@ void TestHomeState::continueWatchingRemoval()
     row.remove(1);
     row.remove(3);
     QCOMPARE(row.count(), 0);
+    // Each removal took its own row away; the view kept the others.
+    QCOMPARE(removed.count(), 3);
+    QCOMPARE(resets.count(), 0);
+}
+
+namespace {
+
+// Posts shelf, banner, collections, continue watching, search, notice.
+AppSettings everyKind(const QString &shelfUrl)
+{
+    AppSettings settings;
+    for (const Json &j : {Json{{"component", "PostsSlider"}, {"title", "T"}, {"url", shelfUrl.toStdString()}},
+                          Json{{"component", "BannerPost"}, {"postId", 7}}, Json{{"component", "CollectionsSlider"}},
+                          Json{{"component", "PlayedList"}}, Json{{"component", "HomeSearch"}},
+                          Json{{"component", "notificationHome"}, {"text", "x"}}})
+        settings.homeBlocks.push_back(HomeBlock(makeRef(j)));
+    return settings;
+}
+
+} // namespace
+
+void TestHomeState::blockStatesAreKeptPerBlock_data()
+{
+    // Rows: quick access first, then the blocks in order.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("type"); // empty: no state
+    QTest::newRow("quick access") << 0 << QString();
+    QTest::newRow("posts shelf") << 1 << "velmora::PostsShelfState";
+    QTest::newRow("banner") << 2 << QString();
+    QTest::newRow("collections") << 3 << "velmora::CollectionsShelfState";
+    QTest::newRow("continue watching") << 4 << "velmora::ContinueWatchingState";
+    QTest::newRow("search") << 5 << "velmora::HomeSearchState";
+    QTest::newRow("notice") << 6 << QString();
+    QTest::newRow("past the end") << 7 << QString();
+    QTest::newRow("before the start") << -1 << QString();
+}
+
+void TestHomeState::blockStatesAreKeptPerBlock()
+{
+    QFETCH(int, row);
+    QFETCH(QString, type);
+    service->route("/shelf", [](const FakeRequest &) { return FakeResponse::json(postsAnswer(3)); });
+    HomePageState page;
+    page.setSettings(everyKind(service->url("/shelf")));
+    QCOMPARE(page.blocks()->rowCount(), 7);
+    QObject *state = page.blockState(row);
+    QCOMPARE(state ? QString::fromLatin1(state->metaObject()->className()) : QString(), type);
+    // Asked again (a view made again for the block), the same state.
+    QCOMPARE(page.blockState(row), state);
+    QCOMPARE(page.keptStates(), state ? 1 : 0);
+    if (auto *shelf = qobject_cast<PostsShelfState *>(state)) {
+        QCOMPARE(shelf->address(),
+                 page.blocks()->data(page.blocks()->index(row), HomeBlocksModel::AddressRole).toString());
+        QTRY_COMPARE(shelf->mode(), PostsShelfState::Shown);
+        QCOMPARE(shelf->postModel().count(), 3);
+    }
+}
+
+void TestHomeState::newBlocksDropTheKeptStates()
+{
+    service->route("/shelf", [](const FakeRequest &) { return FakeResponse::json(postsAnswer(3)); });
+    HomePageState page;
+    page.setSettings(everyKind(service->url("/shelf")));
+    QSignalSpy resets(page.blocks(), &QAbstractItemModel::modelReset);
+    QPointer<QObject> before = page.blockState(1);
+    QVERIFY(before);
+    page.setSettings(everyKind(service->url("/shelf?other=1")));
+    // The rows went and came, the model was not reset.
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(page.blocks()->rowCount(), 7);
+    QTRY_VERIFY(!before);
+    auto *shelf = qobject_cast<PostsShelfState *>(page.blockState(1));
+    QVERIFY(shelf);
+    QVERIFY(shelf->address().contains(QStringLiteral("other=1")));
+}
+
+void TestHomeState::newPostsChangeRows_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("changed"); // rows announced changed
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<int>("removed");
+    QTest::newRow("first answer") << 0 << 3 << 0 << 3 << 0;
+    QTest::newRow("same size") << 3 << 3 << 3 << 0 << 0;
+    QTest::newRow("more") << 3 << 5 << 3 << 2 << 0;
+    QTest::newRow("fewer") << 5 << 2 << 2 << 0 << 3;
+    QTest::newRow("none") << 4 << 0 << 0 << 0 << 4;
+}
+
+void TestHomeState::newPostsChangeRows()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(int, changed);
+    QFETCH(int, inserted);
+    QFETCH(int, removed);
+    PostArrayModel model;
+    model.setPosts(postsAnswer(before)["posts"]);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    model.setPosts(postsAnswer(after, 100)["posts"]);
+    QCOMPARE(resets.count(), 0);
+    auto rows = [](const QSignalSpy &spy, int first, int last) {
+        int n = 0;
+        for (const QList<QVariant> &args : spy)
+            n += args.at(last).toInt() - args.at(first).toInt() + 1;
+        return n;
+    };
+    auto changedRows = [&] {
+        int n = 0;
+        for (const QList<QVariant> &args : changes)
+            n += args.at(1).toModelIndex().row() - args.at(0).toModelIndex().row() + 1;
+        return n;
+    };
+    QCOMPARE(changedRows(), changed);
+    QCOMPARE(rows(inserts, 1, 2), inserted);
+    QCOMPARE(rows(removals, 1, 2), removed);
+    QCOMPARE(model.count(), after);
+    // The rows show the new answer's posts.
+    for (int i = 0; i < after; ++i)
+        QCOMPARE(model.posts()[size_t(i)].id(), 100 + i);
 }
 
 void TestHomeState::heroFromTheQuery()

@@ -8,23 +8,21 @@ import Velmora.Pages.Home
 Item {
     id: shelf
 
-    implicitHeight: shelfState.shown ? row.implicitHeight : 0
+    // The shelf's state, kept by the page (HomePageState.blockState), started.
+    property CollectionsShelfState shelfState: null
 
-    CollectionsShelfState {
-        id: shelfState
-        Component.onCompleted: start()
-    }
+    implicitHeight: shelf.shelfState.shown ? row.implicitHeight : 0
 
     Shelf {
         id: row
         objectName: "collectionsShelf"
         width: shelf.width
-        visible: shelfState.shown
+        visible: shelf.shelfState.shown
         title: "کالکشن‌ها"
         moreRoute: "/collections"
         itemWidth: 164
         rowHeight: 262
-        model: shelfState.collections
+        model: shelf.shelfState.collections
         delegate: CollectionCard {
             required property var modelData
             width: 164

@@ -9,12 +9,11 @@ import Velmora.Pages.Home
 Item {
     id: watching
 
-    implicitHeight: played.count > 0 ? shelf.implicitHeight : 0
-    visible: played.count > 0
+    // The row's state, kept by the page (HomePageState.blockState).
+    property ContinueWatchingState played: null
 
-    ContinueWatchingState {
-        id: played
-    }
+    implicitHeight: watching.played.count > 0 ? shelf.implicitHeight : 0
+    visible: watching.played.count > 0
 
     Shelf {
         id: shelf
@@ -23,7 +22,7 @@ Item {
         title: "به تماشا ادامه دهید"
         itemWidth: 164
         rowHeight: 316
-        model: played
+        model: watching.played
         delegate: HoverCard {
             id: tile
 
@@ -80,7 +79,7 @@ Item {
                     size: 16
                     tooltip: "حذف از لیست"
                     colors: Theme.darkColors
-                    action: function () { played.remove(tile.postId) }
+                    action: function () { watching.played.remove(tile.postId) }
                     Rectangle {
                         z: -1
                         anchors.fill: parent

@@ -1,9 +1,12 @@
 import QtQuick
 import Velmora.Pages.Home
 
-// One block of the home page: the view of its kind, made from its file once
-// the block comes near the visible part (`near`) and kept from then on. An
-// unknown kind takes no space.
+// One block of the home page: the view of its kind, made from its file. The
+// page's list reuses it for another block as the page scrolls (`show()`
+// again): a view of the same kind takes the other block's properties, one
+// of another kind is made anew. What a view shows that must outlast it (a
+// shelf's posts, the search panel's choices) is in `blockState`, which the
+// page keeps. An unknown kind takes no space.
 Item {
     id: view
 
@@ -12,8 +15,8 @@ Item {
     property HomePageState page: null
     // What the view's file gets of its block.
     property var properties: ({})
-    property bool near: false
-    property bool started: false
+    // The state the page keeps for the block (HomePageState.blockState).
+    property QtObject blockState: null
     readonly property Item item: loader.item as Item
 
     function fileOf(kind) {
@@ -32,31 +35,44 @@ Item {
     function propertiesOf(kind) {
         const p = view.properties
         switch (kind) {
-        case "posts": return { title: p.title, address: p.address, moreRoute: p.moreRoute }
+        case "posts": return { title: p.title, address: p.address, moreRoute: p.moreRoute,
+                               shelfState: view.blockState }
+        case "collections": return { shelfState: view.blockState }
         case "banner": return { title: p.title, image: p.image, titleRoute: p.titleRoute,
                                 imdbScore: p.imdbScore, hasScore: p.hasScore }
         case "notice": return { image: p.image, noticeText: p.noticeText, link: p.link, page: view.page }
+        case "watching": return { played: view.blockState }
+        case "search": return { searchState: view.blockState }
         case "quick": return { page: view.page }
         default: return {}
         }
     }
-    function load() {
+    // Shows the block the properties describe now.
+    function show() {
         const file = view.fileOf(view.blockKind)
-        if (file === "" || view.started)
+        const values = view.propertiesOf(view.blockKind)
+        const shown = loader.item
+        if (file !== "" && shown && loader.shownKind === view.blockKind) {
+            for (const key in values)
+                shown[key] = values[key]
             return
-        view.started = true
-        loader.setSource(Qt.resolvedUrl(file), view.propertiesOf(view.blockKind))
+        }
+        loader.shownKind = view.blockKind
+        if (file === "")
+            loader.source = ""
+        else
+            loader.setSource(Qt.resolvedUrl(file), values)
     }
 
     objectName: "homeBlock_" + view.blockKind
     height: view.item ? view.item.implicitHeight : 0
     visible: view.height > 0
 
-    onNearChanged: if (view.near) view.load()
-    Component.onCompleted: if (view.near) view.load()
+    Component.onCompleted: view.show()
 
     Loader {
         id: loader
+        property string shownKind: ""
         width: view.width
         onLoaded: (loader.item as Item).width = Qt.binding(() => view.width)
     }

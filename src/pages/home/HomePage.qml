@@ -5,10 +5,11 @@ import Velmora.Ui
 import Velmora.Pages.Home
 
 // The page of "/": the hero, then one view per block of the server's list in
-// its order, with quick access after the leading notices. Each block's view
-// is made when it first comes near the visible part and then kept, so a
-// block scrolled out of sight keeps its state. Once after the first frame
-// the announcement shows when it is due.
+// its order, with quick access after the leading notices. Only the blocks
+// near the visible part have views, reused as the page scrolls; what a
+// block shows is kept by the page's state, so a block scrolled out of sight
+// comes back as it was. Once after the first frame the announcement shows
+// when it is due.
 Rectangle {
     id: page
 
@@ -39,39 +40,90 @@ Rectangle {
                 width: column.width
             }
 
-            Repeater {
-                model: homeState.blocks
+            // The blocks take their full height in the page, but only those
+            // in the visible part and 600 px around it have views: a list
+            // view no taller than the window, moved along with the page's
+            // scroll, its views reused.
+            Item {
+                id: blocksArea
+                objectName: "homeBlocks"
+                width: column.width
+                height: blocks.contentHeight
 
-                HomeBlockView {
-                    id: block
+                // Where the blocks' top lies in the page's content.
+                readonly property real topInPage: {
+                    scroll.contentY
+                    scroll.contentHeight
+                    scroll.width
+                    return blocksArea.mapToItem(scroll.contentItem, 0, 0).y
+                }
+                // How far the visible part reaches into the blocks; it only
+                // chooses the blocks that get views (a block lies in the page
+                // at its place in the list whatever it is), and does not follow
+                // the list's height, which changes as views are made.
+                readonly property real offset: Math.max(0, scroll.contentY - blocksArea.topInPage)
+                onOffsetChanged: blocks.place()
 
-                    required property string kind
-                    required property string blockKey
-                    required property string title
-                    required property string address
-                    required property string moreRoute
-                    required property string image
-                    required property string noticeText
-                    required property string link
-                    required property string titleRoute
-                    required property string imdbScore
-                    required property bool hasScore
+                ListView {
+                    id: blocks
+                    y: blocksArea.offset
+                    width: blocksArea.width
+                    // At least a pixel, so that a first view is made.
+                    height: Math.max(blocks.count > 0 ? 1 : 0, Math.min(blocks.contentHeight, scroll.height))
+                    // Placed from handlers: making views moves the origin while the
+                    // position is being set, which a binding would take for a loop.
+                    property bool placing: false
+                    function place() {
+                        if (blocks.placing)
+                            return
+                        blocks.placing = true
+                        for (let i = 0; i < 4 && blocks.contentY !== blocks.originY + blocksArea.offset; ++i)
+                            blocks.contentY = blocks.originY + blocksArea.offset
+                        blocks.placing = false
+                    }
+                    onOriginYChanged: blocks.place()
+                    Component.onCompleted: blocks.place()
+                    interactive: false
+                    reuseItems: true
+                    cacheBuffer: 600
+                    model: homeState.blocks
 
-                    width: column.width
-                    blockKind: block.kind
-                    page: homeState
-                    near: block.y < scroll.contentY + scroll.height + 600
-                    properties: ({
-                        title: block.title,
-                        address: block.address,
-                        moreRoute: block.moreRoute,
-                        image: block.image,
-                        noticeText: block.noticeText,
-                        link: block.link,
-                        titleRoute: block.titleRoute,
-                        imdbScore: block.imdbScore,
-                        hasScore: block.hasScore
-                    })
+                    delegate: HomeBlockView {
+                        id: block
+
+                        required property int index
+                        required property string kind
+                        required property string blockKey
+                        required property string title
+                        required property string address
+                        required property string moreRoute
+                        required property string image
+                        required property string noticeText
+                        required property string link
+                        required property string titleRoute
+                        required property string imdbScore
+                        required property bool hasScore
+
+                        width: blocks.width
+                        blockKind: block.kind
+                        page: homeState
+                        blockState: homeState.blockState(block.index)
+                        properties: ({
+                            title: block.title,
+                            address: block.address,
+                            moreRoute: block.moreRoute,
+                            image: block.image,
+                            noticeText: block.noticeText,
+                            link: block.link,
+                            titleRoute: block.titleRoute,
+                            imdbScore: block.imdbScore,
+                            hasScore: block.hasScore
+                        })
+                        ListView.onReused: {
+                            block.blockState = Qt.binding(() => homeState.blockState(block.index))
+                            block.show()
+                        }
+                    }
                 }
             }
         }

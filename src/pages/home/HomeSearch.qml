@@ -10,14 +10,11 @@ import Velmora.Pages.Home
 Item {
     id: panel
 
-    readonly property alias search: searchState
+    // The panel's state, kept by the page (HomePageState.blockState), started.
+    property HomeSearchState searchState: null
+    readonly property HomeSearchState search: panel.searchState
 
     implicitHeight: card.height + 28
-
-    HomeSearchState {
-        id: searchState
-        Component.onCompleted: start()
-    }
 
     Component {
         id: optionDialog
@@ -25,10 +22,10 @@ Item {
     }
 
     function pick(key) {
-        Dialogs.showAppDialog(panel, optionDialog, { search: searchState, key: key }, true)
+        Dialogs.showAppDialog(panel, optionDialog, { search: panel.searchState, key: key }, true)
     }
     function runSearch() {
-        RouterContext.go(searchState.location)
+        RouterContext.go(panel.searchState.location)
     }
 
     Rectangle {
@@ -54,7 +51,7 @@ Item {
                 objectName: "homeSearchHeader"
                 width: column.width
                 height: 32
-                action: function () { searchState.expanded = !searchState.expanded }
+                action: function () { panel.searchState.expanded = !panel.searchState.expanded }
 
                 Row {
                     anchors.fill: parent
@@ -76,7 +73,7 @@ Item {
                     }
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
-                        glyph: searchState.expanded ? Icons.ChevronUp : Icons.ChevronDown
+                        glyph: panel.searchState.expanded ? Icons.ChevronUp : Icons.ChevronDown
                         size: 20
                         color: Theme.colors.textMuted
                     }
@@ -85,7 +82,7 @@ Item {
 
             Column {
                 id: fields
-                visible: searchState.expanded
+                visible: panel.searchState.expanded
                 width: column.width
                 spacing: 10
 
@@ -94,13 +91,13 @@ Item {
                     spacing: 10
                     SearchDropdown {
                         width: (fields.width - 10) / 2
-                        search: searchState
+                        search: panel.searchState
                         key: "movieType"
                         pickAction: function (key) { panel.pick(key) }
                     }
                     SearchDropdown {
                         width: (fields.width - 10) / 2
-                        search: searchState
+                        search: panel.searchState
                         key: "subOrDub"
                         pickAction: function (key) { panel.pick(key) }
                     }
@@ -110,11 +107,11 @@ Item {
                 Loader {
                     id: names
                     width: fields.width
-                    source: searchState.expanded ? "NameFields.qml" : ""
+                    source: panel.searchState.expanded ? "NameFields.qml" : ""
                     onLoaded: {
                         const row = names.item as NameFields
                         row.width = Qt.binding(() => names.width)
-                        row.search = searchState
+                        row.search = panel.searchState
                         row.submitted.connect(panel.runSearch)
                     }
                 }
@@ -130,9 +127,9 @@ Item {
                         SearchDropdown {
                             required property string modelData
                             // Each takes the width of its column.
-                            width: searchState.compactCellWidth(compactGrid.width)
+                            width: panel.searchState.compactCellWidth(compactGrid.width)
                             compact: true
-                            search: searchState
+                            search: panel.searchState
                             key: modelData
                             pickAction: function (key) { panel.pick(key) }
                         }

@@ -13,24 +13,25 @@ Item {
     property string address: ""
     property string moreRoute: ""
 
-    implicitHeight: shelfState.mode === PostsShelfState.Hidden ? 0 : row.implicitHeight
+    // The shelf's state, kept by the page (HomePageState.blockState), its
+    // address set.
+    property PostsShelfState shelfState: null
 
-    PostsShelfState {
-        id: shelfState
-        address: shelf.address
-    }
+    implicitHeight: shelf.shelfState.mode === PostsShelfState.Hidden ? 0 : row.implicitHeight
+    // Another block's shelf starts at its first poster.
+    onShelfStateChanged: row.view.positionViewAtBeginning()
 
     Shelf {
         id: row
         objectName: "postsShelf"
         width: shelf.width
-        visible: shelfState.mode !== PostsShelfState.Hidden
+        visible: shelf.shelfState.mode !== PostsShelfState.Hidden
         title: shelf.title
         moreRoute: shelf.moreRoute
         itemWidth: 164
         rowHeight: 316
-        model: shelfState.mode === PostsShelfState.Shown ? shelfState.posts : 10
-        delegate: shelfState.mode === PostsShelfState.Shown ? posterDelegate : skeletonDelegate
+        model: shelf.shelfState.mode === PostsShelfState.Shown ? shelf.shelfState.posts : 10
+        delegate: shelf.shelfState.mode === PostsShelfState.Shown ? posterDelegate : skeletonDelegate
     }
 
     Component {

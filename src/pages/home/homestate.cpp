@@ -7,9 +7,13 @@
 #include "core/query/postlist.h"
 #include "core/store/storage.h"
 #include "core/system/externalapps.h"
+#include "pages/home/homesearchstate.h"
 #include "state/session.h"
 
+#include <QQmlEngine>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -23,11 +27,24 @@ void PostArrayModel::setPosts(const Json &list)
         for (const Json &item : *shared)
             if (item.is_object())
                 posts.push_back(Post(subRef(shared, &item)));
-    const bool countChange = posts.size() != posts_.size();
-    beginResetModel();
-    posts_ = std::move(posts);
-    endResetModel();
-    if (countChange)
+    const int before = count();
+    const int after = int(posts.size());
+    const int common = std::min(before, after);
+    for (int i = 0; i < common; ++i)
+        posts_[size_t(i)] = std::move(posts[size_t(i)]);
+    if (common > 0)
+        emit dataChanged(index(0), index(common - 1));
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        for (int i = before; i < after; ++i)
+            posts_.push_back(std::move(posts[size_t(i)]));
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        posts_.resize(size_t(after));
+        endRemoveRows();
+    }
+    if (after != before)
         emit countChanged();
 }
 
@@ -76,10 +93,19 @@ QString HomeBlocksModel::kindName(HomeBlockKind kind)
 
 void HomeBlocksModel::setBlocks(std::vector<HomeBlock> blocks)
 {
-    beginResetModel();
+    // Other blocks are other views: the old rows go and the new ones come.
+    if (!entries_.empty()) {
+        beginRemoveRows({}, 0, int(entries_.size()) - 1);
+        entries_.clear();
+        endRemoveRows();
+    }
     blocks_ = std::move(blocks);
-    entries_ = composeHome(blocks_);
-    endResetModel();
+    std::vector<HomeEntry> entries = composeHome(blocks_);
+    if (!entries.empty()) {
+        beginInsertRows({}, 0, int(entries.size()) - 1);
+        entries_ = std::move(entries);
+        endInsertRows();
+    }
 }
 
 int HomeBlocksModel::rowCount(const QModelIndex &parent) const
@@ -160,7 +186,48 @@ HomePageState::HomePageState(QObject *parent) : QObject(parent)
 void HomePageState::setSettings(const AppSettings &settings)
 {
     settings_ = settings;
+    for (auto &[key, state] : kept_)
+        state->deleteLater();
+    kept_.clear();
     blocks_.setBlocks(settings_.homeBlocks);
+}
+
+QObject *HomePageState::blockState(int row)
+{
+    const auto &entries = blocks_.entries();
+    if (row < 0 || row >= int(entries.size()))
+        return nullptr;
+    const HomeEntry &entry = entries[size_t(row)];
+    if (entry.key.isEmpty())
+        return nullptr;
+    if (auto it = kept_.find(entry.key); it != kept_.end())
+        return it->second;
+    QObject *state = nullptr;
+    switch (entry.kind) {
+    case HomeBlockKind::PostsShelf: {
+        auto *shelf = new PostsShelfState(this);
+        shelf->setAddress(blocks_.data(blocks_.index(row), HomeBlocksModel::AddressRole).toString());
+        state = shelf;
+        break;
+    }
+    case HomeBlockKind::CollectionsShelf: {
+        auto *shelf = new CollectionsShelfState(this);
+        shelf->start();
+        state = shelf;
+        break;
+    }
+    case HomeBlockKind::ContinueWatching: state = new ContinueWatchingState(this); break;
+    case HomeBlockKind::Search: {
+        auto *search = new HomeSearchState(this);
+        search->start();
+        state = search;
+        break;
+    }
+    default: return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    kept_.emplace(entry.key, state);
+    return state;
 }
 
 QVariantList HomePageState::quickTileList() const
@@ -314,9 +381,30 @@ void ContinueWatchingState::remove(qint64 postId)
 {
     // What is left in the store becomes the row (the shelf goes with the last one).
     std::vector<PlayedEntry> rest = WatchHistory::removePlayed(postId);
-    beginResetModel();
-    entries_ = std::move(rest);
-    endResetModel();
+    // The rows of the title go; should the store hold something else, the
+    // row follows it.
+    for (int row = count() - 1; row >= 0; --row) {
+        if (entries_[size_t(row)].postId != postId)
+            continue;
+        beginRemoveRows({}, row, row);
+        entries_.erase(entries_.begin() + row);
+        endRemoveRows();
+    }
+    if (!std::equal(entries_.begin(), entries_.end(), rest.begin(), rest.end(),
+                    [](const PlayedEntry &a, const PlayedEntry &b) { return a.postId == b.postId; })) {
+        if (count() > 0) {
+            beginRemoveRows({}, 0, count() - 1);
+            entries_.clear();
+            endRemoveRows();
+        }
+        if (!rest.empty()) {
+            beginInsertRows({}, 0, int(rest.size()) - 1);
+            entries_ = std::move(rest);
+            endInsertRows();
+        }
+    } else {
+        entries_ = std::move(rest);
+    }
     emit countChanged();
 }
 

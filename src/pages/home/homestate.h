@@ -15,12 +15,14 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
 #include <vector>
 
 namespace velmora {
 
 // The posts of one answer (a shelf's or the hero's), shown through the roles
-// of postroles; replaced whole when a new answer arrives.
+// of postroles. A new answer changes the rows both have and inserts or
+// removes the rest, so views keep the delegates they have.
 class PostArrayModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -93,6 +95,9 @@ bool isWebLink(const QString &link);
 
 // The home page's state: its views from the settings' blocks, the quick
 // access tiles, and the announcement shown once per page when it is due.
+// The state behind each block's view (a shelf's posts, the search panel's
+// choices) is kept here, so that a view made again for a block that
+// scrolled away shows it as it was.
 class HomePageState : public QObject
 {
     Q_OBJECT
@@ -125,11 +130,20 @@ public:
     // Opens a server link in the browser when it is an http or https address.
     Q_INVOKABLE void openLink(const QString &link) const;
 
+    // The state of the view in a row of the blocks, made when first asked
+    // for and kept while the blocks stay: a PostsShelfState for a posts
+    // shelf, a CollectionsShelfState, a ContinueWatchingState or a
+    // HomeSearchState; null for the other kinds and rows that are not there.
+    Q_INVOKABLE QObject *blockState(int row);
+    int keptStates() const { return int(kept_.size()); }
+
 private:
     Storage *store() const;
 
     AppSettings settings_;
     HomeBlocksModel blocks_;
+    // By the row's key (the block's index); dropped with the blocks.
+    std::map<QString, QObject *> kept_;
     QPointer<Storage> store_;
     bool announcementTaken_ = false;
 };

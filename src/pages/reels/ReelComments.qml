@@ -74,6 +74,8 @@ Rectangle {
         clip: true
         spacing: 14
         boundsBehavior: Flickable.StopAtBounds
+        // Views only for the comments in sight, reused as the list scrolls.
+        reuseItems: true
         model: comments.comments
         T.ScrollBar.vertical: AppScrollBar {}
 

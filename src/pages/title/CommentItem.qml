@@ -6,27 +6,33 @@ import Velmora.Pages.Title
 
 // One comment: the avatar, the author with the staff badge and the time,
 // the text (covered while it is an unrevealed spoiler), the actions, the
-// reply form and the replies, each drawn by this same file inside the
-// comment's column at every depth. A top-level comment is a card; a reply
-// has only a line along its top.
+// reply form (made when it is opened) and the replies, each drawn by this
+// same file inside the comment's column at every depth. A top-level comment
+// is a card; a reply has only a line along its top.
 Item {
     id: commentItem
 
-    // The comment's raw object.
+    // The comment's state, kept by the list (CommentsState.stateAt) or by
+    // the parent comment; without one, the item reads `source` itself.
+    property CommentItemState commentState: null
+    // The comment's raw object, for an item without a state.
     property var source: null
     property int postId: 0
     property bool nested: false
     property int depth: 0
 
-    // A change the service took: the list reloads.
+    // A change the service took (of an item reading its own source): the
+    // list reloads.
     signal listStale()
+
+    readonly property CommentItemState shown: commentItem.commentState ? commentItem.commentState : ownState
 
     implicitHeight: card.implicitHeight
 
     CommentItemState {
-        id: state
+        id: ownState
         depth: commentItem.depth
-        source: commentItem.source
+        source: commentItem.commentState ? null : commentItem.source
         onListStale: commentItem.listStale()
     }
 
@@ -63,7 +69,7 @@ Item {
 
                 NetPicture {
                     anchors.fill: parent
-                    url: state.gravatar
+                    url: commentItem.shown.gravatar
                     radius: 18
                 }
             }
@@ -78,7 +84,7 @@ Item {
                     spacing: 8
 
                     Text {
-                        text: state.author
+                        text: commentItem.shown.author
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         Layout.maximumWidth: row.width * 0.5
@@ -89,7 +95,7 @@ Item {
                     }
                     Rectangle {
                         objectName: "staffBadge"
-                        visible: state.staff
+                        visible: commentItem.shown.staff
                         implicitWidth: staffText.implicitWidth + 14
                         implicitHeight: 20
                         radius: 10
@@ -106,8 +112,8 @@ Item {
                         }
                     }
                     Text {
-                        visible: state.timeText !== ""
-                        text: Rtl.text(state.timeText)
+                        visible: commentItem.shown.timeText !== ""
+                        text: Rtl.text(commentItem.shown.timeText)
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.family: Theme.textFamily
@@ -120,24 +126,28 @@ Item {
 
                 SpoilerGlass {
                     objectName: "spoilerGlass"
-                    visible: state.covered
+                    visible: commentItem.shown.covered
                     Layout.fillWidth: true
-                    text: state.content
-                    onTapped: state.reveal()
+                    text: commentItem.shown.content
+                    onTapped: commentItem.shown.reveal()
                 }
 
                 TextEdit {
                     id: body
                     objectName: "commentContent"
-                    visible: !state.covered
+                    visible: !commentItem.shown.covered
                     Layout.fillWidth: true
                     // "@name " of a reply in orange, then the content, on one
                     // line of plain text that the state writes.
-                    function rewrite() { state.writeBody(body.textDocument, Theme.colors.orangeText) }
+                    function rewrite() { commentItem.shown.writeBody(body.textDocument, Theme.colors.orangeText) }
                     Component.onCompleted: rewrite()
                     Connections {
-                        target: state
+                        target: commentItem.shown
                         function onCommentChanged() { body.rewrite() }
+                    }
+                    Connections {
+                        target: commentItem
+                        function onShownChanged() { body.rewrite() }
                     }
                     textFormat: TextEdit.PlainText
                     readOnly: true
@@ -156,54 +166,60 @@ Item {
                     VoteButton {
                         objectName: "likeButton"
                         icon: Icons.ThumbsUp
-                        label: state.likesLabel
+                        label: commentItem.shown.likesLabel
                         tooltip: "موافقم"
-                        active: state.myVote === "like"
-                        enabledAction: !state.voting
-                        onTapped: state.vote("like")
+                        active: commentItem.shown.myVote === "like"
+                        enabledAction: !commentItem.shown.voting
+                        onTapped: commentItem.shown.vote("like")
                     }
                     VoteButton {
                         objectName: "dislikeButton"
                         icon: Icons.ThumbsDown
-                        label: state.dislikesLabel
+                        label: commentItem.shown.dislikesLabel
                         tooltip: "مخالفم"
-                        active: state.myVote === "dislike"
-                        enabledAction: !state.voting
-                        onTapped: state.vote("dislike")
+                        active: commentItem.shown.myVote === "dislike"
+                        enabledAction: !commentItem.shown.voting
+                        onTapped: commentItem.shown.vote("dislike")
                     }
                     VoteButton {
                         objectName: "replyButton"
                         icon: Icons.Reply
                         label: "پاسخ"
-                        onTapped: state.toggleReplying()
+                        onTapped: commentItem.shown.toggleReplying()
                     }
                     VoteButton {
                         objectName: "deleteButton"
-                        visible: state.canDelete
+                        visible: commentItem.shown.canDelete
                         icon: Icons.Trash
                         label: "حذف"
                         danger: true
-                        enabledAction: !state.removing
-                        onTapped: state.remove()
+                        enabledAction: !commentItem.shown.removing
+                        onTapped: commentItem.shown.remove()
                     }
                 }
 
-                CommentForm {
+                // Made when the reply is opened, gone when it closes.
+                Loader {
                     id: replyForm
                     objectName: "replyForm"
-                    visible: state.replying
+                    active: commentItem.shown.replying
+                    visible: active
                     Layout.fillWidth: true
-                    postId: commentItem.postId
-                    replyId: state.commentId
-                    replyAuthor: state.author
-                    cancellable: true
-                    onVisibleChanged: if (visible) replyForm.focusText()
-                    onCancelled: state.replying = false
-                    onPosted: commentItem.listStale()
+                    source: "CommentForm.qml"
+                    onLoaded: {
+                        const form = replyForm.item as CommentForm
+                        form.postId = Qt.binding(() => commentItem.postId)
+                        form.replyId = Qt.binding(() => commentItem.shown.commentId)
+                        form.replyAuthor = Qt.binding(() => commentItem.shown.author)
+                        form.cancellable = true
+                        form.cancelled.connect(() => { commentItem.shown.replying = false })
+                        form.posted.connect(() => commentItem.shown.listStale())
+                        form.focusText()
+                    }
                 }
 
                 Repeater {
-                    model: state.replies
+                    model: commentItem.shown.replyStates
 
                     Loader {
                         id: reply
@@ -212,17 +228,11 @@ Item {
 
                         Layout.fillWidth: true
                         Component.onCompleted: setSource(Qt.resolvedUrl("CommentItem.qml"), {
-                            source: reply.modelData,
+                            commentState: reply.modelData,
                             postId: commentItem.postId,
                             nested: true,
                             depth: commentItem.depth + 1
                         })
-
-                        Connections {
-                            target: reply.item
-                            ignoreUnknownSignals: true
-                            function onListStale() { commentItem.listStale() }
-                        }
                     }
                 }
             }

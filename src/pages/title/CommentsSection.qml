@@ -7,12 +7,27 @@ import Velmora.Pages.Title
 // The title's comments: the form of a new comment, the paged list with its
 // loading, failed and empty states, each comment with its replies, and the
 // button for the next page. At most 860 px wide.
+// Only the comments in sight of the scrolling page have views; each
+// comment's state stays in CommentsState, so a comment scrolled away comes
+// back as it was.
 Item {
     id: section
 
     property int postId: 0
+    // The scrolling page the section lies in, found among the parents;
+    // without one the list makes a view for every comment.
+    property Flickable scrollView: null
 
     implicitHeight: column.implicitHeight
+
+    Component.onCompleted: {
+        for (let p = parent; p; p = p.parent) {
+            if (p instanceof Flickable) {
+                section.scrollView = p
+                break
+            }
+        }
+    }
 
     CommentsState {
         id: comments
@@ -64,16 +79,78 @@ Item {
             color: Theme.colors.textMuted
         }
 
-        Repeater {
-            model: comments.list
+        // The list takes the height of all its comments in the page, but
+        // only those in the page's visible part (and a little around it)
+        // have views: a list view no taller than that part, moved along with
+        // the page's scroll, its views reused.
+        Item {
+            id: listArea
+            objectName: "commentsList"
+            visible: comments.list.count > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: list.contentHeight
 
-            CommentItem {
-                required property var item
+            // Where the list's top lies in the page's content; read again
+            // whenever the page scrolls or changes height.
+            readonly property real topInPage: {
+                const page = section.scrollView
+                if (!page)
+                    return 0
+                page.contentY
+                page.contentHeight
+                page.width
+                column.y
+                return listArea.mapToItem(page.contentItem, 0, 0).y
+            }
+            // How far the page's visible part reaches into the list. A
+            // comment lies in the page at its place in the list whatever the
+            // offset, which only chooses the comments that get views; it
+            // does not follow the list's height, which changes as views are
+            // made.
+            readonly property real offset: section.scrollView
+                                           ? Math.max(0, section.scrollView.contentY - listArea.topInPage) : 0
+            onOffsetChanged: list.place()
 
-                Layout.fillWidth: true
-                source: item
-                postId: section.postId
-                onListStale: comments.reload()
+            ListView {
+                id: list
+                y: listArea.offset
+                width: listArea.width
+                // At least a pixel, so that a first view is made and the
+                // comments' height becomes known; without a scrolling page
+                // as tall as every comment.
+                height: Math.max(list.count > 0 ? 1 : 0,
+                                 section.scrollView ? Math.min(list.contentHeight, section.scrollView.height)
+                                                    : list.contentHeight)
+                // Placed from handlers: making views moves the origin while the
+                // position is being set, which a binding would take for a loop.
+                property bool placing: false
+                function place() {
+                    if (list.placing)
+                        return
+                    list.placing = true
+                    for (let i = 0; i < 4 && list.contentY !== list.originY + listArea.offset; ++i)
+                        list.contentY = list.originY + listArea.offset
+                    list.placing = false
+                }
+                onOriginYChanged: list.place()
+                Component.onCompleted: list.place()
+                interactive: false
+                reuseItems: true
+                spacing: 14
+                model: comments.list
+
+                delegate: CommentItem {
+                    id: row
+                    required property int index
+
+                    objectName: "comment"
+                    width: list.width
+                    commentState: comments.stateAt(row.index)
+                    postId: section.postId
+                    // A reused view may come back at the row it had, with
+                    // another comment there after a reload.
+                    ListView.onReused: row.commentState = Qt.binding(() => comments.stateAt(row.index))
+                }
             }
         }
 

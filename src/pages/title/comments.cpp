@@ -14,6 +14,9 @@
 #include <QQuickTextDocument>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QQmlEngine>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -66,6 +69,7 @@ void CommentsState::setPostId(qint64 postId)
     if (postId == postId_)
         return;
     postId_ = postId;
+    dropStates();
     emit postIdChanged();
     list_->setFetchPage([self = QPointer<CommentsState>(this), postId](int page) {
         return fetchCommentsPage(self ? self->session() : nullptr, postId, page);
@@ -88,6 +92,35 @@ void CommentsState::reload()
 {
     if (postId_ > 0)
         list_->requestReset();
+}
+
+void CommentsState::dropStates()
+{
+    for (const Kept &kept : std::as_const(states_))
+        kept.state->deleteLater();
+    states_.clear();
+}
+
+CommentItemState *CommentsState::stateAt(int row)
+{
+    if (row < 0 || row >= list_->count())
+        return nullptr;
+    const Json &item = list_->items()[size_t(row)];
+    QString id = str(field(item, "comment_ID")).value_or(QString());
+    if (id.isEmpty())
+        id = QStringLiteral("#") + QString::number(row);
+    Kept &kept = states_[id];
+    if (!kept.state) {
+        kept.state = new CommentItemState(this);
+        kept.state->setSession(session_);
+        QQmlEngine::setObjectOwnership(kept.state, QQmlEngine::CppOwnership);
+        connect(kept.state, &CommentItemState::listStale, this, &CommentsState::reload);
+    }
+    if (kept.generation != list_->generation()) {
+        kept.generation = list_->generation();
+        kept.state->setComment(item);
+    }
+    return kept.state;
 }
 
 // ---- the form ----
@@ -285,11 +318,34 @@ void CommentItemState::read(const Json &json)
     raw_ = json.is_object() ? json : Json::object();
     comment_ = Comment::fromJson(raw_, std::min(depth_, maxCommentDepth));
     replies_.clear();
+    std::vector<CommentItemState *> before = std::move(replyStates_);
+    replyStates_.clear();
     // Replies past the depth the reader keeps are dropped with it.
     if (depth_ < maxCommentDepth) {
-        for (const Json *reply : objList(field(raw_, "replies")))
+        for (const Json *reply : objList(field(raw_, "replies"))) {
             replies_.append(jsonToVariant(*reply));
+            const QString id = str(field(*reply, "comment_ID")).value_or(QString());
+            auto kept = std::find_if(before.begin(), before.end(),
+                                     [&](CommentItemState *s) { return s && !id.isEmpty() && s->commentId() == id; });
+            CommentItemState *child = nullptr;
+            if (kept != before.end()) {
+                child = *kept;
+                *kept = nullptr;
+            } else {
+                child = new CommentItemState(this);
+                child->session_ = session_;
+                QQmlEngine::setObjectOwnership(child, QQmlEngine::CppOwnership);
+                connect(child, &CommentItemState::listStale, this, &CommentItemState::listStale);
+            }
+            child->depth_ = depth_ + 1;
+            child->source_ = replies_.back();
+            child->read(*reply);
+            replyStates_.push_back(child);
+        }
     }
+    for (CommentItemState *gone : before)
+        if (gone)
+            gone->deleteLater();
     // The counts come from the comment until a vote of this item answers.
     if (!votedHere_) {
         likes_ = comment_.like;
@@ -321,6 +377,11 @@ void CommentItemState::writeBody(QQuickTextDocument *document, const QColor &men
     mention.setForeground(mentionColor);
     cursor.insertText(body.left(mentionEnd), mention);
     cursor.insertText(body.mid(mentionEnd), plain);
+}
+
+QList<QObject *> CommentItemState::replyStates() const
+{
+    return QList<QObject *>(replyStates_.begin(), replyStates_.end());
 }
 
 QString CommentItemState::timeText() const

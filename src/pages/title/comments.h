@@ -13,10 +13,14 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 
 namespace velmora {
+
+class CommentItemState;
 
 // The stored map of this device's comment votes: comment id to "like" or
 // "dislike". It only grows.
@@ -29,6 +33,9 @@ QCoro::Task<PageResult> fetchCommentsPage(QPointer<SessionLink> session, qint64 
 
 // The comments of a title: the paged list, asked for its first page as soon
 // as the post id is set; reset after every change the service accepted.
+// The state of each comment (its vote, its uncovered spoiler, its open reply
+// form) is kept here by comment id, so that a view made again for a comment
+// that scrolled away shows it as it was, also after a reload.
 class CommentsState : public QObject
 {
     Q_OBJECT
@@ -55,16 +62,30 @@ public:
     Q_INVOKABLE void more();
     Q_INVOKABLE void reload();
 
+    // The state of the comment in a row of the list, made when first asked
+    // for and kept while the title stays; null for a row that is not there.
+    Q_INVOKABLE velmora::CommentItemState *stateAt(int row);
+    // How many comment states exist (made for the rows views asked for).
+    int stateCount() const { return int(states_.size()); }
+
 signals:
     void postIdChanged();
     void moreLabelChanged();
 
 private:
     SessionLink *session() const;
+    void dropStates();
+
+    struct Kept
+    {
+        CommentItemState *state = nullptr;
+        int generation = -1; // the list's generation the state last read
+    };
 
     qint64 postId_ = 0;
     PagedList *list_ = nullptr;
     QPointer<SessionLink> session_;
+    QHash<QString, Kept> states_;
 };
 
 // The form of a new comment or of a reply ("send-comment"): the text, the
@@ -169,6 +190,9 @@ class CommentItemState : public QObject
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY commentChanged)
     // The replies' raw objects, in order.
     Q_PROPERTY(QVariantList replies READ replies NOTIFY commentChanged)
+    // The replies' states (CommentItemState), in order; each reports its
+    // list's staleness through this one.
+    Q_PROPERTY(QList<QObject *> replyStates READ replyStates NOTIFY commentChanged)
     // Covered: a spoiler not clicked away yet.
     Q_PROPERTY(bool covered READ covered NOTIFY itemChanged)
     // The counts as decimal text.
@@ -204,6 +228,7 @@ public:
     QString replyTo() const { return comment_.replyTo.value_or(QString()); }
     bool canDelete() const { return comment_.canDelete; }
     QVariantList replies() const { return replies_; }
+    QList<QObject *> replyStates() const;
     bool covered() const { return comment_.spoiler && !revealed_; }
     qint64 likes() const { return likes_; }
     qint64 dislikes() const { return dislikes_; }
@@ -240,6 +265,8 @@ private:
     Comment comment_;
     int depth_ = 0;
     QVariantList replies_;
+    // Kept by id across readings, so that a reply keeps its state.
+    std::vector<CommentItemState *> replyStates_;
     qint64 likes_ = 0;
     qint64 dislikes_ = 0;
     std::optional<QString> myVote_;

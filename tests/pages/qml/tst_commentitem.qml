@@ -93,5 +93,30 @@ Item {
             verify(mention.toLowerCase().indexOf("#ff9800") >= 0, mention)
             verify(content.toLowerCase().indexOf("#ff9800") < 0, content)
         }
+
+        // The reply form is made when it is opened and goes when it closes,
+        // at the top comment and at a reply.
+        function test_replyFormMadeWhenOpened_data() {
+            return [{ tag: "top", depth: 0 }, { tag: "reply", depth: 1 }]
+        }
+        function test_replyFormMadeWhenOpened(data) {
+            const reply = scene.comment("2", "علی", { replyTo: "سارا" })
+            const top = scene.comment("1", "سارا", { replies: [reply] })
+            const view = createTemporaryObject(commentItem, scene, { source: top })
+            tryVerify(() => all(view, "replyForm", []).length === 2)
+            const forms = all(view, "replyForm", [])
+            // Nothing made while closed.
+            compare(forms[0].item, null)
+            compare(forms[1].item, null)
+            compare(all(view, "commentText", []).length, 0)
+            const state = data.depth === 0 ? view.shown : view.shown.replyStates[0]
+            state.toggleReplying()
+            tryVerify(() => forms[data.depth].item !== null)
+            compare(forms[1 - data.depth].item, null)
+            compare(all(view, "commentText", []).length, 1)
+            compare(forms[data.depth].item.replyId, data.depth === 0 ? "1" : "2")
+            state.toggleReplying()
+            tryVerify(() => forms[data.depth].item === null)
+        }
     }
 }

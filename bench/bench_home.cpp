@@ -1,0 +1,211 @@
+// The home page as a user opens it, with 10, 1,000 and 10,000 blocks in
+// the server's settings (posts shelves mostly, with banners and notices
+// among them): for each size, in a process of its own, the UI thread's
+// longest block from the moment the page is made and its blocks arrive
+// until the shelves in view have their posts and are drawn, and the resident
+// memory then; and the growth of memory from 1,000 to 10,000 blocks against
+// the page with 10. The shelves' answers come from the fake service on a
+// thread of its own.
+//
+//   bench_home [--quick]
+//
+// --quick measures 10 and 100 blocks, to check that everything runs; no
+// time is judged. Exits 2 when something could not be measured.
+
+#include "pagebench.h"
+
+#include "core/boot/appsettings.h"
+#include "core/boot/seams.h"
+#include "core/net/request.h"
+#include "pages/home/homestate.h"
+#include "support/fakeservice.h"
+#include "support/testutil.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
+
+using namespace velmora;
+using namespace velmora::bench;
+
+namespace {
+
+Json post(int i)
+{
+    const std::string id = std::to_string(i + 1);
+    return Json{{"ID", i + 1},
+                {"post_title", "دانلود فیلم نمونه " + id},
+                {"movie_name", "Sample " + id},
+                {"short_title", "Sample " + id},
+                {"imdb_score", "7.4"},
+                {"year", "2024"},
+                {"genre", "درام"}};
+}
+
+// Block i of the settings: a banner every tenth, a notice every tenth, the
+// rest posts shelves, each with an address of its own.
+Json block(int i, const QString &base)
+{
+    if (i % 10 == 3)
+        return Json{{"component", "BannerPost"},
+                    {"title", "ویژه " + std::to_string(i)},
+                    {"postId", 100 + i},
+                    {"imdb_score", "8.1"}};
+    if (i % 10 == 7)
+        return Json{{"component", "notificationHome"}, {"text", "خبر " + std::to_string(i)}};
+    return Json{{"component", "PostsSlider"},
+                {"title", "قفسه " + std::to_string(i)},
+                {"url", (base + QStringLiteral("posts")).toStdString()},
+                {"taxonomy", "category"},
+                {"term_id", i + 1}};
+}
+
+const char *homeScene = R"(
+import QtQuick
+import Velmora.Pages.Home
+
+Item {
+    width: 1280
+    height: 800
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    HomePage {
+        anchors.fill: parent
+    }
+}
+)";
+
+int child(const QStringList &args)
+{
+    const int items = argValue(args, "--items", "10").toInt();
+    setSigningKey(velmora::testing::testKey);
+    registerFonts();
+    Theme::instance()->apply(true);
+
+    QThread serviceThread;
+    serviceThread.start();
+    QObject anchor;
+    anchor.moveToThread(&serviceThread);
+    velmora::testing::FakeService *service = nullptr;
+    QString base;
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            service = new velmora::testing::FakeService;
+            service->setSigningKey(velmora::testing::testKey);
+            if (!service->listen())
+                return;
+            base = service->url("/r/");
+            Json posts = Json::array();
+            for (int i = 0; i < 12; ++i)
+                posts.push_back(post(i));
+            service->routeJson("/r/posts", Json{{"posts", std::move(posts)}});
+        },
+        Qt::BlockingQueuedConnection);
+    if (base.isEmpty())
+        return 2;
+
+    SessionLink link;
+    link.route = [base](const QString &key) -> std::optional<QString> { return base + key; };
+    link.isLoggedIn = [] { return false; };
+    sessionLink = &link;
+    AppSettings settings;
+    {
+        Json list = Json::array();
+        for (int i = 0; i < items; ++i)
+            list.push_back(block(i, base));
+        const JsonRef shared = makeRef(std::move(list));
+        for (const Json &b : *shared)
+            settings.homeBlocks.emplace_back(subRef(shared, &b));
+    }
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.resize(1280, 800);
+    view.show();
+    pause(300);
+
+    BlockProbe probe;
+    probe.start();
+    QQmlComponent component(view.engine());
+    component.setData(homeScene, QUrl(QStringLiteral("bench.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    auto *page = root ? root->findChild<HomePageState *>() : nullptr;
+    if (!item || !page) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 2;
+    }
+    item->setParentItem(view.contentItem());
+    // The settings' answer.
+    page->setSettings(settings);
+
+    auto settled = [&] {
+        const auto shelves = root->findChildren<PostsShelfState *>();
+        if (shelves.isEmpty())
+            return false;
+        for (const PostsShelfState *s : shelves)
+            if (s->mode() == PostsShelfState::Loading)
+                return false;
+        return true;
+    };
+    if (!waitUntil(settled, 600000))
+        return 2;
+    int frames = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
+    view.update();
+    waitUntil([&] { return frames >= 3 || (view.update(), false); }, 60000);
+    pause(100);
+    const double worst = probe.stop();
+
+    view.engine()->collectGarbage();
+    pause(300);
+    printSample(items, worst, residentKiB());
+    root.reset();
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete service; }, Qt::BlockingQueuedConnection);
+    serviceThread.quit();
+    serviceThread.wait();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains("--child")) {
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        return child(args);
+    }
+    QCoreApplication app(argc, argv);
+    const bool quick = args.contains("--quick");
+    const std::vector<int> sizes = quick ? std::vector<int>{10, 100} : std::vector<int>{10, 1000, 10000};
+    std::vector<std::optional<Sample>> samples;
+    bool ok = true;
+    for (int n : sizes) {
+        const auto sample = readSample(runChild(
+            {QStringLiteral("--child"), QStringLiteral("--items"), QString::number(n)}, quick ? 300000 : 900000));
+        if (sample && sample->items != n)
+            ok = false;
+        samples.push_back(sample);
+    }
+    ok = printTable("home page blocks", samples) && ok;
+    return ok ? 0 : 2;
+}

@@ -1,0 +1,274 @@
+// The title's comments section in a scrolling page, against the fake
+// service: views only for the comments in sight, in their places wherever
+// the page is scrolled, and a comment's state kept while its view is gone.
+
+#include "pages/title/comments.h"
+
+#include "core/boot/seams.h"
+#include "core/net/request.h"
+#include "support/fakeservice.h"
+#include "support/testutil.h"
+#include "support/waits.h"
+#include "ui/fonts.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
+
+using namespace velmora;
+using velmora::testing::FakeService;
+
+namespace {
+
+constexpr int commentCount = 300;
+
+// Comments of one to four lines, the first a spoiler.
+Json comments()
+{
+    Json list = Json::array();
+    for (int i = 1; i <= commentCount; ++i) {
+        std::string content = "نظر " + std::to_string(i);
+        for (int k = 0; k < i % 4; ++k)
+            content += " متنی بلندتر که در ستون نظرها به سطر بعد می‌رود و ارتفاع نظر را "
+                       "بیشتر "
+                       "می‌کند.";
+        list.push_back(Json{{"comment_ID", std::to_string(i)},
+                            {"comment_author", "کاربر " + std::to_string(i)},
+                            {"comment_content", content},
+                            {"spoile", i == 1}});
+    }
+    return list;
+}
+
+const char *scene = R"(
+import QtQuick
+import Velmora.Pages.Title
+
+Flickable {
+    id: page
+    width: 900
+    height: 700
+    contentWidth: width
+    contentHeight: body.implicitHeight
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    Column {
+        id: body
+        width: page.width
+        Item { width: 1; height: 250 }
+        CommentsSection {
+            objectName: "section"
+            width: body.width
+            postId: 77
+        }
+        Item { width: 1; height: 150 }
+    }
+}
+)";
+
+} // namespace
+
+class TestCommentsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void onlyCommentsInSightHaveViews();
+    void commentsWhereThePageShowsThem_data();
+    void commentsWhereThePageShowsThem();
+    void stateOutlivesItsView();
+
+private:
+    // The comments with a view on screen, by id, with their top and bottom
+    // in the page's viewport.
+    struct Shown
+    {
+        QString id;
+        qreal top = 0;
+        qreal bottom = 0;
+    };
+    QList<Shown> shown() const;
+    QList<QQuickItem *> views() const;
+    void scrollTo(qreal fraction);
+
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<SessionLink> link;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem *page = nullptr;
+    CommentsState *state = nullptr;
+};
+
+void TestCommentsView::initTestCase()
+{
+    setSigningKey(velmora::testing::testKey);
+    registerFonts();
+}
+
+void TestCommentsView::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    service = std::make_unique<FakeService>();
+    QVERIFY(service->listen());
+    service->setSigningKey(velmora::testing::testKey);
+    service->routeJson("/r/post-comments", Json{{"comments", comments()}, {"has_more", false}});
+    link = std::make_unique<SessionLink>();
+    link->route = [this](const QString &key) -> std::optional<QString> { return service->url("/r/" + key); };
+    link->isLoggedIn = [] { return false; };
+    sessionLink = link.get();
+
+    view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    view->resize(900, 700);
+    QQmlComponent component(view->engine());
+    component.setData(scene, QUrl(QStringLiteral("scene.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    root->setParentItem(view->contentItem());
+    root->setParent(view.get());
+    page = root;
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    state = root->findChild<CommentsState *>();
+    QVERIFY(state);
+    QTRY_COMPARE(state->list()->count(), commentCount);
+}
+
+void TestCommentsView::cleanup()
+{
+    view.reset();
+    sessionLink = nullptr;
+    QVERIFY2(service->problems().isEmpty(), qPrintable(service->problems().join('\n')));
+}
+
+QList<QQuickItem *> TestCommentsView::views() const
+{
+    // A list view's delegates are in the item tree, not among the QObject children.
+    QList<QQuickItem *> out;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("comment"))
+            out.append(item);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(page);
+    return out;
+}
+
+QList<TestCommentsView::Shown> TestCommentsView::shown() const
+{
+    QList<Shown> out;
+    for (QQuickItem *item : views()) {
+        if (!item->isVisible() || !item->parentItem())
+            continue;
+        auto *s = item->property("commentState").value<CommentItemState *>();
+        const qreal top = item->mapToItem(page, QPointF(0, 0)).y();
+        if (s && top + item->height() > 0 && top < page->height())
+            out.append({s->commentId(), top, top + item->height()});
+    }
+    return out;
+}
+
+void TestCommentsView::scrollTo(qreal fraction)
+{
+    const qreal end = page->property("contentHeight").toReal() - page->height();
+    page->setProperty("contentY", std::max(0.0, fraction * end));
+}
+
+void TestCommentsView::onlyCommentsInSightHaveViews()
+{
+    // The section is as tall as all its comments…
+    auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
+    QTRY_VERIFY(section->height() > commentCount * 40);
+    // …but only a screenful of them has views, also once scrolled through.
+    QVERIFY2(views().size() < 40, qPrintable(QString::number(views().size())));
+    for (qreal f = 0; f <= 1.0; f += 0.1) {
+        scrollTo(f);
+        QTest::qWait(0);
+    }
+    QVERIFY2(views().size() < 60, qPrintable(QString::number(views().size())));
+}
+
+void TestCommentsView::commentsWhereThePageShowsThem_data()
+{
+    QTest::addColumn<qreal>("fraction");
+    QTest::newRow("top") << 0.0;
+    QTest::newRow("a third") << 0.33;
+    QTest::newRow("middle") << 0.5;
+    QTest::newRow("end") << 1.0;
+}
+
+void TestCommentsView::commentsWhereThePageShowsThem()
+{
+    QFETCH(qreal, fraction);
+    // The estimate of the comments' height settles as the page scrolls:
+    // scrolled again until every line of the list in sight shows a comment
+    // (or the gap between two) and the comments follow each other in order.
+    auto settled = [&] {
+        scrollTo(fraction);
+        QList<Shown> rows = shown();
+        if (rows.isEmpty())
+            return false;
+        std::sort(rows.begin(), rows.end(), [](const Shown &a, const Shown &b) { return a.top < b.top; });
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            if (rows[i].id.toInt() != rows[i - 1].id.toInt() + 1)
+                return false;
+            if (rows[i].top - rows[i - 1].bottom > 15)
+                return false;
+        }
+        // The viewport is filled, but for the space above and below the list.
+        const qreal listTop =
+            page->findChild<QQuickItem *>(QStringLiteral("commentsList"))->mapToItem(page, QPointF(0, 0)).y();
+        const bool fromTop = rows.front().top <= std::max(0.0, listTop) + 1;
+        const bool toEnd = rows.back().bottom >= page->height() - 1 || rows.back().id.toInt() == commentCount;
+        return fromTop && toEnd;
+    };
+    QTRY_VERIFY(settled());
+    if (fraction == 1.0) {
+        const QList<Shown> rows = shown();
+        const auto last = std::find_if(rows.begin(), rows.end(),
+                                       [](const Shown &s) { return s.id == QString::number(commentCount); });
+        QVERIFY(last != rows.end());
+        // Above the 150 px under the section.
+        QVERIFY2(last->bottom <= page->height() - 150 + 1, qPrintable(QString::number(last->bottom)));
+    }
+}
+
+void TestCommentsView::stateOutlivesItsView()
+{
+    CommentItemState *first = state->stateAt(0);
+    QVERIFY(first->covered());
+    first->reveal();
+    // Away to the end, where the first comment's view is gone or reused…
+    QTRY_VERIFY((scrollTo(1.0), !shown().isEmpty() && shown().front().id.toInt() > 100));
+    // …and back: it shows uncovered.
+    QTRY_VERIFY((scrollTo(0.0), !shown().isEmpty() && shown().front().id == QStringLiteral("1")));
+    for (QQuickItem *item : views()) {
+        auto *s = item->property("commentState").value<CommentItemState *>();
+        if (item->isVisible() && s && s->commentId() == QStringLiteral("1")) {
+            QVERIFY(!s->covered());
+            auto *glass = item->findChild<QQuickItem *>(QStringLiteral("spoilerGlass"));
+            QVERIFY(glass && !glass->isVisible());
+            return;
+        }
+    }
+    QFAIL("no view for the first comment");
+}
+
+QTEST_MAIN(TestCommentsView)
+#include "tst_commentsview.moc"
