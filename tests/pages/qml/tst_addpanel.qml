@@ -33,6 +33,17 @@ Item {
             return { x: p.x, y: p.y, width: item.width, height: item.height }
         }
 
+        function findTitle(item, text) {
+            if (item.objectName === "addPanelTitle" && item.text === text)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findTitle(item.children[i], text)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         function test_resultsShowTheirTitles() {
             PageSupport.signIn()
             const panel = createTemporaryObject(panelComponent, scene)
@@ -42,16 +53,17 @@ Item {
             tryVerify(function () { return grid.visible && grid.height > 0 })
             const expected = [["پدرخوانده", "افزودن"], ["رفقای خوب", "در لیست است"]]
             for (let i = 0; i < expected.length; ++i) {
-                let cell = null
-                for (let c = 0; c < grid.children.length; ++c) {
-                    const title = findChild(grid.children[c], "addPanelTitle")
-                    if (title && title.text === Rtl.text(expected[i][0]))
-                        cell = grid.children[c]
+                let title = null
+                for (let c = 0; c < grid.children.length && !title; ++c) {
+                    const found = findTitle(grid.children[c], Rtl.text(expected[i][0]))
+                    if (found)
+                        title = found
                 }
-                verify(cell, "no result " + expected[i][0])
+                verify(title, "no result " + expected[i][0])
+                // The result's own box.
+                const cell = title.parent
                 const cellBox = box(cell)
                 const thumb = box(findChild(cell, "addPanelThumb"))
-                const title = findChild(cell, "addPanelTitle")
                 const titleBox = box(title)
                 const button = findChild(cell, "addPanelAdd")
                 const buttonBox = box(button)

@@ -88,10 +88,20 @@ Item {
             const view = createTemporaryObject(commentItem, scene, { source: reply })
             const body = findChild(view, "commentContent")
             tryCompare(body, "text", Rtl.text("@<i>نیما</i> <u>سلام</u> & خوش"))
-            const mention = body.getFormattedText(1, 4)
-            const content = body.getFormattedText(body.length - 3, body.length)
-            verify(mention.toLowerCase().indexOf("#ff9800") >= 0, mention)
-            verify(content.toLowerCase().indexOf("#ff9800") < 0, content)
+            // Orange shows on screen only where the name is.
+            const image = grabImage(body)
+            const orangeAt = []
+            for (let x = 0; x < image.width; ++x)
+                for (let y = 0; y < image.height; ++y) {
+                    const c = image.pixel(x, y)
+                    if (c.r > 0.85 && c.g > 0.45 && c.g < 0.75 && c.b < 0.25) {
+                        orangeAt.push(x)
+                        break
+                    }
+                }
+            verify(orangeAt.length > 0, "no orange in the body")
+            // Right to left: the name, at the right, before the text.
+            verify(Math.min.apply(null, orangeAt) > body.width / 2, "orange at " + Math.min.apply(null, orangeAt))
         }
 
         // The reply form is made when it is opened and goes when it closes,

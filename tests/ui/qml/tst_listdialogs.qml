@@ -18,7 +18,6 @@ Item {
 
     ToastOverlay { id: toasts }
 
-    property var route: null
     property var settled: "unset"
 
     TestCase {
@@ -31,12 +30,15 @@ Item {
             scene.settled = "unset"
         }
         function cleanup() {
-            const route = scene.route
-            if (route && route.visible) {
-                route.done(undefined)
-                tryVerify(function () { return !route.visible })
+            // Closes a dialog left open, by its close button.
+            const overlay = scene.Window.contentItem
+            const close = findIn(overlay, function (item) { return item.objectName === "dialogClose" && item.visible })
+            if (close) {
+                mouseClick(close)
+                tryVerify(function () {
+                    return !findIn(overlay, function (item) { return item.objectName === "addToListCreate" && item.visible })
+                })
             }
-            scene.route = null
             ToastController.clear()
             ToastController.lifetimeMs = 3500
             TestSupport.setSignedIn(false)
@@ -86,7 +88,6 @@ Item {
                 }
                 return rows.length === 2 && spinner && !spinner.visible
             })
-            scene.route = routeOf(rows[0])
             for (const row of rows.concat([create])) {
                 const rowBox = box(row)
                 const title = findChild(row, "pickTitle")
@@ -115,12 +116,6 @@ Item {
                 for (let i = 0; i < item.children.length; ++i)
                     stack.push(item.children[i])
             }
-            return null
-        }
-        function routeOf(item) {
-            for (let p = item; p; p = p.parent)
-                if (p.done !== undefined && p.dialog !== undefined)
-                    return p
             return null
         }
     }
