@@ -1,5 +1,7 @@
 #include "pages/account/profilestate.h"
 
+#include "pages/pageaction.h"
+
 #include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/json/jsonvariant.h"
@@ -221,19 +223,14 @@ void ProfileEditState::save()
 
 QCoro::Task<> ProfileEditState::submit()
 {
-    if (busy_)
-        co_return;
-    busy_ = true;
-    emit busyChanged();
-    QPointer<ProfileEditState> self(this);
     const AccountServices &services = accountServices();
-    try {
-        PostOptions options;
-        options.body = fields();
-        auto request =
-            post(services.route ? services.route(QStringLiteral("edit-profile")) : QString(), std::move(options));
-        const Json answer = co_await std::move(request);
-        if (self) {
+    PostOptions options;
+    options.body = fields();
+    const QString url = services.route ? services.route(QStringLiteral("edit-profile")) : QString();
+    auto action = runPageAction(
+        this, &ProfileEditState::busy_, &ProfileEditState::busyChanged,
+        [url, options = std::move(options)]() mutable { return post(url, std::move(options)); },
+        [](ProfileEditState *self, const Json &answer) {
             const ActionAnswer outcome = readAction(answer, QStringLiteral("اطلاعات ذخیره شد"));
             toast().show(outcome.toast);
             if (!outcome.refused) {
@@ -243,15 +240,8 @@ QCoro::Task<> ProfileEditState::submit()
                 if (const auto &refresh = accountServices().refreshUser)
                     refresh();
             }
-        }
-    } catch (...) {
-        if (self)
-            toast().show(errorMessage(std::current_exception()));
-    }
-    if (self) {
-        self->busy_ = false;
-        emit self->busyChanged();
-    }
+        });
+    co_await std::move(action);
 }
 
 // ---- the deletion ----
@@ -273,19 +263,21 @@ QCoro::Task<> DeleteAccountState::submit()
 {
     if (!canSubmit())
         co_return;
-    busy_ = true;
-    emit changed();
-    QPointer<DeleteAccountState> self(this);
     const AccountServices &services = accountServices();
-    try {
-        PostOptions options;
-        options.body = Json{{"password", toStd(password_)}};
-        auto request =
-            post(services.route ? services.route(QStringLiteral("delete-account")) : QString(), std::move(options));
-        const Json answer = co_await std::move(request);
-        if (boolean(field(answer, "error"))) {
-            toast().show(text(field(answer, "message")).value_or(QStringLiteral("رمز عبور اشتباه است")));
-        } else {
+    const QString url = services.route ? services.route(QStringLiteral("delete-account")) : QString();
+    const Json body{{"password", toStd(password_)}};
+    auto action = runPageAction(
+        this, &DeleteAccountState::busy_, &DeleteAccountState::changed,
+        [url, body] {
+            PostOptions options;
+            options.body = body;
+            return post(url, std::move(options));
+        },
+        [](DeleteAccountState *self, const Json &answer) {
+            if (boolean(field(answer, "error"))) {
+                toast().show(text(field(answer, "message")).value_or(QStringLiteral("رمز عبور اشتباه است")));
+                return;
+            }
             toast().show(text(field(answer, "message")).value_or(QStringLiteral("حساب کاربری حذف شد")));
             if (self)
                 emit self->deleted();
@@ -294,14 +286,9 @@ QCoro::Task<> DeleteAccountState::submit()
                 now.signOut();
             if (now.replacePage)
                 now.replacePage(QStringLiteral("/"));
-        }
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
-    if (self) {
-        self->busy_ = false;
-        emit self->changed();
-    }
+        },
+        WhenGone::AnswerAndToast);
+    co_await std::move(action);
 }
 
 } // namespace velmora

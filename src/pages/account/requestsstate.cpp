@@ -5,6 +5,7 @@
 #include "core/net/request.h"
 #include "core/query/querycache.h"
 #include "pages/account/profilestate.h"
+#include "pages/pageaction.h"
 #include "ui/dialogservice.h"
 #include "ui/toastcontroller.h"
 
@@ -220,27 +221,21 @@ QCoro::Task<> NewRequestState::submit()
 {
     if (!canSend())
         co_return;
-    busy_ = true;
-    emit changed();
-    QPointer<NewRequestState> self(this);
     const Json fields{{"title", toStd(ecmaTrim(name_))}, {"release", toStd(ecmaTrim(year_))}, {"type", toStd(type_)}};
-    try {
-        auto request = postForm(routeOf(QStringLiteral("user-send-request")), fields);
-        const Json answer = co_await std::move(request);
-        // Strictly the text "true" (a JSON true gives it too).
-        const bool success = str(field(answer, "success")) == QStringLiteral("true");
-        toast().show(
-            text(field(answer, "msg"))
-                .value_or(success ? QStringLiteral("درخواست ثبت شد") : QStringLiteral("ثبت درخواست ممکن نشد")));
-        if (success && self)
-            emit self->sent();
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
-    if (self) {
-        self->busy_ = false;
-        emit self->changed();
-    }
+    auto action = runPageAction(
+        this, &NewRequestState::busy_, &NewRequestState::changed,
+        [fields] { return postForm(routeOf(QStringLiteral("user-send-request")), fields); },
+        [](NewRequestState *self, const Json &answer) {
+            // Strictly the text "true" (a JSON true gives it too).
+            const bool success = str(field(answer, "success")) == QStringLiteral("true");
+            toast().show(
+                text(field(answer, "msg"))
+                    .value_or(success ? QStringLiteral("درخواست ثبت شد") : QStringLiteral("ثبت درخواست ممکن نشد")));
+            if (success && self)
+                emit self->sent();
+        },
+        WhenGone::AnswerAndToast);
+    co_await std::move(action);
 }
 
 } // namespace velmora

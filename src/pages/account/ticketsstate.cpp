@@ -1,5 +1,7 @@
 #include "pages/account/ticketsstate.h"
 
+#include "pages/pageaction.h"
+
 #include "core/base/applog.h"
 #include "core/base/tasks.h"
 #include "core/json/coercion.h"
@@ -205,35 +207,26 @@ void NewTicketState::submit()
 
 QCoro::Task<> NewTicketState::runSubmit()
 {
-    if (busy_ || !canSend())
+    if (!canSend())
         co_return;
-    busy_ = true;
-    emit changed();
-    QPointer<NewTicketState> self(this);
     const QString url = routeOf(session_, QStringLiteral("user-send-ticket"));
     const QString form = tickets::newTicketForm(title_, department_, message_);
-    try {
-        auto request = postForm(url, Json{{"data_form", form.toStdString()}});
-        const Json answer = co_await std::move(request);
-        if (!self)
-            co_return; // the dialog is gone: the answer is dropped
-        if (boolean(field(answer, "success"))) {
+    auto action = runPageAction(
+        this, &NewTicketState::busy_, &NewTicketState::changed,
+        [url, form] {
+            return postForm(url, Json{{"data_form", form.toStdString()}});
+        },
+        [](NewTicketState *self, const Json &answer) {
+            if (!boolean(field(answer, "success"))) {
+                toast().show(messageOr(answer, QStringLiteral("ارسال تیکت ممکن نشد")));
+                return;
+            }
             toast().show(QStringLiteral("تیکت ارسال شد"));
             const Json *ticket = obj(field(answer, "ticket"));
             const Json *info = ticket ? obj(field(*ticket, "info")) : nullptr;
-            busy_ = false;
-            emit changed();
-            emit sent(info ? textOf(field(*info, "ID")) : QString());
-            co_return;
-        }
-        toast().show(messageOr(answer, QStringLiteral("ارسال تیکت ممکن نشد")));
-    } catch (...) {
-        if (!self)
-            co_return;
-        toast().show(errorMessage(std::current_exception()));
-    }
-    busy_ = false;
-    emit changed();
+            emit self->sent(info ? textOf(field(*info, "ID")) : QString());
+        });
+    co_await std::move(action);
 }
 
 TicketState::TicketState(QObject *parent) : QObject(parent), session_(sessionLink) { }
@@ -314,34 +307,27 @@ void TicketState::send()
 QCoro::Task<> TicketState::runSend()
 {
     const QString content = ecmaTrim(reply_);
-    if (content.isEmpty() || sending_ || !query_)
+    if (content.isEmpty() || !query_)
         co_return;
-    sending_ = true;
-    emit replyChanged();
-    QPointer<TicketState> self(this);
-    try {
-        auto request = postForm(routeOf(session_, QStringLiteral("user-ticket-replay")),
-                                Json{{"id", id_.toStdString()}, {"content", content.toStdString()}});
-        const Json answer = co_await std::move(request);
-        if (str(field(answer, "status")).value_or(QString()) == QLatin1String("ok")) {
-            // The service took the reply: the list is stale even when the view is gone.
-            dropList();
-            if (!self)
-                co_return;
-            reply_.clear();
-            query_->refetch();
-        } else {
-            if (!self)
-                co_return;
-            toast().show(messageOr(answer, QStringLiteral("ارسال پاسخ ممکن نشد")));
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        toast().show(errorMessage(std::current_exception()));
-    }
-    sending_ = false;
-    emit replyChanged();
+    const QString url = routeOf(session_, QStringLiteral("user-ticket-replay"));
+    const Json fields{{"id", id_.toStdString()}, {"content", content.toStdString()}};
+    auto action = runPageAction(
+        this, &TicketState::sending_, &TicketState::replyChanged, [url, fields] { return postForm(url, fields); },
+        [](TicketState *self, const Json &answer) {
+            if (str(field(answer, "status")).value_or(QString()) == QLatin1String("ok")) {
+                // The service took the reply: the list is stale even when the view is gone.
+                dropList();
+                if (!self)
+                    return;
+                self->reply_.clear();
+                emit self->replyChanged();
+                self->query_->refetch();
+            } else if (self) {
+                toast().show(messageOr(answer, QStringLiteral("ارسال پاسخ ممکن نشد")));
+            }
+        },
+        WhenGone::Answer);
+    co_await std::move(action);
 }
 
 } // namespace velmora
