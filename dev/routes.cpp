@@ -134,7 +134,7 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
         Json{{"component", "HomeSearch"}},
         Json{
             {"component", "PostsSlider"}, {"title", "درام"}, {"url", shelfUrl}, {"taxonomy", "genre"}, {"term_id", 11}},
-        Json{{"component", "notificationHome"}, {"text", "برنامه های تازه هر هفته به این فهرست اضافه می شوند."}},
+        Json{{"component", "notificationHome"}, {"text", "برنامه‌های تازه هر هفته به این فهرست اضافه می‌شوند."}},
     });
     Json settings{
         {"appName", "Velmora"},

@@ -9,7 +9,7 @@ RequireAuth {
 
     property bool create: false
 
-    title: "تیکتها"
+    title: "تیکت‌ها"
 
     // The flag is handed to the first view only: a view made again after a
     // later sign-in does not open the dialog a second time.
