@@ -11,6 +11,7 @@
 #include "downloadfixture.h"
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
+#include "support/qmlwarnings.h"
 #include "support/testutil.h"
 
 #include <QQmlComponent>
@@ -111,6 +112,7 @@ private:
 
 void TestDownloadsPage::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     setSigningKey(velmora::testing::testKey);
 }
 

@@ -1,3 +1,4 @@
+#include "support/qmlwarnings.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -14,7 +15,11 @@ class Setup : public QObject
 
 public slots:
     void applicationAvailable() { velmora::registerFonts(); }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        velmora::testing::failOnQmlWarnings(engine);
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pages, Setup)

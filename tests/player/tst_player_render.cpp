@@ -11,6 +11,7 @@
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "player/playerview.h"
+#include "support/qmlwarnings.h"
 #include "support/waits.h"
 #include "ui/fonts.h"
 
@@ -96,6 +97,7 @@ private:
 
 void TestPlayerRender::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     if (QGuiApplication::platformName() != u"xcb")
         QSKIP("needs an X server with OpenGL (run under xvfb-run)");
     AppLog::init(dir_.path());
@@ -186,9 +188,10 @@ void TestPlayerRender::clipCoversItsCard()
     std::unique_ptr<ClipPlayer> clip = ClipPlayer::create();
     QVERIFY(clip);
     const QString card = dir_.filePath(QStringLiteral("Card.qml"));
-    QVERIFY(testing::writeText(card, QStringLiteral("import QtQuick\nimport Velmora.Media\n"
-                                                    "Rectangle { required property QtObject video; color: \"black\"\n"
-                                                    "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
+    QVERIFY(testing::writeText(card,
+                               QStringLiteral("import QtQuick\nimport Velmora.Media\n"
+                                              "Rectangle { required property QtObject video; color: \"black\"\n"
+                                              "  VideoView { anchors.fill: parent; source: parent.video } }\n")));
     QQuickView view;
     showScene(view, card, QSize(270, 480), {{QStringLiteral("video"), QVariant::fromValue(clip->video())}});
     QCOMPARE(view.status(), QQuickView::Ready);

@@ -39,6 +39,7 @@ private:
 
 void TestPrefs::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     store.reset(velmora::waitFor(Storage::open(dir.path())));
     storage = store.get();
 }
@@ -192,4 +193,5 @@ void TestPrefs::qmlSeesTheOneInstance()
 }
 
 QTEST_GUILESS_MAIN(TestPrefs)
+#include "support/qmlwarnings.h"
 #include "tst_prefs.moc"
