@@ -27,6 +27,7 @@ Item {
 
             ColumnLayout {
                 id: content
+                objectName: "profileColumn"
                 width: Math.min(parent.width, 1044)
                 spacing: 16
 

@@ -32,6 +32,7 @@ Item {
 
             ColumnLayout {
                 id: column
+                objectName: "requestsColumn"
                 width: Math.min(parent.width, 900)
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10

@@ -26,6 +26,7 @@ Item {
     }
 
     ColumnLayout {
+        objectName: "ticketColumn"
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left

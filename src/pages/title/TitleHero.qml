@@ -136,6 +136,8 @@ Item {
                 Row {
                     visible: hero.view.score !== ""
                     spacing: 4
+                    // The score reads as a number: star and digits left to right.
+                    readonly property bool keepsLeftToRight: true
                     LayoutMirroring.enabled: false
                     Icon { glyph: FilledIcons.Star; filled: true; color: "#F5C518"; size: 16 }
                     Text {
@@ -279,6 +281,7 @@ Item {
                     action: hero.watchAction
                 }
                 Glass {
+                    objectName: "trailerButton"
                     visible: hero.view.hasTrailer
                     label: "تریلر"
                     glyph: Icons.Clapperboard
@@ -293,6 +296,7 @@ Item {
                     action: function () { hero.view.toggleWatchlist() }
                 }
                 Glass {
+                    objectName: "addToListButton"
                     label: "افزودن به لیست"
                     glyph: Icons.ListPlus
                     action: hero.addToListAction
