@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
@@ -50,8 +51,8 @@
 #include <QTest>
 #include <QTextStream>
 
-#include <functional>
 #include <QtQuickTest/quicktest.h>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -297,6 +298,11 @@ void TestWalk::cleanupTestCase()
 {
     closeDialogs();
     window_.reset();
+    // What the window left for deletion goes while the toolkit is still
+    // there (a text laid out later has no font database).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const KnownOpen &k : std::as_const(known_))
         if (!k.used)
             qInfo("known-open line no longer seen (remove it): %s", qPrintable(k.line));
@@ -458,11 +464,18 @@ void TestWalk::view()
         QTRY_VERIFY2(openDialog(), "no dialog opened");
 
     QObject *dialog = openDialog();
-    QQuickItem *root = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : topPage();
+    QPointer<QQuickItem> root = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : topPage();
     QVERIFY(root);
     if (dialog)
         QTRY_COMPARE(dialog->property("opacity").toReal(), 1.0);
-    const QStringList busy = waitSettled(window_.get(), root);
+    QStringList busy = waitSettled(window_.get(), root);
+    if (!root) {
+        // The page went on to another one (the sign-in page of a signed-in
+        // user): the one it went to is the view.
+        QTRY_VERIFY(topPage() && topPage()->opacity() == 1.0);
+        root = topPage();
+        busy = waitSettled(window_.get(), root);
+    }
 
     if (!out_.isEmpty()) {
         const QImage picture = window_->grabWindow();

@@ -204,9 +204,12 @@ void setMirroring(QQuickItem *item, bool enabled)
 
 QStringList mirrorFailures(QQuickWindow *window, QQuickItem *root)
 {
+    const QPointer<QQuickItem> guard(root);
     const Boxes rtl = checkedBoxes(root);
     setMirroring(root, false);
     waitSettled(window, root, std::chrono::seconds(10));
+    if (!guard)
+        return {QStringLiteral("the view went away")};
     const Boxes ltr = checkedBoxes(root);
     const qreal width = root->width();
     setMirroring(root, true);

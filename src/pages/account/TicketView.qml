@@ -44,6 +44,7 @@ Item {
 
                 Row {
                     id: headRow
+                    width: parent.width
                     spacing: 10
                     IconBtn {
                         objectName: "ticketBack"

@@ -257,6 +257,7 @@ Item {
             }
             Rectangle {
                 visible: hero.view.update !== ""
+                anchors.left: parent.left
                 width: updateText.implicitWidth + 20
                 height: 26
                 radius: 13
