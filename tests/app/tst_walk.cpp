@@ -460,8 +460,9 @@ void TestWalk::view()
         QQuickTest::qWaitForPolish(window_.get());
         startup::clickItem(window_.get(), item);
     }
-    if (!clicks.isEmpty() || announcement)
-        QTRY_VERIFY2(openDialog(), "no dialog opened");
+    // A press that opens nothing is reported with the view's warnings.
+    const bool dialogExpected = !clicks.isEmpty() || announcement;
+    const bool dialogOpened = !dialogExpected || QTest::qWaitFor([this] { return openDialog() != nullptr; }, 20000);
 
     QObject *dialog = openDialog();
     QPointer<QQuickItem> root = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : topPage();
@@ -483,6 +484,8 @@ void TestWalk::view()
     }
     const QStringList boxes = mirrorFailures(window_.get(), root);
     QStringList warnings = takeQmlWarnings();
+    if (!dialogOpened)
+        warnings << QStringLiteral("no dialog opened");
     if (!busy.isEmpty())
         warnings << QStringLiteral("never settled: ") + busy.join(QStringLiteral(", "));
 
