@@ -1,7 +1,8 @@
 // A walk over every page and dialog of the client, as a user sees them: the
 // root view against the demo service in this process, one window reused for
 // every view. Each row of the route table is opened with real ids of the demo
-// catalogue, signed out and signed in, in both themes and at two sizes, and
+// catalogue, signed out and signed in, in both themes and at two sizes (CTest:
+// the compact one only), and
 // each dialog is opened through the button a user presses. Every view waits
 // until it has settled, and then
 //   - fails on any QML warning seen while it was made (support/qmlwarnings.h),
@@ -124,7 +125,7 @@ const QList<DialogWay> &dialogWays()
         {"chooser-download", "/title/101", {"mainButton"}},
         {"chooser-play", "/title/101", {"playOnline"}},
         {"add-to-list", "/title/101", {"addToListButton"}},
-        {"list-form", "/lists", {"newList"}},
+        {"list-form", "/lists", {"listsSegments>segment#1", "newList"}},
         {"advanced-search", "/movies", {"advancedSearchButton"}, false},
         {"update", "/settings", {"updateButton"}, false},
         {"announcement", "/", {}, false},
@@ -198,6 +199,7 @@ private:
     void closeDialogs();
     void open(const QString &location);
     QObject *openDialog() const;
+    QQuickItem *findClickable(const QString &click) const;
     QQuickItem *topPage() const;
 
     QTemporaryDir home_;
@@ -329,7 +331,12 @@ void TestWalk::view_data()
     QTest::addColumn<QStringList>("clicks");
     // Whether the row shows the demo's announcement.
     QTest::addColumn<bool>("announcement");
-    const QList<QSize> sizes = {QSize(1000, 700), QSize(1280, 800)};
+    // CTest walks every view at the compact size; the pictures of
+    // scripts/screenshot --walk (VELMORA_WALK_DIR) or VELMORA_WALK_FULL=1
+    // take the wider size as well.
+    const bool full =
+        !qEnvironmentVariableIsEmpty("VELMORA_WALK_DIR") || qEnvironmentVariableIntValue("VELMORA_WALK_FULL");
+    const QList<QSize> sizes = full ? QList<QSize>{QSize(1000, 700), QSize(1280, 800)} : QList<QSize>{QSize(1000, 700)};
     for (const bool signedIn : {false, true}) {
         for (const bool dark : {true, false}) {
             for (const QSize size : sizes) {
@@ -376,6 +383,37 @@ void TestWalk::useSize(QSize size)
     if (window_->size() != size)
         window_->resize(size);
     QTRY_COMPARE(window_->rootObject()->size(), QSizeF(size));
+}
+
+QQuickItem *TestWalk::findClickable(const QString &click) const
+{
+    // "outer>inner#n": the n-th shown item named inner inside the shown item
+    // named outer (the segments of a Segmented share one name); a plain name
+    // is the first shown item of that name.
+    const qsizetype gt = click.indexOf(u'>');
+    if (gt < 0)
+        return startup::findShownItem(window_.get(), click);
+    QQuickItem *outer = startup::findShownItem(window_.get(), click.left(gt));
+    if (!outer)
+        return nullptr;
+    QString inner = click.mid(gt + 1);
+    int nth = 0;
+    const qsizetype hash = inner.indexOf(u'#');
+    if (hash >= 0) {
+        nth = inner.mid(hash + 1).toInt();
+        inner.truncate(hash);
+    }
+    QList<QQuickItem *> found;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == inner && item->isEnabled())
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(outer);
+    return nth < found.size() ? found.at(nth) : nullptr;
 }
 
 QObject *TestWalk::openDialog() const
@@ -451,9 +489,15 @@ void TestWalk::view()
         open(location);
     }
 
+    // A name that never shows ends the presses and is reported with the
+    // view (after a bounded wait), so one view cannot hold up the walk.
+    QString missing;
     for (const QString &click : clicks) {
         QQuickItem *item = nullptr;
-        QTRY_VERIFY2((item = startup::findShownItem(window_.get(), click)), qPrintable(click));
+        if (!QTest::qWaitFor([&] { return (item = findClickable(click)) != nullptr; }, 20000)) {
+            missing = click;
+            break;
+        }
         // Pressed where it has come to rest.
         waitSettled(window_.get(), topPage());
         startup::scrollIntoView(item);
@@ -462,7 +506,8 @@ void TestWalk::view()
     }
     // A press that opens nothing is reported with the view's warnings.
     const bool dialogExpected = !clicks.isEmpty() || announcement;
-    const bool dialogOpened = !dialogExpected || QTest::qWaitFor([this] { return openDialog() != nullptr; }, 20000);
+    const bool dialogOpened =
+        !dialogExpected || (missing.isEmpty() && QTest::qWaitFor([this] { return openDialog() != nullptr; }, 20000));
 
     QObject *dialog = openDialog();
     QPointer<QQuickItem> root = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : topPage();
@@ -484,6 +529,8 @@ void TestWalk::view()
     }
     const QStringList boxes = mirrorFailures(window_.get(), root);
     QStringList warnings = takeQmlWarnings();
+    if (!missing.isEmpty())
+        warnings << QStringLiteral("nothing shown to press: ") + missing;
     if (!dialogOpened)
         warnings << QStringLiteral("no dialog opened");
     if (!busy.isEmpty())

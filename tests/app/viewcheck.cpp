@@ -172,9 +172,10 @@ QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::mil
     bool first = true;
     QStringList busy;
     while (true) {
+        // Events run while polishing: the view may go away meanwhile.
+        QQuickTest::qWaitForPolish(window, 5000);
         if (!guard)
             return {QStringLiteral("the view went away")};
-        QQuickTest::qWaitForPolish(window, 5000);
         busy = busyParts(root);
         const Boxes now = checkedBoxes(root);
         const bool still = !first && now == last;
@@ -214,6 +215,8 @@ QStringList mirrorFailures(QQuickWindow *window, QQuickItem *root)
     const qreal width = root->width();
     setMirroring(root, true);
     waitSettled(window, root, std::chrono::seconds(10));
+    if (!guard)
+        return {QStringLiteral("the view went away")};
 
     QStringList failures;
     for (auto it = rtl.cbegin(); it != rtl.cend(); ++it) {

@@ -1,6 +1,7 @@
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
 #include "state/prefs.h"
+#include "support/qmlwarnings.h"
 
 #include <QJSEngine>
 #include <QQmlComponent>
@@ -193,5 +194,4 @@ void TestPrefs::qmlSeesTheOneInstance()
 }
 
 QTEST_GUILESS_MAIN(TestPrefs)
-#include "support/qmlwarnings.h"
 #include "tst_prefs.moc"

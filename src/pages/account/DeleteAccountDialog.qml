@@ -85,6 +85,7 @@ AppDialog {
 
                         required property var modelData
 
+                        Layout.fillWidth: true
                         spacing: 8
 
                         Icon {

@@ -99,7 +99,7 @@ Item {
                 Row {
                     id: feature
                     required property string modelData
-                    width: parent.width
+                    width: column.width
                     spacing: 8
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
