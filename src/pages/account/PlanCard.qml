@@ -99,7 +99,7 @@ Item {
                 Row {
                     id: feature
                     required property string modelData
-                    width: column.width
+                    width: feature.parent ? feature.parent.width : 0
                     spacing: 8
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter

@@ -117,7 +117,7 @@ Item {
             const launches = FakeFeed.launches
             const dialog = open(FakeFeed.url("offer"), "", false)
             tryCompare(dialog.update, "stage", UpdateDialogState.Ready)
-            compare(part(dialog, "updateHeading").text.replace("\u200f", ""), "نسخه 2.0.0 آماده نصب است")
+            compare(part(dialog, "updateHeading").text.replace(/[\u200e\u200f]/g, ""), "نسخه 2.0.0 آماده نصب است")
             verify(shown(dialog, "releaseNotes"))
             compare(part(dialog, "releaseNotesText").textFormat, Text.PlainText)
             mouseClick(part(dialog, "updateInstall"))
