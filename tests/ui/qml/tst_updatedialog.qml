@@ -126,7 +126,7 @@ Item {
             verify(!shown(dialog, "releaseNotes"))
             verify(!shown(dialog, "updateInstall"))
             tryVerify(() => dialog.update.received > 0)
-            verify(part(dialog, "progressText").text.indexOf(" از 3.0 MB") > 0)
+            verify(part(dialog, "progressText").text.replace(/[\u200e\u200f]/g, "").indexOf(" از 3.0 MB") > 0)
             keyClick(Qt.Key_Escape)
             wait(50)
             verify(!scene.closed)
