@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
@@ -20,11 +21,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
+
 namespace velmora::startup {
 
 std::chrono::milliseconds ScreenshotTiming::settle{1500};
 std::chrono::milliseconds ScreenshotTiming::afterClick{600};
 std::chrono::milliseconds ScreenshotTiming::clickWait{15000};
+std::chrono::milliseconds ScreenshotTiming::pictures{10000};
 std::chrono::milliseconds ScreenshotTiming::deadline{30000};
 
 std::optional<QSize> parseWindowSize(const QString &text)
@@ -86,6 +91,23 @@ void grabInto(QPointer<QQuickWindow> window, const QString &path)
     spawn(CloseHandler::instance().onWindowClose());
 }
 
+// Grabs once no picture shown is loading any more, or once the picture
+// time limit has run out.
+void grabOncePicturesLoaded(QPointer<QQuickWindow> window, const QString &path,
+                            std::chrono::milliseconds waited = std::chrono::milliseconds(0))
+{
+    if (!window)
+        return;
+    static constexpr std::chrono::milliseconds poll{100};
+    if (picturesLoading(window) == 0 || waited >= ScreenshotTiming::pictures) {
+        if (waited >= ScreenshotTiming::pictures)
+            AppLog::write(QStringLiteral("screenshot taken while pictures were loading"));
+        grabInto(window, path);
+        return;
+    }
+    QTimer::singleShot(poll, window, [window, path, waited] { grabOncePicturesLoaded(window, path, waited + poll); });
+}
+
 // Clicks the named items one after the other, each once it is shown and has
 // kept its place for a poll (laid out), then calls done (also when an item
 // never shows, which is logged).
@@ -106,6 +128,7 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
     if (QQuickItem *item = findShownItem(window, name)) {
         place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         if (!place.isEmpty() && place == last) {
+            scrollIntoView(item);
             clickItem(window, item);
             if (equals >= 0)
                 typeText(window, names.first().mid(equals + 1));
@@ -125,6 +148,50 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
 }
 
 } // namespace
+
+int picturesLoading(QQuickWindow *window)
+{
+    if (!window)
+        return 0;
+    int loading = 0;
+    std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+        if (!item || !item->isVisible())
+            return;
+        // Image, AnimatedImage and the poster pictures all tell their state
+        // as a "status" enumeration with a Loading value.
+        const QMetaObject *m = item->metaObject();
+        const QMetaProperty status = m->property(m->indexOfProperty("status"));
+        if (status.isValid() && status.isEnumType() && m->indexOfProperty("source") >= 0) {
+            const char *key = status.enumerator().valueToKey(status.read(item).toInt());
+            if (key && qstrcmp(key, "Loading") == 0)
+                ++loading;
+        }
+        for (QQuickItem *child : item->childItems())
+            count(child);
+    };
+    count(window->contentItem());
+    return loading;
+}
+
+void scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        const qreal height = p->height();
+        const qreal contentY = p->property("contentY").toReal();
+        const qreal originY = p->property("originY").toReal();
+        const qreal contentHeight = p->property("contentHeight").toReal();
+        // The item's box in the list's own coordinates (the visible part
+        // runs from 0 to its height).
+        const QRectF box = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+        if (box.top() >= 0 && box.bottom() <= height)
+            continue;
+        const qreal wanted = contentY + box.top() - (height - box.height()) / 2;
+        const qreal last = std::max(originY, originY + contentHeight - height);
+        p->setProperty("contentY", std::clamp(wanted, originY, last));
+    }
+}
 
 QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName)
 {
@@ -191,7 +258,7 @@ void applyStartOptions(QQuickWindow *window, const StartOptions &options)
         }
         auto grab = [w, path = options.screenshot] {
             if (!path.isEmpty())
-                QTimer::singleShot(ScreenshotTiming::settle, w, [w, path] { grabInto(w, path); });
+                QTimer::singleShot(ScreenshotTiming::settle, w, [w, path] { grabOncePicturesLoaded(w, path); });
         };
         if (!options.play.isEmpty() && AppBoot::instance()->phase() == AppBoot::Phase::Ready)
             MediaActions::play(startPlayRequest(options.play, options.servicePort));

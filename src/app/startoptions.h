@@ -21,7 +21,10 @@ namespace velmora::startup {
 //   VELMORA_START_CLICKS    object names, separated by commas: once the boot
 //                           has settled (and the location is open), each item
 //                           of that name is clicked in turn as soon as it is
-//                           shown (a press and a release at its centre);
+//                           shown (scrolled into view, then a press and a
+//                           release at its centre); a name that nothing shown
+//                           carries is logged ("start click: nothing shown is
+//                           named …");
 //                           "name=text" also types the text after the click
 //                           (a key press and release per character);
 //   VELMORA_START_PLAY      a clip played in the built-in player once the
@@ -30,7 +33,9 @@ namespace velmora::startup {
 //                           a path that is no file here);
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
 //                           boot has settled (the location open, the clicks
-//                           made), and the application then closes;
+//                           made) and the pictures shown have loaded (or the
+//                           picture time limit ran out), and the application
+//                           then closes;
 //   VELMORA_START_SERVICE_PORT  the port of the demo service on this machine,
 //                           when it is not the build's (the built-in addresses
 //                           move to it only when they are on this machine).
@@ -60,12 +65,20 @@ struct ScreenshotTiming
     // From the settled boot (and the opened location) to the grab: fades,
     // images and fonts come in meanwhile.
     static std::chrono::milliseconds settle; // 1500 ms
+    // How long the grab waits, after the settle time, for the pictures
+    // shown to finish loading.
+    static std::chrono::milliseconds pictures; // 10 s
     // The grab happens by then whatever the boot is doing.
     static std::chrono::milliseconds deadline; // 30 s
 };
 
+// The pictures shown in the window that are still loading.
+int picturesLoading(QQuickWindow *window);
 // The shown item of that object name in the window (popups included), or null.
 QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
+// Scrolls each list or page around the item (nearest first) until the item
+// is inside it, centred where the content allows.
+void scrollIntoView(QQuickItem *item);
 // A left click at the item's centre, as the window system would deliver it.
 void clickItem(QQuickWindow *window, QQuickItem *item);
 // Key presses and releases of the characters, to the window's focus item.

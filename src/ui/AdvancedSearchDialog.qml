@@ -41,6 +41,7 @@ EscHandler {
             Text {
                 id: mainTitle
                 visible: root.search.openKey === ""
+                width: parent.width
                 text: "جستجوی پیشرفته"
                 textFormat: Text.PlainText
                 font.pixelSize: 17
@@ -107,9 +108,12 @@ EscHandler {
                 boundsBehavior: Flickable.StopAtBounds
                 T.ScrollBar.vertical: AppScrollBar {}
 
+                // Clear of the scroll bar, which runs along the end edge
+                // (mirrored: the left) while the fields scroll.
                 ColumnLayout {
                     id: column
-                    width: parent.width
+                    anchors.left: parent.left
+                    width: parent.width - (mainView.interactive ? 12 : 0)
                     spacing: 0
 
                     TextBox {

@@ -40,6 +40,8 @@ Item {
 
         Row {
             spacing: 6
+            // A chip of Latin text (a quality, a size) reads left to right.
+            readonly property bool keepsLeftToRight: chip.ltr
             LayoutMirroring.enabled: chip.ltr ? false : undefined
             LayoutMirroring.childrenInherit: true
 

@@ -8,6 +8,8 @@ import Velmora.Ui
 T.Popup {
     id: route
 
+    objectName: "dialogRoute"
+
     property Component component: null
     property var properties: ({})
     property bool dismissible: true
@@ -64,6 +66,7 @@ T.Popup {
     background: null
 
     contentItem: FocusScope {
+        objectName: "dialogContent"
         focus: true
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true

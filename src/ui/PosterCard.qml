@@ -87,6 +87,8 @@ HoverCard {
 
         // Left and right are the physical edges here, in every layout.
         Item {
+            // The badges keep their corners of the picture in both directions.
+            readonly property bool keepsLeftToRight: true
             anchors.fill: parent
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true

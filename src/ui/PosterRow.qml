@@ -24,8 +24,11 @@ Item {
     visible: gridModel !== null && row >= 0 && row < gridModel.rowCount
     onRowChanged: forget()
 
+    // As wide as the grid, so that a short last row starts at the start
+    // edge like the rows above it.
     Row {
         id: cellRow
+        width: rowItem.width
         spacing: GridRules.columnGap
 
         Repeater {

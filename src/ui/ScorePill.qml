@@ -21,6 +21,8 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 3
+        // The score reads as a number: its digits and star left to right.
+        readonly property bool keepsLeftToRight: true
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
 

@@ -10,7 +10,12 @@ namespace velmora {
 // dialogs. Qt lays a paragraph out in the direction of its first strong
 // character, so "Velmora موقتا در دسترس نیست" would run left to right; a
 // right-to-left mark in front makes every such line start at the right.
+// Also sets every run of digits joined by separators ("2027-01-15",
+// "10:30", "1403/02/11") left to right, between left-to-right marks: after
+// Persian letters such a run would otherwise read backwards ("15-01-2027").
 QString rtlText(const QString &text);
+// Only the marking of the number runs.
+QString isolateNumberRuns(const QString &text);
 
 // A left-to-right run inside a right-to-left line (a date, a size, a file
 // name, a version), isolated between U+2066 and U+2069 so that the line's

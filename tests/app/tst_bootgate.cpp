@@ -11,6 +11,7 @@
 #include "fakebackend.h"
 #include "player/playercontroller.h"
 #include "shell/shellcontext.h"
+#include "support/qmlwarnings.h"
 #include "support/waits.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
@@ -115,6 +116,7 @@ private:
 
 void TestBootGate::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     registerFonts();
 }
 

@@ -7,6 +7,7 @@
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
 #include "state/prefs.h"
+#include "support/qmlwarnings.h"
 #include "support/waits.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
@@ -137,6 +138,7 @@ private:
 
 void TestRtlScreenshot::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     registerFonts();
     AppLog::init(dir_.path());
     storage = velmora::waitFor(Storage::open(dir_.path(), this));

@@ -4,6 +4,7 @@
 // records that it was started, and the client closes itself.
 
 #include "support/clientprocess.h"
+#include "support/qmlwarnings.h"
 
 #include <velmora/settings.h>
 
@@ -106,6 +107,7 @@ private slots:
         const Run run = runClient({"--update=required"}, "installButton,updateInstall", false, true);
         QVERIFY2(run.serviceUp, "the demo service could not listen on its port");
         QCOMPARE(run.exitCode, 0);
+        QVERIFY2(velmora::testing::qmlWarningsInLog(run.log).isEmpty(), qPrintable(run.log));
         QVERIFY2(run.record.contains("with: /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /UPDATE\n"),
                  qPrintable(run.record + run.log));
         QCOMPARE(run.record.count(u'\n'), 1);
@@ -121,6 +123,7 @@ private slots:
                                   "updateButton,updateInstall,updateErrorText", true, false);
         QVERIFY2(run.serviceUp, "the demo service could not listen on its port");
         QCOMPARE(run.exitCode, 0);
+        QVERIFY2(velmora::testing::qmlWarningsInLog(run.log).isEmpty(), qPrintable(run.log));
         QVERIFY2(run.record.isEmpty(), qPrintable(run.record));
         QVERIFY2(run.log.contains("update signature rejected: SignatureException: signature does not match the file"),
                  qPrintable(run.log));

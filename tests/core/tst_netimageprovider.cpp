@@ -5,6 +5,7 @@
 #include "core/query/querybuilder.h"
 #include "core/quick/netimageprovider.h"
 #include "support/fakeservice.h"
+#include "support/qmlwarnings.h"
 #include "support/testutil.h"
 #include "support/waits.h"
 
@@ -93,6 +94,7 @@ private:
 
 void TestNetImageProvider::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     QVERIFY(service_.listen());
     service_.setCheckClientHeaders(false);
 }

@@ -2,6 +2,7 @@
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
+#include "support/qmlwarnings.h"
 #include "support/waits.h"
 
 #include <QCoroTask>
@@ -390,6 +391,8 @@ void TestStorage::logEntries()
     QTemporaryDir dir;
     AppLog::init(dir.path());
     AppLog::write("app-setting failed: HttpError(500, سرور)");
+    // A warning of QML's kind on purpose: the log keeps it, the test lets it by.
+    velmora::testing::expectQmlWarning(QRegularExpression(QStringLiteral("^qml: binding loop$")));
     qWarning("qml: binding loop");
     try {
         throw StateError("installer launcher not set");

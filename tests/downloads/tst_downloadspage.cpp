@@ -14,6 +14,7 @@
 #include "downloadfixture.h"
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
+#include "support/qmlwarnings.h"
 #include "support/testutil.h"
 
 #include <QQmlComponent>
@@ -213,6 +214,7 @@ private:
 
 void TestDownloadsPage::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     setSigningKey(velmora::testing::testKey);
     // The controls' style the client uses.
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");

@@ -1,6 +1,7 @@
 #include "core/boot/seams.h"
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
+#include "support/qmlwarnings.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -114,6 +115,7 @@ public slots:
             return made;
         }();
         Q_UNUSED(support);
+        velmora::testing::failOnQmlWarnings(engine);
     }
     void cleanupTestCase() { sessionLink = nullptr; }
 };

@@ -12,6 +12,7 @@
 #include "fakebackend.h"
 #include "support/fakeservice.h"
 #include "support/pagetestutil.h"
+#include "support/qmlwarnings.h"
 #include "support/testutil.h"
 
 #include <QQmlComponent>
@@ -97,6 +98,7 @@ private:
 
 void TestReelsPage::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     setSigningKey(velmora::testing::testKey);
     store.reset(velmora::waitFor(Storage::open(dir.path())));
     storage = store.get();
@@ -472,8 +474,9 @@ void TestReelsPage::opensTheActiveClip()
     QCOMPARE(backends.size(), 1);
     FakeBackend *backend = backends.first();
     QCOMPARE(backend->config.logLevel, QStringLiteral("error"));
-    QCOMPARE(backend->config.options,
-             (QList<QPair<QString, QString>>{{"title", "Velmora"}, {"demuxer-max-bytes", "33554432"}, {"panscan", "1.0"}}));
+    QCOMPARE(
+        backend->config.options,
+        (QList<QPair<QString, QString>>{{"title", "Velmora"}, {"demuxer-max-bytes", "33554432"}, {"panscan", "1.0"}}));
     QCOMPARE(backend->setNames(), (QStringList{"loop-file", "loop-playlist", "volume", "http-proxy", "pause"}));
     QCOMPARE(backend->setValues("loop-file"), QStringList{"yes"});
     QCOMPARE(backend->setValues("pause"), QStringList{"no"});

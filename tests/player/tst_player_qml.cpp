@@ -8,6 +8,7 @@
 #include "fakebackend.h"
 #include "player/playercontroller.h"
 #include "player/playerview.h"
+#include "support/qmlwarnings.h"
 #include "ui/fonts.h"
 
 #include <QQmlContext>
@@ -115,6 +116,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        velmora::testing::failOnQmlWarnings(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("fakePlayer"), &player_);
     }
 

@@ -14,6 +14,7 @@
 #include "player/mpvbackend.h"
 #include "player/playercontroller.h"
 #include "player/playerview.h"
+#include "support/qmlwarnings.h"
 #include "support/waits.h"
 #include "ui/fonts.h"
 
@@ -111,6 +112,7 @@ private:
 
 void TestPlayerRender::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     if (QGuiApplication::platformName() != u"xcb")
         QSKIP("needs an X server with OpenGL (run under xvfb-run)");
     AppLog::init(dir_.path());

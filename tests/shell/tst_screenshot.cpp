@@ -136,6 +136,8 @@ void TestScreenshot::shellRendersRightToLeft()
     if (run.exitCode() == 3)
         QSKIP("Xvfb is not available");
     QVERIFY2(run.exitCode() == 0, said.constData());
+    // The client's log held no QML warning (scripts/screenshot prints them).
+    QVERIFY2(!said.contains("QML warning:"), said.constData());
 
     QImage image(out);
     QVERIFY(!image.isNull());
@@ -196,11 +198,9 @@ void TestScreenshot::serviceOnAFreePortAndANewFolder()
     squatter.listen(QHostAddress::LocalHost, quint16(VELMORA_DEMO_PORT));
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("not/there/yet/shell.png"));
-    const Run run =
-        screenshot(QStringLiteral(VELMORA_BUILD_DIR), {QStringLiteral("--size"), QStringLiteral("1000x700"),
-                                                      QStringLiteral("--store"),
-                                                      QStringLiteral("announcementCount_demo-1"), QStringLiteral("3"),
-                                                      out});
+    const Run run = screenshot(QStringLiteral(VELMORA_BUILD_DIR),
+                               {QStringLiteral("--size"), QStringLiteral("1000x700"), QStringLiteral("--store"),
+                                QStringLiteral("announcementCount_demo-1"), QStringLiteral("3"), out});
     if (run.exitCode == 3)
         QSKIP("Xvfb is not available");
     QVERIFY2(run.exitCode == 0, run.said.constData());

@@ -1,5 +1,6 @@
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
+#include "support/qmlwarnings.h"
 #include "ui/fonts.h"
 
 #include <QQmlEngine>
@@ -24,7 +25,11 @@ public slots:
         // The preferences store their changes; keep them out of the user's folder.
         velmora::storage = velmora::waitFor(velmora::Storage::open(dir.path(), this));
     }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        velmora::testing::failOnQmlWarnings(engine);
+    }
 
 private:
     QTemporaryDir dir;

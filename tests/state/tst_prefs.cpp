@@ -1,6 +1,7 @@
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
 #include "state/prefs.h"
+#include "support/qmlwarnings.h"
 
 #include <QJSEngine>
 #include <QQmlComponent>
@@ -39,6 +40,7 @@ private:
 
 void TestPrefs::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     store.reset(velmora::waitFor(Storage::open(dir.path())));
     storage = store.get();
 }

@@ -1,6 +1,7 @@
 #include "core/base/applog.h"
 #include "core/base/tasks.h"
 #include "support/answeringdialogs.h"
+#include "support/qmlwarnings.h"
 #include "support/testutil.h"
 #include "support/waits.h"
 #include "ui/dialogservice.h"
@@ -92,6 +93,7 @@ QUrl formFile(const char *name)
 
 void TestDialogService::initTestCase()
 {
+    velmora::testing::failOnQmlWarnings();
     AppLog::init(dir_.path());
 }
 
@@ -207,6 +209,7 @@ void TestDialogService::formAnswers()
 void TestDialogService::formThatCannotBeMadeAnswersAtOnce()
 {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dialog .*Missing.qml cannot be made"));
+    velmora::testing::expectQmlWarning(QRegularExpression("dialog .*Missing.qml cannot be made"));
     const auto asked = askForm(DialogService::instance(), formFile("Missing.qml"), {});
     QTRY_VERIFY(asked.answer->has_value());
     QVERIFY(!**asked.answer);

@@ -1,3 +1,4 @@
+#include "support/qmlwarnings.h"
 #include "ui/fonts.h"
 
 #include <QObject>
@@ -15,7 +16,11 @@ class Setup : public QObject
 
 public slots:
     void applicationAvailable() { velmora::registerFonts(); }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        velmora::testing::failOnQmlWarnings(engine);
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(listviews, Setup)

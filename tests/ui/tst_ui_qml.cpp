@@ -7,6 +7,7 @@
 #include "core/signing.h"
 #include "core/update/appupdater.h"
 #include "support/fakeservice.h"
+#include "support/qmlwarnings.h"
 #include "support/sampleroutes.h"
 #include "support/testutil.h"
 #include "ui/fonts.h"
@@ -251,6 +252,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        velmora::testing::failOnQmlWarnings(engine);
         qmlRegisterSingletonInstance("Velmora.Testing", 1, 0, "FakeFeed", feed_);
         static TestSupport *support = [] {
             auto *made = new TestSupport;

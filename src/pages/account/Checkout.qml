@@ -20,6 +20,7 @@ AppDialog {
     headerItem: Column {
         spacing: 6
         Text {
+            width: parent.width
             text: Rtl.text("خرید اشتراک")
             textFormat: Text.PlainText
             font.pixelSize: 13

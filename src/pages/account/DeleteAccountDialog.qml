@@ -80,20 +80,30 @@ AppDialog {
                         { glyph: Icons.Alert, text: "این عملیات غیرقابل بازگشت است" }
                     ]
 
-                    RowLayout {
+                    // The glyph at the start edge, on the text's first line;
+                    // the text takes the rest of the row and wraps in it.
+                    Item {
                         id: warning
 
                         required property var modelData
 
-                        spacing: 8
+                        Layout.fillWidth: true
+                        implicitHeight: Math.max(mark.height, line.implicitHeight)
 
                         Icon {
+                            id: mark
+                            anchors.left: parent.left
+                            anchors.top: parent.top
+                            anchors.topMargin: 2
                             glyph: warning.modelData.glyph
                             size: 15
                             color: Theme.colors.dangerText
                         }
                         Text {
-                            Layout.fillWidth: true
+                            id: line
+                            anchors.left: mark.right
+                            anchors.leftMargin: 8
+                            anchors.right: parent.right
                             text: Rtl.text(warning.modelData.text)
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap

@@ -67,6 +67,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                width: parent.width
                 text: Rtl.text(card.monthsLabel)
                 textFormat: Text.PlainText
                 font.pixelSize: 13
@@ -76,6 +77,7 @@ Item {
             Text {
                 objectName: "planListPrice"
                 visible: card.listPrice !== ""
+                width: parent.width
                 text: Rtl.text(card.listPrice)
                 textFormat: Text.PlainText
                 font.pixelSize: 13
@@ -84,6 +86,7 @@ Item {
             }
             Text {
                 objectName: "planPrice"
+                width: parent.width
                 text: Rtl.text(card.price)
                 textFormat: Text.PlainText
                 font.pixelSize: 22
@@ -96,6 +99,7 @@ Item {
                 Row {
                     id: feature
                     required property string modelData
+                    width: feature.parent ? feature.parent.width : 0
                     spacing: 8
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter

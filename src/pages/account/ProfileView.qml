@@ -27,6 +27,9 @@ Item {
 
             ColumnLayout {
                 id: content
+                objectName: "profileColumn"
+                // At the start edge (mirrored: the right) in a wide window.
+                anchors.left: parent.left
                 width: Math.min(parent.width, 1044)
                 spacing: 16
 
@@ -149,7 +152,8 @@ Item {
                                 color: Theme.colors.borderStrong
 
                                 Rectangle {
-                                    anchors.right: parent.right
+                                    // Fills from the start edge.
+                                    anchors.left: parent.left
                                     width: parent.width * profile.progress
                                     height: parent.height
                                     radius: 3

@@ -32,8 +32,9 @@ Item {
 
             ColumnLayout {
                 id: column
+                objectName: "requestsColumn"
                 width: Math.min(parent.width, 900)
-                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.left: parent.left
                 spacing: 10
 
                 PageHead {
@@ -144,6 +145,13 @@ Item {
                                 StatusChip {
                                     status: card.status
                                 }
+                            }
+                            Rectangle {
+                                objectName: "requestAnswerLine"
+                                visible: card.expanded
+                                Layout.fillWidth: true
+                                implicitHeight: 1
+                                color: Theme.colors.border
                             }
                             Text {
                                 objectName: "requestAnswer"

@@ -26,6 +26,7 @@ Item {
     }
 
     ColumnLayout {
+        objectName: "ticketColumn"
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
@@ -43,6 +44,7 @@ Item {
 
                 Row {
                     id: headRow
+                    width: parent.width
                     spacing: 10
                     IconBtn {
                         objectName: "ticketBack"

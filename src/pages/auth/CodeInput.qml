@@ -31,7 +31,9 @@ Item {
 
     implicitWidth: 238
     implicitHeight: 58
-    // Left to right whatever the page's direction.
+    // Left to right whatever the page's direction: a code is typed and
+    // read digit by digit from the left.
+    readonly property bool keepsLeftToRight: true
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 

@@ -43,6 +43,8 @@ Column {
         Row {
             visible: info.post.hasScore === true
             spacing: 4
+            // The score reads as a number: star and digits left to right.
+            readonly property bool keepsLeftToRight: true
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Icon {

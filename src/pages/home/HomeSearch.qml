@@ -142,7 +142,7 @@ Item {
                     Btn {
                         id: searchButton
                         objectName: "homeSearchButton"
-                        anchors.left: parent.left
+                        anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         label: "جستجو"
                         icon: Icons.Search

@@ -43,6 +43,7 @@ Column {
 
     Text {
         visible: series.links.empty
+        width: parent.width
         text: Rtl.text("لینکی برای این عنوان ثبت نشده است.")
         textFormat: Text.PlainText
         color: Theme.colors.textMuted
@@ -51,6 +52,7 @@ Column {
 
     Row {
         visible: !series.links.empty
+        width: parent.width
         spacing: 8
         Icon { anchors.verticalCenter: parent.verticalCenter; glyph: Icons.Layers; color: "#FB3A3A" }
         Text {

@@ -152,6 +152,8 @@ Item {
                 Row {
                     visible: hero.view.score !== ""
                     spacing: 4
+                    // The score reads as a number: star and digits left to right.
+                    readonly property bool keepsLeftToRight: true
                     LayoutMirroring.enabled: false
                     Icon { glyph: FilledIcons.Star; filled: true; color: "#F5C518"; size: 16 }
                     Text {
@@ -273,6 +275,7 @@ Item {
             }
             Rectangle {
                 visible: hero.view.update !== ""
+                anchors.left: parent.left
                 width: updateText.implicitWidth + 20
                 height: 26
                 radius: 13
@@ -297,6 +300,7 @@ Item {
                     action: hero.watchAction
                 }
                 Glass {
+                    objectName: "trailerButton"
                     visible: hero.view.hasTrailer
                     label: "تریلر"
                     glyph: Icons.Clapperboard
@@ -311,6 +315,7 @@ Item {
                     action: function () { hero.view.toggleWatchlist() }
                 }
                 Glass {
+                    objectName: "addToListButton"
                     label: "افزودن به لیست"
                     glyph: Icons.ListPlus
                     action: hero.addToListAction

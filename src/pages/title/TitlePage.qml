@@ -42,6 +42,7 @@ Rectangle {
         default property alias body: holder.data
         spacing: 14
         Row {
+            width: parent.width
             spacing: 10
             Rectangle { width: 4; height: 22; radius: 2; color: Theme.brandRed }
             Text {

@@ -29,6 +29,8 @@ Item {
         // Star 1 to star 5 from left to right.
         Row {
             objectName: "ratingStars"
+            // A scale: one star at the left, five at the right.
+            readonly property bool keepsLeftToRight: true
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             height: 32

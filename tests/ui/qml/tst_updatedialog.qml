@@ -117,7 +117,7 @@ Item {
             const launches = FakeFeed.launches
             const dialog = open(FakeFeed.url("offer"), "", false)
             tryCompare(dialog.update, "stage", UpdateDialogState.Ready)
-            compare(part(dialog, "updateHeading").text.replace("\u200f", ""), "نسخه \u20662.0.0\u2069 آماده نصب است")
+            compare(part(dialog, "updateHeading").text.replace(/[\u200e\u200f\u2066-\u2069]/g, ""), "نسخه 2.0.0 آماده نصب است")
             verify(shown(dialog, "releaseNotes"))
             compare(part(dialog, "releaseNotesText").textFormat, Text.PlainText)
             mouseClick(part(dialog, "updateInstall"))
@@ -126,7 +126,7 @@ Item {
             verify(!shown(dialog, "releaseNotes"))
             verify(!shown(dialog, "updateInstall"))
             tryVerify(() => dialog.update.received > 0)
-            verify(part(dialog, "progressText").text.indexOf(" از 3.0 MB") > 0)
+            verify(part(dialog, "progressText").text.replace(/[\u200e\u200f]/g, "").indexOf(" از 3.0 MB") > 0)
             keyClick(Qt.Key_Escape)
             wait(50)
             verify(!scene.closed)

@@ -1,0 +1,613 @@
+// A walk over every page and dialog of the client, as a user sees them: the
+// root view against the demo service in this process, one window reused for
+// every view. Each row of the route table is opened with real ids of the demo
+// catalogue, signed out and signed in, in both themes and at two sizes (CTest:
+// the compact one only), and
+// each dialog is opened through the button a user presses. Every view waits
+// until it has settled, and then
+//   - fails on any QML warning seen while it was made (support/qmlwarnings.h),
+//   - is laid out once more with layout mirroring off at its root, and each
+//     visible text, picture and button must be the mirror image of its
+//     left-to-right box (viewcheck.h).
+// VELMORA_WALK_DIR names a folder that gets one PNG a view and walk.tsv (one
+// line a view: its name, the QML warnings, the boxes that are not mirrored,
+// what of it is known to be open). walk-known-open.tsv lists the warnings and
+// boxes of faults being mended elsewhere: they are reported, not failed.
+
+#include "app/appboot.h"
+#include "app/startoptions.h"
+#include "app/startup.h"
+#include "core/base/applog.h"
+#include "core/base/tasks.h"
+#include "core/net/imagecache.h"
+#include "core/net/request.h"
+#include "core/store/storage.h"
+#include "fakebackend.h"
+#include "pages/routetable.h"
+#include "player/playercontroller.h"
+#include "routes.h"
+#include "state/prefs.h"
+#include "support/fakeplatform.h"
+#include "support/fakeservice.h"
+#include "support/qmlwarnings.h"
+#include "support/waits.h"
+#include "ui/approuter.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "viewcheck.h"
+
+#include <velmora/settings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <QtQuickTest/quicktest.h>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PlayerPlugin)
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+// One location a user opens, by the page it shows.
+struct Place
+{
+    QString name;
+    QString location;
+};
+
+// Every row of the route table with real ids of the demo catalogue: a film
+// (101), a series (201), a category (11), a collection (700), a list (1) and
+// a ticket (102).
+const QList<Place> &places()
+{
+    static const QList<Place> list = {
+        {"home", "/"},
+        {"movies", "/movies"},
+        {"series", "/series"},
+        {"category", "/browse?tax=category&id=11&title=%D8%AF%D8%B1%D8%A7%D9%85"},
+        {"collection", "/browse?tax=collection&id=700&title=%DA%A9%D8%A7%D9%84%DA%A9%D8%B4%D9%86"},
+        {"search-history", "/search"},
+        {"search", "/search?s=%D9%82%D8%B7%D8%A7%D8%B1"},
+        {"categories", "/categories"},
+        {"collections", "/collections"},
+        {"watchlist", "/watchlist"},
+        {"film", "/title/101"},
+        {"show", "/title/201"},
+        {"auth", "/auth"},
+        {"profile", "/profile"},
+        {"vip", "/vip"},
+        {"notifications", "/notifications"},
+        {"ticket", "/tickets/102"},
+        {"tickets", "/tickets"},
+        {"requests", "/requests"},
+        {"settings", "/settings"},
+        {"reels", "/reels"},
+        {"downloads", "/downloads"},
+        {"list", "/lists/1"},
+        {"lists", "/lists"},
+    };
+    return list;
+}
+
+// A dialog and the presses that open it from a location.
+struct DialogWay
+{
+    QString name;
+    QString location;
+    QStringList clicks;
+    bool signedIn = true;
+};
+
+const QList<DialogWay> &dialogWays()
+{
+    static const QList<DialogWay> list = {
+        {"chooser-download", "/title/101", {"mainButton"}},
+        {"chooser-play", "/title/101", {"playOnline"}},
+        {"add-to-list", "/title/101", {"addToListButton"}},
+        {"list-form", "/lists", {"listsSegments>segment#1", "newList"}},
+        {"advanced-search", "/movies", {"advancedSearchButton"}, false},
+        {"update", "/settings", {"updateButton"}, false},
+        {"announcement", "/", {}, false},
+        {"remove-download", "/downloads", {"downloadRemove"}, false},
+        {"delete-account", "/profile", {"deleteAccountButton"}},
+        {"new-ticket", "/tickets", {"newTicketButton"}},
+        {"new-request", "/requests", {"newRequestButton"}},
+        {"sign-out", "/profile", {"signOutButton"}},
+    };
+    return list;
+}
+
+// A line of walk-known-open.tsv: views whose name matches, and the warning
+// or box text that is known to be open there.
+struct KnownOpen
+{
+    QRegularExpression view;
+    QRegularExpression text;
+    QString line;
+    bool used = false;
+};
+
+QList<KnownOpen> readKnownOpen()
+{
+    QList<KnownOpen> out;
+    QFile f(QStringLiteral(VELMORA_WALK_KNOWN_OPEN));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList parts = line.split(u'\t');
+        if (parts.size() < 2)
+            continue;
+        out.append({QRegularExpression(parts.at(0)), QRegularExpression(parts.at(1)), line});
+    }
+    return out;
+}
+
+QString tsvField(QStringList items)
+{
+    for (QString &item : items)
+        item.replace(u'\t', u' ').replace(u'\n', u' ');
+    return items.join(QStringLiteral(" | "));
+}
+
+QString sizeName(QSize size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+} // namespace
+
+class TestWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyRouteHasAPlace();
+    void view_data();
+    void view();
+    void edges_data();
+    void edges();
+
+private:
+    void signIn(bool signedIn);
+    void useTheme(bool dark);
+    void useSize(QSize size);
+    void closeDialogs();
+    void open(const QString &location);
+    QObject *openDialog() const;
+    QQuickItem *findClickable(const QString &click) const;
+    QQuickItem *topPage() const;
+
+    QTemporaryDir home_;
+    QString out_; // where pictures and walk.tsv go; empty: nowhere
+    std::unique_ptr<FakeService> service_;
+    std::unique_ptr<QQuickView> window_;
+    QFile tsv_;
+    QList<KnownOpen> known_;
+    bool announcementSeen_ = true;
+};
+
+void TestWalk::initTestCase()
+{
+    failOnQmlWarnings();
+    // The walk reports each view's warnings itself, with its boxes.
+    setQmlWarningsFailAtOnce(false);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    setSigningKey(QByteArray(settings::signingKey));
+    platform::setSecretProtector(std::make_unique<FakeSecretProtector>());
+    registerFonts();
+
+    out_ = qEnvironmentVariable("VELMORA_WALK_DIR");
+    if (!out_.isEmpty()) {
+        QVERIFY(QDir().mkpath(out_));
+        tsv_.setFileName(QDir(out_).filePath(QStringLiteral("walk.tsv")));
+        QVERIFY(tsv_.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        tsv_.write("view\tqml warnings\tnot mirrored\tknown open\n");
+        tsv_.flush();
+    }
+    known_ = readKnownOpen();
+
+    const QString support = home_.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(support));
+    // One finished download, so the downloads page has a row to remove.
+    QFile downloads(QDir(support).filePath(QStringLiteral("downloads.json")));
+    QVERIFY(downloads.open(QIODevice::WriteOnly));
+    const QString folder = home_.filePath(QStringLiteral("Downloads"));
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("Old-Town.mkv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\0'));
+    file.close();
+    downloads.write(
+        QStringLiteral("{\"settings\":{\"folder\":\"%1\",\"maxActive\":2,\"connections\":4,\"notify\":false},"
+                       "\"items\":[{\"id\":\"a7\",\"url\":\"http://127.0.0.1:9/files/Old-Town.mkv\","
+                       "\"subtitleUrl\":null,\"subtitlePath\":null,\"fileName\":\"Old-Town.mkv\","
+                       "\"filePath\":\"%1/Old-Town.mkv\",\"title\":\"شهر قدیمی\",\"label\":null,"
+                       "\"thumbnail\":null,\"postId\":101,\"meta\":{},\"total\":4096,\"downloaded\":4096,"
+                       "\"status\":\"completed\",\"error\":null,\"resumable\":false,\"segments\":[],"
+                       "\"createdAt\":0}]}\n")
+            .arg(folder)
+            .toUtf8());
+    downloads.close();
+
+    AppLog::init(support);
+    storage = velmora::waitFor(Storage::open(support, this));
+    startup::initImageCache(home_.filePath(QStringLiteral("cache/images")));
+    startup::initDownloadManager(support, folder);
+    startup::fillAddDownloadsHook();
+    startup::fillSettingsHooks();
+    startup::fillExpiredDownloadHook();
+    PlayerController::setDefaultBackendFactory(
+        [](const PlayerConfig &config) { return std::make_unique<FakeBackend>(config); });
+    startup::createPlayerController();
+    startup::fillPlayHooks();
+    Theme::instance()->setTransitionMs(0);
+
+    service_ = std::make_unique<FakeService>();
+    QVERIFY(service_->listen());
+    service_->setSigningKey(QByteArray(settings::signingKey));
+    service_->setCheckClientHeaders(false);
+    demo::installRoutes(*service_, service_->url());
+    storage->set(
+        "apiService",
+        Json{{"apiUrl", service_->url().toStdString()}, {"apiServiceUrl", service_->url("/api").toStdString()}});
+    // The demo's announcement already seen; its own row shows it.
+    storage->set("announcementCount_demo-1", 3);
+
+    window_ = std::make_unique<QQuickView>();
+    window_->engine()->addImportPath(QStringLiteral("qrc:/"));
+    failOnQmlWarnings(window_->engine());
+    window_->setResizeMode(QQuickView::SizeRootObjectToView);
+    window_->resize(1280, 800);
+    Theme::instance()->apply(Prefs::instance()->theme() == Prefs::AppTheme::Dark);
+    window_->setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
+    QCOMPARE(window_->status(), QQuickView::Ready);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    AppBoot::instance()->start();
+    QTRY_COMPARE(AppBoot::instance()->phase(), AppBoot::Phase::Ready);
+    QTRY_VERIFY(RouterScope::instance()->router());
+    QTRY_VERIFY(startup::findShownItem(window_.get(), QStringLiteral("appShell")));
+    const QStringList boot = takeQmlWarnings();
+    QVERIFY2(boot.isEmpty(), qPrintable(boot.join(u'\n')));
+}
+
+void TestWalk::cleanupTestCase()
+{
+    closeDialogs();
+    window_.reset();
+    // What the window left for deletion goes while the toolkit is still
+    // there (a text laid out later has no font database).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const KnownOpen &k : std::as_const(known_))
+        if (!k.used)
+            qInfo("known-open line no longer seen (remove it): %s", qPrintable(k.line));
+    tsv_.close();
+}
+
+void TestWalk::everyRouteHasAPlace()
+{
+    // A new row of the route table needs a place in the walk.
+    for (const RouteRow &row : routeTable()) {
+        bool found = false;
+        for (const Place &place : places())
+            found = found || routeFor(QUrl(place.location)).page == row.page;
+        QVERIFY2(found, qPrintable(row.pattern));
+    }
+}
+
+void TestWalk::view_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QStringList>("clicks");
+    // Whether the row shows the demo's announcement.
+    QTest::addColumn<bool>("announcement");
+    // CTest walks every view at the compact size; the pictures of
+    // scripts/screenshot --walk (VELMORA_WALK_DIR) or VELMORA_WALK_FULL=1
+    // take the wider size as well.
+    const bool full =
+        !qEnvironmentVariableIsEmpty("VELMORA_WALK_DIR") || qEnvironmentVariableIntValue("VELMORA_WALK_FULL");
+    const QList<QSize> sizes = full ? QList<QSize>{QSize(1000, 700), QSize(1280, 800)} : QList<QSize>{QSize(1000, 700)};
+    for (const bool signedIn : {false, true}) {
+        for (const bool dark : {true, false}) {
+            for (const QSize size : sizes) {
+                const QString suffix =
+                    QStringLiteral("%1-%2-%3").arg(signedIn ? "in" : "out", dark ? "dark" : "light", sizeName(size));
+                for (const Place &place : places()) {
+                    const QString name = place.name + u'-' + suffix;
+                    QTest::newRow(qPrintable(name))
+                        << signedIn << dark << size << place.location << QStringList() << false;
+                }
+                for (const DialogWay &way : dialogWays()) {
+                    if (way.signedIn != signedIn)
+                        continue;
+                    const QString name = QStringLiteral("dialog-") + way.name + u'-' + suffix;
+                    QTest::newRow(qPrintable(name))
+                        << signedIn << dark << size << way.location << way.clicks << (way.name == u"announcement");
+                }
+            }
+        }
+    }
+}
+
+void TestWalk::signIn(bool signedIn)
+{
+    Session *session = AppBoot::instance()->session();
+    QVERIFY(session);
+    if (session->isLoggedIn() == signedIn)
+        return;
+    if (signedIn)
+        QVERIFY(velmora::waitFor(session->signIn(demo::demoToken)));
+    else
+        session->signOut();
+}
+
+void TestWalk::useTheme(bool dark)
+{
+    if ((Prefs::instance()->theme() == Prefs::AppTheme::Dark) != dark)
+        Prefs::instance()->toggleTheme();
+    QTRY_COMPARE(Theme::instance()->property("dark").toBool(), dark);
+}
+
+void TestWalk::useSize(QSize size)
+{
+    if (window_->size() != size)
+        window_->resize(size);
+    QTRY_COMPARE(window_->rootObject()->size(), QSizeF(size));
+}
+
+QQuickItem *TestWalk::findClickable(const QString &click) const
+{
+    // "outer>inner#n": the n-th shown item named inner inside the shown item
+    // named outer (the segments of a Segmented share one name); a plain name
+    // is the first shown item of that name.
+    const qsizetype gt = click.indexOf(u'>');
+    if (gt < 0)
+        return startup::findShownItem(window_.get(), click);
+    QQuickItem *outer = startup::findShownItem(window_.get(), click.left(gt));
+    if (!outer)
+        return nullptr;
+    QString inner = click.mid(gt + 1);
+    int nth = 0;
+    const qsizetype hash = inner.indexOf(u'#');
+    if (hash >= 0) {
+        nth = inner.mid(hash + 1).toInt();
+        inner.truncate(hash);
+    }
+    QList<QQuickItem *> found;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == inner && item->isEnabled())
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(outer);
+    return nth < found.size() ? found.at(nth) : nullptr;
+}
+
+QObject *TestWalk::openDialog() const
+{
+    QObject *open = nullptr;
+    for (QObject *route : window_->contentItem()->findChildren<QObject *>(QStringLiteral("dialogRoute")))
+        if (route->property("opened").toBool() && !route->property("closing").toBool())
+            open = route;
+    return open;
+}
+
+void TestWalk::closeDialogs()
+{
+    if (!window_)
+        return;
+    for (QObject *route : window_->contentItem()->findChildren<QObject *>(QStringLiteral("dialogRoute")))
+        QMetaObject::invokeMethod(route, "dismiss");
+    QTRY_VERIFY(window_->contentItem()->findChildren<QObject *>(QStringLiteral("dialogRoute")).isEmpty());
+}
+
+QQuickItem *TestWalk::topPage() const
+{
+    AppRouter *router = RouterScope::instance()->router();
+    if (!router)
+        return nullptr;
+    const QString name = QStringLiteral("page:") + QString::number(router->entries().last().id);
+    // The stack's pages are items of a Repeater: found through the items.
+    std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = find(child))
+                return found;
+        return nullptr;
+    };
+    return find(window_->contentItem());
+}
+
+void TestWalk::open(const QString &location)
+{
+    AppRouter *router = RouterScope::instance()->router();
+    QVERIFY(router);
+    while (router->canGoBack())
+        router->pop();
+    if (location != u"/")
+        QVERIFY(router->push(location));
+    QTRY_VERIFY(topPage() && topPage()->opacity() == 1.0);
+}
+
+void TestWalk::view()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(bool, dark);
+    QFETCH(QSize, size);
+    QFETCH(QString, location);
+    QFETCH(QStringList, clicks);
+    QFETCH(bool, announcement);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+
+    closeDialogs();
+    signIn(signedIn);
+    useTheme(dark);
+    useSize(size);
+    takeQmlWarnings();
+    if (announcement) {
+        // Due again, and shown by the next home page made (the root one
+        // has had its turn).
+        storage->remove("announcementCount_demo-1");
+        open(QStringLiteral("/movies"));
+        QVERIFY(RouterScope::instance()->router()->push(location));
+        QTRY_VERIFY(topPage() && topPage()->opacity() == 1.0);
+    } else {
+        open(location);
+    }
+
+    // A name that never shows ends the presses and is reported with the
+    // view (after a bounded wait), so one view cannot hold up the walk.
+    QString missing;
+    for (const QString &click : clicks) {
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = findClickable(click)) != nullptr; }, 20000)) {
+            missing = click;
+            break;
+        }
+        // Pressed where it has come to rest.
+        waitSettled(window_.get(), topPage());
+        startup::scrollIntoView(item);
+        QQuickTest::qWaitForPolish(window_.get());
+        startup::clickItem(window_.get(), item);
+    }
+    // A press that opens nothing is reported with the view's warnings.
+    const bool dialogExpected = !clicks.isEmpty() || announcement;
+    const bool dialogOpened =
+        !dialogExpected || (missing.isEmpty() && QTest::qWaitFor([this] { return openDialog() != nullptr; }, 20000));
+
+    QObject *dialog = openDialog();
+    QPointer<QQuickItem> root = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : topPage();
+    QVERIFY(root);
+    if (dialog)
+        QTRY_COMPARE(dialog->property("opacity").toReal(), 1.0);
+    QStringList busy = waitSettled(window_.get(), root);
+    if (!root) {
+        // The page went on to another one (the sign-in page of a signed-in
+        // user): the one it went to is the view.
+        QTRY_VERIFY(topPage() && topPage()->opacity() == 1.0);
+        root = topPage();
+        busy = waitSettled(window_.get(), root);
+    }
+
+    if (!out_.isEmpty()) {
+        const QImage picture = window_->grabWindow();
+        QVERIFY(picture.save(QDir(out_).filePath(name + QStringLiteral(".png")), "PNG"));
+    }
+    const QStringList boxes = mirrorFailures(window_.get(), root);
+    QStringList warnings = takeQmlWarnings();
+    if (!missing.isEmpty())
+        warnings << QStringLiteral("nothing shown to press: ") + missing;
+    if (!dialogOpened)
+        warnings << QStringLiteral("no dialog opened");
+    if (!busy.isEmpty())
+        warnings << QStringLiteral("never settled: ") + busy.join(QStringLiteral(", "));
+
+    // What is known to be open is reported apart and does not fail.
+    QStringList knownSeen;
+    auto sortOut = [&](QStringList &items) {
+        QStringList open;
+        for (const QString &item : std::as_const(items)) {
+            bool isKnown = false;
+            for (KnownOpen &k : known_) {
+                if (k.view.match(name).hasMatch() && k.text.match(item).hasMatch()) {
+                    k.used = true;
+                    isKnown = true;
+                }
+            }
+            (isKnown ? knownSeen : open) << item;
+        }
+        items = open;
+    };
+    QStringList mirrorFailed = boxes;
+    sortOut(warnings);
+    sortOut(mirrorFailed);
+    if (tsv_.isOpen()) {
+        const QString line =
+            name + u'\t' + tsvField(warnings) + u'\t' + tsvField(mirrorFailed) + u'\t' + tsvField(knownSeen) + u'\n';
+        tsv_.write(line.toUtf8());
+        tsv_.flush();
+    }
+    closeDialogs();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    QVERIFY2(mirrorFailed.isEmpty(), qPrintable(mirrorFailed.join(u'\n')));
+}
+
+void TestWalk::edges_data()
+{
+    // In a wide window, a column narrower than the page lies at the page's
+    // start edge (the right), and an end button at the end edge (the left).
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("profile dashboard") << "/profile"
+                                       << "profileColumn" << true;
+    QTest::newRow("requests column") << "/requests"
+                                     << "requestsColumn" << true;
+    QTest::newRow("ticket column") << "/tickets/102"
+                                   << "ticketColumn" << true;
+    QTest::newRow("home search button") << "/"
+                                        << "homeSearchButton" << false;
+}
+
+void TestWalk::edges()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, item);
+    QFETCH(bool, atStart);
+    closeDialogs();
+    signIn(true);
+    useSize(QSize(1800, 1000));
+    open(location);
+    QQuickItem *found = nullptr;
+    QTRY_VERIFY2((found = startup::findShownItem(window_.get(), item)), qPrintable(item));
+    waitSettled(window_.get(), topPage());
+    QQuickItem *parent = found->parentItem();
+    const QRectF box = found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
+    const QRectF room = parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+    QVERIFY2(box.width() < room.width() - 1, "the item fills its room: nothing to check");
+    if (atStart)
+        QVERIFY2(std::abs(box.right() - room.right()) <= 1,
+                 qPrintable(QStringLiteral("right edge %1, room's %2").arg(box.right()).arg(room.right())));
+    else
+        QVERIFY2(std::abs(box.left() - room.left()) <= 1,
+                 qPrintable(QStringLiteral("left edge %1, room's %2").arg(box.left()).arg(room.left())));
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
+QTEST_MAIN(TestWalk)
+#include "tst_walk.moc"

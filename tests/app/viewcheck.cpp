@@ -1,0 +1,238 @@
+#include "viewcheck.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <cmath>
+
+namespace velmora::testing {
+
+namespace {
+
+// The type names of an item, most derived first, without the suffix QML
+// gives the types of its files ("Btn_QMLTYPE_12" is "Btn").
+QStringList typeNames(const QObject *object)
+{
+    QStringList names;
+    for (const QMetaObject *m = object->metaObject(); m; m = m->superClass()) {
+        QString name = QString::fromLatin1(m->className());
+        const qsizetype suffix = name.indexOf(QLatin1String("_QML"));
+        if (suffix > 0)
+            name.truncate(suffix);
+        names << name;
+    }
+    return names;
+}
+
+bool isOneOf(const QStringList &names, std::initializer_list<const char *> kinds)
+{
+    for (const QString &name : names)
+        for (const char *kind : kinds)
+            if (name == QLatin1String(kind))
+                return true;
+    return false;
+}
+
+// Texts, pictures and what a user presses.
+bool isChecked(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (name.endsWith(QLatin1String("Btn")) || name.endsWith(QLatin1String("Button")))
+            return true;
+    }
+    return isOneOf(names,
+                   {"QQuickText", "QQuickImageBase", "velmora::PictureItem", "QQuickAbstractButton", "HoverBox",
+                    "MoreLink", "ShelfArrow", "AppChip", "HistoryChip", "LinkChip", "OptionRow", "MenuEntry",
+                    "CategoryTile", "TextBox", "SelectBox", "Segmented"});
+}
+
+// Whether the item's "status" enumeration reads Loading (Image, Loader and
+// PictureItem each have their own enumeration).
+bool isLoading(const QQuickItem *item)
+{
+    const QMetaObject *m = item->metaObject();
+    const QMetaProperty p = m->property(m->indexOfProperty("status"));
+    if (!p.isValid() || !p.isEnumType())
+        return false;
+    const char *key = p.enumerator().valueToKey(p.read(item).toInt());
+    return key && qstrcmp(key, "Loading") == 0;
+}
+
+bool isBusy(const QQuickItem *item, const QStringList &names)
+{
+    if (isOneOf(names, {"Spinner", "Skeleton", "PosterCardSkeleton"}))
+        return true;
+    return isOneOf(names, {"QQuickImageBase", "velmora::PictureItem", "QQuickLoader"}) && isLoading(item);
+}
+
+bool marksLeftToRight(const QQuickItem *item)
+{
+    const QVariant marker = item->property("keepsLeftToRight");
+    return marker.isValid() && marker.toBool();
+}
+
+template <class Visit>
+void walk(QQuickItem *item, QRectF visible, QQuickItem *root, const Visit &visit)
+{
+    if (!item->isVisible() || item->opacity() < 0.01 || marksLeftToRight(item))
+        return;
+    const QRectF box = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    if (item->clip())
+        visible = visible.intersected(box);
+    if (visible.isEmpty())
+        return;
+    visit(item, box, visible);
+    for (QQuickItem *child : item->childItems())
+        walk(child, visible, root, visit);
+}
+
+QString rectText(const QRectF &r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(std::lround(r.x()))
+        .arg(std::lround(r.y()))
+        .arg(std::lround(r.width()))
+        .arg(std::lround(r.height()));
+}
+
+bool near(qreal a, qreal b)
+{
+    return std::abs(a - b) <= 1.0;
+}
+
+} // namespace
+
+QString describeItem(QQuickItem *item)
+{
+    QString out = item->objectName();
+    const QStringList names = typeNames(item);
+    const QString type = names.value(0);
+    if (out.isEmpty())
+        out = type;
+    else
+        out += u'(' + type + u')';
+    // The nearest named ancestor says where the item is.
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("page:"))) {
+            out += QStringLiteral(" in ") + p->objectName();
+            break;
+        }
+    }
+    const QVariant text = item->property("text").isValid() ? item->property("text") : item->property("label");
+    if (text.isValid() && !text.toString().isEmpty()) {
+        QString t = text.toString().simplified();
+        t.remove(QChar(0x200F));
+        t.remove(QChar(0x200E));
+        t.remove(QChar(0x202B));
+        t.remove(QChar(0x202C));
+        if (t.size() > 24)
+            t = t.left(24) + QStringLiteral("…");
+        out += QStringLiteral(" \"") + t + u'"';
+    }
+    return out;
+}
+
+Boxes checkedBoxes(QQuickItem *root)
+{
+    Boxes boxes;
+    const QRectF rootRect(0, 0, root->width(), root->height());
+    walk(root, rootRect, root, [&](QQuickItem *item, const QRectF &box, const QRectF &) {
+        if (item == root || box.width() < 1 || box.height() < 1)
+            return;
+        if (isChecked(typeNames(item)))
+            boxes.insert(item, box);
+    });
+    return boxes;
+}
+
+QStringList busyParts(QQuickItem *root)
+{
+    QStringList busy;
+    const QRectF rootRect(0, 0, root->width(), root->height());
+    walk(root, rootRect, root, [&](QQuickItem *item, const QRectF &, const QRectF &) {
+        if (isBusy(item, typeNames(item)))
+            busy << describeItem(item);
+    });
+    return busy;
+}
+
+QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::milliseconds limit)
+{
+    const QPointer<QQuickItem> guard(root);
+    QDeadlineTimer deadline(limit);
+    Boxes last;
+    bool first = true;
+    QStringList busy;
+    while (true) {
+        // Events run while polishing: the view may go away meanwhile.
+        QQuickTest::qWaitForPolish(window, 5000);
+        if (!guard)
+            return {QStringLiteral("the view went away")};
+        busy = busyParts(root);
+        const Boxes now = checkedBoxes(root);
+        const bool still = !first && now == last;
+        if (busy.isEmpty() && still && !QQuickTest::qIsPolishScheduled(window))
+            return {};
+        if (deadline.hasExpired())
+            break;
+        first = false;
+        last = now;
+        // One more frame: animations move on, pictures come in.
+        window->update();
+        QTest::qWait(40);
+    }
+    if (busy.isEmpty())
+        busy << QStringLiteral("moving");
+    return busy;
+}
+
+void setMirroring(QQuickItem *item, bool enabled)
+{
+    QQmlContext *context = qmlContext(item);
+    QQmlProperty mirror(item, QStringLiteral("LayoutMirroring.enabled"), context);
+    QQmlProperty inherit(item, QStringLiteral("LayoutMirroring.childrenInherit"), context);
+    mirror.write(enabled);
+    inherit.write(true);
+}
+
+QStringList mirrorFailures(QQuickWindow *window, QQuickItem *root)
+{
+    const QPointer<QQuickItem> guard(root);
+    const Boxes rtl = checkedBoxes(root);
+    setMirroring(root, false);
+    waitSettled(window, root, std::chrono::seconds(10));
+    if (!guard)
+        return {QStringLiteral("the view went away")};
+    const Boxes ltr = checkedBoxes(root);
+    const qreal width = root->width();
+    setMirroring(root, true);
+    waitSettled(window, root, std::chrono::seconds(10));
+    if (!guard)
+        return {QStringLiteral("the view went away")};
+
+    QStringList failures;
+    for (auto it = rtl.cbegin(); it != rtl.cend(); ++it) {
+        const auto other = ltr.constFind(it.key());
+        if (other == ltr.cend())
+            continue;
+        const QRectF r = it.value();
+        const QRectF l = other.value();
+        const qreal mirroredX = width - l.x() - l.width();
+        if (near(r.x(), mirroredX) && near(r.y(), l.y()) && near(r.width(), l.width()) && near(r.height(), l.height()))
+            continue;
+        failures
+            << QStringLiteral("%1 at %2, mirror of %3 expected").arg(describeItem(it.key()), rectText(r), rectText(l));
+    }
+    failures.sort();
+    return failures;
+}
+
+} // namespace velmora::testing

@@ -1,0 +1,50 @@
+#pragma once
+// What the walk over the client's views looks at in a view: whether it has
+// settled, and whether its right-to-left layout is the mirror image of its
+// left-to-right one.
+
+#include <QHash>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace velmora::testing {
+
+// The boxes of the visible texts, images and buttons of a view, in the view
+// root's coordinates, by item. Items that are hidden, transparent, empty,
+// clipped away, outside the root or inside a part marked as laid out left to
+// right (the property "keepsLeftToRight" set to true on it) are left out.
+using Boxes = QHash<QQuickItem *, QRectF>;
+Boxes checkedBoxes(QQuickItem *root);
+
+// Why the view is not settled yet: a picture still loading, a spinner or a
+// skeleton shown, a loader still loading (empty once settled).
+QStringList busyParts(QQuickItem *root);
+
+// Waits until nothing in the view is busy, no polish is pending and its
+// boxes stayed where they were across two looks (at most `limit`). The
+// parts still busy (or "moving") when the limit ran out; empty once settled.
+QStringList waitSettled(QQuickWindow *window, QQuickItem *root,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Lays the view out once more with layout mirroring switched off at its
+// root and compares every box: in the right-to-left layout it must be the
+// mirror image of its left-to-right box within the root (x' = width - x - w,
+// the same y and size, within a pixel). The boxes that are not, described;
+// mirroring is switched back on before it returns.
+QStringList mirrorFailures(QQuickWindow *window, QQuickItem *root);
+
+// A short description of an item for a report: its object name or type and
+// the start of its text.
+QString describeItem(QQuickItem *item);
+
+// Sets LayoutMirroring.enabled (and childrenInherit) on an item.
+void setMirroring(QQuickItem *item, bool enabled);
+
+} // namespace velmora::testing
