@@ -36,7 +36,7 @@ void TestRtlText::numberRunsReadLeftToRight_data()
     // The run whose first character must lie left of its last.
     QTest::addColumn<QString>("run");
     QTest::newRow("ISO date") << QStringLiteral("تاریخ پایان: 2027-01-15") << QStringLiteral("2027-01-15");
-    QTest::newRow("range of episodes") << QStringLiteral("قسمت های 3-12") << QStringLiteral("3-12");
+    QTest::newRow("range of episodes") << QStringLiteral("قسمت‌های 3-12") << QStringLiteral("3-12");
     QTest::newRow("date and time") << QStringLiteral("آخرین پاسخ 2027-01-15 10:30") << QStringLiteral("2027-01-15");
 }
 
