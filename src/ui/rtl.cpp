@@ -26,6 +26,11 @@ QString isolateNumberRuns(const QString &text)
         const QChar after = end < text.size() ? text.at(end) : QChar();
         if ((before == mark && after == mark) || (before == isolateOpen && after == isolateClose))
             continue;
+        // Inside a run isolated as a whole (a version, a size): it reads left
+        // to right already.
+        const QStringView head = QStringView(text).left(start);
+        if (head.count(isolateOpen) > head.count(isolateClose))
+            continue;
         out += QStringView(text).mid(from, start - from);
         out += mark;
         out += match.capturedView();

@@ -218,10 +218,13 @@ QStringList mirrorFailures(QQuickWindow *window, QQuickItem *root)
     if (!guard)
         return {QStringLiteral("the view went away")};
 
+    // Lazy lists make and drop delegates as the layout changes: only what
+    // still stands after the round trip is compared (and described).
+    const Boxes now = checkedBoxes(root);
     QStringList failures;
     for (auto it = rtl.cbegin(); it != rtl.cend(); ++it) {
         const auto other = ltr.constFind(it.key());
-        if (other == ltr.cend())
+        if (other == ltr.cend() || !now.contains(it.key()))
             continue;
         const QRectF r = it.value();
         const QRectF l = other.value();

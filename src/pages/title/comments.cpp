@@ -11,10 +11,10 @@
 #include "ui/rtl.h"
 #include "ui/toastcontroller.h"
 
+#include <QQmlEngine>
 #include <QQuickTextDocument>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -359,8 +359,11 @@ void CommentItemState::read(const Json &json)
 
 QString CommentItemState::bodyText() const
 {
-    const QString mention = replyTo().isEmpty() ? QString() : QStringLiteral("@") + replyTo() + QStringLiteral(" ");
-    return rtlText(mention + content());
+    // A comment alone takes its direction from its first letter; a reply
+    // reads right to left from the "@name" that opens it.
+    if (replyTo().isEmpty())
+        return content();
+    return rtlText(QStringLiteral("@") + replyTo() + QStringLiteral(" ") + content());
 }
 
 void CommentItemState::writeBody(QQuickTextDocument *document, const QColor &mentionColor) const
@@ -382,6 +385,15 @@ void CommentItemState::writeBody(QQuickTextDocument *document, const QColor &men
 QList<QObject *> CommentItemState::replyStates() const
 {
     return QList<QObject *>(replyStates_.begin(), replyStates_.end());
+}
+
+QVariantList CommentItemState::replyStateList() const
+{
+    QVariantList out;
+    out.reserve(qsizetype(replyStates_.size()));
+    for (CommentItemState *state : replyStates_)
+        out.append(QVariant::fromValue(static_cast<QObject *>(state)));
+    return out;
 }
 
 QString CommentItemState::timeText() const

@@ -192,7 +192,7 @@ class CommentItemState : public QObject
     Q_PROPERTY(QVariantList replies READ replies NOTIFY commentChanged)
     // The replies' states (CommentItemState), in order; each reports its
     // list's staleness through this one.
-    Q_PROPERTY(QList<QObject *> replyStates READ replyStates NOTIFY commentChanged)
+    Q_PROPERTY(QVariantList replyStates READ replyStateList NOTIFY commentChanged)
     // Covered: a spoiler not clicked away yet.
     Q_PROPERTY(bool covered READ covered NOTIFY itemChanged)
     // The counts as decimal text.
@@ -229,6 +229,8 @@ public:
     bool canDelete() const { return comment_.canDelete; }
     QVariantList replies() const { return replies_; }
     QList<QObject *> replyStates() const;
+    // The same, for the view.
+    QVariantList replyStateList() const;
     bool covered() const { return comment_.spoiler && !revealed_; }
     qint64 likes() const { return likes_; }
     qint64 dislikes() const { return dislikes_; }
