@@ -171,10 +171,10 @@ int main(int argc, char *argv[])
     }
 
     std::printf("bench_downloads%s: generating files\n", quick ? " (quick)" : "");
-    writeFile(root.filePath("www/throttled.bin"), sizes.throttled, 1);
-    writeFile(root.filePath("www/large.bin"), sizes.large, 2);
-    writeFile(root.filePath("www/quarter.bin"), sizes.large / 4, 3);
-    writeFile(root.filePath("www/killed.bin"), sizes.killed, 4);
+    writeFile(root.filePath("www/throttled.mkv"), sizes.throttled, 1);
+    writeFile(root.filePath("www/large.mkv"), sizes.large, 2);
+    writeFile(root.filePath("www/quarter.mkv"), sizes.large / 4, 3);
+    writeFile(root.filePath("www/killed.mkv"), sizes.killed, 4);
 
     const quint16 port = freePort();
     const QString n = root.filePath("nginx");
@@ -239,22 +239,22 @@ int main(int argc, char *argv[])
 
     // 1. Each connection limited to the same rate.
     std::printf("1. %lld MiB, every connection limited to %lld MiB/s\n", sizes.throttled / MiB, sizes.rate / MiB);
-    const QByteArray throttledSum = sha256Of(root.filePath("www/throttled.bin"));
-    const QString slow = base + QStringLiteral("/slow/throttled.bin");
+    const QByteArray throttledSum = sha256Of(root.filePath("www/throttled.mkv"));
+    const QString slow = base + QStringLiteral("/slow/throttled.mkv");
     fresh();
     const auto ours = runFetch(slow, 4);
-    check(ours && sha256Of(QDir(out).filePath("throttled.bin")) == throttledSum, "velmora-fetch, 4 connections");
+    check(ours && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "velmora-fetch, 4 connections");
     fresh();
     const auto aria = timed(aria2c,
                             {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
                              QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
                              QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
-                             QStringLiteral("-d"), out, QStringLiteral("-o"), QStringLiteral("throttled.bin"), slow});
-    check(aria && sha256Of(QDir(out).filePath("throttled.bin")) == throttledSum, "aria2c -x4 -s4");
+                             QStringLiteral("-d"), out, QStringLiteral("-o"), QStringLiteral("throttled.mkv"), slow});
+    check(aria && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "aria2c -x4 -s4");
     fresh();
     const auto single =
-        timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.bin"), slow});
-    check(single && sha256Of(QDir(out).filePath("throttled.bin")) == throttledSum, "curl");
+        timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.mkv"), slow});
+    check(single && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "curl");
     if (ours && aria && single) {
         std::printf("  velmora %.2f s, aria2c %.2f s, curl %.2f s\n", seconds(*ours), seconds(*aria), seconds(*single));
         std::printf("  ratio aria2c/velmora %.2f (>= 1: at least as fast), curl/velmora %.2f (about 4 expected)\n",
@@ -263,27 +263,27 @@ int main(int argc, char *argv[])
 
     // 2. Unthrottled, to the same disk, and memory against the file's size.
     std::printf("2. %lld MiB unthrottled\n", sizes.large / MiB);
-    const QByteArray largeSum = sha256Of(root.filePath("www/large.bin"));
+    const QByteArray largeSum = sha256Of(root.filePath("www/large.mkv"));
     fresh();
     QByteArray report;
-    const auto oursLarge = runFetch(base + QStringLiteral("/large.bin"), 4, &report);
-    check(oursLarge && sha256Of(QDir(out).filePath("large.bin")) == largeSum, "velmora-fetch");
+    const auto oursLarge = runFetch(base + QStringLiteral("/large.mkv"), 4, &report);
+    check(oursLarge && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "velmora-fetch");
     const qint64 largeRss = report.trimmed().split(' ').last().toLongLong();
     fresh();
     const auto curlLarge = timed(curl,
-                                 {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("large.bin"),
-                                  base + QStringLiteral("/large.bin")});
-    check(curlLarge && sha256Of(QDir(out).filePath("large.bin")) == largeSum, "curl");
+                                 {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("large.mkv"),
+                                  base + QStringLiteral("/large.mkv")});
+    check(curlLarge && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl");
     // The same with the file made durable, as the engine does before it
     // calls a download finished.
     fresh();
     const auto curlSynced = timed(QStringLiteral("sh"),
                                   {QStringLiteral("-c"), QStringLiteral("\"$0\" -s -o \"$1\" \"$2\" && sync -d \"$1\""),
-                                   curl, QDir(out).filePath("large.bin"), base + QStringLiteral("/large.bin")});
-    check(curlSynced && sha256Of(QDir(out).filePath("large.bin")) == largeSum, "curl, then sync -d");
+                                   curl, QDir(out).filePath("large.mkv"), base + QStringLiteral("/large.mkv")});
+    check(curlSynced && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl, then sync -d");
     fresh();
-    const auto oursQuarter = runFetch(base + QStringLiteral("/quarter.bin"), 4, &report);
-    check(oursQuarter && sha256Of(QDir(out).filePath("quarter.bin")) == sha256Of(root.filePath("www/quarter.bin")),
+    const auto oursQuarter = runFetch(base + QStringLiteral("/quarter.mkv"), 4, &report);
+    check(oursQuarter && sha256Of(QDir(out).filePath("quarter.mkv")) == sha256Of(root.filePath("www/quarter.mkv")),
           "velmora-fetch, a quarter of the size");
     const qint64 quarterRss = report.trimmed().split(' ').last().toLongLong();
     if (oursLarge && curlLarge && curlSynced) {
@@ -301,8 +301,8 @@ int main(int argc, char *argv[])
 
     // 3. Killed at random moments, started again until done.
     std::printf("3. %lld MiB killed with SIGKILL at random moments and started again\n", sizes.killed / MiB);
-    const QByteArray killedSum = sha256Of(root.filePath("www/killed.bin"));
-    const QString killedUrl = base + QStringLiteral("/kill/killed.bin");
+    const QByteArray killedSum = sha256Of(root.filePath("www/killed.mkv"));
+    const QString killedUrl = base + QStringLiteral("/kill/killed.mkv");
     QDir(root.filePath("support")).removeRecursively();
     // How much of the file the saved list says is on disk.
     auto savedPercent = [&]() -> int {
@@ -350,7 +350,7 @@ int main(int argc, char *argv[])
         if (!finished)
             std::printf("  run %d: %s\n", runs, last.trimmed().constData());
     }
-    check(finished && kills >= sizes.kills && sha256Of(QDir(out).filePath("killed.bin")) == killedSum,
+    check(finished && kills >= sizes.kills && sha256Of(QDir(out).filePath("killed.mkv")) == killedSum,
           QStringLiteral("%1 kills, %2 runs, the finished file's SHA-256 equals the source's").arg(kills).arg(runs));
     std::printf("  saved progress at each kill (each run continues from it): %s %%\n", qPrintable(saved.join(u' ')));
     server.terminate();
