@@ -21,6 +21,8 @@
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
+#include "pagebench.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,24 +46,10 @@ Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
 
 using namespace velmora;
+using velmora::bench::argValue;
+using velmora::bench::residentKiB;
 
 namespace {
-
-QString argValue(const QStringList &args, const QString &name, const QString &fallback = {})
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+)"), QRegularExpression::MultilineOption);
-    const auto match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
 
 // The longest time the UI thread went without running its event loop: a
 // timer that wants to run every millisecond notes each gap between its runs.

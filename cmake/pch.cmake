@@ -3,6 +3,8 @@
 # reaches the same headers) reuses it. A target whose flags make the compiled
 # header unusable just parses the headers itself, so a mismatch costs time,
 # never a failure.
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+
 option(VELMORA_PCH "Share one precompiled header across the build's targets" ON)
 
 # Whether the target links velmora_core_base, directly or through the
@@ -43,15 +45,6 @@ function(_velmora_reaches_core target out)
   set(${out} ${_answer} PARENT_SCOPE)
 endfunction()
 
-function(_velmora_pch_targets dir out)
-  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subdirs)
-    _velmora_pch_targets("${_sub}" _more)
-    list(APPEND _targets ${_more})
-  endforeach()
-  set(${out} ${_targets} PARENT_SCOPE)
-endfunction()
 
 # Gives every target below the folder that reaches the core the shared header.
 function(velmora_share_pch dir)
@@ -62,7 +55,7 @@ function(velmora_share_pch dir)
   # The usage requirements velmora_core_base passes on, without waiting for it.
   target_link_libraries(velmora_pch PRIVATE Qt6::Core Qt6::Qml QCoro6::Core nlohmann_json::nlohmann_json)
   target_precompile_headers(velmora_pch PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch.h")
-  _velmora_pch_targets("${dir}" _targets)
+  velmora_targets_below("${dir}" _targets)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
     if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$"

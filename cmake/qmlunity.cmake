@@ -3,24 +3,16 @@
 # compiled as a few translation units instead (each file keeps its code in a
 # namespace of its own, so they can share one). The target's other sources
 # are compiled as before.
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+
 option(VELMORA_QML_UNITY "Compile the generated QML code of a module in batches" ON)
 set(VELMORA_QML_UNITY_BATCH 12 CACHE STRING "Generated QML files per translation unit")
-
-function(_velmora_qml_unity_targets dir out)
-  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(_sub IN LISTS _subdirs)
-    _velmora_qml_unity_targets("${_sub}" _more)
-    list(APPEND _targets ${_more})
-  endforeach()
-  set(${out} ${_targets} PARENT_SCOPE)
-endfunction()
 
 function(velmora_qml_unity dir)
   if(NOT VELMORA_QML_UNITY)
     return()
   endif()
-  _velmora_qml_unity_targets("${dir}" _targets)
+  velmora_targets_below("${dir}" _targets)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
     if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
