@@ -248,6 +248,7 @@ Item {
                                 width: parent.width - 44
                                 spacing: 2
                                 Text {
+                                    width: parent.width
                                     text: Rtl.text(note.modelData.title)
                                     textFormat: Text.PlainText
                                     color: "white"
