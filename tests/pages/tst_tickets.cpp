@@ -324,6 +324,8 @@ void TestTickets::newTicketOpensItsPage()
     velmora::waitFor(page.runNewTicket());
     QTRY_COMPARE(service->requestCount(prefix + "user-tickets"), 3);
     QCOMPARE(RouterScope::instance()->router()->depth(), depth);
+    // That fetch is over before the next drop, which would join it otherwise.
+    QTRY_VERIFY(!QueryCache::isRunning(tickets::listKey));
 
     // An id that cannot be a location is refused.
     velmora::waitFor(page.runNewTicket());
