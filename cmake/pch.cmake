@@ -46,32 +46,52 @@ function(_velmora_reaches_core target out)
 endfunction()
 
 
+# A static library that compiles cmake/pch.h, for other targets to reuse.
+function(_velmora_pch_target name)
+  add_library(${name} STATIC "${CMAKE_SOURCE_DIR}/cmake/pch.cpp")
+  # The usage requirements velmora_core_base passes on, without waiting for it.
+  target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Qml QCoro6::Core nlohmann_json::nlohmann_json)
+  target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+endfunction()
+
 # Gives every target below the folder that reaches the core the shared header.
 function(velmora_share_pch dir)
   if(NOT VELMORA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  add_library(velmora_pch STATIC "${CMAKE_SOURCE_DIR}/cmake/pch.cpp")
-  # The usage requirements velmora_core_base passes on, without waiting for it.
-  target_link_libraries(velmora_pch PRIVATE Qt6::Core Qt6::Qml QCoro6::Core nlohmann_json::nlohmann_json)
-  target_precompile_headers(velmora_pch PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+  _velmora_pch_target(velmora_pch)
+  set(_unoptimised_made FALSE)
   velmora_targets_below("${dir}" _targets)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
     if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$"
-       OR _target MATCHES "^(velmora_pch|velmora_core_base)$")
+       OR _target MATCHES "^(velmora_pch|velmora_pch_O0|velmora_core_base)$")
       continue()
     endif()
     # Flags the compiled header cannot serve: libmpv's (-pthread) and an
-    # optimisation level of the target's own.
+    # optimisation level of the target's own, but for -O0 (the test
+    # programs' own sources outside a Debug build), which has a compiled
+    # header of its own.
     get_target_property(_links ${_target} LINK_LIBRARIES)
     get_target_property(_options ${_target} COMPILE_OPTIONS)
-    if("PkgConfig::MPV" IN_LIST _links OR _options MATCHES "(^|;)-O[0-3sg]?(;|$)")
+    if("PkgConfig::MPV" IN_LIST _links)
+      continue()
+    endif()
+    set(_from velmora_pch)
+    if(_options MATCHES "(^|;)-O0(;|$)" AND NOT _options MATCHES "(^|;)-O([1-3sg]?)(;|$)"
+       AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+      if(NOT _unoptimised_made)
+        _velmora_pch_target(velmora_pch_O0)
+        target_compile_options(velmora_pch_O0 PRIVATE -O0)
+        set(_unoptimised_made TRUE)
+      endif()
+      set(_from velmora_pch_O0)
+    elseif(_options MATCHES "(^|;)-O[1-3sg]?(;|$)")
       continue()
     endif()
     _velmora_reaches_core(${_target} _reaches)
     if(_reaches)
-      set_property(TARGET ${_target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM velmora_pch)
+      set_property(TARGET ${_target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${_from})
     endif()
   endforeach()
 endfunction()
