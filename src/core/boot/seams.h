@@ -42,6 +42,12 @@ signals:
     void changed();
 };
 
+// The URL of a route key of the link, empty without a link or without the key.
+inline QString routeUrl(const SessionLink *link, const QString &key)
+{
+    return link ? link->route(key).value_or(QString()) : QString();
+}
+
 // The link of the session above every page; absent before boot has finished.
 extern QPointer<SessionLink> sessionLink;
 // authVersion of the process-wide link, 0 while there is none.

@@ -10,10 +10,6 @@ namespace velmora {
 
 namespace {
 
-QString routeOf(SessionLink *session, const QString &key)
-{
-    return session ? session->route(key).value_or(QString()) : QString();
-}
 
 QVariantList asChoices(const QList<OptionItem> &items)
 {
@@ -42,7 +38,7 @@ PagedList *BrowsePageState::list()
 
 QString BrowsePageState::requestUrl() const
 {
-    return browseRequestUrl(routeOf(session_, QStringLiteral("posts-list")), params_, filters_);
+    return browseRequestUrl(routeUrl(session_, QStringLiteral("posts-list")), params_, filters_);
 }
 
 void BrowsePageState::makeList(bool announce)
@@ -101,7 +97,7 @@ QCoro::Task<> BrowsePageState::loadTerms()
 }
 
 WatchlistState::WatchlistState(SessionLink *session, QObject *parent)
-    : QObject(parent), session_(session), list_(postsPager(routeOf(session, QStringLiteral("user-watchlist"))))
+    : QObject(parent), session_(session), list_(postsPager(routeUrl(session, QStringLiteral("user-watchlist"))))
 {
     list_->requestMore();
 }
@@ -118,7 +114,7 @@ QCoro::Task<> WatchlistState::removePost(qint64 postId)
     pending_.insert(postId);
     QPointer<WatchlistState> self(this);
     RouteMap routes;
-    if (const QString url = routeOf(session_, QStringLiteral("toggleto-watchlist")); !url.isEmpty())
+    if (const QString url = routeUrl(session_, QStringLiteral("toggleto-watchlist")); !url.isEmpty())
         routes.insert(QStringLiteral("toggleto-watchlist"), url);
     try {
         auto request = toggleWatchlist(routes, postId);

@@ -10,15 +10,6 @@
 
 namespace velmora {
 
-namespace {
-
-QString routeOf(SessionLink *session, const QString &key)
-{
-    return session ? session->route(key).value_or(QString()) : QString();
-}
-
-} // namespace
-
 QVariantList BrowsePages::subOrDubChoices()
 {
     return toVariantList(velmora::subOrDubChoices());
@@ -84,7 +75,7 @@ CategoriesState::CategoriesState(SessionLink *session, QObject *parent) : QObjec
         PostOptions options;
         options.body = Json::object();
         options.expect = Expect::Any;
-        auto request = post(routeOf(link, QStringLiteral("categories-list")), std::move(options));
+        auto request = post(routeUrl(link, QStringLiteral("categories-list")), std::move(options));
         const Json answer = co_await std::move(request);
         Json records = Json::array();
         for (const Category &c : readCategories(answer))
@@ -121,7 +112,7 @@ CollectionsState::CollectionsState(QObject *parent) : CollectionsState(sessionLi
 
 CollectionsState::CollectionsState(SessionLink *session, QObject *parent) : QObject(parent)
 {
-    const QString url = routeOf(session, QStringLiteral("collections"));
+    const QString url = routeUrl(session, QStringLiteral("collections"));
     list_ = new PagedList([url](int page) { return fetchCollectionsPage(url, page); }, this);
     list_->requestMore();
 }
