@@ -6,6 +6,7 @@
 #include "core/json/jsonvariant.h"
 #include "core/net/request.h"
 #include "core/query/actions.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
 
 #include <chrono>
@@ -173,9 +174,6 @@ QCoro::Task<bool> ListFormState::save()
 {
     if (busy_ || !canSubmit())
         co_return false;
-    busy_ = true;
-    emit changed();
-
     Json body{{"title", ecmaTrim(title_).toStdString()}, {"description", ecmaTrim(description_).toStdString()}};
     std::optional<qint64> listId;
     if (editing_) {
@@ -184,26 +182,23 @@ QCoro::Task<bool> ListFormState::save()
     }
     const QString route = listId ? QStringLiteral("update-list-info") : QStringLiteral("create-user-list");
 
-    QPointer<ListFormState> self(this);
+    // An answer after the dialog closed still drops the stale lists.
     bool ok = false;
-    try {
-        auto request = listPost(sessionLink, route, std::move(body));
-        const Json answer = co_await std::move(request);
-        const ActionAnswer outcome = readAction(answer, QStringLiteral("ذخیره شد"));
-        toast().show(outcome.toast);
-        if (!outcome.refused) {
+    auto action = runPageAction(
+        this, &ListFormState::busy_, &ListFormState::changed,
+        [route, body] { return listPost(sessionLink, route, body); },
+        [&ok, listId](ListFormState *self, const Json &answer) {
+            const ActionAnswer outcome = readAction(answer, QStringLiteral("ذخیره شد"));
+            toast().show(outcome.toast);
+            if (outcome.refused)
+                return;
             invalidateLists(listId);
             ok = true;
-        }
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
-    if (self) {
-        self->busy_ = false;
-        emit self->changed();
-        if (ok)
-            emit self->saved();
-    }
+            if (self)
+                emit self->saved();
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(action);
     co_return ok;
 }
 

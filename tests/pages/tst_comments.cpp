@@ -73,6 +73,8 @@ private slots:
     void votes();
     void voteIsStoredAndReadBack();
     void voteFailureAndTapsWhileSending();
+    void answerAfterTheViewIsGone_data();
+    void answerAfterTheViewIsGone();
     void deletion_data();
     void deletion();
     void statesOutliveTheirViews();
@@ -424,6 +426,55 @@ void TestComments::voteFailureAndTapsWhileSending()
     QVERIFY(item.myVote().isEmpty());
     QVERIFY(!item.voting());
     QVERIFY(!store->hasKey(commentVotesKey));
+}
+
+void TestComments::answerAfterTheViewIsGone_data()
+{
+    QTest::addColumn<bool>("vote"); // else a new comment
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("toast"); // empty: none
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("comment taken") << false << 200 << QString() << false;
+    QTest::newRow("comment failed") << false << 500 << QString() << false;
+    QTest::newRow("vote taken") << true << 200 << QString() << true;
+    QTest::newRow("vote failed") << true << 500 << "ثبت رای ممکن نشد" << false;
+}
+
+// The title page closes while a comment or a vote is on its way: the form's
+// answer is dropped, while a vote the service counted is still remembered
+// and a failed one still told.
+void TestComments::answerAfterTheViewIsGone()
+{
+    QFETCH(bool, vote);
+    QFETCH(int, status);
+    QFETCH(QString, toast);
+    QFETCH(bool, stored);
+    const Json answer = status == 200 ? Json{{"votes", {{"like", 5}, {"dislike", 1}}}} : Json{{"message", "خراب"}};
+    service->routeJson("/r/send-comment", answer, status);
+    service->routeJson("/r/vote-comment", answer, status);
+    std::optional<QCoro::Task<>> task;
+    if (vote) {
+        auto item = std::make_unique<CommentItemState>();
+        item->setSession(link.get());
+        item->setComment(commentJson("41"));
+        task.emplace(item->sendVote(QStringLiteral("like")));
+        QVERIFY(item->voting());
+    } else {
+        auto form = std::make_unique<CommentFormState>();
+        form->setSession(link.get());
+        loggedIn = true;
+        form->user = [] { return std::optional<UserInfo>(); };
+        form->setPostId(3);
+        form->setText(QStringLiteral("متن"));
+        task.emplace(form->submit());
+        QVERIFY(form->busy());
+    }
+    velmora::waitFor(std::move(*task));
+    QCOMPARE(service->requests().size(), 1);
+    QCOMPARE(lastToast(), toast);
+    QCOMPARE(store->hasKey(commentVotesKey), stored);
+    if (stored)
+        QCOMPARE(store->getObject(commentVotesKey).dump(), (Json{{"41", "like"}}).dump());
 }
 
 void TestComments::deletion_data()

@@ -54,6 +54,8 @@ private slots:
     void blankTextIsNotSent();
     void refusedOrFailedSendKeepsTheText_data();
     void refusedOrFailedSendKeepsTheText();
+    void answerAfterThePanelIsGone_data();
+    void answerAfterThePanelIsGone();
     void likeReloads();
     void likeAsGuest();
     void reloadDropsTheRunningPage();
@@ -257,6 +259,35 @@ void TestReelComments::refusedOrFailedSendKeepsTheText()
     QTRY_VERIFY(!panel->sending());
     QCOMPARE(lastToast(), toastText);
     QCOMPARE(panel->text(), QStringLiteral("متن"));
+    QCOMPARE(service->requestCount("/r/reel-comments"), 0);
+}
+
+void TestReelComments::answerAfterThePanelIsGone_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("toastText"); // empty: none
+    QTest::newRow("taken") << 200 << QByteArray(R"({"error":false})") << QString();
+    QTest::newRow("refused") << 200 << QByteArray(R"({"error":true,"message":"بسته است"})") << "بسته است";
+    QTest::newRow("failed") << 500 << QByteArray(R"({})") << defaultErrorText;
+}
+
+// The panel closes while the comment is on its way: the service's refusal or
+// the failure is still told, and nothing is reloaded for the closed panel.
+void TestReelComments::answerAfterThePanelIsGone()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, toastText);
+    service->routeJson("/r/send-reel-comment", Json::parse(answer.toStdString()), status);
+    auto panel = makePanel();
+    panel->setText(QStringLiteral("متن"));
+    auto task = panel->submit();
+    QVERIFY(panel->sending());
+    panel.reset();
+    velmora::waitFor(std::move(task));
+    QCOMPARE(service->requestCount("/r/send-reel-comment"), 1);
+    QCOMPARE(lastToast(), toastText);
     QCOMPARE(service->requestCount("/r/reel-comments"), 0);
 }
 

@@ -48,6 +48,8 @@ private slots:
     void formEditSendsAllThreeKeys();
     void formRefusalAndFailureKeepItOpen_data();
     void formRefusalAndFailureKeepItOpen();
+    void formAnswerAfterTheDialogClosed_data();
+    void formAnswerAfterTheDialogClosed();
     void addToListWithoutLists();
     void addToListAdds_data();
     void addToListAdds();
@@ -227,6 +229,37 @@ void TestListViews::formRefusalAndFailureKeepItOpen()
     QCOMPARE(form.title(), QStringLiteral("ab"));
     QCOMPARE(lastToast(), toast);
     QVERIFY(QueryCache::peek<std::vector<PublicList>>(myListsKey));
+}
+
+void TestListViews::formAnswerAfterTheDialogClosed_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("taken") << QByteArray("{}") << 200 << QStringLiteral("ذخیره شد") << true;
+    QTest::newRow("refused") << QByteArray(R"({"error":true,"message":"نه"})") << 200 << QStringLiteral("نه") << false;
+    QTest::newRow("failed") << QByteArray(R"({"message":"بسته است"})") << 503 << QStringLiteral("بسته است") << false;
+}
+
+// The dialog closes while the list is being made: the toast still shows, and
+// a list the service took still drops the stale own lists.
+void TestListViews::formAnswerAfterTheDialogClosed()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    QFETCH(QString, toast);
+    QFETCH(bool, dropped);
+    service->routeJson(path("create-user-list"), Json::parse(answer.toStdString()), status);
+    seedCache<std::vector<PublicList>>(myListsKey, {});
+    auto form = std::make_unique<ListFormState>();
+    form->setTitle(QStringLiteral("ab"));
+    auto task = form->save();
+    form.reset();
+    QCOMPARE(velmora::waitFor(std::move(task)), dropped);
+    QCOMPARE(service->requestCount(path("create-user-list")), 1);
+    QCOMPARE(lastToast(), toast);
+    QCOMPARE(!QueryCache::peek<std::vector<PublicList>>(myListsKey), dropped);
 }
 
 void TestListViews::addToListWithoutLists()

@@ -5,6 +5,7 @@
 #include "core/net/request.h"
 #include "core/system/externalapps.h"
 #include "state/session.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,8 @@ CheckoutState::CheckoutState(Session *session, QObject *parent) : QObject(parent
 {
     if (session)
         connect(session, &Session::changed, this, &CheckoutState::signedInChanged);
+    // canApply follows the busy flag as well as the code.
+    connect(this, &CheckoutState::busyChanged, this, &CheckoutState::codeChanged);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -84,15 +87,6 @@ QString CheckoutState::routeOf(const QString &key) const
     return session_ ? session_->settings().appRouts.value(key).value_or(QString()) : QString();
 }
 
-void CheckoutState::setBusy(bool busy)
-{
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    emit busyChanged();
-    emit codeChanged(); // canApply
-}
-
 void CheckoutState::startApply()
 {
     spawn(applyCode());
@@ -130,13 +124,11 @@ QCoro::Task<> CheckoutState::applyCode()
     const QString code = ecmaTrim(code_);
     if (code.isEmpty() || busy_ || applied_)
         co_return;
-    QPointer<CheckoutState> self(this);
-    setBusy(true);
-    try {
-        auto request = postForm(routeOf(QStringLiteral("use-discount-code")),
-                                Json{{"code", code.toStdString()}, {"plan", plan_.id.toStdString()}});
-        const Json answer = co_await std::move(request);
-        if (self) {
+    const QString url = routeOf(QStringLiteral("use-discount-code"));
+    const Json fields{{"code", code.toStdString()}, {"plan", plan_.id.toStdString()}};
+    auto action = runPageAction(
+        this, &CheckoutState::busy_, &CheckoutState::busyChanged, [url, fields] { return postForm(url, fields); },
+        [code](CheckoutState *self, const Json &answer) {
             const std::optional<QString> message = text(field(answer, "msg"));
             if (boolean(field(answer, "success"))) {
                 const Json *price = obj(field(answer, "new_price"));
@@ -147,57 +139,48 @@ QCoro::Task<> CheckoutState::applyCode()
                 toast().show(message.value_or(QStringLiteral("کد تخفیف معتبر نیست")));
             }
             emit self->amountChanged();
-        }
-    } catch (...) {
-        if (self)
-            toast().show(errorMessage(std::current_exception(), QStringLiteral("خطا در اعمال کد تخفیف")));
-    }
-    if (self)
-        self->setBusy(false);
+        },
+        {.failureText = QStringLiteral("خطا در اعمال کد تخفیف")});
+    co_await std::move(action);
 }
 
 QCoro::Task<> CheckoutState::pay()
 {
-    if (busy_)
-        co_return;
-    QPointer<CheckoutState> self(this);
+    const QString url = routeOf(QStringLiteral("create-purchase"));
+    const Json fields{{"subscriptions_id", plan_.id.toStdString()},
+                      {"callback", routeOf(QStringLiteral("pay-verify")).toStdString()},
+                      {"discount", appliedCode().toStdString()}};
     // The answer acts also after the dialog was closed: the payment page
     // still opens, and an active purchase still refreshes the user.
     QPointer<Session> session = session_;
-    setBusy(true);
-    try {
-        auto request = postForm(routeOf(QStringLiteral("create-purchase")),
-                                Json{{"subscriptions_id", plan_.id.toStdString()},
-                                     {"callback", routeOf(QStringLiteral("pay-verify")).toStdString()},
-                                     {"discount", appliedCode().toStdString()}});
-        const Json answer = co_await std::move(request);
-        const QString status = str(field(answer, "status")).value_or(QString());
-        const Json *created = obj(field(answer, "created"));
-        const std::optional<QString> url = created ? str(field(*created, "url")) : std::nullopt;
-        const std::optional<QString> message = text(field(answer, "message"));
-        if (status == u"success" && url && _isWebAddress(*url)) {
-            auto opening = openExternal(*url);
-            co_await std::move(opening);
-            if (self && !self->paymentOpened_) {
-                self->paymentOpened_ = true;
-                emit self->paymentOpenedChanged();
+    auto action = runPageAction(
+        this, &CheckoutState::busy_, &CheckoutState::busyChanged, [url, fields] { return postForm(url, fields); },
+        [session](QPointer<CheckoutState> self, const Json &answer) -> QCoro::Task<> {
+            const QString status = str(field(answer, "status")).value_or(QString());
+            const Json *created = obj(field(answer, "created"));
+            const std::optional<QString> url = created ? str(field(*created, "url")) : std::nullopt;
+            const std::optional<QString> message = text(field(answer, "message"));
+            if (status == u"success" && url && _isWebAddress(*url)) {
+                auto opening = openExternal(*url);
+                co_await std::move(opening);
+                if (self && !self->paymentOpened_) {
+                    self->paymentOpened_ = true;
+                    emit self->paymentOpenedChanged();
+                }
+            } else if (status == u"ok") {
+                toast().show(message.value_or(QStringLiteral("اشتراک شما فعال شد!")));
+                if (session) {
+                    auto refreshing = session->refreshUser();
+                    co_await std::move(refreshing);
+                }
+                if (self)
+                    emit self->closeRequested();
+            } else {
+                toast().show(message.value_or(QStringLiteral("مشکلی پیش آمد!")));
             }
-        } else if (status == u"ok") {
-            toast().show(message.value_or(QStringLiteral("اشتراک شما فعال شد!")));
-            if (session) {
-                auto refreshing = session->refreshUser();
-                co_await std::move(refreshing);
-            }
-            if (self)
-                emit self->closeRequested();
-        } else {
-            toast().show(message.value_or(QStringLiteral("مشکلی پیش آمد!")));
-        }
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
-    if (self)
-        self->setBusy(false);
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(action);
 }
 
 QCoro::Task<> CheckoutState::checkResult()

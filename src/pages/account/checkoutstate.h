@@ -94,7 +94,6 @@ private:
         std::optional<QString> price;
     };
     QString routeOf(const QString &key) const;
-    void setBusy(bool busy);
 
     QPointer<Session> session_;
     Plan plan_;

@@ -1,6 +1,6 @@
 #include "pages/account/profilestate.h"
 
-#include "pages/pageaction.h"
+#include "ui/pageaction.h"
 
 #include "core/base/tasks.h"
 #include "core/json/coercion.h"
@@ -287,7 +287,7 @@ QCoro::Task<> DeleteAccountState::submit()
             if (now.replacePage)
                 now.replacePage(QStringLiteral("/"));
         },
-        WhenGone::AnswerAndToast);
+        {.whenGone = WhenGone::AnswerAndToast});
     co_await std::move(action);
 }
 

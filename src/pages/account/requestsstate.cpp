@@ -5,8 +5,8 @@
 #include "core/net/request.h"
 #include "core/query/querycache.h"
 #include "pages/account/profilestate.h"
-#include "pages/pageaction.h"
 #include "ui/dialogservice.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
 
 #include <QPointer>
@@ -100,7 +100,8 @@ QString RequestsState::cappedNote() const
 {
     if (rows_.empty() || qint64(rows_.size()) >= total_)
         return {};
-    return QStringLiteral("فقط ") + QString::number(rows_.size()) + QStringLiteral(" درخواست آخر نمایش داده می‌شود.");
+    return QStringLiteral("فقط ") + QString::number(rows_.size())
+        + QStringLiteral(" درخواست آخر نمایش داده می‌شود.");
 }
 
 void RequestsState::toggle(const QString &id)
@@ -234,7 +235,7 @@ QCoro::Task<> NewRequestState::submit()
             if (success && self)
                 emit self->sent();
         },
-        WhenGone::AnswerAndToast);
+        {.whenGone = WhenGone::AnswerAndToast});
     co_await std::move(action);
 }
 

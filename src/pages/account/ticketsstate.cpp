@@ -1,6 +1,6 @@
 #include "pages/account/ticketsstate.h"
 
-#include "pages/pageaction.h"
+#include "ui/pageaction.h"
 
 #include "core/base/applog.h"
 #include "core/base/tasks.h"
@@ -326,7 +326,7 @@ QCoro::Task<> TicketState::runSend()
                 toast().show(messageOr(answer, QStringLiteral("ارسال پاسخ ممکن نشد")));
             }
         },
-        WhenGone::Answer);
+        {.whenGone = WhenGone::Answer});
     co_await std::move(action);
 }
 

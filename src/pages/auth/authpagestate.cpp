@@ -9,6 +9,7 @@
 #include "pages/auth/authrules.h"
 #include "state/session.h"
 #include "ui/approuter.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
 
 namespace velmora {
@@ -186,18 +187,13 @@ void AuthPageState::leaveIfSignedIn()
 
 QCoro::Task<std::optional<Json>> AuthPageState::call(QString key, Json fields)
 {
-    QPointer<AuthPageState> self(this);
-    setBusy(true);
+    const QString url = routeOf(key);
     std::optional<Json> answer;
-    try {
-        auto request = postForm(routeOf(key), std::move(fields));
-        answer = co_await std::move(request);
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
-    if (!self)
-        co_return std::nullopt;
-    setBusy(false);
+    auto action = runPageAction(
+        this, &AuthPageState::busy_, &AuthPageState::busyChanged,
+        [url, fields = std::move(fields)] { return postForm(url, fields); },
+        [&answer](AuthPageState *, const Json &reply) { answer = reply; }, {.whenGone = WhenGone::Toast});
+    co_await std::move(action);
     co_return answer;
 }
 
@@ -281,22 +277,22 @@ QCoro::Task<> AuthPageState::loginWithPassword()
     }
     // User names and e-mail addresses sign in through the token route,
     // without a bearer token; the flag stays set until the sign-in is done.
-    setBusy(true);
-    try {
-        PostOptions options;
-        options.body = Json{{"username", name.toStdString()}, {"password", password.toStdString()}};
-        options.auth = false;
-        auto request = post(routeOf(QStringLiteral("authentication")), std::move(options));
-        const Json answer = co_await std::move(request);
-        if (self) {
+    const QString url = routeOf(QStringLiteral("authentication"));
+    const Json body{{"username", name.toStdString()}, {"password", password.toStdString()}};
+    auto action = runPageAction(
+        this, &AuthPageState::busy_, &AuthPageState::busyChanged,
+        [url, body] {
+            PostOptions options;
+            options.body = body;
+            options.auth = false;
+            return post(url, std::move(options));
+        },
+        [](QPointer<AuthPageState> self, const Json &answer) -> QCoro::Task<> {
             auto finishing = self->finish(str(velmora::field(answer, "token")));
             co_await std::move(finishing);
-        }
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception(), QStringLiteral("نام کاربری یا رمز عبور اشتباه است")));
-    }
-    if (self)
-        self->setBusy(false);
+        },
+        {.whenGone = WhenGone::Toast, .failureText = QStringLiteral("نام کاربری یا رمز عبور اشتباه است")});
+    co_await std::move(action);
 }
 
 QCoro::Task<> AuthPageState::quickLogin()

@@ -4,6 +4,7 @@
 #include "core/boot/seams.h"
 #include "core/json/coercion.h"
 #include "core/net/request.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
 
 namespace velmora {
@@ -174,28 +175,28 @@ QCoro::Task<> ReelCommentsState::submit()
     const QString content = ecmaTrim(text_);
     if (content.isEmpty() || sending_)
         co_return;
-    sending_ = true;
-    emit changed();
-    QPointer<ReelCommentsState> self(this);
-    try {
-        PostOptions options;
-        options.body = Json{{"reel_id", reelId_}, {"content", content.toStdString()}};
-        auto request = post(route(QStringLiteral("send-reel-comment")), std::move(options));
-        const Json answer = co_await std::move(request);
-        if (boolean(field(answer, "error"))) {
-            toast().show(velmora::text(field(answer, "message")).value_or(QStringLiteral("ارسال نظر ممکن نشد")));
-        } else if (self) {
+    const QString url = route(QStringLiteral("send-reel-comment"));
+    const Json body{{"reel_id", reelId_}, {"content", content.toStdString()}};
+    auto action = runPageAction(
+        this, &ReelCommentsState::sending_, &ReelCommentsState::changed,
+        [url, body] {
+            PostOptions options;
+            options.body = body;
+            return post(url, std::move(options));
+        },
+        [](QPointer<ReelCommentsState> self, const Json &answer) -> QCoro::Task<> {
+            if (boolean(field(answer, "error"))) {
+                toast().show(velmora::text(field(answer, "message")).value_or(QStringLiteral("ارسال نظر ممکن نشد")));
+                co_return;
+            }
+            if (!self)
+                co_return;
             self->setText(QString());
             auto reloading = self->load(true);
             co_await std::move(reloading);
-        }
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    sending_ = false;
-    emit changed();
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(action);
 }
 
 void ReelCommentsState::like(int row)

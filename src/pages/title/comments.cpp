@@ -8,6 +8,7 @@
 #include "core/store/storage.h"
 #include "state/session.h"
 #include "ui/dialogservice.h"
+#include "ui/pageaction.h"
 #include "ui/rtl.h"
 #include "ui/toastcontroller.h"
 
@@ -254,34 +255,23 @@ QCoro::Task<> CommentFormState::submit()
         userName = account->displayName().value_or(QString());
         userEmail = account->userEmail().value_or(QString());
     }
-    busy_ = true;
-    emit formChanged();
-
-    QPointer<CommentFormState> self(this);
+    const QString url = routeOf(session(), QStringLiteral("send-comment"));
     const Json fields{{"content", toStd(content)}, {"userName", toStd(userName)}, {"userEmail", toStd(userEmail)},
                       {"parent", toStd(replyId_)}, {"spoiler", spoiler_},         {"postID", postId_}};
-    try {
-        auto request = postForm(routeOf(session(), QStringLiteral("send-comment")), fields);
-        const Json answer = co_await std::move(request);
-        // Dropped when the form has gone meanwhile.
-        if (!self)
-            co_return;
-        const ActionAnswer outcome = readAction(answer, QStringLiteral("نظر شما ثبت شد"));
-        toast().show(outcome.toast);
-        if (!outcome.refused) {
-            text_.clear();
-            spoiler_ = false;
-            emit formChanged();
-            emit accepted();
-        }
-    } catch (...) {
-        if (self)
-            toast().show(errorMessage(std::current_exception()));
-    }
-    if (self) {
-        self->busy_ = false;
-        emit self->formChanged();
-    }
+    // An answer for a form that has gone is dropped.
+    auto action = runPageAction(
+        this, &CommentFormState::busy_, &CommentFormState::formChanged, [url, fields] { return postForm(url, fields); },
+        [](CommentFormState *self, const Json &answer) {
+            const ActionAnswer outcome = readAction(answer, QStringLiteral("نظر شما ثبت شد"));
+            toast().show(outcome.toast);
+            if (outcome.refused)
+                return;
+            self->text_.clear();
+            self->spoiler_ = false;
+            emit self->formChanged();
+            emit self->accepted();
+        });
+    co_await std::move(action);
 }
 
 // ---- one comment ----
@@ -435,41 +425,40 @@ QCoro::Task<> CommentItemState::sendVote(QString action)
         toast().show(QStringLiteral("قبلا به این نظر رای داده‌اید"));
         co_return;
     }
-    voting_ = true;
-    emit itemChanged();
-    QPointer<CommentItemState> self(this);
     const QString id = comment_.id;
-    try {
-        auto request = postForm(routeOf(session(), QStringLiteral("vote-comment")),
-                                Json{{"comment", toStd(id)}, {"action", toStd(action)}});
-        const Json answer = co_await std::move(request);
-        if (self) {
-            if (const Json *votes = obj(field(answer, "votes"))) {
-                likes_ = integer(field(*votes, "like")).value_or(likes_);
-                dislikes_ = integer(field(*votes, "dislike")).value_or(dislikes_);
-            } else if (action == QLatin1String("like")) {
-                ++likes_;
-            } else {
-                ++dislikes_;
+    const QString url = routeOf(session(), QStringLiteral("vote-comment"));
+    auto voting = runPageAction(
+        this, &CommentItemState::voting_, &CommentItemState::itemChanged,
+        [url, id, action] {
+            return postForm(url, Json{{"comment", toStd(id)}, {"action", toStd(action)}});
+        },
+        [id, action](CommentItemState *self, const Json &answer) {
+            if (self) {
+                if (const Json *votes = obj(field(answer, "votes"))) {
+                    self->likes_ = integer(field(*votes, "like")).value_or(self->likes_);
+                    self->dislikes_ = integer(field(*votes, "dislike")).value_or(self->dislikes_);
+                } else if (action == QLatin1String("like")) {
+                    ++self->likes_;
+                } else {
+                    ++self->dislikes_;
+                }
+                self->myVote_ = action;
+                self->votedHere_ = true;
+                emit self->itemChanged();
             }
-            myVote_ = action;
-            votedHere_ = true;
-        }
-        // Kept even when the item has gone: the vote was counted.
-        if (storage) {
-            Json votes = storage->getObject(commentVotesKey);
-            if (!votes.is_object())
-                votes = Json::object();
-            votes[toStd(id)] = toStd(action);
-            storage->set(commentVotesKey, std::move(votes));
-        }
-    } catch (...) {
-        toast().show(QStringLiteral("ثبت رای ممکن نشد"));
-    }
-    if (self) {
-        self->voting_ = false;
-        emit self->itemChanged();
-    }
+            // Kept even when the item has gone: the vote was counted.
+            if (storage) {
+                Json votes = storage->getObject(commentVotesKey);
+                if (!votes.is_object())
+                    votes = Json::object();
+                votes[toStd(id)] = toStd(action);
+                storage->set(commentVotesKey, std::move(votes));
+            }
+        },
+        {.whenGone = WhenGone::AnswerAndToast,
+         .failureText = QStringLiteral("ثبت رای ممکن نشد"),
+         .serverMessage = false});
+    co_await std::move(voting);
 }
 
 void CommentItemState::remove()
@@ -481,34 +470,28 @@ QCoro::Task<> CommentItemState::removeComment()
 {
     if (removing_ || !comment_.canDelete)
         co_return;
-    removing_ = true;
-    emit itemChanged();
-    QPointer<CommentItemState> self(this);
     const QString id = comment_.id;
-    auto question = DialogService::instance()->confirm(QStringLiteral("حذف"), QStringLiteral("این نظر حذف شود؟"));
-    const bool confirmed = co_await std::move(question);
-    if (!self)
-        co_return;
-    if (confirmed) {
-        try {
+    const QPointer<CommentItemState> item(this);
+    auto action = runPageAction(
+        this, &CommentItemState::removing_, &CommentItemState::itemChanged,
+        [item, id]() -> QCoro::Task<std::optional<Json>> {
+            auto question =
+                DialogService::instance()->confirm(QStringLiteral("حذف"), QStringLiteral("این نظر حذف شود؟"));
+            const bool confirmed = co_await std::move(question);
+            if (!confirmed || !item)
+                co_return std::nullopt;
             auto request =
-                postForm(routeOf(session(), QStringLiteral("delete-comment")), Json{{"commentId", toStd(id)}});
-            const Json answer = co_await std::move(request);
-            if (self) {
-                const ActionAnswer outcome = readAction(answer, QStringLiteral("نظر حذف شد"));
-                toast().show(outcome.toast);
-                if (!outcome.refused)
-                    emit self->listStale();
-            }
-        } catch (...) {
-            if (self)
-                toast().show(QStringLiteral("خطا در حذف نظر"));
-        }
-    }
-    if (self) {
-        self->removing_ = false;
-        emit self->itemChanged();
-    }
+                postForm(routeOf(item->session(), QStringLiteral("delete-comment")), Json{{"commentId", toStd(id)}});
+            co_return co_await std::move(request);
+        },
+        [](CommentItemState *self, const Json &answer) {
+            const ActionAnswer outcome = readAction(answer, QStringLiteral("نظر حذف شد"));
+            toast().show(outcome.toast);
+            if (!outcome.refused)
+                emit self->listStale();
+        },
+        {.failureText = QStringLiteral("خطا در حذف نظر"), .serverMessage = false});
+    co_await std::move(action);
 }
 
 } // namespace velmora

@@ -7,9 +7,8 @@
 #include "core/net/request.h"
 #include "core/query/actions.h"
 #include "core/store/storage.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
-
-#include <QPointer>
 
 namespace velmora {
 
@@ -103,38 +102,36 @@ QCoro::Task<> RatingState::submit()
         co_return;
     }
     const int star = *selected_;
-    busy_ = true;
-    emit changed();
-
-    QPointer<RatingState> self(this);
     SessionLink *session = session_ ? session_ : sessionLink.data();
     const QString route = session ? session->route(QStringLiteral("user-postRate")).value_or(QString()) : QString();
     const QString url = withQuery(
         route, {{QStringLiteral("postID"), QString::number(postId_)}, {QStringLiteral("rate"), QString::number(star)}});
-    try {
-        PostOptions options;
-        options.body = Json::object();
-        auto request = velmora::post(url, std::move(options));
-        const Json answer = co_await std::move(request);
-        // The service's word first; a refusal without one is no success.
-        const ActionAnswer outcome = readAction(answer, QStringLiteral("رأی شما با موفقیت ثبت شد"));
-        toast().show(outcome.toast);
-        // The device has voted even when the user left the page meanwhile.
-        if (!outcome.refused && storage)
-            storage->set(key, QString::number(star).toStdString());
-        if (!outcome.refused && self) {
+    auto action = runPageAction(
+        this, &RatingState::busy_, &RatingState::changed,
+        [url] {
+            PostOptions options;
+            options.body = Json::object();
+            return velmora::post(url, std::move(options));
+        },
+        [key, star](RatingState *self, const Json &answer) {
+            // The service's word first; a refusal without one is no success.
+            const ActionAnswer outcome = readAction(answer, QStringLiteral("رأی شما با موفقیت ثبت شد"));
+            toast().show(outcome.toast);
+            if (outcome.refused)
+                return;
+            // The device has voted even when the user left the page meanwhile.
+            if (storage)
+                storage->set(key, QString::number(star).toStdString());
+            if (!self)
+                return;
             if (auto rate = str(field(answer, "rate")))
                 self->value_ = rate;
             self->count_ = integer(field(answer, "rateCount")).value_or(self->count_ + 1);
             self->selected_.reset();
-        }
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
-    if (self) {
-        self->busy_ = false;
-        emit self->changed();
-    }
+            emit self->changed();
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(action);
 }
 
 } // namespace velmora
