@@ -15,11 +15,6 @@
 #include <optional>
 
 #include <memory>
-#include <mutex>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace velmora {
 
@@ -242,17 +237,10 @@ bool NetImageProvider::hasDecoded(const QString &url, const QSize &requestedSize
 
 NetImageProvider::NetImageProvider()
 {
-#if defined(__GLIBC__)
-    // Every decode allocates buffers of a few hundred KiB. glibc maps and
-    // unmaps each of them anew, and the page faults cost more than the
-    // decoding of a poster; keeping them in the heap halves the work of
-    // serving pictures from the cache.
-    static std::once_flag tuned;
-    std::call_once(tuned, [] {
-        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
-#endif
+    // No allocator tuning: glibc's own threshold already keeps decode-sized
+    // buffers in the heap once the first of them has been freed, and gives
+    // back what lies above twice that size. A fixed 64 MiB trim threshold
+    // kept up to that much freed memory in every thread's arena.
 }
 
 QQuickImageResponse *NetImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
