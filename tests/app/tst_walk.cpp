@@ -257,7 +257,7 @@ void TestWalk::initTestCase()
     AppLog::init(support);
     storage = velmora::waitFor(Storage::open(support, this));
     startup::initImageCache(home_.filePath(QStringLiteral("cache/images")));
-    startup::initDownloadManager(support, folder);
+    velmora::waitFor(startup::initDownloadManager(support, folder));
     startup::fillAddDownloadsHook();
     startup::fillSettingsHooks();
     startup::fillExpiredDownloadHook();
