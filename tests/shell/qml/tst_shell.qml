@@ -376,15 +376,15 @@ Item {
         // with the focus on the holder and on a button of the page; with a
         // modifier they stay the shortcuts'.
         function test_scrollKeysMoveThePage() {
-            skip("the top page does not take the scroll keys from the shortcut holder yet")
             const shell = createTemporaryObject(shellComponent, scene)
             const holder = holderOf(shell)
             router.push("/title/abc")
             const page = topPage(shell)
             tryCompare(page, "opacity", 1)
             const view = createTemporaryObject(longPage, page)
+            // The column is laid out at the next polish.
+            tryVerify(() => view.contentHeight - view.height > view.height)
             const max = view.contentHeight - view.height
-            verify(max > view.height)
             verify(holder.activeFocus)
             keyClick(Qt.Key_PageDown)
             compare(view.contentY, view.height - 40)
