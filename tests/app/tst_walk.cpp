@@ -194,6 +194,7 @@ private slots:
     void edges();
     void scrollKeys_data();
     void scrollKeys();
+    void homeSearchByKeys();
 
 private:
     void signIn(bool signedIn);
@@ -727,6 +728,48 @@ void TestWalk::scrollKeys()
     QVERIFY(scroll->property("contentY").toReal() > paged);
     QTest::keyClick(window_.get(), Qt::Key_Home);
     QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
+void TestWalk::homeSearchByKeys()
+{
+    // The home page's search panel by keys alone: Enter on a field opens
+    // its choices, Tab reaches a choice and Space picks it (a single field
+    // closes), Enter on the search button runs the search.
+    closeDialogs();
+    signIn(true);
+    useSize(QSize(1000, 700));
+    open(QStringLiteral("/"));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = revealItem(QStringLiteral("searchField_sort"))));
+    waitSettled(window_.get(), topPage());
+    QVERIFY(field->activeFocusOnTab());
+    field->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTRY_VERIFY(openDialog());
+    QObject *dialog = openDialog();
+    QTRY_COMPARE(dialog->property("opacity").toReal(), 1.0);
+    const auto focusedChoice = [this] {
+        QQuickItem *focused = window_->activeFocusItem();
+        return focused && QByteArray(focused->metaObject()->className()).startsWith("OptionRow")
+            && !focused->property("ticked").toBool();
+    };
+    for (int i = 0; i < 12 && !focusedChoice(); ++i)
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QVERIFY2(focusedChoice(), "Tab reaches no choice of the field");
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_VERIFY(!openDialog());
+    QTRY_VERIFY(field->property("fieldActive").toBool());
+    QQuickItem *button = revealItem(QStringLiteral("homeSearchButton"));
+    QVERIFY(button);
+    QVERIFY(button->activeFocusOnTab());
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    AppRouter *router = RouterScope::instance()->router();
+    QTRY_VERIFY2(router->currentLocation().startsWith(QLatin1String("/search?"))
+                     && router->currentLocation().contains(QLatin1String("sort=")),
+                 qPrintable(router->currentLocation()));
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }

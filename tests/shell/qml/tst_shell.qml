@@ -127,6 +127,21 @@ Item {
             verify(!back.interactive)
         }
 
+        // The logo and name go home by keys too: a Tab stop after the back
+        // button, pressed with Enter or Space.
+        function test_homeLinkByKeys() {
+            const bar = createTemporaryObject(titleBarComponent, scene, { width: 1280 })
+            const home = find(bar, "homeLink")
+            verify(home.activeFocusOnTab)
+            router.push("/movies")
+            home.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(router.currentLocation, "/")
+            router.push("/series")
+            keyClick(Qt.Key_Space)
+            compare(router.currentLocation, "/")
+        }
+
         function test_shortcutsMatchModifiersExactly() {
             const shell = createTemporaryObject(shellComponent, scene)
             const holder = find(shell, "shortcutHolder")
