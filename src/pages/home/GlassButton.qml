@@ -13,6 +13,21 @@ Rectangle {
 
     readonly property color foreground: active ? "#F5C518" : "white"
 
+    function press() {
+        const act = button.action
+        if (typeof act === "function")
+            act()
+    }
+
+    // Tab reaches a button that acts; Enter or Space presses it.
+    activeFocusOnTab: typeof action === "function"
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            button.press()
+            event.accepted = true
+        }
+    }
+
     width: row.implicitWidth + 32
     height: 40
     radius: 8
@@ -45,10 +60,11 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            const act = button.action
-            if (typeof act === "function")
-                act()
-        }
+        onClicked: button.press()
+    }
+    // Drawn on the always-dark hero: the dark set's focus colour.
+    FocusRing {
+        controlRadius: button.radius
+        colors: Theme.darkColors
     }
 }

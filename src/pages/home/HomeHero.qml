@@ -109,7 +109,9 @@ Item {
                 visible: contents.showsPicker
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                transformOrigin: Item.Left
+                // Shrunk towards the end edge it is anchored to, whichever
+                // side that is.
+                transformOrigin: LayoutMirroring.enabled ? Item.Left : Item.Right
                 scale: Math.min(1, contents.height / Math.max(1, implicitHeight))
                 posts: heroState.posts
                 index: heroState.carousel.index

@@ -129,6 +129,27 @@ Item {
             compare(router.currentLocation, "/title/5")
         }
 
+        // By keys: Tab reaches the card, then its remove button; Space on the
+        // button removes without opening the title, Enter on the card opens it.
+        function test_removeByKeys() {
+            const card = createTemporaryObject(posterCard, scene, { removeAction: scene.remove })
+            const button = findChild(card, "removeButton")
+            card.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(button.activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(scene.removals, 1)
+            compare(router.currentLocation, "/")
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(card.activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(scene.removals, 1)
+            compare(router.currentLocation, "/title/5")
+            // Without a remove action there is no stop.
+            const plain = createTemporaryObject(posterCard, scene)
+            verify(!findChild(plain, "removeButton").activeFocusOnTab)
+        }
+
         function test_hoverFadesOverlayAndRaisesFrame() {
             const card = createTemporaryObject(posterCard, scene, { genre: "درام" })
             // The overlay exists only while it shows.
