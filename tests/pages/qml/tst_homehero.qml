@@ -1,0 +1,69 @@
+import QtQuick
+import QtTest
+import Velmora.Ui
+import Velmora.Pages.Home
+import Velmora.Testing
+
+// PageSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
+// The home hero's texts and icons read in both themes over its brightest
+// backing: a white poster behind the fade, measured on the drawn pixels.
+Item {
+    id: scene
+    width: 1000
+    height: 430
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    Component {
+        id: heroComponent
+        HomeHero { width: scene.width }
+    }
+
+    TestCase {
+        name: "HomeHero"
+        when: windowShown
+
+        function cleanup() {
+            Theme.apply(true)
+            PageSupport.signOut()
+        }
+
+        function test_textsReadOverAWhitePoster_data() {
+            return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
+        }
+        function test_textsReadOverAWhitePoster(data) {
+            Theme.apply(data.dark)
+            PageSupport.signIn()
+            const hero = createTemporaryObject(heroComponent, scene)
+            tryVerify(() => findChild(hero, "heroBand").visible, 20000)
+            // The background and the poster have their picture, the slide has risen in.
+            tryVerify(() => {
+                const pictures = []
+                const walk = (item) => {
+                    if (item.objectName === "netPicture")
+                        pictures.push(item)
+                    for (let i = 0; i < item.children.length; ++i)
+                        walk(item.children[i])
+                }
+                walk(hero)
+                return pictures.length >= 2 && pictures.every(p => p.status === PictureItem.Ready)
+            }, 20000)
+            const title = findChild(hero, "heroTitle")
+            tryCompare(title, "text", "فیلم روشن", 20000)
+            tryVerify(() => {
+                for (let item = title; item && item !== hero; item = item.parent)
+                    if (item.opacity < 1)
+                        return false
+                return true
+            }, 20000)
+            verify(findChild(hero, "heroPlot").visible)
+            waitForRendering(hero)
+
+            const info = title.parent
+            compare(PageSupport.unreadableTexts(info), [])
+        }
+    }
+}
