@@ -53,6 +53,7 @@ Item {
 
         function initTestCase() { router = RouterContext.start() }
         function cleanupTestCase() { RouterContext.stop() }
+        function cleanup() { Theme.apply(true) }
         function init() {
             scene.removals = 0
             if (router.canGoBack)
@@ -148,13 +149,32 @@ Item {
             tryVerify(() => findChild(card, "cardOverlay") === null)
         }
 
-        function test_missingThumbnailShowsFallback() {
+        // The fall-back poster belongs to the page it stands on: a drawing
+        // close to the theme's surface in both themes, the dark one wherever
+        // the backdrop stays dark.
+        function test_missingThumbnailShowsFallback_data() {
+            return [
+                { tag: "dark", dark: true, backdrop: undefined, file: "assets/img/noimage.jpg" },
+                { tag: "light", dark: false, backdrop: undefined, file: "assets/img/noimage-light.jpg" },
+                { tag: "light on a dark backdrop", dark: false, backdrop: true, file: "assets/img/noimage.jpg" },
+            ]
+        }
+        function test_missingThumbnailShowsFallback(data) {
+            Theme.apply(data.dark)
             const card = createTemporaryObject(posterCard, scene, { thumbnail: "" })
+            if (data.backdrop !== undefined)
+                card.picture.darkBackdrop = data.backdrop
             verify(card.picture.showsFallback)
             const fallback = findChild(card, "fallbackPicture")
             verify(fallback.visible)
             tryCompare(fallback, "status", PictureItem.Ready)
-            verify(String(fallback.source).endsWith("assets/img/noimage.jpg"))
+            verify(String(fallback.source).endsWith(data.file), String(fallback.source))
+            waitForRendering(card)
+            // A corner of the drawing against the surface the backdrop has.
+            const surface = data.backdrop ? Theme.darkColors.surface : Theme.colors.surface
+            const at = fallback.mapToItem(card, 8, 8)
+            const ratio = TestHooks.contrast(grabImage(card).pixel(at.x, at.y), surface)
+            verify(ratio < 1.5, "the fall-back stands " + ratio.toFixed(2) + ":1 off the surface")
         }
 
         function test_failedPictureShowsFallback() {
