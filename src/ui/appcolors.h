@@ -49,7 +49,7 @@ public:
 
     // Not roles: the fixed accents as this set draws them as text, icons and
     // focus rings on its own surfaces (background, chrome, surface, raised),
-    // each at 4.5:1 or more there. The dark set keeps the accents themselves
+    // each at 4.5:1 or more there, and on the status chips' tints of them. The dark set keeps the accents themselves
     // where they reach that; the light set has darker variants, since the
     // accents were chosen for dark surfaces (gold on light grey is 1.4:1).
     QColor orangeText; // links, mentions, labels, the focus ring
