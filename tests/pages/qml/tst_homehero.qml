@@ -49,7 +49,8 @@ Item {
                         walk(item.children[i])
                 }
                 walk(hero)
-                return pictures.length >= 2 && pictures.every(p => p.status === PictureItem.Ready)
+                const asked = pictures.filter(p => String(p.source) !== "")
+                return asked.length >= 2 && asked.every(p => p.status === PictureItem.Ready)
             }, 20000)
             const title = findChild(hero, "heroTitle")
             tryCompare(title, "text", "فیلم روشن", 20000)

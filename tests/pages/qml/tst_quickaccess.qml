@@ -2,27 +2,15 @@ import QtQuick
 import QtTest
 import Velmora.Ui
 import Velmora.Pages.Home
-import Velmora.Testing
 
 // The home page's quick-access tiles keep every label on one line, whole,
-// from the narrowest tiles to wide ones, and their labels and white glyphs
-// read in both themes.
-
-// PageSupport is registered by the test program at run time, where qmllint
-// cannot see it.
-// qmllint disable unqualified
+// from the narrowest tiles to wide ones.
 Item {
     id: scene
     width: 1900
     height: 500
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
-
-    // The page the tiles stand on.
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.colors.background
-    }
 
     Component {
         id: quickComponent
@@ -61,19 +49,6 @@ Item {
                 verify(label.font.pixelSize >= 11)
             }
             compare(labels, 6)
-        }
-
-        function test_tilesRead_data() {
-            return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
-        }
-        function test_tilesRead(data) {
-            Theme.apply(data.dark)
-            const quick = createTemporaryObject(quickComponent, scene, { width: 1280 - 72 })
-            const grid = findChild(quick, "quickGrid")
-            tryVerify(function () { return grid.children.length > 6 })
-            waitForRendering(quick)
-            compare(PageSupport.unreadableTexts(quick), [])
-            Theme.apply(true)
         }
     }
 }

@@ -2,11 +2,11 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
-class QQuickItem;
 
 namespace velmora::testing {
 
