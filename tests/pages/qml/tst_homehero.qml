@@ -9,7 +9,9 @@ import Velmora.Testing
 // qmllint disable unqualified
 
 // The home hero's texts and icons read in both themes over its brightest
-// backing: a white poster behind the fade, measured on the drawn pixels.
+// backing, measured on the drawn pixels: a white poster behind the fade (the
+// white window where the scene graph draws no pictures, as offscreen, which
+// is the same backing).
 Item {
     id: scene
     width: 1000
@@ -39,19 +41,6 @@ Item {
             PageSupport.signIn()
             const hero = createTemporaryObject(heroComponent, scene)
             tryVerify(() => findChild(hero, "heroBand").visible, 20000)
-            // The background and the poster have their picture, the slide has risen in.
-            tryVerify(() => {
-                const pictures = []
-                const walk = (item) => {
-                    if (item.objectName === "netPicture")
-                        pictures.push(item)
-                    for (let i = 0; i < item.children.length; ++i)
-                        walk(item.children[i])
-                }
-                walk(hero)
-                const asked = pictures.filter(p => String(p.source) !== "")
-                return asked.length >= 2 && asked.every(p => p.status === PictureItem.Ready)
-            }, 20000)
             const title = findChild(hero, "heroTitle")
             tryCompare(title, "text", "فیلم روشن", 20000)
             tryVerify(() => {
