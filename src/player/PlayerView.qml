@@ -267,17 +267,20 @@ FocusScope {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
 
-        // Transparent at the top edge, dark enough from the seek bar down for
-        // the texts and icons to read over a white frame.
+        // Transparent at the top edge and light above the seek bar, where
+        // the subtitles stand; dark enough from the controls row down for its
+        // texts and icons to read over a white frame.
         Rectangle {
             id: bottomScrim
             objectName: "bottomScrim"
             anchors.fill: parent
-            readonly property real controlsTop: Math.max(0, Math.min(1, bottomColumn.y / Math.max(1, height)))
+            readonly property real seekTop: Math.max(0, Math.min(1, bottomColumn.y / Math.max(1, height)))
+            readonly property real rowTop: Math.max(seekTop, Math.min(1, (bottomColumn.y + controlsRow.y)
+                                                                         / Math.max(1, height)))
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: bottomScrim.controlsTop * 0.5; color: Qt.rgba(0, 0, 0, 0.3) }
-                GradientStop { position: bottomScrim.controlsTop; color: Qt.rgba(0, 0, 0, 0.7) }
+                GradientStop { position: bottomScrim.seekTop; color: Qt.rgba(0, 0, 0, 0.82 * bottomScrim.seekTop) }
+                GradientStop { position: bottomScrim.rowTop; color: Qt.rgba(0, 0, 0, 0.7) }
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.82) }
             }
         }
@@ -301,6 +304,7 @@ FocusScope {
             }
 
             RowLayout {
+                id: controlsRow
                 objectName: "controlsRow"
                 Layout.fillWidth: true
                 spacing: 0
