@@ -111,7 +111,7 @@ Item {
                             width: 18
                             height: 18
                             radius: 4
-                            color: state.spoiler ? Theme.brandRed : "transparent"
+                            color: state.spoiler ? Theme.brandFill : "transparent"
                             border.width: state.spoiler ? 0 : 1.5
                             border.color: Theme.colors.borderStrong
 

@@ -99,7 +99,7 @@ Item {
                         implicitWidth: staffText.implicitWidth + 14
                         implicitHeight: 20
                         radius: 10
-                        color: Theme.brandRed
+                        color: Theme.brandFill
 
                         Text {
                             id: staffText

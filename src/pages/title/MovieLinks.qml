@@ -101,7 +101,7 @@ Column {
                             radius: 8
                             anchors.verticalCenter: parent.verticalCenter
                             color: row.button === "unavailable" ? Theme.colors.raised
-                                 : row.button === "subscribe" ? Theme.orange : Theme.brandRed
+                                 : row.button === "subscribe" ? Theme.orange : Theme.brandFill
                             HoverBox {
                                 objectName: "mainButton"
                                 anchors.fill: parent
@@ -228,7 +228,7 @@ Column {
                                         objectName: "playOnlineIcon"
                                         anchors.verticalCenter: parent.verticalCenter
                                         glyph: Icons.PlayCircle
-                                        color: Theme.brandRed
+                                        color: Theme.colors.brandText
                                     }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter

@@ -86,9 +86,9 @@ Column {
                 width: Math.max(96, tabColumn.implicitWidth + 28)
                 height: tabColumn.implicitHeight + 16
                 radius: 10
-                color: selected ? "#FB3A3A" : tabArea.containsMouse ? Theme.colors.raised : Theme.colors.surface
+                color: selected ? Theme.brandFill : tabArea.containsMouse ? Theme.colors.raised : Theme.colors.surface
                 border.width: 1
-                border.color: selected ? "#FB3A3A" : tabArea.containsMouse ? Theme.colors.borderStrong
+                border.color: selected ? Theme.brandFill : tabArea.containsMouse ? Theme.colors.borderStrong
                                                                            : Theme.colors.border
                 Column {
                     id: tabColumn
@@ -281,7 +281,7 @@ Column {
                                     width: visible ? 40 : 0
                                     height: parent.height
                                     radius: 8
-                                    color: "#FB3A3A"
+                                    color: Theme.brandFill
                                     Icon {
                                         anchors.centerIn: parent
                                         glyph: FilledIcons.Play
@@ -323,7 +323,7 @@ Column {
                                 }
                                 Row {
                                     spacing: 6
-                                    Icon { anchors.verticalCenter: parent.verticalCenter; glyph: foot.modelData.glyph; size: 15; color: Theme.orange }
+                                    Icon { anchors.verticalCenter: parent.verticalCenter; glyph: foot.modelData.glyph; size: 15; color: Theme.colors.orangeText }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: Rtl.text(foot.modelData.label)

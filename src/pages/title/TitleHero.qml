@@ -109,6 +109,7 @@ Item {
             radius: 12
             url: hero.view.thumbnail
             fallback: "qrc:/Velmora/Ui/assets/img/noimage.jpg"
+            darkBackdrop: true
         }
 
         Column {

@@ -16,8 +16,8 @@ Item {
 
     signal tapped()
 
-    readonly property color tone: active ? Theme.orange
-                                         : hover.hovered ? (danger ? Theme.dangerRed : Theme.colors.text)
+    readonly property color tone: active ? Theme.colors.orangeText
+                                         : hover.hovered ? (danger ? Theme.colors.dangerText : Theme.colors.text)
                                                          : Theme.colors.textDim
 
     implicitWidth: row.implicitWidth + 8

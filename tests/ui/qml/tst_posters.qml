@@ -53,6 +53,7 @@ Item {
 
         function initTestCase() { router = RouterContext.start() }
         function cleanupTestCase() { RouterContext.stop() }
+        function cleanup() { Theme.apply(true) }
         function init() {
             scene.removals = 0
             if (router.canGoBack)
@@ -169,13 +170,26 @@ Item {
             tryVerify(() => findChild(card, "cardOverlay") === null)
         }
 
-        function test_missingThumbnailShowsFallback() {
+        // The fall-back poster belongs to the page it stands on: the light
+        // drawing in the light theme, the dark one in the dark theme and
+        // wherever the backdrop stays dark.
+        function test_missingThumbnailShowsFallback_data() {
+            return [
+                { tag: "dark", dark: true, backdrop: undefined, file: "assets/img/noimage.jpg" },
+                { tag: "light", dark: false, backdrop: undefined, file: "assets/img/noimage-light.jpg" },
+                { tag: "light on a dark backdrop", dark: false, backdrop: true, file: "assets/img/noimage.jpg" },
+            ]
+        }
+        function test_missingThumbnailShowsFallback(data) {
+            Theme.apply(data.dark)
             const card = createTemporaryObject(posterCard, scene, { thumbnail: "" })
+            if (data.backdrop !== undefined)
+                card.picture.darkBackdrop = data.backdrop
             verify(card.picture.showsFallback)
             const fallback = findChild(card, "fallbackPicture")
             verify(fallback.visible)
             tryCompare(fallback, "status", PictureItem.Ready)
-            verify(String(fallback.source).endsWith("assets/img/noimage.jpg"))
+            verify(String(fallback.source).endsWith(data.file), String(fallback.source))
         }
 
         function test_failedPictureShowsFallback() {
