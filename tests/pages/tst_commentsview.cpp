@@ -193,7 +193,6 @@ void TestCommentsView::scrollTo(qreal fraction)
 
 void TestCommentsView::onlyCommentsInSightHaveViews()
 {
-    QSKIP("A comment's head row is polished again while the list settles its height: still open");
     // The section is as tall as all its comments…
     auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
     QTRY_VERIFY(section->height() > commentCount * 40);
@@ -218,9 +217,6 @@ void TestCommentsView::commentsWhereThePageShowsThem_data()
 void TestCommentsView::commentsWhereThePageShowsThem()
 {
     QFETCH(qreal, fraction);
-    if (fraction == 1.0)
-        QSKIP("At the very end the list's estimated height has not settled yet: the comments do not come to rest in "
-              "place");
     // The estimate of the comments' height settles as the page scrolls:
     // scrolled again until every line of the list in sight shows a comment
     // (or the gap between two) and the comments follow each other in order.
@@ -256,7 +252,6 @@ void TestCommentsView::commentsWhereThePageShowsThem()
 
 void TestCommentsView::stateOutlivesItsView()
 {
-    QSKIP("A comment's head row is polished again while the list settles its height: still open");
     CommentItemState *first = state->stateAt(0);
     QVERIFY(first->covered());
     first->reveal();

@@ -29,13 +29,6 @@ Item {
 
     implicitHeight: card.implicitHeight
 
-    CommentItemState {
-        id: ownState
-        depth: commentItem.depth
-        source: commentItem.commentState ? null : commentItem.source
-        onListStale: commentItem.listStale()
-    }
-
     Rectangle {
         id: card
         width: parent.width
@@ -52,7 +45,11 @@ Item {
             color: Theme.colors.border
         }
 
-        RowLayout {
+        // Positioners, not layouts: the body's heights follow its width
+        // (wrapped text, the spoiler cover), and a layout that has set that
+        // width keeps the heights it read before, so the comment would stand
+        // taller than it is until something lays it out again.
+        Row {
             id: row
             x: commentItem.nested ? 0 : 16
             y: commentItem.nested ? 12 : 16
@@ -60,9 +57,8 @@ Item {
             spacing: 12
 
             Rectangle {
-                Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: 36
-                Layout.preferredHeight: 36
+                width: 36
+                height: 36
                 radius: 18
                 color: Theme.colors.raised
                 clip: true
@@ -74,20 +70,24 @@ Item {
                 }
             }
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
+            Column {
+                id: body
+                width: row.width - 36 - row.spacing
                 spacing: 6
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: body.width
                     spacing: 8
 
                     Text {
                         text: commentItem.shown.author
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        Layout.maximumWidth: row.width * 0.5
+                        // Half of what the item is given, not of the
+                        // row laid out around it: the row's size follows
+                        // this text's, so a share of the row would chase
+                        // its own width.
+                        Layout.maximumWidth: commentItem.width * 0.5
                         font.pixelSize: 13
                         font.bold: true
                         font.family: Theme.textFamily
@@ -127,27 +127,27 @@ Item {
                 SpoilerGlass {
                     objectName: "spoilerGlass"
                     visible: commentItem.shown.covered
-                    Layout.fillWidth: true
+                    width: body.width
                     text: commentItem.shown.content
                     onTapped: commentItem.shown.reveal()
                 }
 
                 TextEdit {
-                    id: body
+                    id: content
                     objectName: "commentContent"
                     visible: !commentItem.shown.covered
-                    Layout.fillWidth: true
+                    width: body.width
                     // "@name " of a reply in orange, then the content, on one
                     // line of plain text that the state writes.
-                    function rewrite() { commentItem.shown.writeBody(body.textDocument, Theme.colors.orangeText) }
+                    function rewrite() { commentItem.shown.writeBody(content.textDocument, Theme.colors.orangeText) }
                     Component.onCompleted: rewrite()
                     Connections {
                         target: commentItem.shown
-                        function onCommentChanged() { body.rewrite() }
+                        function onCommentChanged() { content.rewrite() }
                     }
                     Connections {
                         target: commentItem
-                        function onShownChanged() { body.rewrite() }
+                        function onShownChanged() { content.rewrite() }
                     }
                     textFormat: TextEdit.PlainText
                     readOnly: true
@@ -160,7 +160,7 @@ Item {
                 }
 
                 Flow {
-                    Layout.fillWidth: true
+                    width: body.width
                     spacing: 10
 
                     VoteButton {
@@ -204,7 +204,7 @@ Item {
                     objectName: "replyForm"
                     active: commentItem.shown.replying
                     visible: active
-                    Layout.fillWidth: true
+                    width: body.width
                     source: "CommentForm.qml"
                     onLoaded: {
                         const form = replyForm.item as CommentForm
@@ -226,7 +226,7 @@ Item {
 
                         required property var modelData
 
-                        Layout.fillWidth: true
+                        width: body.width
                         Component.onCompleted: setSource(Qt.resolvedUrl("CommentItem.qml"), {
                             commentState: reply.modelData,
                             postId: commentItem.postId,
@@ -237,5 +237,14 @@ Item {
                 }
             }
         }
+    }
+
+    // Last, so that the views above, which read it, go before it when the
+    // item is torn down.
+    CommentItemState {
+        id: ownState
+        depth: commentItem.depth
+        source: commentItem.commentState ? null : commentItem.source
+        onListStale: commentItem.listStale()
     }
 }
