@@ -25,6 +25,8 @@ Item {
     // list reloads.
     signal listStale()
 
+    // Null while the list lets a view go after the state it showed (a
+    // reload, the page torn down): the views below read it with a default.
     readonly property CommentItemState shown: commentItem.commentState ? commentItem.commentState : ownState
 
     implicitHeight: card.implicitHeight
@@ -65,7 +67,7 @@ Item {
 
                 NetPicture {
                     anchors.fill: parent
-                    url: commentItem.shown.gravatar
+                    url: commentItem.shown?.gravatar ?? ""
                     radius: 18
                 }
             }
@@ -80,7 +82,7 @@ Item {
                     spacing: 8
 
                     Text {
-                        text: commentItem.shown.author
+                        text: commentItem.shown?.author ?? ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         // Half of what the item is given, not of the
@@ -95,7 +97,7 @@ Item {
                     }
                     Rectangle {
                         objectName: "staffBadge"
-                        visible: commentItem.shown.staff
+                        visible: commentItem.shown?.staff ?? false
                         implicitWidth: staffText.implicitWidth + 14
                         implicitHeight: 20
                         radius: 10
@@ -112,8 +114,8 @@ Item {
                         }
                     }
                     Text {
-                        visible: commentItem.shown.timeText !== ""
-                        text: Rtl.text(commentItem.shown.timeText)
+                        visible: (commentItem.shown?.timeText ?? "") !== ""
+                        text: Rtl.text(commentItem.shown?.timeText ?? "")
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.family: Theme.textFamily
@@ -126,20 +128,20 @@ Item {
 
                 SpoilerGlass {
                     objectName: "spoilerGlass"
-                    visible: commentItem.shown.covered
+                    visible: commentItem.shown?.covered ?? false
                     width: body.width
-                    text: commentItem.shown.content
+                    text: commentItem.shown?.content ?? ""
                     onTapped: commentItem.shown.reveal()
                 }
 
                 TextEdit {
                     id: content
                     objectName: "commentContent"
-                    visible: !commentItem.shown.covered
+                    visible: !(commentItem.shown?.covered ?? true)
                     width: body.width
                     // "@name " of a reply in orange, then the content, on one
                     // line of plain text that the state writes.
-                    function rewrite() { commentItem.shown.writeBody(content.textDocument, Theme.colors.orangeText) }
+                    function rewrite() { if (commentItem.shown) commentItem.shown.writeBody(content.textDocument, Theme.colors.orangeText) }
                     Component.onCompleted: rewrite()
                     Connections {
                         target: commentItem.shown
@@ -166,19 +168,19 @@ Item {
                     VoteButton {
                         objectName: "likeButton"
                         icon: Icons.ThumbsUp
-                        label: commentItem.shown.likesLabel
+                        label: commentItem.shown?.likesLabel ?? ""
                         tooltip: "موافقم"
-                        active: commentItem.shown.myVote === "like"
-                        enabledAction: !commentItem.shown.voting
+                        active: commentItem.shown?.myVote === "like"
+                        enabledAction: !(commentItem.shown?.voting ?? true)
                         onTapped: commentItem.shown.vote("like")
                     }
                     VoteButton {
                         objectName: "dislikeButton"
                         icon: Icons.ThumbsDown
-                        label: commentItem.shown.dislikesLabel
+                        label: commentItem.shown?.dislikesLabel ?? ""
                         tooltip: "مخالفم"
-                        active: commentItem.shown.myVote === "dislike"
-                        enabledAction: !commentItem.shown.voting
+                        active: commentItem.shown?.myVote === "dislike"
+                        enabledAction: !(commentItem.shown?.voting ?? true)
                         onTapped: commentItem.shown.vote("dislike")
                     }
                     VoteButton {
@@ -189,11 +191,11 @@ Item {
                     }
                     VoteButton {
                         objectName: "deleteButton"
-                        visible: commentItem.shown.canDelete
+                        visible: (commentItem.shown?.canDelete ?? false)
                         icon: Icons.Trash
                         label: "حذف"
                         danger: true
-                        enabledAction: !commentItem.shown.removing
+                        enabledAction: !(commentItem.shown?.removing ?? true)
                         onTapped: commentItem.shown.remove()
                     }
                 }
@@ -202,7 +204,7 @@ Item {
                 Loader {
                     id: replyForm
                     objectName: "replyForm"
-                    active: commentItem.shown.replying
+                    active: commentItem.shown?.replying ?? false
                     visible: active
                     width: body.width
                     source: "CommentForm.qml"
@@ -219,7 +221,7 @@ Item {
                 }
 
                 Repeater {
-                    model: commentItem.shown.replyStates
+                    model: commentItem.shown?.replyStates ?? []
 
                     Loader {
                         id: reply
