@@ -47,17 +47,40 @@ public:
             return r;
         });
         const std::string poster = service_.url(QStringLiteral("/poster.png")).toStdString();
-        service_.routeJson(QStringLiteral("/r/post-single"),
-                           Json{{"posts",
-                                 Json::array({Json{{"ID", 5},
-                                                   {"postType", "movie"},
-                                                   {"post_title", "فیلم نمونه"},
-                                                   {"movie_name", "Sample"},
-                                                   {"thumbnail", poster},
-                                                   {"imdb_score", "7.5"},
-                                                   {"userRate", "3.5"},
-                                                   {"userRateCount", "12"},
-                                                   {"trailer", "https://cdn.example/t.mp4"}}})}});
+        // Post 5 is that film; post 6 a series of two seasons, its links
+        // open to a signed-in user.
+        const Json filmAnswer = Json{{"posts",
+                                      Json::array({Json{{"ID", 5},
+                                                        {"postType", "movie"},
+                                                        {"post_title", "فیلم نمونه"},
+                                                        {"movie_name", "Sample"},
+                                                        {"thumbnail", poster},
+                                                        {"imdb_score", "7.5"},
+                                                        {"userRate", "3.5"},
+                                                        {"userRateCount", "12"},
+                                                        {"trailer", "https://cdn.example/t.mp4"}}})}};
+        Json episodes = Json::array();
+        for (int e = 1; e <= 3; ++e)
+            episodes.push_back(Json{{"name", "قسمت " + std::to_string(e)},
+                                    {"isLogin", true},
+                                    {"hasAccess", true},
+                                    {"link", "https://files.example/e" + std::to_string(e) + ".mkv"},
+                                    {"playLink", "https://media.example/e" + std::to_string(e) + ".mkv"}});
+        Json seasons = Json::array();
+        for (const char *season : {"فصل 1", "فصل 2"})
+            seasons.push_back(
+                Json{{"name", season}, {"quality", "1080p"}, {"subdub", "زیرنویس چسبیده"}, {"links", episodes}});
+        const Json seriesAnswer = Json{{"posts",
+                                        Json::array({Json{{"ID", 6},
+                                                          {"postType", "serial"},
+                                                          {"post_title", "سریال نمونه"},
+                                                          {"movie_name", "Sample Show"},
+                                                          {"thumbnail", poster},
+                                                          {"Links", Json{{"linkRow", seasons}}}}})}};
+        service_.route(QStringLiteral("/r/post-single"), [filmAnswer, seriesAnswer](const testing::FakeRequest &r) {
+            return testing::FakeResponse::json(r.queryValue(QStringLiteral("id")) == QLatin1String("6") ? seriesAnswer
+                                                                                                        : filmAnswer);
+        });
         // The home hero's one post, on a white poster: the brightest backing
         // its texts can have.
         QImage white(200, 300, QImage::Format_RGB32);

@@ -100,6 +100,13 @@ Item {
                     objectName: "spoilerCheck"
                     implicitWidth: checkRow.implicitWidth
                     implicitHeight: 32
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => {
+                        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                            state.toggleSpoiler()
+                            event.accepted = true
+                        }
+                    }
 
                     Row {
                         id: checkRow
@@ -116,6 +123,7 @@ Item {
                             border.color: Theme.colors.borderStrong
 
                             Icon {
+                                objectName: "spoilerTick"
                                 anchors.centerIn: parent
                                 visible: state.spoiler
                                 glyph: Icons.Check
@@ -137,6 +145,9 @@ Item {
                     }
                     TapHandler {
                         onTapped: state.toggleSpoiler()
+                    }
+                    FocusRing {
+                        controlRadius: 4
                     }
                 }
                 Item {

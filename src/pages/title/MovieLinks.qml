@@ -21,6 +21,7 @@ Column {
 
     Text {
         visible: movie.links.empty
+        width: movie.width
         text: Rtl.text("لینکی برای این عنوان ثبت نشده است.")
         textFormat: Text.PlainText
         color: Theme.colors.textMuted
@@ -37,6 +38,7 @@ Column {
             spacing: 10
 
             Row {
+                width: group.width
                 spacing: 10
                 Rectangle {
                     width: 4

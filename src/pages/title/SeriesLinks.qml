@@ -83,6 +83,13 @@ Column {
                 required property int index
                 readonly property bool selected: index === series.links.selectedSeason
                 objectName: "seasonTab"
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                        series.links.selectSeason(tab.index)
+                        event.accepted = true
+                    }
+                }
                 width: Math.max(96, tabColumn.implicitWidth + 28)
                 height: tabColumn.implicitHeight + 16
                 radius: 10
@@ -116,6 +123,9 @@ Column {
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: series.links.selectSeason(tab.index)
+                }
+                FocusRing {
+                    controlRadius: tab.radius
                 }
             }
         }
@@ -277,6 +287,13 @@ Column {
                                     id: playSquare
                                     objectName: "playSquare"
                                     visible: !tile.modelData.locked && tile.modelData.playable
+                                    activeFocusOnTab: true
+                                    Keys.onPressed: (event) => {
+                                        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                                            series.links.playEpisode(card.index, tile.index)
+                                            event.accepted = true
+                                        }
+                                    }
                                     anchors.right: parent.right
                                     width: visible ? 40 : 0
                                     height: parent.height
@@ -296,19 +313,22 @@ Column {
                                         onClicked: series.links.playEpisode(card.index, tile.index)
                                     }
                                     AppToolTip { visible: playArea.containsMouse; text: "پخش" }
+                                    FocusRing {
+                                        controlRadius: playSquare.radius
+                                    }
                                 }
                             }
                         }
                     }
 
+                    // At the end of the row (the left in right to left).
                     Row {
-                        anchors.left: parent.left
+                        anchors.right: parent.right
                         spacing: 8
-                        LayoutMirroring.enabled: false
                         Repeater {
                             model: [
-                                { glyph: Icons.Copy, label: "کپی لینک همه", copy: true },
-                                { glyph: Icons.DownloadAll, label: "دانلود همه", copy: false }
+                                { glyph: Icons.DownloadAll, label: "دانلود همه", copy: false },
+                                { glyph: Icons.Copy, label: "کپی لینک همه", copy: true }
                             ]
                             delegate: HoverBox {
                                 id: foot

@@ -118,6 +118,7 @@ Item {
             spacing: 12
 
             Text {
+                width: parent.width
                 text: Rtl.text(hero.view.isSerial ? "سریال" : "فیلم")
                 textFormat: Text.PlainText
                 color: Theme.orange
