@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
         startup::initImageCache(QDir(cache).filePath(QStringLiteral("images")));
         // 9.
         const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        startup::initDownloadManager(support, startup::defaultDownloadFolder(downloads, support));
+        spawn(startup::initDownloadManager(support, startup::defaultDownloadFolder(downloads, support)));
         // 10. onAddDownloads, then downloadSettingsBuilder, onShowUpdate, onInstallUpdate.
         startup::fillAddDownloadsHook();
         startup::fillSettingsHooks();

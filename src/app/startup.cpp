@@ -47,9 +47,10 @@ QString defaultDownloadFolder(const QString &downloads, const QString &support)
     return QDir(downloads.isEmpty() ? support : downloads).filePath(QStringLiteral("Velmora"));
 }
 
-void initDownloadManager(const QString &support, const QString &downloadFolder)
+QCoro::Task<> initDownloadManager(QString support, QString downloadFolder)
 {
-    velmora::waitFor(DownloadManager::instance()->init(support, downloadFolder));
+    auto starting = DownloadManager::instance()->init(std::move(support), std::move(downloadFolder));
+    co_await std::move(starting);
 }
 
 void fillAddDownloadsHook()

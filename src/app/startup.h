@@ -30,8 +30,11 @@ void initImageCache(const QString &folder);
 // "Velmora" inside the downloads folder, or inside the support folder when
 // the system names no downloads folder.
 QString defaultDownloadFolder(const QString &downloads, const QString &support);
-// Starts the download manager with its list folder and default download folder.
-void initDownloadManager(const QString &support, const QString &downloadFolder);
+// Starts the download manager with its list folder and default download
+// folder; done once the list is read (off the UI thread). Start-up does not
+// wait for it: the downloads page shows the list when it is there, and adds,
+// setting changes and saves wait for it themselves.
+QCoro::Task<> initDownloadManager(QString support, QString downloadFolder);
 // MediaActions::onAddDownloads: adds each item in order to the download manager.
 void fillAddDownloadsHook();
 // downloadSettingsBuilder, onShowUpdate and onInstallUpdate, in this order.

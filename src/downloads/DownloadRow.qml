@@ -175,7 +175,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: row.completed ? Icons.CheckCircle : Icons.Alert
                     size: 13
-                    color: row.completed ? "#30D158" : row.failRed
+                    color: row.completed ? Theme.colors.greenText : Theme.colors.dangerText
                 }
                 Item { visible: row.completed || row.failed; width: 6; height: 1 }
                 Text {
@@ -188,7 +188,7 @@ Item {
                     font.pixelSize: 12
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: row.failed ? row.failRed : Theme.colors.textMuted
+                    color: row.failed ? Theme.colors.dangerText : Theme.colors.textMuted
                 }
                 Text {
                     id: percentText
@@ -231,7 +231,7 @@ Item {
                 width: 30
                 height: 28
                 radius: 6
-                color: playBox.hovered ? "#FF5252" : "#FB3A3A"
+                color: playBox.hovered ? Theme.brandFillHover : Theme.brandFill
 
                 HoverBox {
                     id: playBox

@@ -125,7 +125,7 @@ Panel {
                 width: 18
                 height: 18
                 radius: 4
-                color: settings.notify ? "#FB3A3A" : "transparent"
+                color: settings.notify ? Theme.brandFill : "transparent"
                 border.width: settings.notify ? 0 : 2
                 border.color: Theme.colors.borderStrong
 

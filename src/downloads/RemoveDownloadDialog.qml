@@ -22,7 +22,7 @@ AppDialog {
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.bold: true
-            color: "#F04438"
+            color: Theme.colors.dangerText
         }
         Text {
             objectName: "removeTitle"

@@ -160,10 +160,14 @@ FocusScope {
         height: 84
         shown: vs.barsShown
 
+        // The scrim stays dark enough behind the row and the title line for
+        // white and dimmed white to read over a white frame, then fades out.
         Rectangle {
+            objectName: "topScrim"
             anchors.fill: parent
             gradient: Gradient {
                 GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.75) }
+                GradientStop { position: 52 / 84; color: Qt.rgba(0, 0, 0, 0.7) }
                 GradientStop { position: 1; color: "transparent" }
             }
         }
@@ -263,10 +267,20 @@ FocusScope {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
 
+        // Transparent at the top edge and light above the seek bar, where
+        // the subtitles stand; dark enough from the controls row down for its
+        // texts and icons to read over a white frame.
         Rectangle {
+            id: bottomScrim
+            objectName: "bottomScrim"
             anchors.fill: parent
+            readonly property real seekTop: Math.max(0, Math.min(1, bottomColumn.y / Math.max(1, height)))
+            readonly property real rowTop: Math.max(seekTop, Math.min(1, (bottomColumn.y + controlsRow.y)
+                                                                         / Math.max(1, height)))
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: bottomScrim.seekTop; color: Qt.rgba(0, 0, 0, 0.82 * bottomScrim.seekTop) }
+                GradientStop { position: bottomScrim.rowTop; color: Qt.rgba(0, 0, 0, 0.7) }
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.82) }
             }
         }
@@ -290,6 +304,7 @@ FocusScope {
             }
 
             RowLayout {
+                id: controlsRow
                 objectName: "controlsRow"
                 Layout.fillWidth: true
                 spacing: 0

@@ -76,6 +76,14 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: homeRow.implicitWidth
                 height: 34
+                // A Tab stop; Enter or Space goes home.
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                        RouterContext.go("/")
+                        event.accepted = true
+                    }
+                }
 
                 Row {
                     id: homeRow
@@ -105,6 +113,9 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: RouterContext.go("/")
+                }
+                FocusRing {
+                    controlRadius: 6
                 }
             }
         }

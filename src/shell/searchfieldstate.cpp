@@ -136,11 +136,12 @@ QVariantMap SearchFieldState::advancedStart()
     emit releaseFocus();
     if (const std::optional<SearchQuery> query = current())
         return searchQueryToMap(*query);
-    // The text as typed; the map keeps its trimmed form, which is what a
-    // search with it would use.
-    SearchQuery typed;
-    typed.s = text_;
-    return searchQueryToMap(typed);
+    // The text as typed, blanks around it included: the dialog's box starts
+    // with what the user sees in the field.
+    QVariantMap typed;
+    if (!text_.isEmpty())
+        typed.insert(QStringLiteral("s"), text_);
+    return typed;
 }
 
 void SearchFieldState::removeHistory(const QString &text)

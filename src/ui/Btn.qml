@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Velmora.Ui
 
-// The text button, primary (brand red) or ghost. Without an action it is
+// The text button, primary (the deep brand red white reads on) or ghost. Without an action it is
 // drawn at half opacity; while loading it shows a spinner, keeps full
 // opacity and ignores clicks. Tab reaches a button that acts; Enter or Space
 // then presses it, and a ring shows where the focus is.
@@ -29,7 +29,7 @@ Item {
     readonly property bool pressed: interactive && area.pressed && area.containsMouse
     readonly property bool primary: kind === BtnKind.Primary
     readonly property color foreground: primary ? "white" : colors.text
-    readonly property color fill: primary ? (hovered && interactive ? Theme.brandRedHover : Theme.brandRed)
+    readonly property color fill: primary ? (hovered && interactive ? Theme.brandFillHover : Theme.brandFill)
                                           : (hovered && interactive ? colors.pressed : colors.hover)
 
     implicitHeight: 40

@@ -35,7 +35,7 @@ Rectangle {
             width: 46
             height: 46
             radius: 23
-            color: Theme.brandRed
+            color: Theme.brandFill
 
             Icon {
                 anchors.centerIn: parent

@@ -13,7 +13,7 @@ Rectangle {
     implicitHeight: height
     implicitWidth: width
     radius: 9
-    color: Theme.brandRed
+    color: Theme.brandFill
 
     Text {
         id: label

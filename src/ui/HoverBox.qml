@@ -111,9 +111,11 @@ Item {
             enabled: box.tooltip !== ""
         },
 
+        // Only while the box is in a window: the pointer may rest over a
+        // box whose page is leaving or not yet placed.
         AppToolTip {
             id: tip
-            visible: box.tooltip !== "" && tipHover.hovered
+            visible: box.tooltip !== "" && tipHover.hovered && box.Window.window !== null
             text: box.tooltip
         }
     ]

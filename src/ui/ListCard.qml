@@ -84,6 +84,15 @@ HoverCard {
                 height: 26
                 radius: 13
                 color: Qt.rgba(0, 0, 0, 0.72)
+                // A Tab stop of its own; Enter or Space saves or unsaves.
+                activeFocusOnTab: visible
+                Keys.onPressed: (event) => {
+                    const act = card.toggleSaveAction
+                    if (typeof act === "function" && KeyRules.isPressKey(event.key, event.modifiers)) {
+                        act()
+                        event.accepted = true
+                    }
+                }
 
                 Row {
                     id: pillRow
@@ -121,6 +130,11 @@ HoverCard {
                         if (typeof act === "function")
                             act()
                     }
+                }
+                // On the dark pill over the picture.
+                FocusRing {
+                    controlRadius: 13
+                    colors: Theme.darkColors
                 }
                 AppToolTip {
                     objectName: "savePillTip"

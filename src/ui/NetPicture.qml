@@ -20,6 +20,9 @@ Item {
     property int decodeWidth: 0
     // An asset: an absolute URL, or a path in this module ("assets/img/…").
     property url fallback: ""
+    // The fall-back poster is drawn for the theme's pages; a view on a
+    // backdrop that stays dark whatever the theme sets this.
+    property bool darkBackdrop: Theme.dark
     // Rounded corners (the poster frame's), painted into the picture.
     property real radius: 0
     // A Gaussian blur of the picture, its sigma in pixels of the box (0: none).
@@ -86,7 +89,7 @@ Item {
         objectName: "fallbackPicture"
         anchors.fill: parent
         visible: picture.showsFallback
-        source: picture.showsFallback ? picture.fallback : ""
+        source: picture.showsFallback ? PosterRules.fallback(picture.fallback, picture.darkBackdrop) : ""
         requestWidth: picture.decodedWidth
         radius: picture.radius
         fillMode: PictureItem.Cover

@@ -39,7 +39,7 @@ HoverBox {
                 anchors.centerIn: parent
                 glyph: row.icon
                 size: 18
-                color: row.highlight ? row.red : Theme.colors.text
+                color: row.highlight ? Theme.colors.brandText : Theme.colors.text
             }
         }
         Column {

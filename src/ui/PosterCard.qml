@@ -50,6 +50,21 @@ HoverCard {
         radius: 14
         color: Qt.rgba(0, 0, 0, 0.72)
 
+        function press() {
+            const act = remove.action
+            if (typeof act === "function")
+                act()
+        }
+
+        // A Tab stop after its card; Enter or Space removes the title.
+        activeFocusOnTab: typeof action === "function"
+        Keys.onPressed: (event) => {
+            if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                remove.press()
+                event.accepted = true
+            }
+        }
+
         Icon {
             anchors.centerIn: parent
             glyph: Icons.Close
@@ -62,11 +77,12 @@ HoverCard {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton
             cursorShape: Qt.PointingHandCursor
-            onClicked: {
-                const act = remove.action
-                if (typeof act === "function")
-                    act()
-            }
+            onClicked: remove.press()
+        }
+        // Over the poster: the dark set's focus colour.
+        FocusRing {
+            controlRadius: 14
+            colors: Theme.darkColors
         }
         Loader {
             anchors.fill: parent

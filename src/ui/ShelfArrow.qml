@@ -26,7 +26,7 @@ Item {
         objectName: "arrowCircle"
         anchors.fill: parent
         radius: 22
-        color: arrow.hovered ? Theme.brandRed : Theme.colors.raised
+        color: arrow.hovered ? Theme.brandFill : Theme.colors.raised
         border.width: 1
         border.color: Theme.colors.borderStrong
     }

@@ -51,8 +51,9 @@ const QList<OptionItem> &AdvancedSearchState::languageChoices()
 const QList<OptionItem> &AdvancedSearchState::sortChoices()
 {
     static const QList<OptionItem> choices{
-        {QStringLiteral("جدید‌ترین"), 1},   {QStringLiteral("قدیمی‌ترین"), 2},     {QStringLiteral("امتیاز IMDb"), 3},
-        {QStringLiteral("بیشترین رای"), 4}, {QStringLiteral("امتیاز کاربران"), 5},
+        {QStringLiteral("جدید‌ترین"), 1}, {QStringLiteral("قدیمی‌ترین"), 2},
+        {QStringLiteral("امتیاز IMDb"), 3},         {QStringLiteral("بیشترین رای"), 4},
+        {QStringLiteral("امتیاز کاربران"), 5},
     };
     return choices;
 }
@@ -90,6 +91,14 @@ void AdvancedSearchState::setQuery(const SearchQuery &query)
     emitChanged();
     if (textDiffers)
         emit textChanged();
+}
+
+void AdvancedSearchState::setQueryMap(const QVariantMap &params)
+{
+    SearchQuery query = searchQueryFromMap(params);
+    if (params.contains(QStringLiteral("s")))
+        query.s = params.value(QStringLiteral("s")).toString();
+    setQuery(query);
 }
 
 void AdvancedSearchState::setText(const QString &text)

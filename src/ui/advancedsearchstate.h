@@ -102,7 +102,9 @@ public:
     void setQuery(const SearchQuery &query);
     const SearchQuery &query() const { return query_; }
     QVariantMap queryMap() const { return searchQueryToMap(query_); }
-    void setQueryMap(const QVariantMap &params) { setQuery(searchQueryFromMap(params)); }
+    // The text box takes the map's "s" as it is (the text as typed); the
+    // query reads the parameters as a location would.
+    void setQueryMap(const QVariantMap &params);
 
     QString text() const { return text_; }
     void setText(const QString &text);

@@ -55,10 +55,10 @@ const AppColors &AppColors::light()
         argb(0xFFD92D20),
         argb(0x29000000),
         // orangeText, goldText, greenText, dangerText, brandText, blueText
-        argb(0xFFA65300),
+        argb(0xFFA15000),
         argb(0xFF856300),
-        argb(0xFF177A33),
-        argb(0xFFC0281C),
+        argb(0xFF167531),
+        argb(0xFFBB271B),
         argb(0xFFC2191F),
         argb(0xFF1D5FD1),
     };

@@ -49,7 +49,7 @@ public:
 
     // Not roles: the fixed accents as this set draws them as text, icons and
     // focus rings on its own surfaces (background, chrome, surface, raised),
-    // each at 4.5:1 or more there. The dark set keeps the accents themselves
+    // each at 4.5:1 or more there, and on the status chips' tints of them. The dark set keeps the accents themselves
     // where they reach that; the light set has darker variants, since the
     // accents were chosen for dark surfaces (gold on light grey is 1.4:1).
     QColor orangeText; // links, mentions, labels, the focus ring
@@ -72,7 +72,13 @@ public:
 // Accents that are the same in both themes.
 namespace accent {
 inline constexpr QRgb brandRed = 0xFFFB3A3A; // primary actions, count badges
-inline constexpr QRgb brandRedHover = 0xFFFF5252; // primary button under the pointer
+inline constexpr QRgb brandRedHover = 0xFFFF5252; // a brand-red mark under the pointer
+// The brand red as a fill under white text or icons (primary buttons, count
+// badges, checked boxes, selected tabs): the same hue, deep enough for white
+// to read at 4.5:1 (5.03:1, and 4.54:1 under the pointer), which the plain
+// brand red (3.64:1) and its hover (3.19:1) do not reach.
+inline constexpr QRgb brandFill = 0xFFD13030;
+inline constexpr QRgb brandFillHover = 0xFFDE3333;
 inline constexpr QRgb orange = 0xFFFF9800; // selection, focus, links, spinner arc
 inline constexpr QRgb onOrange = 0xFF1A1000; // text on an orange fill
 inline constexpr QRgb dangerRed = 0xFFF04438; // refused statuses, outlined danger button

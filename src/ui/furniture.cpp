@@ -45,20 +45,22 @@ int autoFillColumns(double width, double minTile, double gap)
 
 StatusStyle statusStyle(const QString &status, const AppColors &colors)
 {
+    // The label is drawn in the colour set's own variant of the accent (the
+    // plain accents on their tint fall below 4.5:1 on light surfaces).
     struct Row
     {
         QRgb fill;
         double fillOpacity;
-        QRgb text;
+        QColor AppColors::*text;
         const char16_t *label;
     };
     static const QHash<QString, Row> table{
-        {QStringLiteral("pending"), {accent::orange, 0.15, accent::orange, u"در انتظار پاسخ"}},
-        {QStringLiteral("progress"), {accent::orange, 0.15, accent::orange, u"در حال بررسی"}},
-        {QStringLiteral("answered"), {0x2630D158, 1.0, accent::green, u"پاسخ داده شد"}},
-        {QStringLiteral("confirmed"), {0x2630D158, 1.0, accent::green, u"قرار گرفت"}},
-        {QStringLiteral("declined"), {0x26F04438, 1.0, accent::dangerRed, u"رد شد"}},
-        {QStringLiteral("notvalid"), {0x26F04438, 1.0, accent::dangerRed, u"اطلاعات اشتباه است"}},
+        {QStringLiteral("pending"), {accent::orange, 0.15, &AppColors::orangeText, u"در انتظار پاسخ"}},
+        {QStringLiteral("progress"), {accent::orange, 0.15, &AppColors::orangeText, u"در حال بررسی"}},
+        {QStringLiteral("answered"), {0x2630D158, 1.0, &AppColors::greenText, u"پاسخ داده شد"}},
+        {QStringLiteral("confirmed"), {0x2630D158, 1.0, &AppColors::greenText, u"قرار گرفت"}},
+        {QStringLiteral("declined"), {0x26F04438, 1.0, &AppColors::dangerText, u"رد شد"}},
+        {QStringLiteral("notvalid"), {0x26F04438, 1.0, &AppColors::dangerText, u"اطلاعات اشتباه است"}},
     };
     static const QHash<QString, QString> neutralLabels{
         {QStringLiteral("closed"), QStringLiteral("بسته شد")},
@@ -70,7 +72,7 @@ StatusStyle statusStyle(const QString &status, const AppColors &colors)
     QColor fill = QColor::fromRgba(row->fill);
     if (row->fillOpacity < 1.0)
         fill.setAlphaF(float(row->fillOpacity));
-    return {QString::fromUtf16(row->label), fill, QColor::fromRgba(row->text), false};
+    return {QString::fromUtf16(row->label), fill, colors.*(row->text), false};
 }
 
 QString selectBoxText(const QString &label, qint64 value, const QVariantList &options)

@@ -63,6 +63,18 @@ QUrl PosterRules::source(const QString &url)
     return url.isEmpty() ? QUrl() : NetImage{url}.source();
 }
 
+QUrl PosterRules::fallback(const QUrl &asset, bool dark)
+{
+    static const QString poster = QStringLiteral("noimage.jpg");
+    if (dark || asset.fileName() != poster)
+        return asset;
+    QString path = asset.path();
+    path.chop(poster.size());
+    QUrl light = asset;
+    light.setPath(path + QStringLiteral("noimage-light.jpg"));
+    return light;
+}
+
 QString PosterRules::collectionLink(double id, const QString &name)
 {
     const qint64 whole = std::isfinite(id) && std::abs(id) < 9.0e15 ? qint64(id) : 0;

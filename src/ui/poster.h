@@ -45,6 +45,10 @@ public:
     // The image source of a picture URL through the image cache; empty for
     // an empty URL.
     Q_INVOKABLE static QUrl source(const QString &url);
+    // The fall-back picture to show for `asset`: the fall-back poster has a
+    // light drawing beside it for light pages (a dark slab stands out
+    // there); any other asset is shown as it is.
+    Q_INVOKABLE static QUrl fallback(const QUrl &asset, bool dark);
     // The browse page of a collection (browseLink of the taxonomy "collection").
     Q_INVOKABLE static QString collectionLink(double id, const QString &name);
 };

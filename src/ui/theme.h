@@ -29,6 +29,8 @@ class Theme : public QObject
     Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
     Q_PROPERTY(QColor brandRed READ brandRed CONSTANT)
     Q_PROPERTY(QColor brandRedHover READ brandRedHover CONSTANT)
+    Q_PROPERTY(QColor brandFill READ brandFill CONSTANT)
+    Q_PROPERTY(QColor brandFillHover READ brandFillHover CONSTANT)
     Q_PROPERTY(QColor orange READ orange CONSTANT)
     Q_PROPERTY(QColor onOrange READ onOrange CONSTANT)
     Q_PROPERTY(QColor selection READ selection CONSTANT)
@@ -69,6 +71,8 @@ public:
 
     static QColor brandRed() { return QColor::fromRgba(accent::brandRed); }
     static QColor brandRedHover() { return QColor::fromRgba(accent::brandRedHover); }
+    static QColor brandFill() { return QColor::fromRgba(accent::brandFill); }
+    static QColor brandFillHover() { return QColor::fromRgba(accent::brandFillHover); }
     static QColor orange() { return QColor::fromRgba(accent::orange); }
     static QColor onOrange() { return QColor::fromRgba(accent::onOrange); }
     static QColor selection();

@@ -11,6 +11,7 @@
 #include "core/store/storage.h"
 #include "core/system/presence.h"
 #include "downloads/downloadmanager.h"
+#include "player/mpvlibrary.h"
 #include "state/notificationsstore.h"
 #include "state/session.h"
 #include "support/waits.h"
@@ -20,6 +21,8 @@
 #include "support/fakeservice.h"
 
 #include <velmora/settings.h>
+
+#include <mpv/client.h>
 
 #include <QCloseEvent>
 #include <QCoroTimer>
@@ -87,6 +90,7 @@ private slots:
     void init();
     void cleanup();
 
+    void libmpvWaitsForThePlayer();
     void minimumSize_data();
     void minimumSize();
     void background_data();
@@ -124,6 +128,36 @@ void TestStartup::cleanup()
     delete storage.data();
     AppLog::reset();
     dir.reset();
+}
+
+namespace {
+// Whether a library whose file name begins with the text is mapped into this process.
+bool mapped(const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.lastIndexOf('/');
+        if (slash >= 0 && line.mid(slash + 1).startsWith(library))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void TestStartup::libmpvWaitsForThePlayer()
+{
+    // Start-up names libmpv as the player's back-end and makes the
+    // controller, but the library and everything beneath it stay out of the
+    // process until the player first calls into it.
+    startup::initMediaLibrary();
+    startup::createPlayerController();
+    QVERIFY(!mapped("libmpv.so"));
+    QVERIFY(!mapped("libavcodec.so"));
+    QVERIFY(openMpvLibrary());
+    QVERIFY(mapped("libmpv.so"));
+    QVERIFY(mpv_client_api_version() >> 16 == MPV_CLIENT_API_VERSION >> 16);
 }
 
 void TestStartup::minimumSize_data()
@@ -183,7 +217,7 @@ void TestStartup::addDownloadsHookAddsInOrder()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     const QString url = QStringLiteral("http://127.0.0.1:%1/f.mp4").arg(silent.serverPort());
-    startup::initDownloadManager(dir->filePath("support"), dir->filePath("files"));
+    velmora::waitFor(startup::initDownloadManager(dir->filePath("support"), dir->filePath("files")));
     startup::fillAddDownloadsHook();
     QVERIFY(MediaActions::onAddDownloads);
     QList<AddDownload> batch;

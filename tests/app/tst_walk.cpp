@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
@@ -191,6 +192,9 @@ private slots:
     void view();
     void edges_data();
     void edges();
+    void scrollKeys_data();
+    void scrollKeys();
+    void homeSearchByKeys();
 
 private:
     void signIn(bool signedIn);
@@ -200,7 +204,10 @@ private:
     void open(const QString &location);
     QObject *openDialog() const;
     QQuickItem *findClickable(const QString &click) const;
+    QQuickItem *revealItem(const QString &name);
+    void movePointerAway();
     QQuickItem *topPage() const;
+    bool otherPageShown() const;
 
     QTemporaryDir home_;
     QString out_; // where pictures and walk.tsv go; empty: nowhere
@@ -257,7 +264,7 @@ void TestWalk::initTestCase()
     AppLog::init(support);
     storage = velmora::waitFor(Storage::open(support, this));
     startup::initImageCache(home_.filePath(QStringLiteral("cache/images")));
-    startup::initDownloadManager(support, folder);
+    velmora::waitFor(startup::initDownloadManager(support, folder));
     startup::fillAddDownloadsHook();
     startup::fillSettingsHooks();
     startup::fillExpiredDownloadHook();
@@ -416,6 +423,54 @@ QQuickItem *TestWalk::findClickable(const QString &click) const
     return nth < found.size() ? found.at(nth) : nullptr;
 }
 
+QQuickItem *TestWalk::revealItem(const QString &name)
+{
+    // A lazy list makes its views only near what is shown: the page's
+    // scroll view moves on by half its height until the item is made.
+    QQuickItem *found = startup::findShownItem(window_.get(), name);
+    QQuickItem *page = topPage();
+    if (found || !page)
+        return found;
+    QQuickItem *scroll = nullptr;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (scroll || !item->isVisible())
+            return;
+        if (item->inherits("QQuickFlickable") && item->property("contentHeight").toReal() > item->height() + 1) {
+            scroll = item;
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(page);
+    if (!scroll)
+        return nullptr;
+    const auto last = [scroll] {
+        return scroll->property("originY").toReal() + scroll->property("contentHeight").toReal() - scroll->height();
+    };
+    while (!(found = startup::findShownItem(window_.get(), name))) {
+        const qreal y = scroll->property("contentY").toReal();
+        if (y >= last() - 0.5)
+            break;
+        scroll->setProperty("contentY", std::min(last(), y + scroll->height() / 2));
+        QQuickTest::qWaitForPolish(window_.get());
+    }
+    if (found)
+        startup::scrollIntoView(found);
+    return found;
+}
+
+void TestWalk::movePointerAway()
+{
+    // The pointer rests where the last press was: what it hovers lifts,
+    // grows or shows its tooltip, in one layout and not in the other. The
+    // boxes are compared with nothing hovered.
+    const QPointF away(-20, -20);
+    QMouseEvent move(QEvent::MouseMove, away, away, window_->mapToGlobal(away), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &move);
+}
+
 QObject *TestWalk::openDialog() const
 {
     QObject *open = nullptr;
@@ -461,6 +516,26 @@ void TestWalk::open(const QString &location)
     if (location != u"/")
         QVERIFY(router->push(location));
     QTRY_VERIFY(topPage() && topPage()->opacity() == 1.0);
+    // The pages that were popped fade out above it: the view is what stays.
+    QTRY_VERIFY(!otherPageShown());
+}
+
+bool TestWalk::otherPageShown() const
+{
+    QQuickItem *top = topPage();
+    bool shown = false;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (shown || !item->isVisible())
+            return;
+        if (item != top && item->objectName().startsWith(QLatin1String("page:")) && item->opacity() > 0) {
+            shown = true;
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(window_->contentItem());
+    return shown;
 }
 
 void TestWalk::view()
@@ -509,6 +584,8 @@ void TestWalk::view()
     const bool dialogOpened =
         !dialogExpected || (missing.isEmpty() && QTest::qWaitFor([this] { return openDialog() != nullptr; }, 20000));
 
+    // What the pointer hovers is laid out by the pointer, not the layout.
+    movePointerAway();
     QObject *dialog = openDialog();
     QPointer<QQuickItem> root = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : topPage();
     QVERIFY(root);
@@ -593,7 +670,7 @@ void TestWalk::edges()
     useSize(QSize(1800, 1000));
     open(location);
     QQuickItem *found = nullptr;
-    QTRY_VERIFY2((found = startup::findShownItem(window_.get(), item)), qPrintable(item));
+    QTRY_VERIFY2((found = revealItem(item)), qPrintable(item));
     waitSettled(window_.get(), topPage());
     QQuickItem *parent = found->parentItem();
     const QRectF box = found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
@@ -605,6 +682,94 @@ void TestWalk::edges()
     else
         QVERIFY2(std::abs(box.left() - room.left()) <= 1,
                  qPrintable(QStringLiteral("left edge %1, room's %2").arg(box.left()).arg(room.left())));
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
+void TestWalk::scrollKeys_data()
+{
+    // Pages taller than the window: Page Down, Down and Home, with the focus
+    // where the shell leaves it, move the page's own scroll view.
+    QTest::addColumn<QString>("location");
+    QTest::newRow("home") << "/";
+    QTest::newRow("movies") << "/movies";
+    QTest::newRow("collections") << "/collections";
+    QTest::newRow("lists") << "/lists";
+}
+
+void TestWalk::scrollKeys()
+{
+    QFETCH(QString, location);
+    closeDialogs();
+    signIn(true);
+    useSize(QSize(1000, 700));
+    open(location);
+    waitSettled(window_.get(), topPage());
+    QQuickItem *scroll = nullptr;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->property("pageScroll").toBool())
+            scroll = item;
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(topPage());
+    QVERIFY2(scroll, "the page has no scroll view the keys reach");
+    QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height() * 1.5);
+    QTRY_VERIFY(window_->activeFocusItem() && window_->activeFocusItem()->objectName() == u"shortcutHolder");
+    // The root page keeps its place between rows: Home first.
+    QTest::keyClick(window_.get(), Qt::Key_Home);
+    QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    QTest::keyClick(window_.get(), Qt::Key_PageDown);
+    const qreal paged = scroll->property("contentY").toReal();
+    QVERIFY2(paged > scroll->height() / 2, qPrintable(QString::number(paged)));
+    QTest::keyClick(window_.get(), Qt::Key_Down);
+    QVERIFY(scroll->property("contentY").toReal() > paged);
+    QTest::keyClick(window_.get(), Qt::Key_Home);
+    QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
+void TestWalk::homeSearchByKeys()
+{
+    // The home page's search panel by keys alone: Enter on a field opens
+    // its choices, Tab reaches a choice and Space picks it (a single field
+    // closes), Enter on the search button runs the search.
+    closeDialogs();
+    signIn(true);
+    useSize(QSize(1000, 700));
+    open(QStringLiteral("/"));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = revealItem(QStringLiteral("searchField_sort"))));
+    waitSettled(window_.get(), topPage());
+    QVERIFY(field->activeFocusOnTab());
+    field->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTRY_VERIFY(openDialog());
+    QObject *dialog = openDialog();
+    QTRY_COMPARE(dialog->property("opacity").toReal(), 1.0);
+    const auto focusedChoice = [this] {
+        QQuickItem *focused = window_->activeFocusItem();
+        return focused && QByteArray(focused->metaObject()->className()).startsWith("OptionRow")
+            && !focused->property("ticked").toBool();
+    };
+    for (int i = 0; i < 12 && !focusedChoice(); ++i)
+        QTest::keyClick(window_.get(), Qt::Key_Tab);
+    QVERIFY2(focusedChoice(), "Tab reaches no choice of the field");
+    QTest::keyClick(window_.get(), Qt::Key_Space);
+    QTRY_VERIFY(!openDialog());
+    QTRY_VERIFY(field->property("fieldActive").toBool());
+    QQuickItem *button = revealItem(QStringLiteral("homeSearchButton"));
+    QVERIFY(button);
+    QVERIFY(button->activeFocusOnTab());
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    AppRouter *router = RouterScope::instance()->router();
+    QTRY_VERIFY2(router->currentLocation().startsWith(QLatin1String("/search?"))
+                     && router->currentLocation().contains(QLatin1String("sort=")),
+                 qPrintable(router->currentLocation()));
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }

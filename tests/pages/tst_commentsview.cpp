@@ -40,7 +40,8 @@ Json comments()
     for (int i = 1; i <= commentCount; ++i) {
         std::string content = "نظر " + std::to_string(i);
         for (int k = 0; k < i % 4; ++k)
-            content += " متنی بلندتر که در ستون نظرها به سطر بعد می‌رود و ارتفاع نظر "
+            content += " متنی بلندتر که در ستون نظرها به سطر بعد می‌رود و ارتفاع "
+                       "نظر "
                        "را "
                        "بیشتر "
                        "می‌کند.";
@@ -193,7 +194,6 @@ void TestCommentsView::scrollTo(qreal fraction)
 
 void TestCommentsView::onlyCommentsInSightHaveViews()
 {
-    QSKIP("A comment's head row is polished again while the list settles its height: still open");
     // The section is as tall as all its comments…
     auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
     QTRY_VERIFY(section->height() > commentCount * 40);
@@ -219,8 +219,8 @@ void TestCommentsView::commentsWhereThePageShowsThem()
 {
     QFETCH(qreal, fraction);
     if (fraction == 1.0)
-        QSKIP("At the very end the list's estimated height has not settled yet: the comments do not come to rest in "
-              "place");
+        QSKIP("At the very end the list view is asked to show past its content and pulls itself back: the last "
+              "comments stand lower than their place in the page; still open");
     // The estimate of the comments' height settles as the page scrolls:
     // scrolled again until every line of the list in sight shows a comment
     // (or the gap between two) and the comments follow each other in order.
@@ -256,7 +256,6 @@ void TestCommentsView::commentsWhereThePageShowsThem()
 
 void TestCommentsView::stateOutlivesItsView()
 {
-    QSKIP("A comment's head row is polished again while the list settles its height: still open");
     CommentItemState *first = state->stateAt(0);
     QVERIFY(first->covered());
     first->reveal();

@@ -2,6 +2,7 @@
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
 #include "support/qmlwarnings.h"
+#include "support/quick/readability.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
@@ -45,17 +47,64 @@ public:
             return r;
         });
         const std::string poster = service_.url(QStringLiteral("/poster.png")).toStdString();
-        service_.routeJson(QStringLiteral("/r/post-single"),
-                           Json{{"posts",
-                                 Json::array({Json{{"ID", 5},
-                                                   {"postType", "movie"},
-                                                   {"post_title", "فیلم نمونه"},
-                                                   {"movie_name", "Sample"},
-                                                   {"thumbnail", poster},
-                                                   {"imdb_score", "7.5"},
-                                                   {"userRate", "3.5"},
-                                                   {"userRateCount", "12"},
-                                                   {"trailer", "https://cdn.example/t.mp4"}}})}});
+        // Post 5 is that film; post 6 a series of two seasons, its links
+        // open to a signed-in user.
+        const Json filmAnswer = Json{{"posts",
+                                      Json::array({Json{{"ID", 5},
+                                                        {"postType", "movie"},
+                                                        {"post_title", "فیلم نمونه"},
+                                                        {"movie_name", "Sample"},
+                                                        {"thumbnail", poster},
+                                                        {"imdb_score", "7.5"},
+                                                        {"userRate", "3.5"},
+                                                        {"userRateCount", "12"},
+                                                        {"trailer", "https://cdn.example/t.mp4"}}})}};
+        Json episodes = Json::array();
+        for (int e = 1; e <= 3; ++e)
+            episodes.push_back(Json{{"name", "قسمت " + std::to_string(e)},
+                                    {"isLogin", true},
+                                    {"hasAccess", true},
+                                    {"link", "https://files.example/e" + std::to_string(e) + ".mkv"},
+                                    {"playLink", "https://media.example/e" + std::to_string(e) + ".mkv"}});
+        Json seasons = Json::array();
+        for (const char *season : {"فصل 1", "فصل 2"})
+            seasons.push_back(
+                Json{{"name", season}, {"quality", "1080p"}, {"subdub", "زیرنویس چسبیده"}, {"links", episodes}});
+        const Json seriesAnswer = Json{{"posts",
+                                        Json::array({Json{{"ID", 6},
+                                                          {"postType", "serial"},
+                                                          {"post_title", "سریال نمونه"},
+                                                          {"movie_name", "Sample Show"},
+                                                          {"thumbnail", poster},
+                                                          {"Links", Json{{"linkRow", seasons}}}}})}};
+        service_.route(QStringLiteral("/r/post-single"), [filmAnswer, seriesAnswer](const testing::FakeRequest &r) {
+            return testing::FakeResponse::json(r.queryValue(QStringLiteral("id")) == QLatin1String("6") ? seriesAnswer
+                                                                                                        : filmAnswer);
+        });
+        // The home hero's one post, on a white poster: the brightest backing
+        // its texts can have.
+        QImage white(200, 300, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QBuffer whiteBuffer(&whitePng_);
+        whiteBuffer.open(QIODevice::WriteOnly);
+        white.save(&whiteBuffer, "PNG");
+        service_.route(QStringLiteral("/white.png"), [this](const testing::FakeRequest &) {
+            testing::FakeResponse r;
+            r.headers.append({QByteArray("Content-Type"), QByteArray("image/png")});
+            r.body = whitePng_;
+            return r;
+        });
+        service_.routeJson(
+            QStringLiteral("/r/popular-posts"),
+            Json{{"posts",
+                  Json::array({Json{{"ID", 9},
+                                    {"post_title", "فیلم روشن"},
+                                    {"thumbnail", service_.url(QStringLiteral("/white.png")).toStdString()},
+                                    {"imdb_score", "8.1"},
+                                    {"year", "2024"},
+                                    {"genre", "درام"},
+                                    {"plot", "داستان فیلمی که پوستر سفیدی دارد."},
+                                    {"update", "قسمت ۵ اضافه شد"}}})}});
         service_.routeJson(QStringLiteral("/r/related-posts"), Json{{"posts", Json::array()}});
         service_.routeJson(QStringLiteral("/r/post-comments"),
                            Json{{"comments", Json::array()}, {"total", 0}, {"has_more", false}});
@@ -91,12 +140,15 @@ public:
         return names;
     }
     Q_INVOKABLE void forgetForms() { dialogs_.forms.clear(); }
+    // The texts and icons under `root` below their contrast (readability.h).
+    Q_INVOKABLE QStringList unreadableTexts(QQuickItem *root) const { return testing::unreadableTexts(root); }
 
 private:
     testing::FakeService service_;
     SessionLink link_;
     bool signedIn_ = false;
     QByteArray png_;
+    QByteArray whitePng_;
     testing::AnsweringDialogs dialogs_;
 };
 

@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_TestingPlugin)
 
 using namespace velmora;
 using namespace std::chrono_literals;

@@ -156,7 +156,8 @@ private slots:
         state->setFocused(true);
         state->setText(" typed ");
         QSignalSpy released(state.get(), &SearchFieldState::releaseFocus);
-        QCOMPARE(state->advancedStart(), (QVariantMap{{"s", "typed"}}));
+        // As typed, with its blanks: the dialog's box starts from it.
+        QCOMPARE(state->advancedStart(), (QVariantMap{{"s", " typed "}}));
         QCOMPARE(released.count(), 1);
         // On a search page the current search, not the unsent text.
         router_->push("/search?s=page&country=7");

@@ -24,14 +24,6 @@ const QList<QRegularExpression> &toolkitNoise()
         QRegularExpression(QStringLiteral("This plugin does not support propagateSizeHints")),
         // The offscreen and Xvfb platforms have no accessibility bridge.
         QRegularExpression(QStringLiteral("^Accessibility: ")),
-        // Not the toolkit's, and still open: the title hero's and the links'
-        // bindings read their view before the page hands it over and while
-        // the page is torn down.
-        QRegularExpression(QStringLiteral(
-            "(TitleHero|MovieLinks|SeriesLinks)\\.qml:\\d+(:\\d+)?: TypeError: Cannot read property '\\w+' of null")),
-        // Still open as well: a comment's head row is polished again while
-        // the lazy comment list settles its height.
-        QRegularExpression(QStringLiteral("QML RowLayout: Qt Quick Layouts: Polish loop detected")),
     };
     return noise;
 }

@@ -161,7 +161,8 @@ private slots:
         state.open("sort");
         state.pick("sort", 1);
         QVERIFY(!changed.isEmpty());
-        QCOMPARE(rows->index(0).data(AdvancedSearchFields::LabelRole).toString(), QStringLiteral("جدید‌ترین"));
+        QCOMPARE(rows->index(0).data(AdvancedSearchFields::LabelRole).toString(),
+                 QStringLiteral("جدید‌ترین"));
     }
 
     void termsLoadOnceAndComeFromTheCache()
@@ -284,6 +285,21 @@ private slots:
         state.setMovieType("");
         state.setSubOrDub(2);
         QVERIFY(state.showsClear());
+    }
+
+    void startsWithTheTextAsTyped()
+    {
+        // The search field hands over its text with the blanks around it:
+        // the box shows it so, the filters are read as a location's.
+        AdvancedSearchState state;
+        state.setQueryMap(QVariantMap{{"s", "  dune "}, {"genre", "11"}});
+        QCOMPARE(state.text(), QStringLiteral("  dune "));
+        QCOMPARE(state.query().genre, QList<qint64>{11});
+        QCOMPARE(state.submitted().s, QStringLiteral("  dune "));
+        // A map without a text starts with an empty box.
+        state.setQueryMap(QVariantMap{{"sort", "3"}});
+        QCOMPARE(state.text(), QString());
+        QCOMPARE(state.query().sort, 3);
     }
 
     void submitCarriesTextAndFilters()

@@ -1,4 +1,5 @@
 #include "core/json/optionitem.h"
+#include "support/contrast.h"
 #include "ui/furniture.h"
 
 #include <QTest>
@@ -117,19 +118,17 @@ void TestFurniture::statusStyle_data()
     QTest::addColumn<QColor>("text");
     QTest::addColumn<bool>("neutral");
     QTest::newRow("pending") << "pending"
-                             << "در انتظار پاسخ" << orangeFill << QColor::fromRgba(accent::orange) << false;
+                             << "در انتظار پاسخ" << orangeFill << dark.orangeText << false;
     QTest::newRow("progress") << "progress"
-                              << "در حال بررسی" << orangeFill << QColor::fromRgba(accent::orange) << false;
+                              << "در حال بررسی" << orangeFill << dark.orangeText << false;
     QTest::newRow("answered") << "answered"
-                              << "پاسخ داده شد" << QColor::fromRgba(0x2630D158) << QColor::fromRgba(0xFF30D158)
-                              << false;
+                              << "پاسخ داده شد" << QColor::fromRgba(0x2630D158) << dark.greenText << false;
     QTest::newRow("confirmed") << "confirmed"
-                               << "قرار گرفت" << QColor::fromRgba(0x2630D158) << QColor::fromRgba(0xFF30D158) << false;
+                               << "قرار گرفت" << QColor::fromRgba(0x2630D158) << dark.greenText << false;
     QTest::newRow("declined") << "declined"
-                              << "رد شد" << QColor::fromRgba(0x26F04438) << QColor::fromRgba(0xFFF04438) << false;
+                              << "رد شد" << QColor::fromRgba(0x26F04438) << dark.dangerText << false;
     QTest::newRow("notvalid") << "notvalid"
-                              << "اطلاعات اشتباه است" << QColor::fromRgba(0x26F04438) << QColor::fromRgba(0xFFF04438)
-                              << false;
+                              << "اطلاعات اشتباه است" << QColor::fromRgba(0x26F04438) << dark.dangerText << false;
     QTest::newRow("closed") << "closed"
                             << "بسته شد" << dark.hover << dark.textMuted << true;
     QTest::newRow("admin") << "admin"
@@ -154,6 +153,18 @@ void TestFurniture::statusStyle()
     QCOMPARE(style.fill.rgba(), fill.rgba());
     QCOMPARE(style.textColor.rgba(), text.rgba());
     QCOMPARE(style.neutral, neutral);
+    // The label reads on its tint over the panels it stands on, in both themes.
+    for (const AppColors *set : {&AppColors::dark(), &AppColors::light()}) {
+        const StatusStyle shown = velmora::statusStyle(status, *set);
+        for (const QColor &surface : {set->surface, set->background}) {
+            const QColor behind = testing::over(shown.fill, surface);
+            const double ratio = testing::contrast(shown.textColor, behind);
+            QVERIFY2(
+                ratio >= 4.5,
+                qPrintable(
+                    QStringLiteral("%1 on %2: %3:1").arg(shown.textColor.name(), behind.name()).arg(ratio, 0, 'f', 2)));
+        }
+    }
     if (neutral) {
         // Neutral rows follow the colour set in force.
         const StatusStyle light = velmora::statusStyle(status, AppColors::light());

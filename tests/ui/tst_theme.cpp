@@ -1,3 +1,4 @@
+#include "support/contrast.h"
 #include "support/waits.h"
 #include "ui/appcolors.h"
 #include "ui/fonts.h"
@@ -15,22 +16,7 @@
 
 using namespace velmora;
 
-namespace {
-
-// WCAG 2 relative luminance and contrast ratio of two opaque colours.
-double luminance(const QColor &c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
+using velmora::testing::contrast;
 
 class TestTheme : public QObject
 {
@@ -41,6 +27,9 @@ private slots:
     void roles();
     void accentsReadOnEverySurface_data();
     void accentsReadOnEverySurface();
+    void whiteReadsOnTheFills_data();
+    void whiteReadsOnTheFills();
+    void brandFillKeepsTheBrandHue();
     void midpoint_data();
     void midpoint();
     void switchRunsOverTheTransition();
@@ -123,6 +112,39 @@ void TestTheme::accentsReadOnEverySurface()
     QFETCH(QColor, surface);
     const double ratio = contrast(foreground, surface);
     QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+}
+
+// White labels and glyphs on the filled controls (primary buttons, count
+// badges, checked boxes, selected tabs, the filled danger button) read at
+// 4.5:1, idle and under the pointer; the plain brand red gives 3.64:1 and its
+// hover 3.19:1, which is why the fills are deeper.
+void TestTheme::whiteReadsOnTheFills_data()
+{
+    QTest::addColumn<QColor>("fill");
+    QTest::newRow("brand fill") << Theme::brandFill();
+    QTest::newRow("brand fill under the pointer") << Theme::brandFillHover();
+    QTest::newRow("danger fill") << Theme::dangerFill();
+}
+
+void TestTheme::whiteReadsOnTheFills()
+{
+    QFETCH(QColor, fill);
+    QCOMPARE(fill.alpha(), 255);
+    const double ratio = contrast(Qt::white, fill);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+}
+
+// The fills are the brand red, deeper: its hue and saturation, and a hover
+// that still differs from the idle fill.
+void TestTheme::brandFillKeepsTheBrandHue()
+{
+    const QColor brand = Theme::brandRed();
+    for (const QColor &fill : {Theme::brandFill(), Theme::brandFillHover()}) {
+        QCOMPARE(fill.hsvHue(), brand.hsvHue());
+        QVERIFY2(std::abs(fill.hsvSaturation() - brand.hsvSaturation()) <= 3, qPrintable(fill.name()));
+        QVERIFY(fill.value() < brand.value());
+    }
+    QVERIFY(Theme::brandFillHover().value() > Theme::brandFill().value());
 }
 
 void TestTheme::midpoint_data()

@@ -2,11 +2,13 @@
 
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
+#include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/net/httpclient.h"
 
 #include <velmora/settings.h>
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QHostAddress>
@@ -161,6 +163,22 @@ QString serverMessage(const HttpResponse &response)
     return message;
 }
 
+// An answer larger than this is parsed on the thread pool, so that a long
+// list (thousands of comments, a whole history) does not hold the UI thread;
+// a smaller one parses in less time than the hop takes.
+constexpr qsizetype parseOffThreadAbove = 64 * 1024;
+
+QCoro::Task<Json> parseAnswer(QByteArray body)
+{
+    if (body.size() <= parseOffThreadAbove)
+        co_return parseJsonLenient(body);
+    // Handed back by pointer, so the tree is moved rather than copied on the UI thread.
+    QFuture<std::shared_ptr<Json>> parsing =
+        offThread<std::shared_ptr<Json>>([body] { return std::make_shared<Json>(parseJsonLenient(body)); });
+    std::shared_ptr<Json> parsed = co_await parsing;
+    co_return std::move(*parsed);
+}
+
 bool matches(const Json &value, Expect expect)
 {
     switch (expect) {
@@ -306,7 +324,8 @@ QCoro::Task<Json> post(QString url, PostOptions options)
     }
     if (response.status < 200 || response.status > 299)
         throw HttpError(response.status, serverMessage(response));
-    const Json value = parseJsonLenient(response.body);
+    auto parsing = parseAnswer(response.body);
+    Json value = co_await std::move(parsing);
     if (value.is_discarded())
         throw HttpError(response.status, QStringLiteral("HTTP %1: invalid json").arg(response.status));
     if (!matches(value, options.expect))

@@ -10,10 +10,12 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <list>
 #include <optional>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -192,6 +194,50 @@ void decodeInto(const std::shared_ptr<Job> &job, const QString &url, const QByte
     job->finish(std::move(image), error);
 }
 
+// Reads and decodes waiting or running on the thread pool, and a count of
+// bursts: each read or decode starts a new one.
+std::atomic<int> picturesPending{0};
+std::atomic<quint64> pictureBursts{0};
+
+// How long the pool stays without pictures before the heap's free memory
+// goes back to the system.
+constexpr int releaseAfterMs = 2000;
+
+void releaseFreeMemoryLater()
+{
+#if defined(__GLIBC__)
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const quint64 burst = pictureBursts.load();
+    QMetaObject::invokeMethod(
+        app,
+        [app, burst] {
+            QTimer::singleShot(releaseAfterMs, app, [burst] {
+                if (burst == pictureBursts.load() && picturesPending.load() == 0)
+                    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+            });
+        },
+        Qt::QueuedConnection);
+#endif
+}
+
+// Runs a read or decode on the thread pool. Once the pool has had no
+// picture for a while after a burst, the heap's free memory goes back to the
+// system (the allocator keeps it while pictures are decoded, see
+// NetImageProvider's constructor).
+template <class Work>
+void onPicturePool(Work work)
+{
+    ++pictureBursts;
+    ++picturesPending;
+    QThreadPool::globalInstance()->start([work = std::move(work)]() mutable {
+        work();
+        if (--picturesPending == 0)
+            releaseFreeMemoryLater();
+    });
+}
+
 QCoro::Task<> load(QString url, QSize requested, std::shared_ptr<Job> job)
 {
     QByteArray bytes;
@@ -204,8 +250,7 @@ QCoro::Task<> load(QString url, QSize requested, std::shared_ptr<Job> job)
         job->finish({}, error);
         co_return;
     }
-    QThreadPool::globalInstance()->start(
-        [url, requested, job, bytes = std::move(bytes)] { decodeInto(job, url, bytes, requested); });
+    onPicturePool([url, requested, job, bytes = std::move(bytes)] { decodeInto(job, url, bytes, requested); });
 }
 
 } // namespace
@@ -243,10 +288,12 @@ bool NetImageProvider::hasDecoded(const QString &url, const QSize &requestedSize
 NetImageProvider::NetImageProvider()
 {
 #if defined(__GLIBC__)
-    // Every decode allocates buffers of a few hundred KiB. glibc maps and
-    // unmaps each of them anew, and the page faults cost more than the
-    // decoding of a poster; keeping them in the heap halves the work of
-    // serving pictures from the cache.
+    // Every decode allocates buffers of a few hundred KiB. glibc would give
+    // the top of the heap back after each and fault the pages in again for
+    // the next; the page faults cost more than decoding a poster, so the
+    // heap keeps what it freed while pictures are decoded (which serves them
+    // from the cache about twice as fast), and gives it back once they have
+    // stopped for a while (onPicturePool).
     static std::once_flag tuned;
     std::call_once(tuned, [] {
         mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
@@ -271,7 +318,7 @@ QQuickImageResponse *NetImageProvider::requestImageResponse(const QString &id, c
     // A picture in the cache is read and decoded on the thread pool at once;
     // otherwise the cache and its downloads, which live on the UI thread,
     // take over.
-    QThreadPool::globalInstance()->start([u = *url, requestedSize, job] {
+    onPicturePool([u = *url, requestedSize, job] {
         const QByteArray cached = readCacheFile(u);
         if (cached.isEmpty()) {
             QMetaObject::invokeMethod(

@@ -60,8 +60,11 @@ Item {
             width: bubble.textWidth
             spacing: 4
 
+            // The label and the time stand at the start edge (a Column
+            // leaves its children at the left unless anchored).
             Text {
                 id: label
+                anchors.left: parent.left
                 visible: !bubble.mine
                 text: Rtl.text("پشتیبانی")
                 textFormat: Text.PlainText
@@ -83,6 +86,7 @@ Item {
             }
             Text {
                 id: stamp
+                anchors.left: parent.left
                 text: bubble.createdAt
                 textFormat: Text.PlainText
                 font.pixelSize: 10

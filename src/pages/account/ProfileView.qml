@@ -44,8 +44,9 @@ Item {
                         radius: 32
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: Theme.brandRed }
-                            GradientStop { position: 1; color: Theme.orange }
+                            // Deep enough for the white letter at 3:1.
+                            GradientStop { position: 0; color: Theme.brandFill }
+                            GradientStop { position: 1; color: Qt.darker(Theme.orange, 1.3) }
                         }
 
                         Text {

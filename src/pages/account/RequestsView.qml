@@ -25,6 +25,7 @@ Item {
     }
 
     PageScroll {
+        id: scroll
         anchors.fill: parent
 
         Item {
@@ -67,110 +68,155 @@ Item {
                     text: "فیلم یا سریالی که در سایت پیدا نمی‌کنید را درخواست دهید"
                 }
 
-                Repeater {
-                    model: requests
+                // The list takes the height of all its requests in the page,
+                // but only those in the page's visible part (and a little
+                // around it) have views: a list view no taller than that
+                // part, moved along with the page's scroll, its views reused.
+                Item {
+                    id: listArea
+                    objectName: "requestRows"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: rowList.contentHeight
 
-                    Rectangle {
-                        id: card
+                    // Where the list's top lies in the page's content.
+                    readonly property real topInPage: {
+                        scroll.contentY
+                        scroll.contentHeight
+                        scroll.width
+                        return listArea.mapToItem(scroll.contentItem, 0, 0).y
+                    }
+                    // How far the visible part reaches into the list.
+                    readonly property real offset: Math.max(0, scroll.contentY - listArea.topInPage)
+                    onOffsetChanged: rowList.place()
 
-                        required property string requestId
-                        required property string typeLabel
-                        required property string title
-                        required property string release
-                        required property string createdAt
-                        required property string status
-                        required property string answer
-                        required property bool expanded
+                    ListView {
+                        id: rowList
+                        y: listArea.offset
+                        width: listArea.width
+                        // At least a pixel, so that a first view is made.
+                        height: Math.max(rowList.count > 0 ? 1 : 0, Math.min(rowList.contentHeight, scroll.height))
+                        // Placed from handlers: making views moves the origin while
+                        // the position is being set, which a binding would take for
+                        // a loop.
+                        property bool placing: false
+                        function place() {
+                            if (rowList.placing)
+                                return
+                            rowList.placing = true
+                            for (let i = 0; i < 4 && rowList.contentY !== rowList.originY + listArea.offset; ++i)
+                                rowList.contentY = rowList.originY + listArea.offset
+                            rowList.placing = false
+                        }
+                        onOriginYChanged: rowList.place()
+                        Component.onCompleted: rowList.place()
+                        interactive: false
+                        reuseItems: true
+                        cacheBuffer: 600
+                        spacing: 10
+                        model: requests
 
-                        objectName: "requestCard"
-                        Layout.fillWidth: true
-                        implicitHeight: cardColumn.implicitHeight + 28
-                        radius: 12
-                        color: Theme.colors.surface
-                        border.width: 1
-                        border.color: cardHover.hovered ? Theme.colors.borderStrong : Theme.colors.border
+                        delegate: Rectangle {
+                            id: card
 
-                        ColumnLayout {
-                            id: cardColumn
-                            x: 16
-                            y: 14
-                            width: parent.width - 32
-                            spacing: 10
+                            required property string requestId
+                            required property string typeLabel
+                            required property string title
+                            required property string release
+                            required property string createdAt
+                            required property string status
+                            required property string answer
+                            required property bool expanded
 
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 12
+                            objectName: "requestCard"
+                            width: rowList.width
+                            implicitHeight: cardColumn.implicitHeight + 28
+                            radius: 12
+                            color: Theme.colors.surface
+                            border.width: 1
+                            border.color: cardHover.hovered ? Theme.colors.borderStrong : Theme.colors.border
 
-                                Text {
-                                    visible: card.typeLabel !== ""
-                                    text: Rtl.text(card.typeLabel)
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 12
-                                    font.family: Theme.textFamily
-                                    color: Theme.colors.textDim
-                                }
-                                Row {
+                            ColumnLayout {
+                                id: cardColumn
+                                x: 16
+                                y: 14
+                                width: parent.width - 32
+                                spacing: 10
+
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    spacing: 4
+                                    spacing: 12
 
                                     Text {
-                                        width: Math.min(implicitWidth, parent.width - (releaseText.visible ? releaseText.implicitWidth + 4 : 0))
-                                        text: card.title
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
-                                        font.pixelSize: 14
-                                        font.bold: true
-                                        font.family: Theme.textFamily
-                                        color: Theme.colors.text
-                                    }
-                                    Text {
-                                        id: releaseText
-                                        visible: card.release !== ""
-                                        anchors.baseline: parent.children[0].baseline
-                                        text: Rtl.text("(" + card.release + ")")
+                                        visible: card.typeLabel !== ""
+                                        text: Rtl.text(card.typeLabel)
                                         textFormat: Text.PlainText
                                         font.pixelSize: 12
                                         font.family: Theme.textFamily
                                         color: Theme.colors.textDim
                                     }
+                                    Row {
+                                        Layout.fillWidth: true
+                                        spacing: 4
+
+                                        Text {
+                                            width: Math.min(implicitWidth, parent.width - (releaseText.visible ? releaseText.implicitWidth + 4 : 0))
+                                            text: card.title
+                                            textFormat: Text.PlainText
+                                            elide: Text.ElideRight
+                                            font.pixelSize: 14
+                                            font.bold: true
+                                            font.family: Theme.textFamily
+                                            color: Theme.colors.text
+                                        }
+                                        Text {
+                                            id: releaseText
+                                            visible: card.release !== ""
+                                            anchors.baseline: parent.children[0].baseline
+                                            text: Rtl.text("(" + card.release + ")")
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 12
+                                            font.family: Theme.textFamily
+                                            color: Theme.colors.textDim
+                                        }
+                                    }
+                                    Text {
+                                        visible: card.createdAt !== ""
+                                        text: Rtl.text(card.createdAt)
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 12
+                                        font.family: Theme.textFamily
+                                        color: Theme.colors.textDim
+                                    }
+                                    StatusChip {
+                                        status: card.status
+                                    }
+                                }
+                                Rectangle {
+                                    objectName: "requestAnswerLine"
+                                    visible: card.expanded
+                                    Layout.fillWidth: true
+                                    implicitHeight: 1
+                                    color: Theme.colors.border
                                 }
                                 Text {
-                                    visible: card.createdAt !== ""
-                                    text: Rtl.text(card.createdAt)
+                                    objectName: "requestAnswer"
+                                    visible: card.expanded
+                                    Layout.fillWidth: true
+                                    text: card.answer
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 12
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: 13
                                     font.family: Theme.textFamily
-                                    color: Theme.colors.textDim
-                                }
-                                StatusChip {
-                                    status: card.status
+                                    color: Theme.colors.textMuted
                                 }
                             }
-                            Rectangle {
-                                objectName: "requestAnswerLine"
-                                visible: card.expanded
-                                Layout.fillWidth: true
-                                implicitHeight: 1
-                                color: Theme.colors.border
+                            HoverHandler {
+                                id: cardHover
+                                cursorShape: Qt.PointingHandCursor
                             }
-                            Text {
-                                objectName: "requestAnswer"
-                                visible: card.expanded
-                                Layout.fillWidth: true
-                                text: card.answer
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font.pixelSize: 13
-                                font.family: Theme.textFamily
-                                color: Theme.colors.textMuted
+                            TapHandler {
+                                onTapped: requests.toggle(card.requestId)
                             }
-                        }
-                        HoverHandler {
-                            id: cardHover
-                            cursorShape: Qt.PointingHandCursor
-                        }
-                        TapHandler {
-                            onTapped: requests.toggle(card.requestId)
                         }
                     }
                 }

@@ -55,6 +55,14 @@ Item {
                     height: 22
                     radius: 11
                     color: Prefs.railOpen ? "#FB3A3A" : Theme.colors.borderStrong
+                    // A Tab stop; Enter or Space switches it.
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => {
+                        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                            settings.toggleRail()
+                            event.accepted = true
+                        }
+                    }
 
                     Rectangle {
                         width: 16
@@ -70,6 +78,9 @@ Item {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: settings.toggleRail()
+                    }
+                    FocusRing {
+                        controlRadius: 11
                     }
                 }
             }

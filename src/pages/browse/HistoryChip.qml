@@ -30,6 +30,14 @@ Rectangle {
             height: chip.height
             color: mainArea.containsMouse ? Theme.colors.pressed : "transparent"
             radius: chip.radius
+            // Tab reaches each half; Enter or Space presses it.
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => {
+                if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                    chip.tapped()
+                    event.accepted = true
+                }
+            }
 
             Row {
                 id: mainRow
@@ -56,6 +64,10 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: chip.tapped()
             }
+            FocusRing {
+                anchors.margins: 2
+                controlRadius: chip.radius - 5
+            }
         }
         Rectangle {
             width: 1
@@ -68,6 +80,13 @@ Rectangle {
             objectName: "historyChipRemove"
             width: 32
             height: chip.height
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => {
+                if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                    chip.removed()
+                    event.accepted = true
+                }
+            }
 
             Icon {
                 anchors.centerIn: parent
@@ -81,6 +100,10 @@ Rectangle {
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: chip.removed()
+            }
+            FocusRing {
+                anchors.margins: 2
+                controlRadius: 6
             }
         }
     }

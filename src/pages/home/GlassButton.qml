@@ -11,12 +11,30 @@ Rectangle {
     property bool active: false
     property var action: null
 
-    readonly property color foreground: active ? "#F5C518" : "white"
+    // The hero is dark under its contents in both themes: the dark set's gold.
+    readonly property color foreground: active ? Theme.darkColors.goldText : "white"
+
+    function press() {
+        const act = button.action
+        if (typeof act === "function")
+            act()
+    }
+
+    // Tab reaches a button that acts; Enter or Space presses it.
+    activeFocusOnTab: typeof action === "function"
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            button.press()
+            event.accepted = true
+        }
+    }
 
     width: row.implicitWidth + 32
     height: 40
     radius: 8
-    color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.22 : 0.14)
+    // Faint enough that the gold label still reads on it over the hero's
+    // lightest backing.
+    color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.16 : 0.10)
     border.width: 1
     border.color: Qt.rgba(1, 1, 1, 0.18)
 
@@ -45,10 +63,11 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            const act = button.action
-            if (typeof act === "function")
-                act()
-        }
+        onClicked: button.press()
+    }
+    // Drawn on the always-dark hero: the dark set's focus colour.
+    FocusRing {
+        controlRadius: button.radius
+        colors: Theme.darkColors
     }
 }

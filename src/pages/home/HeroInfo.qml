@@ -3,7 +3,8 @@ import Velmora.Ui
 
 // What the hero says of the shown post, aligned to the start side in white:
 // the label, the title, the score, year and genre, the plot, the update
-// note, and the watch and save buttons.
+// note, and the watch and save buttons. The hero's fade keeps it dark behind
+// them in both themes, so the accents are the dark set's.
 Column {
     id: info
 
@@ -22,7 +23,7 @@ Column {
         width: info.width
         text: Rtl.text("محبوب‌ترین‌ها")
         textFormat: Text.PlainText
-        color: "#FF9800"
+        color: Theme.darkColors.orangeText
         font.pixelSize: 14
         font.bold: true
     }
@@ -51,13 +52,13 @@ Column {
                 glyph: FilledIcons.Star
                 filled: true
                 size: 16
-                color: "#F5C518"
+                color: Theme.darkColors.goldText
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
                 text: info.post.imdbScore === undefined ? "" : info.post.imdbScore
                 textFormat: Text.PlainText
-                color: "#F5C518"
+                color: Theme.darkColors.goldText
                 font.pixelSize: 14
                 font.bold: true
             }
@@ -101,13 +102,13 @@ Column {
         width: updateText.implicitWidth + 20
         height: updateText.implicitHeight + 8
         radius: height / 2
-        color: "#FF9800"
+        color: Theme.orange
         Text {
             id: updateText
             anchors.centerIn: parent
             text: info.post.update === undefined ? "" : Rtl.text(info.post.update)
             textFormat: Text.PlainText
-            color: "#1a1a1a"
+            color: Theme.onOrange
             font.pixelSize: 12
             font.bold: true
         }

@@ -49,6 +49,7 @@ Grid {
                 anchors.fill: parent
                 url: item.thumbnail
                 fallback: "assets/img/noimage.jpg"
+                darkBackdrop: true
                 radius: 6
             }
             Rectangle {

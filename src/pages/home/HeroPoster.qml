@@ -15,6 +15,7 @@ HoverCard {
         anchors.fill: parent
         url: poster.thumbnail
         fallback: "assets/img/noimage.jpg"
+        darkBackdrop: true
         radius: 12
         scale: poster.hovered ? 1.03 : 1
         Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }

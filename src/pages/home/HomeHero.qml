@@ -62,12 +62,21 @@ Item {
             opacity: band.firstShown ? 0 : 1
             Behavior on opacity { NumberAnimation { duration: 600 } }
         }
+        // The fade: a scrim that keeps the texts readable over any poster,
+        // a white one too (with the background's own darkening: at most 20 %
+        // grey behind them), and runs into the page background at the
+        // bottom. On the light page that run starts only below the contents,
+        // in the band's bottom margin, so no text stands on its light end.
         Rectangle {
+            id: fade
+            objectName: "heroFade"
             anchors.fill: parent
+            readonly property real scrim: 0.56
+            readonly property real holdUntil: Theme.dark ? 0
+                                                         : (height - contents.anchors.bottomMargin) / Math.max(1, height)
             gradient: Gradient {
-                GradientStop { position: 0; color: "#00000000" }
-                GradientStop { position: 0.7; color: Qt.rgba(Theme.colors.background.r, Theme.colors.background.g,
-                                                              Theme.colors.background.b, 0.35) }
+                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, fade.scrim) }
+                GradientStop { position: fade.holdUntil; color: Qt.rgba(0, 0, 0, fade.scrim) }
                 GradientStop { position: 1; color: Theme.colors.background }
             }
         }
@@ -109,7 +118,9 @@ Item {
                 visible: contents.showsPicker
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                transformOrigin: Item.Left
+                // Shrunk towards the end edge it is anchored to, whichever
+                // side that is.
+                transformOrigin: LayoutMirroring.enabled ? Item.Left : Item.Right
                 scale: Math.min(1, contents.height / Math.max(1, implicitHeight))
                 posts: heroState.posts
                 index: heroState.carousel.index

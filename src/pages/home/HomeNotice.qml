@@ -14,6 +14,11 @@ Item {
     property string link: ""
     property HomePageState page: null
 
+    function open() {
+        if (notice.page)
+            notice.page.openLink(notice.link)
+    }
+
     readonly property bool showsPicture: notice.image !== "" && picture.status !== PictureItem.Error
 
     implicitHeight: notice.noticeText !== "" || notice.image !== "" ? card.height + 28 : 0
@@ -30,6 +35,14 @@ Item {
         color: Theme.colors.surface
         border.width: 1
         border.color: Theme.colors.border
+        // A card with a link is a Tab stop; Enter or Space opens it.
+        activeFocusOnTab: notice.link !== ""
+        Keys.onPressed: (event) => {
+            if (notice.link !== "" && KeyRules.isPressKey(event.key, event.modifiers)) {
+                notice.open()
+                event.accepted = true
+            }
+        }
 
         Column {
             id: column
@@ -67,7 +80,10 @@ Item {
             anchors.fill: parent
             enabled: notice.link !== ""
             cursorShape: Qt.PointingHandCursor
-            onClicked: if (notice.page) notice.page.openLink(notice.link)
+            onClicked: notice.open()
+        }
+        FocusRing {
+            controlRadius: card.radius
         }
     }
 }

@@ -97,6 +97,13 @@ Item {
                                     GradientStop { position: 1; color: tile.modelData.until }
                                 }
                             }
+                            // A veil that keeps the white glyph at 3:1 on the
+                            // lightest tiles (orange and green) with their hues.
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 10
+                                color: Qt.rgba(0, 0, 0, 0.15)
+                            }
                             Icon {
                                 anchors.centerIn: parent
                                 glyph: tile.modelData.icon

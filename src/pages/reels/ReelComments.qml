@@ -149,8 +149,11 @@ Rectangle {
                 anchors.top: parent.top
                 padding: 4
                 radius: 6
-                fg: entryRow.liked ? "#FF3B5C" : Theme.colors.textMuted
-                activeFg: entryRow.liked ? "#FF3B5C" : Theme.colors.text
+                // The liked pink reads on dark panels; light ones take the
+                // theme's deeper brand red.
+                readonly property color likedInk: Theme.dark ? "#FF3B5C" : Theme.colors.brandText
+                fg: entryRow.liked ? likedInk : Theme.colors.textMuted
+                activeFg: entryRow.liked ? likedInk : Theme.colors.text
                 action: function () { comments.like(entryRow.index) }
 
                 Row {

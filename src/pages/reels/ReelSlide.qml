@@ -168,17 +168,32 @@ Item {
 
                 Text {
                     objectName: "captionToggle"
+                    // At the start edge, under the caption's first letters.
+                    anchors.left: parent.left
                     visible: slide.hasCaption && slide.captionToggle
                     text: slide.captionExpanded ? "بستن" : "بیشتر"
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.bold: true
                     color: Theme.orange
+                    // A Tab stop; Enter or Space unfolds or folds the caption.
+                    activeFocusOnTab: visible
+                    Keys.onPressed: (event) => {
+                        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                            slide.captionExpanded = !slide.captionExpanded
+                            event.accepted = true
+                        }
+                    }
 
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: slide.captionExpanded = !slide.captionExpanded
+                    }
+                    // On the clip's dark shade: the dark set's focus colour.
+                    FocusRing {
+                        controlRadius: 4
+                        colors: Theme.darkColors
                     }
                 }
 

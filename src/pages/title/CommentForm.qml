@@ -100,6 +100,13 @@ Item {
                     objectName: "spoilerCheck"
                     implicitWidth: checkRow.implicitWidth
                     implicitHeight: 32
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => {
+                        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                            state.toggleSpoiler()
+                            event.accepted = true
+                        }
+                    }
 
                     Row {
                         id: checkRow
@@ -111,11 +118,12 @@ Item {
                             width: 18
                             height: 18
                             radius: 4
-                            color: state.spoiler ? Theme.brandRed : "transparent"
+                            color: state.spoiler ? Theme.brandFill : "transparent"
                             border.width: state.spoiler ? 0 : 1.5
                             border.color: Theme.colors.borderStrong
 
                             Icon {
+                                objectName: "spoilerTick"
                                 anchors.centerIn: parent
                                 visible: state.spoiler
                                 glyph: Icons.Check
@@ -137,6 +145,9 @@ Item {
                     }
                     TapHandler {
                         onTapped: state.toggleSpoiler()
+                    }
+                    FocusRing {
+                        controlRadius: 4
                     }
                 }
                 Item {

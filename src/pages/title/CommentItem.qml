@@ -25,16 +25,11 @@ Item {
     // list reloads.
     signal listStale()
 
+    // Null while the list lets a view go after the state it showed (a
+    // reload, the page torn down): the views below read it with a default.
     readonly property CommentItemState shown: commentItem.commentState ? commentItem.commentState : ownState
 
     implicitHeight: card.implicitHeight
-
-    CommentItemState {
-        id: ownState
-        depth: commentItem.depth
-        source: commentItem.commentState ? null : commentItem.source
-        onListStale: commentItem.listStale()
-    }
 
     Rectangle {
         id: card
@@ -52,7 +47,11 @@ Item {
             color: Theme.colors.border
         }
 
-        RowLayout {
+        // Positioners, not layouts: the body's heights follow its width
+        // (wrapped text, the spoiler cover), and a layout that has set that
+        // width keeps the heights it read before, so the comment would stand
+        // taller than it is until something lays it out again.
+        Row {
             id: row
             x: commentItem.nested ? 0 : 16
             y: commentItem.nested ? 12 : 16
@@ -60,34 +59,37 @@ Item {
             spacing: 12
 
             Rectangle {
-                Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: 36
-                Layout.preferredHeight: 36
+                width: 36
+                height: 36
                 radius: 18
                 color: Theme.colors.raised
                 clip: true
 
                 NetPicture {
                     anchors.fill: parent
-                    url: commentItem.shown.gravatar
+                    url: commentItem.shown?.gravatar ?? ""
                     radius: 18
                 }
             }
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
+            Column {
+                id: body
+                width: row.width - 36 - row.spacing
                 spacing: 6
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: body.width
                     spacing: 8
 
                     Text {
-                        text: commentItem.shown.author
+                        text: commentItem.shown?.author ?? ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        Layout.maximumWidth: row.width * 0.5
+                        // Half of what the item is given, not of the
+                        // row laid out around it: the row's size follows
+                        // this text's, so a share of the row would chase
+                        // its own width.
+                        Layout.maximumWidth: commentItem.width * 0.5
                         font.pixelSize: 13
                         font.bold: true
                         font.family: Theme.textFamily
@@ -95,11 +97,11 @@ Item {
                     }
                     Rectangle {
                         objectName: "staffBadge"
-                        visible: commentItem.shown.staff
+                        visible: commentItem.shown?.staff ?? false
                         implicitWidth: staffText.implicitWidth + 14
                         implicitHeight: 20
                         radius: 10
-                        color: Theme.brandRed
+                        color: Theme.brandFill
 
                         Text {
                             id: staffText
@@ -112,8 +114,8 @@ Item {
                         }
                     }
                     Text {
-                        visible: commentItem.shown.timeText !== ""
-                        text: Rtl.text(commentItem.shown.timeText)
+                        visible: (commentItem.shown?.timeText ?? "") !== ""
+                        text: Rtl.text(commentItem.shown?.timeText ?? "")
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.family: Theme.textFamily
@@ -126,28 +128,28 @@ Item {
 
                 SpoilerGlass {
                     objectName: "spoilerGlass"
-                    visible: commentItem.shown.covered
-                    Layout.fillWidth: true
-                    text: commentItem.shown.content
+                    visible: commentItem.shown?.covered ?? false
+                    width: body.width
+                    text: commentItem.shown?.content ?? ""
                     onTapped: commentItem.shown.reveal()
                 }
 
                 TextEdit {
-                    id: body
+                    id: content
                     objectName: "commentContent"
-                    visible: !commentItem.shown.covered
-                    Layout.fillWidth: true
+                    visible: !(commentItem.shown?.covered ?? true)
+                    width: body.width
                     // "@name " of a reply in orange, then the content, on one
                     // line of plain text that the state writes.
-                    function rewrite() { commentItem.shown.writeBody(body.textDocument, Theme.colors.orangeText) }
+                    function rewrite() { if (commentItem.shown) commentItem.shown.writeBody(content.textDocument, Theme.colors.orangeText) }
                     Component.onCompleted: rewrite()
                     Connections {
                         target: commentItem.shown
-                        function onCommentChanged() { body.rewrite() }
+                        function onCommentChanged() { content.rewrite() }
                     }
                     Connections {
                         target: commentItem
-                        function onShownChanged() { body.rewrite() }
+                        function onShownChanged() { content.rewrite() }
                     }
                     textFormat: TextEdit.PlainText
                     readOnly: true
@@ -160,25 +162,25 @@ Item {
                 }
 
                 Flow {
-                    Layout.fillWidth: true
+                    width: body.width
                     spacing: 10
 
                     VoteButton {
                         objectName: "likeButton"
                         icon: Icons.ThumbsUp
-                        label: commentItem.shown.likesLabel
+                        label: commentItem.shown?.likesLabel ?? ""
                         tooltip: "موافقم"
-                        active: commentItem.shown.myVote === "like"
-                        enabledAction: !commentItem.shown.voting
+                        active: commentItem.shown?.myVote === "like"
+                        enabledAction: !(commentItem.shown?.voting ?? true)
                         onTapped: commentItem.shown.vote("like")
                     }
                     VoteButton {
                         objectName: "dislikeButton"
                         icon: Icons.ThumbsDown
-                        label: commentItem.shown.dislikesLabel
+                        label: commentItem.shown?.dislikesLabel ?? ""
                         tooltip: "مخالفم"
-                        active: commentItem.shown.myVote === "dislike"
-                        enabledAction: !commentItem.shown.voting
+                        active: commentItem.shown?.myVote === "dislike"
+                        enabledAction: !(commentItem.shown?.voting ?? true)
                         onTapped: commentItem.shown.vote("dislike")
                     }
                     VoteButton {
@@ -189,11 +191,11 @@ Item {
                     }
                     VoteButton {
                         objectName: "deleteButton"
-                        visible: commentItem.shown.canDelete
+                        visible: (commentItem.shown?.canDelete ?? false)
                         icon: Icons.Trash
                         label: "حذف"
                         danger: true
-                        enabledAction: !commentItem.shown.removing
+                        enabledAction: !(commentItem.shown?.removing ?? true)
                         onTapped: commentItem.shown.remove()
                     }
                 }
@@ -202,9 +204,9 @@ Item {
                 Loader {
                     id: replyForm
                     objectName: "replyForm"
-                    active: commentItem.shown.replying
+                    active: commentItem.shown?.replying ?? false
                     visible: active
-                    Layout.fillWidth: true
+                    width: body.width
                     source: "CommentForm.qml"
                     onLoaded: {
                         const form = replyForm.item as CommentForm
@@ -219,14 +221,14 @@ Item {
                 }
 
                 Repeater {
-                    model: commentItem.shown.replyStates
+                    model: commentItem.shown?.replyStates ?? []
 
                     Loader {
                         id: reply
 
                         required property var modelData
 
-                        Layout.fillWidth: true
+                        width: body.width
                         Component.onCompleted: setSource(Qt.resolvedUrl("CommentItem.qml"), {
                             commentState: reply.modelData,
                             postId: commentItem.postId,
@@ -237,5 +239,14 @@ Item {
                 }
             }
         }
+    }
+
+    // Last, so that the views above, which read it, go before it when the
+    // item is torn down.
+    CommentItemState {
+        id: ownState
+        depth: commentItem.depth
+        source: commentItem.commentState ? null : commentItem.source
+        onListStale: commentItem.listStale()
     }
 }

@@ -29,11 +29,6 @@ Item {
         }
     }
 
-    CommentsState {
-        id: comments
-        postId: section.postId
-    }
-
     ColumnLayout {
         id: column
         // At the start edge (mirrored to the right).
@@ -115,6 +110,12 @@ Item {
                 id: list
                 y: listArea.offset
                 width: listArea.width
+                // The view keeps its delegates when the page's direction
+                // changes (a list view makes them all again then, at
+                // estimated places); they take the direction from the
+                // section instead.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: false
                 // At least a pixel, so that a first view is made and the
                 // comments' height becomes known; without a scrolling page
                 // as tall as every comment.
@@ -145,6 +146,8 @@ Item {
 
                     objectName: "comment"
                     width: list.width
+                    LayoutMirroring.enabled: listArea.LayoutMirroring.enabled
+                    LayoutMirroring.childrenInherit: true
                     commentState: comments.stateAt(row.index)
                     postId: section.postId
                     // A reused view may come back at the row it had, with
@@ -162,5 +165,12 @@ Item {
             label: comments.moreLabel
             action: comments.list.loading ? null : function () { comments.more() }
         }
+    }
+
+    // Last, so that the views above, which read it, go before it when the
+    // section is torn down.
+    CommentsState {
+        id: comments
+        postId: section.postId
     }
 }

@@ -67,8 +67,11 @@ AppDialog {
                     radius: 10
                     color: tile.featured ? Qt.rgba(0.98, 0.23, 0.23, 0.10) : "transparent"
                     Row {
+                        id: tileRow
                         anchors.left: parent.left
+                        anchors.right: parent.right
                         anchors.leftMargin: 12
+                        anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         Item {
@@ -95,19 +98,24 @@ AppDialog {
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
+                            width: tileRow.width - 36 - tileRow.spacing
                             spacing: 2
                             Text {
+                                width: parent.width
                                 text: Rtl.text(tile.modelData.name)
                                 textFormat: Text.PlainText
                                 color: Theme.colors.text
                                 font.pixelSize: 14
                                 font.bold: true
+                                elide: Text.ElideRight
                             }
                             Text {
+                                width: parent.width
                                 text: Rtl.text(tile.modelData.note)
                                 textFormat: Text.PlainText
                                 color: Theme.colors.textDim
                                 font.pixelSize: 11
+                                elide: Text.ElideRight
                             }
                         }
                     }

@@ -21,6 +21,7 @@ Column {
 
     Text {
         visible: movie.links.empty
+        width: movie.width
         text: Rtl.text("لینکی برای این عنوان ثبت نشده است.")
         textFormat: Text.PlainText
         color: Theme.colors.textMuted
@@ -37,6 +38,7 @@ Column {
             spacing: 10
 
             Row {
+                width: group.width
                 spacing: 10
                 Rectangle {
                     width: 4
@@ -101,7 +103,7 @@ Column {
                             radius: 8
                             anchors.verticalCenter: parent.verticalCenter
                             color: row.button === "unavailable" ? Theme.colors.raised
-                                 : row.button === "subscribe" ? Theme.orange : Theme.brandRed
+                                 : row.button === "subscribe" ? Theme.orange : Theme.brandFill
                             HoverBox {
                                 objectName: "mainButton"
                                 anchors.fill: parent
@@ -228,7 +230,7 @@ Column {
                                         objectName: "playOnlineIcon"
                                         anchors.verticalCenter: parent.verticalCenter
                                         glyph: Icons.PlayCircle
-                                        color: Theme.brandRed
+                                        color: Theme.colors.brandText
                                     }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter

@@ -83,12 +83,19 @@ Column {
                 required property int index
                 readonly property bool selected: index === series.links.selectedSeason
                 objectName: "seasonTab"
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                        series.links.selectSeason(tab.index)
+                        event.accepted = true
+                    }
+                }
                 width: Math.max(96, tabColumn.implicitWidth + 28)
                 height: tabColumn.implicitHeight + 16
                 radius: 10
-                color: selected ? "#FB3A3A" : tabArea.containsMouse ? Theme.colors.raised : Theme.colors.surface
+                color: selected ? Theme.brandFill : tabArea.containsMouse ? Theme.colors.raised : Theme.colors.surface
                 border.width: 1
-                border.color: selected ? "#FB3A3A" : tabArea.containsMouse ? Theme.colors.borderStrong
+                border.color: selected ? Theme.brandFill : tabArea.containsMouse ? Theme.colors.borderStrong
                                                                            : Theme.colors.border
                 Column {
                     id: tabColumn
@@ -116,6 +123,9 @@ Column {
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: series.links.selectSeason(tab.index)
+                }
+                FocusRing {
+                    controlRadius: tab.radius
                 }
             }
         }
@@ -277,11 +287,18 @@ Column {
                                     id: playSquare
                                     objectName: "playSquare"
                                     visible: !tile.modelData.locked && tile.modelData.playable
+                                    activeFocusOnTab: true
+                                    Keys.onPressed: (event) => {
+                                        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                                            series.links.playEpisode(card.index, tile.index)
+                                            event.accepted = true
+                                        }
+                                    }
                                     anchors.right: parent.right
                                     width: visible ? 40 : 0
                                     height: parent.height
                                     radius: 8
-                                    color: "#FB3A3A"
+                                    color: Theme.brandFill
                                     Icon {
                                         anchors.centerIn: parent
                                         glyph: FilledIcons.Play
@@ -296,19 +313,22 @@ Column {
                                         onClicked: series.links.playEpisode(card.index, tile.index)
                                     }
                                     AppToolTip { visible: playArea.containsMouse; text: "پخش" }
+                                    FocusRing {
+                                        controlRadius: playSquare.radius
+                                    }
                                 }
                             }
                         }
                     }
 
+                    // At the end of the row (the left in right to left).
                     Row {
-                        anchors.left: parent.left
+                        anchors.right: parent.right
                         spacing: 8
-                        LayoutMirroring.enabled: false
                         Repeater {
                             model: [
-                                { glyph: Icons.Copy, label: "کپی لینک همه", copy: true },
-                                { glyph: Icons.DownloadAll, label: "دانلود همه", copy: false }
+                                { glyph: Icons.DownloadAll, label: "دانلود همه", copy: false },
+                                { glyph: Icons.Copy, label: "کپی لینک همه", copy: true }
                             ]
                             delegate: HoverBox {
                                 id: foot
@@ -323,7 +343,7 @@ Column {
                                 }
                                 Row {
                                     spacing: 6
-                                    Icon { anchors.verticalCenter: parent.verticalCenter; glyph: foot.modelData.glyph; size: 15; color: Theme.orange }
+                                    Icon { anchors.verticalCenter: parent.verticalCenter; glyph: foot.modelData.glyph; size: 15; color: Theme.colors.orangeText }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: Rtl.text(foot.modelData.label)

@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 
 // The cover of a spoiler comment: the text blurred, a frosted layer over it
-// and the notice; a tap takes it away. It is as tall as the blurred text.
+// and the notice; a tap takes it away, as do Enter and Space once Tab has
+// reached it. It is as tall as the blurred text.
 Item {
     id: glass
 
@@ -12,6 +13,14 @@ Item {
     signal tapped()
 
     implicitHeight: Math.max(hidden.implicitHeight, notice.implicitHeight + 16)
+    activeFocusOnTab: true
+
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            glass.tapped()
+            event.accepted = true
+        }
+    }
 
     Text {
         id: hidden
@@ -66,5 +75,8 @@ Item {
     }
     TapHandler {
         onTapped: glass.tapped()
+    }
+    FocusRing {
+        controlRadius: 8
     }
 }

@@ -109,6 +109,7 @@ Item {
             radius: 12
             url: hero.view.thumbnail
             fallback: "qrc:/Velmora/Ui/assets/img/noimage.jpg"
+            darkBackdrop: true
         }
 
         Column {
@@ -117,6 +118,7 @@ Item {
             spacing: 12
 
             Text {
+                width: parent.width
                 text: Rtl.text(hero.view.isSerial ? "سریال" : "فیلم")
                 textFormat: Text.PlainText
                 color: Theme.orange

@@ -17,7 +17,7 @@ Item {
     implicitHeight: flow.implicitHeight
 
     RatingState {
-        id: state
+        id: vote
         post: rating.post
     }
 
@@ -45,10 +45,17 @@ Item {
                     required property int index
                     readonly property int value: index + 1
                     // Read again whenever the picked star or the average changes.
-                    readonly property bool filled: state.selected >= 0 && state.label !== "" && state.filled(value)
+                    readonly property bool filled: vote.selected >= 0 && vote.label !== "" && vote.filled(value)
 
                     width: 26
                     height: 32
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => {
+                        if (!vote.busy && KeyRules.isPressKey(event.key, event.modifiers)) {
+                            vote.select(star.value)
+                            event.accepted = true
+                        }
+                    }
 
                     Icon {
                         anchors.centerIn: parent
@@ -59,15 +66,19 @@ Item {
                     }
                     HoverHandler {
                         id: starHover
-                        cursorShape: state.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+                        cursorShape: vote.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
                     }
                     TapHandler {
-                        enabled: !state.busy
-                        onTapped: state.select(star.value)
+                        enabled: !vote.busy
+                        onTapped: vote.select(star.value)
                     }
                     AppToolTip {
                         visible: starHover.hovered
                         text: "امتیاز " + star.value
+                    }
+                    FocusRing {
+                        controlRadius: 6
+                        colors: rating.colors
                     }
                 }
             }
@@ -80,7 +91,7 @@ Item {
             Text {
                 objectName: "ratingLabel"
                 anchors.verticalCenter: parent.verticalCenter
-                text: Rtl.text(state.label + " / 5")
+                text: Rtl.text(vote.label + " / 5")
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.bold: true
@@ -90,7 +101,7 @@ Item {
             Text {
                 objectName: "ratingSummary"
                 anchors.verticalCenter: parent.verticalCenter
-                text: Rtl.text(state.summary)
+                text: Rtl.text(vote.summary)
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.family: Theme.textFamily
@@ -101,11 +112,11 @@ Item {
         Btn {
             objectName: "ratingSend"
             colors: rating.colors
-            visible: state.selected > 0
+            visible: vote.selected > 0
             implicitHeight: 32
-            label: state.busy ? "…" : "ثبت امتیاز"
-            loading: state.busy
-            action: function () { state.send() }
+            label: vote.busy ? "…" : "ثبت امتیاز"
+            loading: vote.busy
+            action: function () { vote.send() }
         }
     }
 }

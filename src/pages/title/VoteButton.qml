@@ -3,7 +3,7 @@ import Velmora.Ui
 
 // An action under a comment: a glyph and a label in one colour (orange
 // when active; while hovered the danger red or the text colour; else dim),
-// with an optional tooltip.
+// with an optional tooltip. Tab reaches it; Enter or Space presses it.
 Item {
     id: button
 
@@ -16,12 +16,25 @@ Item {
 
     signal tapped()
 
-    readonly property color tone: active ? Theme.orange
-                                         : hover.hovered ? (danger ? Theme.dangerRed : Theme.colors.text)
+    readonly property color tone: active ? Theme.colors.orangeText
+                                         : hover.hovered ? (danger ? Theme.colors.dangerText : Theme.colors.text)
                                                          : Theme.colors.textDim
 
     implicitWidth: row.implicitWidth + 8
     implicitHeight: 28
+    activeFocusOnTab: true
+
+    function press() {
+        if (button.enabledAction)
+            button.tapped()
+    }
+
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            button.press()
+            event.accepted = true
+        }
+    }
 
     Row {
         id: row
@@ -49,7 +62,10 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
-        onTapped: if (button.enabledAction) button.tapped()
+        onTapped: button.press()
+    }
+    FocusRing {
+        controlRadius: 6
     }
     AppToolTip {
         visible: button.tooltip !== "" && hover.hovered

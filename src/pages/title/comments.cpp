@@ -95,6 +95,16 @@ void CommentsState::reload()
         list_->requestReset();
 }
 
+CommentsState::~CommentsState()
+{
+    // The comments' views may outlive the section's state while the page is
+    // torn down: the states they read go after them.
+    for (const Kept &kept : std::as_const(states_)) {
+        kept.state->setParent(nullptr);
+        kept.state->deleteLater();
+    }
+}
+
 void CommentsState::dropStates()
 {
     for (const Kept &kept : std::as_const(states_))

@@ -47,6 +47,7 @@ class CommentsState : public QObject
 
 public:
     explicit CommentsState(QObject *parent = nullptr);
+    ~CommentsState() override;
 
     qint64 postId() const { return postId_; }
     int postIdValue() const { return int(postId_); }

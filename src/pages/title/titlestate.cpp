@@ -225,7 +225,8 @@ QCoro::Task<> TitleView::toggleWatchlistTask()
 {
     SessionLink *link = sessionLink.data();
     if (!link || !link->isLoggedIn()) {
-        linkServices().toast(QStringLiteral("برای افزودن به واچ‌لیست ابتدا وارد شوید"));
+        linkServices().toast(
+            QStringLiteral("برای افزودن به واچ‌لیست ابتدا وارد شوید"));
         co_return;
     }
     // A tap while the toggle's request runs is ignored.
@@ -354,9 +355,9 @@ void TitleState::onQuery()
     if (query_->state() != QueryBuilder::AsyncData) {
         // A reload that shows the loading view starts the view afresh.
         if (query_->state() == QueryBuilder::AsyncLoading && view_) {
-            view_->deleteLater();
-            view_ = nullptr;
+            TitleView *old = std::exchange(view_, nullptr);
             emit viewChanged();
+            retire(old);
         }
         return;
     }
@@ -365,11 +366,29 @@ void TitleState::onQuery()
         view_->setPost(std::move(detail));
         return;
     }
-    if (view_)
-        view_->deleteLater();
+    TitleView *old = view_;
     std::optional<LinkLocator> target = resumeTargetOf(WatchHistory::played(), detail.id(), resume_);
     view_ = new TitleView(std::move(detail), std::move(target), this);
     emit viewChanged();
+    retire(old);
+}
+
+void TitleState::retire(TitleView *view)
+{
+    // The items made for a view are let go while viewChanged is handled
+    // and deleted later; the view goes after them (deferred deletions run
+    // in the order asked), so no binding of theirs meets it gone.
+    if (view)
+        view->deleteLater();
+}
+
+TitleState::~TitleState()
+{
+    // The page's items outlive this state while the page is torn down.
+    if (view_) {
+        view_->setParent(nullptr);
+        view_->deleteLater();
+    }
 }
 
 QVariantList TitleState::related() const

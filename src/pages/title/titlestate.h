@@ -156,6 +156,7 @@ class TitleState : public QObject, public QQmlParserStatus
 
 public:
     explicit TitleState(QObject *parent = nullptr);
+    ~TitleState() override;
 
     int postId() const { return postId_; }
     void setPostId(int id);
@@ -182,6 +183,7 @@ signals:
 private:
     void describe();
     void onQuery();
+    static void retire(TitleView *view);
     SessionLink *session() const;
 
     int postId_ = 0;

@@ -45,7 +45,6 @@ Item {
         }
 
         function test_resultsShowTheirTitles() {
-            skip("the panel's search results do not show after the text box's binding change yet")
             PageSupport.signIn()
             const panel = createTemporaryObject(panelComponent, scene)
             panel.search.edit("پدر")
@@ -56,7 +55,7 @@ Item {
             for (let i = 0; i < expected.length; ++i) {
                 let title = null
                 for (let c = 0; c < grid.children.length && !title; ++c) {
-                    const found = findTitle(grid.children[c], Rtl.text(expected[i][0]))
+                    const found = findTitle(grid.children[c], expected[i][0])
                     if (found)
                         title = found
                 }

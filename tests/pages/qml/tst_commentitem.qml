@@ -104,6 +104,28 @@ Item {
             verify(Math.min.apply(null, orangeAt) > body.width / 2, "orange at " + Math.min.apply(null, orangeAt))
         }
 
+        // A comment stands as tall as what it shows once laid out: the
+        // spoiler cover as tall as the blurred text, the text as tall as
+        // its lines at the width it was given, the actions right below.
+        function test_heightsFollowTheWidth_data() {
+            const words = "در پایان فیلم معلوم می‌شود که قاتل خود کارآگاه بوده و همه چیز را از ابتدا برنامه‌ریزی کرده بود."
+            return [{ tag: "spoiler", extra: { spoile: true, comment_content: words }, part: "spoilerGlass" },
+                    { tag: "text", extra: { comment_content: words + " " + words }, part: "commentContent" }]
+        }
+        function test_heightsFollowTheWidth(data) {
+            const view = createTemporaryObject(commentItem, scene, { width: 600, source: scene.comment("5", "سارا", data.extra) })
+            let part = null
+            tryVerify(() => (part = all(view, data.part, []).filter(p => p.visible)[0]) !== undefined)
+            const like = all(view, "likeButton", [])[0]
+            waitForRendering(view)
+            tryCompare(part, "height", part.implicitHeight)
+            verify(part.implicitHeight < 120, "as tall as " + part.implicitHeight)
+            // The actions follow the part (6 px apart in the column).
+            const partBottom = part.mapToItem(view, 0, part.height).y
+            const likeTop = like.mapToItem(view, 0, 0).y
+            verify(Math.abs(likeTop - partBottom - 6) <= 1, "the actions at " + likeTop + ", the part ends at " + partBottom)
+        }
+
         // The reply form is made when it is opened and goes when it closes,
         // at the top comment and at a reply.
         function test_replyFormMadeWhenOpened_data() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Velmora.Player
+import Velmora.Testing
 
 // fakePlayer is set on the engine by the test program, where qmllint cannot
 // see it.
@@ -22,6 +23,12 @@ Item {
             anchors.fill: parent
             focus: true
         }
+    }
+
+    // A white video frame, put under the view's bars by the test that needs it.
+    Component {
+        id: whiteFrame
+        Rectangle { anchors.fill: parent; z: -1; color: "white" }
     }
 
     PlayerOverlay {
@@ -270,6 +277,19 @@ Item {
             verify(!find(overlay, "playerSpinner").visible)
             mouseClick(find(overlay, "errorBack"))
             tryCompare(PlayerController, "active", false)
+        }
+
+        // The bars' scrims keep the title, the label, the time and every
+        // button's glyph readable over the brightest frame there is.
+        function test_barsReadOverAWhiteFrame() {
+            ready(2)
+            const view = find(overlay, "playerView")
+            createTemporaryObject(whiteFrame, view)
+            verify(state().barsShown)
+            verify(find(overlay, "playerItemLabel").visible)
+            verify(find(overlay, "nextButton").visible)
+            waitForRendering(view)
+            compare(TestHooks.unreadableTexts(view), [])
         }
 
         function test_doubleClickTogglesFullscreen() {

@@ -258,7 +258,9 @@ Item {
         function test_advancedStartsFromTheTypedText() {
             const field = make([])
             focusBox(field)
+            // As typed, the blank after the word included.
             keyClick(Qt.Key_Q)
+            keyClick(Qt.Key_Space)
             mouseClick(findChild(field, "advancedSearchButton"))
             verify(!input(field).activeFocus)
             let dialog = null
@@ -267,11 +269,11 @@ Item {
                 return dialog !== null
             })
             const text = findChild(dialog, "advancedText")
-            compare(text.text, "q")
+            compare(text.text, "q ")
             keyClick(Qt.Key_Escape)
             tryVerify(() => findChild(scene.Window.contentItem, "advancedSearch") === null)
             compare(router.currentLocation, "/")
-            compare(input(field).text, "q")
+            compare(input(field).text, "q ")
         }
 
         function test_advancedAnswerSearches() {

@@ -127,6 +127,21 @@ Item {
             verify(!back.interactive)
         }
 
+        // The logo and name go home by keys too: a Tab stop after the back
+        // button, pressed with Enter or Space.
+        function test_homeLinkByKeys() {
+            const bar = createTemporaryObject(titleBarComponent, scene, { width: 1280 })
+            const home = find(bar, "homeLink")
+            verify(home.activeFocusOnTab)
+            router.push("/movies")
+            home.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(router.currentLocation, "/")
+            router.push("/series")
+            keyClick(Qt.Key_Space)
+            compare(router.currentLocation, "/")
+        }
+
         function test_shortcutsMatchModifiersExactly() {
             const shell = createTemporaryObject(shellComponent, scene)
             const holder = find(shell, "shortcutHolder")
@@ -376,15 +391,15 @@ Item {
         // with the focus on the holder and on a button of the page; with a
         // modifier they stay the shortcuts'.
         function test_scrollKeysMoveThePage() {
-            skip("the top page does not take the scroll keys from the shortcut holder yet")
             const shell = createTemporaryObject(shellComponent, scene)
             const holder = holderOf(shell)
             router.push("/title/abc")
             const page = topPage(shell)
             tryCompare(page, "opacity", 1)
             const view = createTemporaryObject(longPage, page)
+            // The column is laid out at the next polish.
+            tryVerify(() => view.contentHeight - view.height > view.height)
             const max = view.contentHeight - view.height
-            verify(max > view.height)
             verify(holder.activeFocus)
             keyClick(Qt.Key_PageDown)
             compare(view.contentY, view.height - 40)

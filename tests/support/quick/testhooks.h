@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -21,6 +23,11 @@ public:
 
     // The download manager's count of queued and downloading items.
     Q_INVOKABLE void setActiveDownloads(int count);
+
+    // The WCAG ratio of `foreground` (its alpha blended) over `background`.
+    Q_INVOKABLE double contrast(const QColor &foreground, const QColor &background) const;
+    // What readability.h finds unreadable under `root`.
+    Q_INVOKABLE QStringList unreadableTexts(QQuickItem *root) const;
 
 private:
     using QObject::QObject;

@@ -88,9 +88,15 @@ Item {
             compare(findChild(card, "savePillCount").visible, data.number)
             compare(findChild(card, "savePillIcon").filled, data.saved)
             compare(findChild(card, "listCountLine").text, Rtl.text("2 عنوان · علی"))
+            compare(pill.activeFocusOnTab, data.action)
             if (data.action) {
                 mouseClick(pill)
                 compare(scene.toggles, 1)
+                // And by keys: the pill is a Tab stop that Space and Enter press.
+                pill.forceActiveFocus()
+                keyClick(Qt.Key_Space)
+                keyClick(Qt.Key_Return)
+                compare(scene.toggles, 3)
             }
         }
 

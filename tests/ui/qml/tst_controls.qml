@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Velmora.Ui
+import Velmora.Testing
 
 Item {
     id: scene
@@ -86,10 +87,10 @@ Item {
             mouseClick(b)
             compare(scene.clicks, 0)
             mouseMove(b, 10, 10)
-            compare(b.fill, Theme.brandRed)
+            compare(b.fill, Theme.brandFill)
             b.loading = false
             mouseMove(b, 12, 12)
-            tryCompare(b, "fill", Theme.brandRedHover)
+            tryCompare(b, "fill", Theme.brandFillHover)
             mouseClick(b)
             compare(scene.clicks, 1)
         }
@@ -99,7 +100,7 @@ Item {
             compare(primary.opacity, 0.5)
             mouseMove(primary, 10, 10)
             compare(primary.hovered, true)
-            compare(primary.fill, Theme.brandRed)
+            compare(primary.fill, Theme.brandFill)
             mouseClick(primary)
             compare(scene.clicks, 0)
 
@@ -108,6 +109,27 @@ Item {
             compare(ghost.hovered, true)
             compare(ghost.fill, Theme.colors.hover)
             compare(ghost.foreground, Theme.colors.text)
+        }
+
+        // White on the brand red reads: the primary button idle and under
+        // the pointer, and the count badge, as drawn (the label's pixels
+        // against the fill's).
+        function test_whiteOnBrandRedReads_data() {
+            return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
+        }
+        function test_whiteOnBrandRedReads(data) {
+            Theme.apply(data.dark)
+            const b = createTemporaryObject(btn, scene, { action: scene.count, x: 20, y: 20 })
+            const pill = createTemporaryObject(badge, scene, { text: "12", x: 200, y: 20 })
+            waitForRendering(b)
+            compare(TestHooks.unreadableTexts(b), [])
+            compare(TestHooks.unreadableTexts(pill), [])
+            verify(TestHooks.contrast(b.foreground, b.fill) >= 4.5)
+            mouseMove(b, 10, 10)
+            tryCompare(b, "hovered", true)
+            verify(TestHooks.contrast(b.foreground, b.fill) >= 4.5, "under the pointer")
+            compare(TestHooks.unreadableTexts(b), [])
+            Theme.apply(true)
         }
 
         function test_buttonSize() {

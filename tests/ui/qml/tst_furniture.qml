@@ -238,7 +238,7 @@ Item {
             compare(findChild(other, "statusLabel").text, Rtl.text("waiting"))
             compare(other.color, Theme.colors.hover)
             const answered = createTemporaryObject(statusChip, scene, { status: "answered" })
-            compare(findChild(answered, "statusLabel").color, Theme.green)
+            compare(findChild(answered, "statusLabel").color, Theme.colors.greenText)
         }
 
         function test_requireAuthFollowsSignIn() {

@@ -53,6 +53,7 @@ Item {
 
         function initTestCase() { router = RouterContext.start() }
         function cleanupTestCase() { RouterContext.stop() }
+        function cleanup() { Theme.apply(true) }
         function init() {
             scene.removals = 0
             if (router.canGoBack)
@@ -129,6 +130,27 @@ Item {
             compare(router.currentLocation, "/title/5")
         }
 
+        // By keys: Tab reaches the card, then its remove button; Space on the
+        // button removes without opening the title, Enter on the card opens it.
+        function test_removeByKeys() {
+            const card = createTemporaryObject(posterCard, scene, { removeAction: scene.remove })
+            const button = findChild(card, "removeButton")
+            card.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(button.activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(scene.removals, 1)
+            compare(router.currentLocation, "/")
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(card.activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(scene.removals, 1)
+            compare(router.currentLocation, "/title/5")
+            // Without a remove action there is no stop.
+            const plain = createTemporaryObject(posterCard, scene)
+            verify(!findChild(plain, "removeButton").activeFocusOnTab)
+        }
+
         function test_hoverFadesOverlayAndRaisesFrame() {
             const card = createTemporaryObject(posterCard, scene, { genre: "درام" })
             // The overlay exists only while it shows.
@@ -148,13 +170,26 @@ Item {
             tryVerify(() => findChild(card, "cardOverlay") === null)
         }
 
-        function test_missingThumbnailShowsFallback() {
+        // The fall-back poster belongs to the page it stands on: the light
+        // drawing in the light theme, the dark one in the dark theme and
+        // wherever the backdrop stays dark.
+        function test_missingThumbnailShowsFallback_data() {
+            return [
+                { tag: "dark", dark: true, backdrop: undefined, file: "assets/img/noimage.jpg" },
+                { tag: "light", dark: false, backdrop: undefined, file: "assets/img/noimage-light.jpg" },
+                { tag: "light on a dark backdrop", dark: false, backdrop: true, file: "assets/img/noimage.jpg" },
+            ]
+        }
+        function test_missingThumbnailShowsFallback(data) {
+            Theme.apply(data.dark)
             const card = createTemporaryObject(posterCard, scene, { thumbnail: "" })
+            if (data.backdrop !== undefined)
+                card.picture.darkBackdrop = data.backdrop
             verify(card.picture.showsFallback)
             const fallback = findChild(card, "fallbackPicture")
             verify(fallback.visible)
             tryCompare(fallback, "status", PictureItem.Ready)
-            verify(String(fallback.source).endsWith("assets/img/noimage.jpg"))
+            verify(String(fallback.source).endsWith(data.file), String(fallback.source))
         }
 
         function test_failedPictureShowsFallback() {
