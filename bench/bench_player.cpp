@@ -204,7 +204,7 @@ PlayRequest requestFor(const QString &url)
 std::optional<double> ourFirstFrame(QQuickView &view, const QString &url)
 {
     PlayerController controller(MpvBackend::factory({"libmpv", "null"}));
-    auto *item = new VideoView(view.contentItem());
+    auto *item = new WindowVideoView(view.contentItem());
     item->setSize(view.size());
     QObject::connect(&controller, &PlayerController::changed, item, [&] { item->setSource(controller.video()); });
     std::optional<double> shown;

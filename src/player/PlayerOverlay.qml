@@ -22,7 +22,7 @@ Item {
         visible: !video.visible
     }
 
-    VideoView {
+    WindowVideoView {
         id: video
         objectName: "videoView"
         anchors.fill: parent

@@ -327,13 +327,13 @@ QCoro::Task<> PlayerController::resetSubDelay()
     co_await std::move(changing);
 }
 
-QCoro::Task<> PlayerController::setSubtitleMargin(int margin)
+QCoro::Task<> PlayerController::setSubtitlePosition(int position)
 {
-    if (margin == subMargin_)
+    if (position == subPosition_)
         co_return;
-    subMargin_ = margin;
+    subPosition_ = position;
     if (player_ && !creatingPlayer_) {
-        auto setting = player_->trySet(QStringLiteral("sub-margin-y"), QString::number(margin));
+        auto setting = player_->trySet(QStringLiteral("sub-pos"), QString::number(position));
         co_await std::move(setting);
     }
 }
@@ -438,9 +438,9 @@ QCoro::Task<> PlayerController::ensurePlayer()
             auto setting = native->setProperty(name, value);
             co_await std::move(setting);
         }
-        // A margin asked for while the player was being made.
-        if (subMargin_ != subtitleMargin) {
-            auto placing = native->setProperty(QStringLiteral("sub-margin-y"), QString::number(subMargin_));
+        // A height asked for while the player was being made.
+        if (subPosition_ != usualSubtitlePosition) {
+            auto placing = native->setProperty(QStringLiteral("sub-pos"), QString::number(subPosition_));
             co_await std::move(placing);
         }
         player_->observeText(QStringLiteral("aid"));

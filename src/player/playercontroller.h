@@ -70,9 +70,12 @@ public:
     // The texts the view shows for a failed item.
     static const QString openFailedText; // "پلیر اجرا نشد"
     static const QString playFailedText; // "پخش این فایل ممکن نشد. …" (check the connection)
-    // The subtitles' usual distance from the bottom edge (libmpv's
+    // The subtitles' distance from the bottom edge (libmpv's
     // "sub-margin-y", in its pixels of a 720 px high picture).
     static constexpr int subtitleMargin = 48;
+    // Their usual height (libmpv's "sub-pos": 100 is their own place, less
+    // raises them by that share of the way to the top).
+    static constexpr int usualSubtitlePosition = 100;
 
     static const QString localFailedText; // the same for a file on this computer (damaged or unknown format)
 
@@ -112,9 +115,10 @@ public:
     QCoro::Task<> setSubStyle(SubtitleStyle style);
     QCoro::Task<> changeSubDelay(double seconds);
     QCoro::Task<> resetSubDelay();
-    // Places the subtitles this far from the bottom edge (libmpv's
-    // "sub-margin-y"); kept for the next items and the player made later.
-    QCoro::Task<> setSubtitleMargin(int margin);
+    // Raises the subtitles (libmpv's "sub-pos", which libmpv applies to the
+    // lines shown, unlike "sub-margin-y", which a track takes only as it
+    // opens); kept for the next items and the player made later.
+    QCoro::Task<> setSubtitlePosition(int position);
 
     // The state.
     const std::optional<PlayRequest> &request() const { return request_; }
@@ -145,7 +149,7 @@ public:
     QString subtitleId() const { return subtitleId_; }
     SubtitleStyle subStyle() const { return subStyle_; }
     double subDelay() const { return subDelay_; }
-    int subtitleMarginNow() const { return subMargin_; }
+    int subtitlePositionNow() const { return subPosition_; }
     QObject *video() const { return video_; }
     TrackListModel *audioTracks() const { return audioTracks_; }
     TrackListModel *subtitleTracks() const { return subtitleTracks_; }
@@ -193,7 +197,7 @@ private:
     QString subtitleId_ = QStringLiteral("no");
     SubtitleStyle subStyle_;
     double subDelay_ = 0;
-    int subMargin_ = subtitleMargin;
+    int subPosition_ = usualSubtitlePosition;
     QTimer *saveTimer_ = nullptr;
     bool resumed_ = false;
     int loadToken_ = 0;

@@ -7,6 +7,7 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <cmath>
 
 // The video item's module, which the player's views import.
@@ -127,7 +128,7 @@ PlayerViewState::PlayerViewState(QObject *parent) : QObject(parent)
 PlayerViewState::~PlayerViewState()
 {
     if (controller_)
-        spawn(controller_->setSubtitleMargin(PlayerController::subtitleMargin));
+        spawn(controller_->setSubtitlePosition(PlayerController::usualSubtitlePosition));
     keepAwake(false);
     Fullscreen::set(window_, false);
 }
@@ -196,20 +197,25 @@ void PlayerViewState::setViewHeight(double pixels)
     placeSubtitles();
 }
 
-int PlayerViewState::subtitleMargin() const
+int PlayerViewState::subtitlePosition() const
 {
-    const int usual = PlayerController::subtitleMargin;
+    const int usual = PlayerController::usualSubtitlePosition;
     if (!barsShown() || subtitleClearance_ <= 0 || viewHeight_ <= 0)
         return usual;
-    // libmpv scales its subtitle sizes and margins with the view's height,
-    // from 720 px.
-    return std::max(usual, int(std::ceil(subtitleClearance_ * 720 / viewHeight_)));
+    // The lines' bottom sits the margin above the view's bottom edge (libmpv
+    // scales it with the view's height, from 720 px); "sub-pos" below 100
+    // moves it up by that share of the way from there to the top edge.
+    const double margin = PlayerController::subtitleMargin * viewHeight_ / 720;
+    if (subtitleClearance_ <= margin || viewHeight_ <= margin)
+        return usual;
+    const double share = (subtitleClearance_ - margin) / (viewHeight_ - margin);
+    return std::clamp(int(std::floor(usual * (1 - share))), 0, usual);
 }
 
 void PlayerViewState::placeSubtitles()
 {
     if (controller_)
-        spawn(controller_->setSubtitleMargin(subtitleMargin()));
+        spawn(controller_->setSubtitlePosition(subtitlePosition()));
 }
 
 void PlayerViewState::update()

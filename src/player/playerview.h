@@ -127,9 +127,9 @@ public:
     void setSubtitleClearance(double pixels);
     double viewHeight() const { return viewHeight_; }
     void setViewHeight(double pixels);
-    // The subtitles' distance from the bottom edge in libmpv's scaled pixels
-    // (of a 720 px high view): the usual one, or above the bar while it shows.
-    int subtitleMargin() const;
+    // The subtitles' height as libmpv's "sub-pos": the usual one, or above
+    // the bottom bar while it shows.
+    int subtitlePosition() const;
 
     // Shows the bars and restarts the hide timer.
     Q_INVOKABLE void wake();

@@ -8,6 +8,8 @@
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 
 #include <mpv/render_gl.h>
 
@@ -18,7 +20,7 @@ namespace velmora {
 struct VideoView::Shared
 {
     std::mutex mutex;
-    VideoView *item = nullptr;
+    QQuickItem *item = nullptr;
     std::shared_ptr<MpvVideoLink> link;
 
     static void onUpdate(void *context)
@@ -38,38 +40,35 @@ void *procAddress(void *, const char *name)
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
 }
 
-class MpvRenderer : public QQuickFramebufferObject::Renderer
+// One libmpv render context and what it draws, on the scene graph's render
+// thread with the OpenGL context current: the source the item names, and
+// black from a clear until the next file's first new frame.
+class MpvDrawer
 {
 public:
-    explicit MpvRenderer(std::shared_ptr<VideoView::Shared> shared) : shared_(std::move(shared)) { }
+    explicit MpvDrawer(std::shared_ptr<VideoView::Shared> shared) : shared_(std::move(shared)) { }
+    MpvDrawer(const MpvDrawer &) = delete;
+    MpvDrawer &operator=(const MpvDrawer &) = delete;
+    ~MpvDrawer() { detach(); }
 
-    ~MpvRenderer() override { detach(); }
-
-    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
-    {
-        return new QOpenGLFramebufferObject(size);
-    }
-
-    void synchronize(QQuickFramebufferObject *) override
+    // While the UI thread waits.
+    void synchronize()
     {
         std::lock_guard lock(shared_->mutex);
         wanted_ = shared_->link;
     }
 
-    void render() override
+    // Draws the picture over the whole of the framebuffer `fbo` (w x h
+    // pixels); `flipY` for a window's framebuffer, whose rows go upwards.
+    void draw(GLuint fbo, int w, int h, int internalFormat, bool flipY)
     {
         if (wanted_ != link_) {
             detach();
             attach(wanted_);
         }
-        QOpenGLFramebufferObject *fbo = framebufferObject();
-        if (!fbo)
-            return;
         if (!context_) {
             // Black until libmpv draws.
-            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-            gl->glClearColor(0, 0, 0, 1);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
+            clear(fbo);
             return;
         }
         quint64 clears = 0;
@@ -93,30 +92,47 @@ public:
                 && !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT)))
                 blank_ = false;
         }
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(),
-                              int(fbo->format().internalTextureFormat())};
-        int flipY = 0;
+        mpv_opengl_fbo target{int(fbo), w, h, internalFormat};
+        int flip = flipY ? 1 : 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_FLIP_Y, &flip},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         // libmpv draws even while the picture is black: it waits for its
         // frames to be taken.
         mpv_render_context_render(context_, params);
-        if (blank_) {
-            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-            fbo->bind();
-            gl->glDisable(GL_SCISSOR_TEST);
-            gl->glClearColor(0, 0, 0, 1);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-        }
+        if (blank_)
+            clear(fbo);
         QQuickOpenGLUtils::resetOpenGLState();
         if (newFrame)
             link_->noteFrame();
     }
 
+    void detach()
+    {
+        if (context_) {
+            // Before the handle: the context is freed on this thread, with
+            // its OpenGL context current.
+            mpv_render_context_free(context_);
+            context_ = nullptr;
+        }
+        if (link_) {
+            link_->release();
+            link_.reset();
+        }
+    }
+
 private:
+    static void clear(GLuint fbo)
+    {
+        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+
     void attach(const std::shared_ptr<MpvVideoLink> &link)
     {
         if (!link || !link->claim())
@@ -143,26 +159,80 @@ private:
         mpv_render_context_set_update_callback(context_, &VideoView::Shared::onUpdate, shared_.get());
     }
 
-    void detach()
-    {
-        if (context_) {
-            // Before the handle: the context is freed on this thread, with
-            // its OpenGL context current.
-            mpv_render_context_free(context_);
-            context_ = nullptr;
-        }
-        if (link_) {
-            link_->release();
-            link_.reset();
-        }
-    }
-
     std::shared_ptr<VideoView::Shared> shared_;
     std::shared_ptr<MpvVideoLink> wanted_;
     std::shared_ptr<MpvVideoLink> link_;
     mpv_render_context *context_ = nullptr;
     quint64 seenClears_ = 0;
     bool blank_ = false;
+};
+
+// The card's renderer: libmpv draws into the item's framebuffer, which the
+// scene graph then draws as a texture.
+class MpvRenderer : public QQuickFramebufferObject::Renderer
+{
+public:
+    explicit MpvRenderer(std::shared_ptr<VideoView::Shared> shared) : drawer_(std::move(shared)) { }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        return new QOpenGLFramebufferObject(size);
+    }
+
+    void synchronize(QQuickFramebufferObject *) override { drawer_.synchronize(); }
+
+    void render() override
+    {
+        if (QOpenGLFramebufferObject *fbo = framebufferObject())
+            drawer_.draw(fbo->handle(), fbo->width(), fbo->height(), int(fbo->format().internalTextureFormat()), false);
+    }
+
+private:
+    MpvDrawer drawer_;
+};
+
+// The full window's video: libmpv draws straight into the framebuffer the
+// scene graph renders the window into, in the item's place among the
+// others, with no framebuffer of its own to copy from.
+class MpvWindowNode : public QSGRenderNode
+{
+public:
+    explicit MpvWindowNode(std::shared_ptr<VideoView::Shared> shared) : drawer_(std::move(shared)) { }
+
+    // While the UI thread waits: the source, the item's size and the size
+    // of the window's framebuffer in pixels.
+    void synchronize(QSizeF size, QSize pixels)
+    {
+        drawer_.synchronize();
+        size_ = size;
+        pixels_ = pixels;
+    }
+
+    StateFlags changedStates() const override
+    {
+        return DepthState | StencilState | ScissorState | ColorState | BlendState | CullState | ViewportState
+            | RenderTargetState;
+    }
+
+    // Not depth aware: the scene is then drawn back to front, so nothing
+    // drawn before the video is covered by it except what lies beneath.
+    RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
+
+    QRectF rect() const override { return QRectF(QPointF(0, 0), size_); }
+
+    void render(const RenderState *) override
+    {
+        if (pixels_.isEmpty())
+            return;
+        GLint fbo = 0;
+        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+        drawer_.draw(GLuint(fbo), pixels_.width(), pixels_.height(), 0, true);
+    }
+
+private:
+    MpvDrawer drawer_;
+    QSizeF size_;
+    QSize pixels_;
 };
 
 } // namespace
@@ -208,6 +278,62 @@ void VideoView::setSource(QObject *source)
 QQuickFramebufferObject::Renderer *VideoView::createRenderer() const
 {
     return new MpvRenderer(shared_);
+}
+
+// ---- the full window's video ----------------------------------------------
+
+WindowVideoView::WindowVideoView(QQuickItem *parent)
+    : QQuickItem(parent), shared_(std::make_shared<VideoView::Shared>())
+{
+    shared_->item = this;
+    setFlag(ItemHasContents, true);
+}
+
+WindowVideoView::~WindowVideoView()
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->item = nullptr;
+}
+
+QObject *WindowVideoView::source() const
+{
+    return source_;
+}
+
+void WindowVideoView::setSource(QObject *source)
+{
+    auto *video = qobject_cast<MpvVideoSource *>(source);
+    if (video == source_)
+        return;
+    if (source_)
+        disconnect(source_, &MpvVideoSource::cleared, this, nullptr);
+    source_ = video;
+    if (video)
+        connect(video, &MpvVideoSource::cleared, this, &QQuickItem::update);
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->link = video ? video->link() : nullptr;
+    }
+    emit sourceChanged();
+    update();
+}
+
+QSGNode *WindowVideoView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    QQuickWindow *w = window();
+    // Only the OpenGL scene graph can take libmpv's drawing.
+    if (!w || w->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL || width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    auto *node = static_cast<MpvWindowNode *>(old);
+    if (!node)
+        node = new MpvWindowNode(shared_);
+    const qreal ratio = w->effectiveDevicePixelRatio();
+    node->synchronize(size(), (QSizeF(w->size()) * ratio).toSize());
+    // A frame or a clear of libmpv's: the window draws again.
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
 }
 
 } // namespace velmora

@@ -104,6 +104,10 @@ private:
     // The player's whole view in a window, playing the item; false when the
     // scene graph cannot draw it here (the test is then skipped).
     bool openPlayer(QQuickView &view, const PlayItem &item);
+    // The dark clip of the subtitle tests, made once; long enough that a
+    // busy machine is done looking before it ends (and the bars show).
+    bool makeDarkClip();
+    static constexpr int darkSeconds = 59;
 
     QTemporaryDir dir_;
     QString clip_;
@@ -250,6 +254,20 @@ bool TestPlayerRender::openPlayer(QQuickView &view, const PlayItem &item)
     return true;
 }
 
+bool TestPlayerRender::makeDarkClip()
+{
+    if (!darkClip_.isEmpty())
+        return true;
+    const QString path = dir_.filePath("dark.mkv");
+    QString error;
+    if (!testing::makeDarkClip(path, darkSeconds, "640x360", &error)) {
+        qInfo("no clip: %s", qPrintable(error));
+        return false;
+    }
+    darkClip_ = path;
+    return true;
+}
+
 namespace {
 
 // The bright pixels (subtitle text drawn in white) of an area.
@@ -298,14 +316,10 @@ void TestPlayerRender::subtitleDirections()
 {
     QFETCH(QString, line);
     QFETCH(bool, wordOnTheRight);
-    if (darkClip_.isEmpty()) {
-        darkClip_ = dir_.filePath("dark.mkv");
-        QString error;
-        if (!testing::makeDarkClip(darkClip_, 20, "640x360", &error))
-            QSKIP(qPrintable("no clip: " + error));
-    }
+    if (!makeDarkClip())
+        QSKIP("no clip");
     const QString srt = dir_.filePath(QStringLiteral("%1.srt").arg(QTest::currentDataTag()));
-    QVERIFY(testing::writeText(srt, testing::srtText(line, 20)));
+    QVERIFY(testing::writeText(srt, testing::srtText(line, darkSeconds)));
     QQuickView view;
     if (!openPlayer(view, itemFor(darkClip_, srt)))
         QSKIP("the scene graph is not on OpenGL here");
@@ -344,18 +358,13 @@ void TestPlayerRender::subtitleDirections()
 
 void TestPlayerRender::subtitlesRiseAboveTheBars()
 {
-    QSKIP("The subtitle does not yet come back down once the bars hide in this picture: still open");
     const auto hideAfter = PlayerViewTiming::hideAfter;
     PlayerViewTiming::hideAfter = 500ms;
     auto restore = qScopeGuard([hideAfter] { PlayerViewTiming::hideAfter = hideAfter; });
-    if (darkClip_.isEmpty()) {
-        darkClip_ = dir_.filePath("dark.mkv");
-        QString error;
-        if (!testing::makeDarkClip(darkClip_, 20, "640x360", &error))
-            QSKIP(qPrintable("no clip: " + error));
-    }
+    if (!makeDarkClip())
+        QSKIP("no clip");
     const QString srt = dir_.filePath(QStringLiteral("bars.srt"));
-    QVERIFY(testing::writeText(srt, testing::srtText(QStringLiteral("زیرنویس بالای نوار"), 20)));
+    QVERIFY(testing::writeText(srt, testing::srtText(QStringLiteral("زیرنویس بالای نوار"), darkSeconds)));
     QQuickView view;
     if (!openPlayer(view, itemFor(darkClip_, srt)))
         QSKIP("the scene graph is not on OpenGL here");
@@ -364,30 +373,43 @@ void TestPlayerRender::subtitlesRiseAboveTheBars()
     auto *bar = findItem(view.rootObject(), QStringLiteral("bottomBar"));
     auto *seekBar = findItem(view.rootObject(), QStringLiteral("seekBar"));
     QVERIFY(bar && seekBar);
+    auto *state = qvariant_cast<PlayerViewState *>(findItem(view.rootObject(), "playerView")->property("viewState"));
+    QVERIFY(state);
     const int seekBarTop = int(seekBar->mapToScene(QPointF(0, 0)).y());
 
     // The middle columns of the lower half: away from the buttons and the
-    // time, only the subtitle is bright there.
+    // time, only the subtitle is bright there. Each look grabs the window,
+    // which takes long on a busy machine: the waits are by the clock.
     const QRect middle(440, 400, 400, 400);
+    int lowest = -1;
     auto lowestInk = [&] {
         const QRect b = boundsOf(brightPixels(view.grabWindow(), middle));
-        return b.isNull() ? -1 : b.bottom();
+        lowest = b.isNull() ? -1 : b.bottom();
+        return lowest;
+    };
+    const auto where = [&] {
+        return QStringLiteral("lowest ink at %1, seek bar at %2, sub-pos %3")
+            .arg(lowest)
+            .arg(seekBarTop)
+            .arg(controller->subtitlePositionNow());
     };
     // Paused, the bars show: the subtitle is above the seek bar.
     velmora::waitFor(controller->togglePause());
     QTRY_VERIFY_WITH_TIMEOUT(controller->paused(), timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(lowestInk() > 0 && lowestInk() < seekBarTop, timeout);
+    QVERIFY2(QTest::qWaitFor([&] { return lowestInk() > 0 && lowest < seekBarTop; }, timeout), qPrintable(where()));
     view.grabWindow().save(QStringLiteral("player-bars-shown.png"));
     // Playing, the bars hide and the subtitle goes back down over where
     // the bar was.
     velmora::waitFor(controller->togglePause());
     QTRY_VERIFY_WITH_TIMEOUT(!controller->paused(), timeout);
-    auto *state = qvariant_cast<PlayerViewState *>(findItem(view.rootObject(), "playerView")->property("viewState"));
-    QVERIFY(state);
     QTRY_VERIFY_WITH_TIMEOUT(!state->barsShown(), timeout);
     QTRY_COMPARE_WITH_TIMEOUT(bar->childItems().value(0)->opacity(), 0.0, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(lowestInk() > seekBarTop, timeout);
+    QVERIFY2(QTest::qWaitFor([&] { return lowestInk() > seekBarTop; }, timeout), qPrintable(where()));
     view.grabWindow().save(QStringLiteral("player-bars-hidden.png"));
+    // Shown again (the pointer moves), up again over the playing video.
+    state->wake();
+    QVERIFY2(QTest::qWaitFor([&] { return lowestInk() > 0 && lowest < seekBarTop; }, timeout), qPrintable(where()));
+    QVERIFY(!controller->paused());
     velmora::waitFor(controller->close());
 }
 
@@ -402,8 +424,14 @@ void TestPlayerRender::nextItemStartsBlack()
         while (QTcpSocket *s = silent.nextPendingConnection())
             held.append(s);
     });
+    // Long enough to be still playing when a busy machine has looked at
+    // the black between: the picture comes back with a new frame.
+    const QString longClip = dir_.filePath("long.mkv");
+    QString error;
+    if (!testing::makePlainClip(longClip, 40, "640x360", &error))
+        QSKIP(qPrintable("no clip: " + error));
     QQuickView view;
-    if (!openPlayer(view, itemFor(clip_)))
+    if (!openPlayer(view, itemFor(longClip)))
         QSKIP("the scene graph is not on OpenGL here");
     PlayerController *controller = PlayerController::instance();
     MpvVideoSource *video = nullptr;
@@ -422,8 +450,14 @@ void TestPlayerRender::nextItemStartsBlack()
     QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), timeout);
     const QRect left(200, 150, 380, 450);
     const QRect right(700, 150, 380, 450);
-    QTRY_VERIFY_WITH_TIMEOUT(colourCount(view.grabWindow(), left) == 1 && colourCount(view.grabWindow(), right) == 1,
-                             timeout);
+    // Each look grabs the window, which takes long on a busy machine: the
+    // waits are by the clock.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage now = view.grabWindow();
+            return colourCount(now, left) == 1 && colourCount(now, right) == 1;
+        },
+        timeout));
     const QImage loading = view.grabWindow();
     QVERIFY2(qGray(loading.pixel(left.center())) < 16 && qGray(loading.pixel(right.center())) < 16,
              "the view is not black while the next item loads");
@@ -431,10 +465,10 @@ void TestPlayerRender::nextItemStartsBlack()
     // And the item after it shows its picture again.
     spawn(controller->play([&] {
         PlayRequest again = next;
-        again.items = {itemFor(clip_)};
+        again.items = {itemFor(longClip)};
         return again;
     }()));
-    QTRY_VERIFY_WITH_TIMEOUT(colourCount(view.grabWindow(), middle) > 8, timeout);
+    QVERIFY(QTest::qWaitFor([&] { return colourCount(view.grabWindow(), middle) > 8; }, timeout));
     velmora::waitFor(controller->close());
     qDeleteAll(held);
 }

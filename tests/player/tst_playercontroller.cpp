@@ -120,7 +120,7 @@ private slots:
     void errorTextFitsWhereTheFileIs_data();
     void errorTextFitsWhereTheFileIs();
     void everyLoadClearsThePicture();
-    void subtitleMarginBeforeAndAfterThePlayer();
+    void subtitlePositionBeforeAndAfterThePlayer();
 
 private:
     void makeController();
@@ -849,22 +849,23 @@ void TestPlayerController::everyLoadClearsThePicture()
     QVERIFY(controller_->hasError());
 }
 
-void TestPlayerController::subtitleMarginBeforeAndAfterThePlayer()
+void TestPlayerController::subtitlePositionBeforeAndAfterThePlayer()
 {
     // Asked for before the player exists: it is made with it.
-    velmora::waitFor(controller_->setSubtitleMargin(90));
+    velmora::waitFor(controller_->setSubtitlePosition(90));
     playAndWait(film());
-    QCOMPARE(fake_->setValues("sub-margin-y"), (QStringList{"48", "90"}));
+    QCOMPARE(fake_->setValues("sub-pos"), QStringList{"90"});
+    QCOMPARE(fake_->setValues("sub-margin-y"), QStringList{"48"});
     // Later changes go at once, each value once.
     fake_->calls.clear();
-    velmora::waitFor(controller_->setSubtitleMargin(90));
+    velmora::waitFor(controller_->setSubtitlePosition(90));
     QVERIFY(fake_->calls.isEmpty());
-    velmora::waitFor(controller_->setSubtitleMargin(48));
-    QCOMPARE(fake_->setValues("sub-margin-y"), QStringList{"48"});
+    velmora::waitFor(controller_->setSubtitlePosition(100));
+    QCOMPARE(fake_->setValues("sub-pos"), QStringList{"100"});
     // Loads leave it as it is.
     fake_->calls.clear();
     playAndWait(film());
-    QVERIFY(fake_->setValues("sub-margin-y").isEmpty());
+    QVERIFY(fake_->setValues("sub-pos").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerController)

@@ -589,33 +589,39 @@ void TestPlayerView::trackLabels()
 void TestPlayerView::subtitlesStayAboveTheBars()
 {
     playAndReady(episodes(1));
-    auto margin = [this] { return fake_->setValues("sub-margin-y").last(); };
-    QCOMPARE(margin(), "48"); // as the player was made
+    auto position = [this] {
+        const QStringList set = fake_->setValues("sub-pos");
+        return set.isEmpty() ? QStringLiteral("<none>") : set.last();
+    };
+    // The margin a track takes as it opens; the height goes up and down by
+    // "sub-pos", which libmpv applies to the lines already shown.
+    QCOMPARE(fake_->setValues("sub-margin-y"), QStringList{"48"});
     fake_->report("pause", true); // the bars stay while paused
-    // The bar's 90 px of an 800 px high view are 81 of libmpv's 720.
+    // In an 800 px high view the lines end 53.3 px above the bottom: 90 px
+    // need 36.7 of the 746.7 px to the top, 4.9 %, so 95.
     view_->setViewHeight(800);
     view_->setSubtitleClearance(90);
-    QCOMPARE(view_->subtitleMargin(), 81);
-    QTRY_COMPARE(margin(), "81");
-    // Hidden bars let them down to the usual margin; shown again, up.
+    QCOMPARE(view_->subtitlePosition(), 95);
+    QTRY_COMPARE(position(), "95");
+    // Hidden bars let them down to their own place; shown again, up.
     fake_->report("pause", false);
     QTRY_VERIFY(!view_->barsShown());
-    QTRY_COMPARE(margin(), "48");
+    QTRY_COMPARE(position(), "100");
     fake_->report("pause", true);
-    QTRY_COMPARE(margin(), "81");
-    // A taller view needs fewer of libmpv's pixels, never fewer than the
-    // usual margin.
+    QTRY_COMPARE(position(), "95");
+    // In a taller view the margin alone clears the bar.
     view_->setViewHeight(1440);
-    QCOMPARE(view_->subtitleMargin(), 48);
-    QTRY_COMPARE(margin(), "48");
-    QCOMPARE(fake_->setValues("sub-margin-y"), (QStringList{"48", "81", "48", "81", "48"}));
-    // The next item keeps the margin; the view's end puts it back.
+    QCOMPARE(view_->subtitlePosition(), 100);
+    QTRY_COMPARE(position(), "100");
+    QCOMPARE(fake_->setValues("sub-pos"), (QStringList{"95", "100", "95", "100"}));
+    QCOMPARE(fake_->setValues("sub-margin-y"), QStringList{"48"});
+    // The next item keeps the height; the view's end puts it back.
     view_->setViewHeight(800);
-    QTRY_COMPARE(margin(), "81");
+    QTRY_COMPARE(position(), "95");
     velmora::waitFor(controller_->goTo(0));
-    QCOMPARE(controller_->subtitleMarginNow(), 81);
+    QCOMPARE(controller_->subtitlePositionNow(), 95);
     view_.reset();
-    QTRY_COMPARE(margin(), "48");
+    QTRY_COMPARE(position(), "100");
 }
 
 QTEST_MAIN(TestPlayerView)
