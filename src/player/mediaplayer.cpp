@@ -109,14 +109,20 @@ bool MediaPlayer::fileValuesBelongToOlderFile() const
     return opening_;
 }
 
-QCoro::Task<> MediaPlayer::open(QString url)
+void MediaPlayer::prepareOpen()
 {
-    const quint64 generation = ++openGeneration_;
+    ++openGeneration_;
     forgetFileValues();
     opening_ = true;
     expectedEntry_.reset();
     startedEntry_.reset();
     currentEntry_.reset();
+}
+
+QCoro::Task<> MediaPlayer::open(QString url)
+{
+    prepareOpen();
+    const quint64 generation = openGeneration_;
     QVariant result;
     try {
         auto loading = backend_->command({QStringLiteral("loadfile"), url, QStringLiteral("replace")});
@@ -232,7 +238,8 @@ QCoro::Task<bool> MediaPlayer::trySet(QString name, QString value)
     } catch (const MissingPropertyError &) {
         if (self && !self->missing_.contains(name)) {
             self->missing_.insert(name);
-            AppLog::write(QStringLiteral("player: no property ") + name + QStringLiteral(" in this libmpv; left unset"));
+            AppLog::write(QStringLiteral("player: no property ") + name
+                          + QStringLiteral(" in this libmpv; left unset"));
         }
         co_return false;
     } catch (const std::exception &e) {

@@ -30,6 +30,10 @@ public:
     QCoro::Task<> videoReady();
 
     // Replaces whatever was loaded with the file and plays it; fails with PlayerError.
+    // The file playing stops counting: its values (duration, position,
+    // completion, errors) are dropped from now until the next open() has
+    // started its file. For a caller that prepares the next file first.
+    void prepareOpen();
     QCoro::Task<> open(QString url);
     // Stops and unloads the file.
     QCoro::Task<> stop();

@@ -357,9 +357,12 @@ QCoro::Task<> PlayerController::load()
         co_return;
     const int token = ++loadToken_;
     resetItemState();
-    // The last item's picture goes at once, not when the next one shows.
-    if (player_)
+    // The last item's picture goes at once, not when the next one shows, and
+    // what its file still reports no longer counts while the next is set up.
+    if (player_) {
         player_->native()->clearVideo();
+        player_->prepareOpen();
+    }
     emit changed();
     emit positionChanged();
     emit bufferChanged();

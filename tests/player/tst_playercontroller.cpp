@@ -109,6 +109,7 @@ private slots:
     void playThenCloseOpensNothing();
     void replayBecomesReadyAndResumes();
     void eventsOfAnEarlierFileAreDropped();
+    void eventsOfTheLastFileWhileTheNextIsPrepared();
     void refusedAddresses_data();
     void refusedAddresses();
     void acceptedAddresses();
@@ -574,6 +575,35 @@ void TestPlayerController::eventsOfAnEarlierFileAreDropped()
     QCOMPARE(controller_->position(), 0us);
     QVERIFY(!controller_->completed());
     QVERIFY(!controller_->hasError());
+    fake_->startFile();
+    becomeReady(60);
+    QCOMPARE(controller_->duration(), 60s);
+}
+
+void TestPlayerController::eventsOfTheLastFileWhileTheNextIsPrepared()
+{
+    playAndWait(film());
+    becomeReady(100);
+    const qsizetype unpausedBefore = fake_->setValues(QStringLiteral("pause")).size();
+    fake_->holdReplies = true;
+    fake_->autoStart = false;
+    PlayRequest other = film();
+    other.items[0].url = QStringLiteral("http://127.0.0.1:9/other.mkv");
+    spawn(controller_->play(other));
+    // The next file is being set up (its settings wait for their answers)
+    // while the one still playing refines its duration and position.
+    QTRY_VERIFY(!fake_->setNames().isEmpty() && !controller_->ready());
+    const int loadsBefore = loads(fake_).size();
+    fake_->report("duration", 101.0);
+    fake_->report("time-pos", 42.0);
+    QVERIFY(!controller_->ready());
+    QCOMPARE(controller_->duration(), 0us);
+    QCOMPARE(controller_->position(), 0us);
+    fake_->holdReplies = false;
+    fake_->release();
+    QTRY_COMPARE(loads(fake_).size(), loadsBefore + 1);
+    // The load has its answer once the player is told to play.
+    QTRY_VERIFY(fake_->setValues(QStringLiteral("pause")).size() > unpausedBefore);
     fake_->startFile();
     becomeReady(60);
     QCOMPARE(controller_->duration(), 60s);
