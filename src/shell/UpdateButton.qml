@@ -15,7 +15,8 @@ HoverBox {
     borderWidth: 1
     borderColor: "transparent"
     fg: colors.orangeText
-    activeFg: colors.orangeText
+    // Orange on the hovered orange tint is too faint over the light chrome.
+    activeFg: Theme.dark ? colors.orangeText : colors.text
     activeBg: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.26)
     tooltip: hint
     action: function () { ShellContext.showUpdate(pill) }

@@ -315,8 +315,10 @@ void TestTickets::newTicketOpensItsPage()
     velmora::waitFor(page.runNewTicket());
     QCOMPARE(dialogs.forms.size(), 1);
     QCOMPARE(RouterScope::instance()->router()->current(), QUrl(QStringLiteral("/tickets/55")));
-    // The list is fetched anew.
+    // The list is fetched anew (the old rows stay shown while it runs, so
+    // the fetch's own end is waited for: the next drop would join it).
     QTRY_COMPARE(service->requestCount(prefix + "user-tickets"), 2);
+    QTRY_VERIFY(!QueryCache::isRunning(tickets::listKey));
     QTRY_COMPARE(page.query()->state(), QueryBuilder::AsyncData);
 
     // Cancelled: the list is dropped all the same, nothing opens.
