@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Velmora.Ui
@@ -30,9 +29,20 @@ Item {
         T.ScrollBar.vertical: AppScrollBar {}
         model: downloads.rows
 
+        // Not a bound component: this ListView makes its head and foot in a
+        // context of its own, where a bound component cannot be made at all
+        // (the page showed no head).
         header: Item {
             width: scroll.width
             height: head.implicitHeight + 24
+            // The head grows after the view has placed itself (the filter
+            // shows once the list has arrived, the settings panel opens) and
+            // the view keeps its place, which would push the head above the
+            // top: while the view is at the top it goes back to the head's.
+            onHeightChanged: {
+                if (!scroll.moving && scroll.contentY <= 1)
+                    Qt.callLater(scroll.positionViewAtBeginning)
+            }
 
             Column {
                 id: head

@@ -33,7 +33,9 @@ const QRegularExpression &qmlMarks()
 {
     static const QRegularExpression marks(QStringLiteral(
         "qrc:/|\\.qml:\\d|ReferenceError|TypeError|Cannot open|Binding loop|binding loop|Unable to assign|"
-        "Cannot assign|is not a type|is not defined|Cannot read property|Cannot call method"));
+        "Cannot assign|is not a type|is not defined|Cannot read property|Cannot call method|"
+        // A component a view could not make (its head, foot or delegate).
+        "Component is not ready"));
     return marks;
 }
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Velmora.Ui
@@ -176,6 +175,8 @@ Rectangle {
             }
         }
 
+        // Not a bound component: this ListView makes its foot in a context of
+        // its own, where a bound component cannot be made at all.
         footer: Item {
             width: list.width
             height: more.visible ? more.implicitHeight + 20 : 0
