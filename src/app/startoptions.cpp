@@ -29,8 +29,8 @@ namespace velmora::startup {
 std::chrono::milliseconds ScreenshotTiming::settle{1500};
 std::chrono::milliseconds ScreenshotTiming::afterClick{600};
 std::chrono::milliseconds ScreenshotTiming::clickWait{15000};
-std::chrono::milliseconds ScreenshotTiming::pictures{10000};
-std::chrono::milliseconds ScreenshotTiming::deadline{30000};
+std::chrono::milliseconds ScreenshotTiming::pictures{40000};
+std::chrono::milliseconds ScreenshotTiming::deadline{75000};
 
 std::optional<QSize> parseWindowSize(const QString &text)
 {

@@ -50,7 +50,7 @@ void Gate::open()
 QCoro::Task<> wait(std::shared_ptr<Gate> gate)
 {
     if (!gate->isOpen())
-        co_await qCoro(gate.get(), &Gate::opened);
+        co_await nextEmission(gate.get(), &Gate::opened);
 }
 
 Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c) : reply(r), client(c)

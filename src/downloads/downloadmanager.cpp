@@ -184,7 +184,7 @@ QCoro::Task<bool> DownloadManager::whenLoaded()
 {
     QPointer<DownloadManager> self(this);
     while (self && loading_)
-        co_await qCoro(this, &DownloadManager::loadedList);
+        co_await nextEmission(this, &DownloadManager::loadedList);
     co_return self &&started_;
 }
 
@@ -332,7 +332,7 @@ QCoro::Task<> DownloadManager::remove(QString id, bool deleteFiles)
     co_await delay;
     // The part file goes only once the stopped job has let go of it.
     while (self && job && jobs_.value(id) == job.data())
-        co_await qCoro(this, &DownloadManager::jobEnded);
+        co_await nextEmission(this, &DownloadManager::jobEnded);
     QStringList paths{it->partPath()};
     if (deleteFiles) {
         paths << it->filePath;
@@ -486,7 +486,7 @@ QCoro::Task<> DownloadManager::save()
             auto writing = writeOnce();
             co_await std::move(writing);
         } else {
-            co_await qCoro(this, &DownloadManager::listWritten);
+            co_await nextEmission(this, &DownloadManager::listWritten);
         }
     }
 }

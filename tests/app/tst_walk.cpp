@@ -741,8 +741,10 @@ void TestWalk::homeSearchByKeys()
     signIn(true);
     useSize(QSize(1000, 700));
     open(QStringLiteral("/"));
+    // Found again until it takes Tab: right after the page opens the field
+    // found can be the leaving page's, whose actions are already gone.
     QQuickItem *field = nullptr;
-    QTRY_VERIFY((field = revealItem(QStringLiteral("searchField_sort"))));
+    QTRY_VERIFY((field = revealItem(QStringLiteral("searchField_sort"))) && field->activeFocusOnTab());
     waitSettled(window_.get(), topPage());
     QVERIFY(field->activeFocusOnTab());
     field->forceActiveFocus(Qt::TabFocusReason);

@@ -72,12 +72,22 @@ private:
 
 } // namespace
 
+// An object whose signal a coroutine waits for.
+class Pinger : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void ping();
+};
+
 class TestStorage : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init() { Storage::writeDelay = 60ms; }
+    void aSecondQueuedEmissionResumesNothing();
 
     void opensWhatTheFileHolds_data();
     void opensWhatTheFileHolds();
@@ -432,6 +442,37 @@ void TestStorage::logOnFirstStartCreatesItsFolder()
     AppLog::init(folder);
     AppLog::reset();
     QVERIFY(QString::fromUtf8(readFile(QDir(folder).filePath("log.txt"))).contains(" --- start "));
+}
+
+void TestStorage::aSecondQueuedEmissionResumesNothing()
+{
+    // Flushes wait for the write under way on its signal, and two writes can
+    // end before the waiters hear of the first: the second emission must not
+    // resume a wait that the first already ended (or a coroutine since gone).
+    Pinger pinger;
+    int resumed = 0;
+    bool last = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        do {
+            co_await nextEmission(&pinger, &Pinger::ping);
+            ++resumed;
+        } while (!last);
+    };
+    auto waiting = waiter();
+    emit pinger.ping();
+    emit pinger.ping();
+    QTRY_COMPARE(resumed, 1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(resumed, 1);
+    last = true;
+    emit pinger.ping();
+    QTRY_COMPARE(resumed, 2);
+    QVERIFY(waiting.isReady());
+    // The coroutine has ended; emissions still queued reach nothing.
+    emit pinger.ping();
+    emit pinger.ping();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(resumed, 2);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

@@ -9,10 +9,11 @@
 
 #include "gallerylists.h"
 
+#include "app/startoptions.h"
 #include "core/base/tasks.h"
 #include "core/boot/seams.h"
-#include "routes.h"
 #include "core/net/imagecache.h"
+#include "routes.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -42,7 +43,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption serviceOption("service", "The demo service's address.", "url");
-    QCommandLineOption sceneOption("scene", "shelf, grid, loading, empty, error, blank, comments or rating.", "name", "shelf");
+    QCommandLineOption sceneOption("scene", "shelf, grid, loading, empty, error, blank, comments or rating.", "name",
+                                   "shelf");
     QCommandLineOption themeOption("theme", "dark or light.", "theme", "dark");
     QCommandLineOption sizeOption("size", "The window's size.", "WxH", "1280x800");
     QCommandLineOption limitOption("limit", "At most this many titles in the grid (0: all).", "n", "0");
@@ -80,12 +82,19 @@ int main(int argc, char *argv[])
 
     const QString screenshot = parser.value(screenshotOption);
     if (!screenshot.isEmpty()) {
-        // Pages, pictures and fades come in meanwhile.
-        QTimer::singleShot(2500, &view, [&view, screenshot] {
+        // Pages and fades come in meanwhile; then the grab waits for the
+        // pictures shown, however long a busy machine takes for them.
+        auto *poll = new QTimer(&view);
+        poll->setInterval(100);
+        QObject::connect(poll, &QTimer::timeout, &view, [&view, screenshot, poll] {
+            if (velmora::startup::picturesLoading(&view) > 0)
+                return;
+            poll->stop();
             if (!view.grabWindow().save(screenshot))
                 std::fprintf(stderr, "velmora-gallery: cannot write %s\n", qPrintable(screenshot));
             QCoreApplication::quit();
         });
+        QTimer::singleShot(2500, poll, qOverload<>(&QTimer::start));
     }
     return app.exec();
 }

@@ -153,13 +153,18 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     QVERIFY2(logLines("player error: set sub-").isEmpty(), qPrintable(logLines("player error: ").join(u'\n')));
     QVERIFY(logLines("player: no property ").size() <= 1);
     // Playing: the position moves (watched as it changes: on a slow machine
-    // the short clip may be over before a look).
+    // the short clip may be over before a look, and a clip played to its
+    // end has moved too).
     QVERIFY(!controller_->paused());
-    bool moved = controller_->position() > 200ms;
-    QMetaObject::Connection watch = connect(controller_.get(), &PlayerController::positionChanged, this,
-                                            [&] { moved = moved || controller_->position() > 200ms; });
+    const auto playedOn = [this] { return controller_->position() > 200ms || controller_->completed(); };
+    bool moved = playedOn();
+    QMetaObject::Connection watch =
+        connect(controller_.get(), &PlayerController::positionChanged, this, [&] { moved = moved || playedOn(); });
+    QMetaObject::Connection ended =
+        connect(controller_.get(), &PlayerController::changed, this, [&] { moved = moved || playedOn(); });
     QTRY_VERIFY_WITH_TIMEOUT(moved, loadTimeout);
     disconnect(watch);
+    disconnect(ended);
 }
 
 void TestMpvPlayer::loadsOverHttp()

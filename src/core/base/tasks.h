@@ -5,9 +5,12 @@
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QFuture>
+#include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,6 +45,62 @@ QFuture<T> offThread(std::function<T()> job)
         promise->finish();
     });
     return future;
+}
+
+// The awaitable of nextEmission() below.
+template <class T, class Signal>
+class NextEmission
+{
+public:
+    NextEmission(T *object, Signal signal) : object_(object), signal_(signal) { }
+    NextEmission(const NextEmission &) = delete;
+    NextEmission &operator=(const NextEmission &) = delete;
+    // Moved only before it is awaited.
+    NextEmission(NextEmission &&) noexcept = default;
+    NextEmission &operator=(NextEmission &&) noexcept = default;
+    ~NextEmission()
+    {
+        QObject::disconnect(connection_);
+        if (waiting_)
+            *waiting_ = {};
+    }
+
+    bool await_ready() const noexcept { return object_.isNull(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        *waiting_ = handle;
+        auto waiting = waiting_;
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(
+            object_.data(), signal_, object_.data(),
+            [waiting, connection](auto &&...) {
+                QObject::disconnect(*connection);
+                if (const std::coroutine_handle<> h = std::exchange(*waiting, {}))
+                    h.resume();
+            },
+            Qt::QueuedConnection);
+        connection_ = *connection;
+    }
+    void await_resume() const noexcept { }
+
+private:
+    QPointer<T> object_;
+    Signal signal_;
+    // Shared with the connection: a call queued by a second emission, or
+    // after the waiting coroutine has gone, finds it empty.
+    std::shared_ptr<std::coroutine_handle<>> waiting_ = std::make_shared<std::coroutine_handle<>>();
+    QMetaObject::Connection connection_;
+};
+
+// Waits for the next emission of an object's signal (its arguments unread);
+// at once when the object is gone. Every emission reaches the waiter through
+// the event loop, and unlike qCoro(object, signal) a second emission queued
+// before the first was delivered resumes nothing, even after the waiting
+// coroutine has ended.
+template <class T, class Signal>
+NextEmission<T, Signal> nextEmission(T *object, Signal signal)
+{
+    return NextEmission<T, Signal>(object, signal);
 }
 
 // Runs a nested event loop until the task ends and gives its result, or

@@ -266,7 +266,7 @@ QCoro::Task<> Storage::flush()
     // One write at a time: wait for the one under way, then write what is
     // newest, so the file never ends with older content.
     while (writing_) {
-        co_await qCoro(this, &Storage::written);
+        co_await nextEmission(this, &Storage::written);
         if (!self)
             co_return;
     }
