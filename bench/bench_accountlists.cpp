@@ -170,22 +170,9 @@ int child(const QStringList &args)
     };
     if (!waitUntil(full, 600000))
         return 2;
-    // A few frames with the list in them.
-    int frames = 0;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
-    view.update();
-    waitUntil([&] { return frames >= 3 || (view.update(), false); }, 60000);
-    pause(100);
-    const double worst = probe.stop();
-
-    view.engine()->collectGarbage();
-    pause(300);
-    printSample(items, worst, residentKiB());
+    finishSample(view, probe, items);
     root.reset();
-    QMetaObject::invokeMethod(
-        &anchor, [&] { delete service; }, Qt::BlockingQueuedConnection);
-    serviceThread.quit();
-    serviceThread.wait();
+    stopService(anchor, service, serviceThread);
     return 0;
 }
 
@@ -193,9 +180,7 @@ int child(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = argumentsOf(argc, argv);
     if (args.contains("--child")) {
         QGuiApplication app(argc, argv);
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);

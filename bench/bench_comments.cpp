@@ -50,7 +50,8 @@ Json titleComment(int i)
     const std::string id = std::to_string(i + 1);
     std::string content = "نظر شماره " + id + " درباره این فیلم.";
     for (int k = 0; k < i % 4; ++k)
-        content += " بازی‌ها خوب بود و داستان تا پایان کشش داشت، هرچند پایانش کمی شتاب‌زده "
+        content += " بازی‌ها خوب بود و داستان تا پایان کشش داشت، هرچند پایانش کمی "
+                   "شتاب‌زده "
                    "بود.";
     Json c{{"comment_ID", id},
            {"comment_author", "کاربر " + id},
@@ -74,8 +75,9 @@ Json reelComment(int i)
 {
     std::string content = "نظر " + std::to_string(i + 1);
     for (int k = 0; k < i % 3; ++k)
-        content += " این کلیپ را چند بار دیدم و هر بار چیز تازه‌ای در آن پیدا "
-                   "کردم.";
+        content +=
+            " این کلیپ را چند بار دیدم و هر بار چیز تازه‌ای در آن پیدا "
+            "کردم.";
     return Json{{"id", i + 1},
                 {"author", "کاربر " + std::to_string(i + 1)},
                 {"content", content},
@@ -201,22 +203,9 @@ int child(const QStringList &args)
     };
     if (!waitUntil(full, 600000))
         return 2;
-    // A few frames with the list in them.
-    int frames = 0;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
-    view.update();
-    waitUntil([&] { return frames >= 3 || (view.update(), false); }, 60000);
-    pause(100);
-    const double worst = probe.stop();
-
-    view.engine()->collectGarbage();
-    pause(300);
-    printSample(items, worst, residentKiB());
+    finishSample(view, probe, items);
     root.reset();
-    QMetaObject::invokeMethod(
-        &anchor, [&] { delete service; }, Qt::BlockingQueuedConnection);
-    serviceThread.quit();
-    serviceThread.wait();
+    stopService(anchor, service, serviceThread);
     return 0;
 }
 
@@ -224,9 +213,7 @@ int child(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = argumentsOf(argc, argv);
     if (args.contains("--child")) {
         QGuiApplication app(argc, argv);
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);

@@ -208,9 +208,7 @@ std::optional<QStringList> runChild(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = velmora::bench::argumentsOf(argc, argv);
     if (args.contains("--child")) {
         QGuiApplication app(argc, argv);
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);

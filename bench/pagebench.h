@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -171,6 +173,42 @@ inline void printSample(int items, double blockMs, qint64 rssKiB)
 {
     std::printf("items %d block %.1f rss %lld\n", items, blockMs, rssKiB);
     std::fflush(stdout);
+}
+
+// The program's arguments as text.
+inline QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// Ends a child's sample once its page is full: a few frames with the list
+// in them, the probe's worst block, then the memory once the engine has
+// collected its garbage; prints the sample line.
+inline void finishSample(QQuickView &view, BlockProbe &probe, int items)
+{
+    int frames = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
+    view.update();
+    waitUntil([&] { return frames >= 3 || (view.update(), false); }, 60000);
+    pause(100);
+    const double worst = probe.stop();
+
+    view.engine()->collectGarbage();
+    pause(300);
+    printSample(items, worst, residentKiB());
+}
+
+// Deletes the fake service on its own thread and ends the thread.
+template <class Service>
+void stopService(QObject &anchor, Service *service, QThread &thread)
+{
+    QMetaObject::invokeMethod(
+        &anchor, [service] { delete service; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 inline std::optional<Sample> readSample(const std::optional<QStringList> &words)
