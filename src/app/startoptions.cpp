@@ -149,28 +149,43 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
 
 } // namespace
 
-int picturesLoading(QQuickWindow *window)
+namespace {
+
+// The pictures shown in the window whose status is `state`.
+int picturesIn(QQuickWindow *window, const char *state)
 {
     if (!window)
         return 0;
-    int loading = 0;
+    int found = 0;
     std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
         if (!item || !item->isVisible())
             return;
         // Image, AnimatedImage and the poster pictures all tell their state
-        // as a "status" enumeration with a Loading value.
+        // as a "status" enumeration (Null, Ready, Loading, Error).
         const QMetaObject *m = item->metaObject();
         const QMetaProperty status = m->property(m->indexOfProperty("status"));
         if (status.isValid() && status.isEnumType() && m->indexOfProperty("source") >= 0) {
             const char *key = status.enumerator().valueToKey(status.read(item).toInt());
-            if (key && qstrcmp(key, "Loading") == 0)
-                ++loading;
+            if (key && qstrcmp(key, state) == 0)
+                ++found;
         }
         for (QQuickItem *child : item->childItems())
             count(child);
     };
     count(window->contentItem());
-    return loading;
+    return found;
+}
+
+} // namespace
+
+int picturesLoading(QQuickWindow *window)
+{
+    return picturesIn(window, "Loading");
+}
+
+int picturesReady(QQuickWindow *window)
+{
+    return picturesIn(window, "Ready");
 }
 
 void scrollIntoView(QQuickItem *item)

@@ -74,6 +74,8 @@ struct ScreenshotTiming
 
 // The pictures shown in the window that are still loading.
 int picturesLoading(QQuickWindow *window);
+// The pictures shown in the window that have loaded.
+int picturesReady(QQuickWindow *window);
 // The shown item of that object name in the window (popups included), or null.
 QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
 // Scrolls each list or page around the item (nearest first) until the item

@@ -12,7 +12,7 @@
 
 namespace velmora::testing {
 
-inline QString fixture(const QString &name)
+inline QString fixturePath(const QString &name)
 {
     return QStringLiteral(VELMORA_TEST_FIXTURES "/") + name;
 }
@@ -26,7 +26,7 @@ struct SigningKey
     // The fixture key: an unencrypted minisign secret-key file.
     static SigningKey fixtureKey()
     {
-        QFile f(fixture(QStringLiteral("update-test.key")));
+        QFile f(fixturePath(QStringLiteral("update-test.key")));
         f.open(QIODevice::ReadOnly);
         const QByteArray bytes = QByteArray::fromBase64(f.readAll().split('\n').value(1));
         SigningKey k;
@@ -105,7 +105,7 @@ inline SignatureParts makeSignature(const QByteArray &content, const SigningKey 
 inline QString minisignTool(const QString &file, bool legacy, const QString &comment)
 {
     QFile::remove(file + ".minisig");
-    QStringList args{"-S", "-s", fixture(QStringLiteral("update-test.key")), "-m", file, "-t", comment};
+    QStringList args{"-S", "-s", fixturePath(QStringLiteral("update-test.key")), "-m", file, "-t", comment};
     if (legacy)
         args << "-l";
     QProcess p;

@@ -12,6 +12,7 @@
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 
+#include "support/metatypes.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -37,9 +38,7 @@ QString readLog()
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<UpdateInfo>)
-Q_DECLARE_METATYPE(Json)
 // Before its first use as a test column: release builds refuse a later one.
-Q_DECLARE_METATYPE(FakeResponse)
 
 class TestAppUpdater : public QObject
 {

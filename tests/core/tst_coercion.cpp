@@ -2,12 +2,11 @@
 
 #include <QTest>
 
+#include "support/metatypes.h"
 #include <cmath>
 #include <limits>
 
 using namespace velmora;
-
-Q_DECLARE_METATYPE(velmora::Json)
 
 namespace {
 Json j(const char *text)

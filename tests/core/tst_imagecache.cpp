@@ -5,6 +5,7 @@
 #include "support/fakeservice.h"
 #include "support/waits.h"
 
+#include "support/metatypes.h"
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -65,8 +66,6 @@ QStringList namesIn(const QString &folder)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(FakeResponse)
 
 class TestImageCache : public QObject
 {

@@ -184,7 +184,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString bad = QStringLiteral("SignatureException: bad public key");
         QTest::newRow("fixture key file") << QString::fromLatin1([] {
-            QFile f(fixture(QStringLiteral("update-test.pub")));
+            QFile f(fixturePath(QStringLiteral("update-test.pub")));
             f.open(QIODevice::ReadOnly);
             return f.readAll().toBase64();
         }()) << QString();

@@ -2,12 +2,10 @@
 #include "core/json/models.h"
 #include "support/fixtures.h"
 
+#include "support/metatypes.h"
 #include <QTest>
 
 using namespace velmora;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

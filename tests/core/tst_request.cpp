@@ -7,6 +7,7 @@
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 
+#include "support/metatypes.h"
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
@@ -139,8 +140,6 @@ public:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(FakeResponse)
 
 class TestRequest : public QObject
 {

@@ -6,6 +6,7 @@
 
 #include "support/fakeservice.h"
 
+#include "support/metatypes.h"
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QTcpServer>
@@ -63,8 +64,6 @@ private:
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestSystemProxy : public QObject
 {

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
@@ -82,19 +83,29 @@ int main(int argc, char *argv[])
 
     const QString screenshot = parser.value(screenshotOption);
     if (!screenshot.isEmpty()) {
-        // Pages and fades come in meanwhile; then the grab waits for the
-        // pictures shown, however long a busy machine takes for them.
+        // The grab waits for the pictures: for none to be loading for ten
+        // polls in a row (a second, which the pictures' fade-in is far
+        // shorter than) and, in the scenes of posters, for the first ones to
+        // have loaded, however long a busy machine takes for them (40 s at
+        // most).
+        const QString scene = parser.value(sceneOption);
+        const bool posters = scene == QLatin1String("shelf") || scene == QLatin1String("grid");
         auto *poll = new QTimer(&view);
         poll->setInterval(100);
-        QObject::connect(poll, &QTimer::timeout, &view, [&view, screenshot, poll] {
-            if (velmora::startup::picturesLoading(&view) > 0)
+        auto quiet = std::make_shared<int>(0);
+        auto polls = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, &view, [&view, screenshot, poll, quiet, polls, posters] {
+            const bool settled = velmora::startup::picturesLoading(&view) == 0
+                && (!posters || velmora::startup::picturesReady(&view) > 0);
+            *quiet = settled ? *quiet + 1 : 0;
+            if (*quiet < 10 && ++*polls < 400)
                 return;
             poll->stop();
             if (!view.grabWindow().save(screenshot))
                 std::fprintf(stderr, "velmora-gallery: cannot write %s\n", qPrintable(screenshot));
             QCoreApplication::quit();
         });
-        QTimer::singleShot(2500, poll, qOverload<>(&QTimer::start));
+        poll->start();
     }
     return app.exec();
 }

@@ -21,10 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/metatypes.h"
+
 #include <map>
 #include <memory>
-
-Q_DECLARE_METATYPE(velmora::Json)
 
 namespace velmora::testing {
 

@@ -12,11 +12,9 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
+#include "support/metatypes.h"
 #include <QSignalSpy>
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 using namespace velmora;
 using velmora::testing::FakeRequest;

@@ -13,11 +13,10 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
+#include "support/metatypes.h"
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-Q_DECLARE_METATYPE(velmora::Json)
 
 using namespace velmora;
 using velmora::testing::FakeRequest;

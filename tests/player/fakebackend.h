@@ -81,4 +81,14 @@ private:
     qint64 currentEntry_ = 0;
 };
 
+// The seeks the back-end was asked for, each as its arguments joined by a
+// blank ("12.5 absolute").
+inline QStringList seeks(const FakeBackend *fake)
+{
+    QStringList out;
+    for (const QStringList &c : fake->commands(QStringLiteral("seek")))
+        out << c.mid(1).join(u' ');
+    return out;
+}
+
 } // namespace velmora::testing

@@ -63,14 +63,6 @@ PlayRequest series()
     return r;
 }
 
-QStringList seeks(const FakeBackend *fake)
-{
-    QStringList out;
-    for (const QStringList &c : fake->commands(QStringLiteral("seek")))
-        out << c.mid(1).join(u' ');
-    return out;
-}
-
 QStringList loads(const FakeBackend *fake)
 {
     QStringList out;

@@ -41,14 +41,6 @@ PlayRequest episodes(int count)
     return r;
 }
 
-QStringList seeks(const FakeBackend *fake)
-{
-    QStringList out;
-    for (const QStringList &c : fake->commands(QStringLiteral("seek")))
-        out << c.mid(1).join(u' ');
-    return out;
-}
-
 } // namespace
 
 class TestPlayerView : public QObject

@@ -4,13 +4,12 @@
 #include "support/waits.h"
 #include "ui/approuter.h"
 
+#include "support/metatypes.h"
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace velmora;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 UserInfo user(const Json &json)

@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "support/metatypes.h"
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -24,8 +25,6 @@ using namespace std::chrono_literals;
 
 using Pairs = QList<QPair<QString, QString>>;
 using BytePairs = QList<QPair<QByteArray, QByteArray>>;
-
-Q_DECLARE_METATYPE(FakeResponse)
 
 namespace {
 
