@@ -98,11 +98,16 @@ Item {
                     }
                 }
 
-                DownloadSettingsPanel {
-                    objectName: "downloadSettingsPanel"
-                    visible: downloads.showSettings
+                // Made when the settings are opened: it always shows the
+                // manager's settings, so nothing is lost when it goes.
+                Loader {
+                    active: downloads.showSettings
+                    visible: active
                     width: parent.width
-                    closeAction: function () { downloads.showSettings = false }
+                    sourceComponent: DownloadSettingsPanel {
+                        objectName: "downloadSettingsPanel"
+                        closeAction: function () { downloads.showSettings = false }
+                    }
                 }
                 Item {
                     visible: downloads.showSettings

@@ -218,9 +218,6 @@ void TestCommentsView::commentsWhereThePageShowsThem_data()
 void TestCommentsView::commentsWhereThePageShowsThem()
 {
     QFETCH(qreal, fraction);
-    if (fraction == 1.0)
-        QSKIP("At the very end the list view is asked to show past its content and pulls itself back: the last "
-              "comments stand lower than their place in the page; still open");
     // The estimate of the comments' height settles as the page scrolls:
     // scrolled again until every line of the list in sight shows a comment
     // (or the gap between two) and the comments follow each other in order.
@@ -268,7 +265,8 @@ void TestCommentsView::stateOutlivesItsView()
         if (item->isVisible() && s && s->commentId() == QStringLiteral("1")) {
             QVERIFY(!s->covered());
             auto *glass = item->findChild<QQuickItem *>(QStringLiteral("spoilerGlass"));
-            QVERIFY(glass && !glass->isVisible());
+            // The cover is gone, or at least hidden.
+            QVERIFY(!glass || !glass->isVisible());
             return;
         }
     }

@@ -50,6 +50,7 @@ private slots:
     void newTicketAnswers_data();
     void newTicketAnswers();
     void newTicketOpensItsPage();
+    void rowsFollowTheAnswer();
     void replies();
 
 private:
@@ -297,6 +298,33 @@ void TestTickets::newTicketAnswers()
     QCOMPARE(ids, sent);
     // The input stays for another try.
     QCOMPARE(form.title(), QStringLiteral("a b"));
+}
+
+void TestTickets::rowsFollowTheAnswer()
+{
+    Json items = Json::array({Json{{"ID", 1}, {"title", "a"}}, Json{{"ID", 2}, {"title", "b"}}});
+    service->route(prefix + "user-tickets", [&items](const FakeRequest &) {
+        return FakeResponse::json(Json{{"items", items}});
+    });
+    TicketsState page(link.get());
+    QSignalSpy rowsSpy(&page, &TicketsState::rowsChanged);
+    QTRY_COMPARE(page.query()->state(), QueryBuilder::AsyncData);
+    QCOMPARE(page.count(), 2);
+    const int changes = int(rowsSpy.count());
+
+    // The same answer again: the rows stay as they are (the list keeps its
+    // views)…
+    page.query()->refetch();
+    QTRY_COMPARE(service->requestCount(prefix + "user-tickets"), 2);
+    QTRY_VERIFY(!QueryCache::isRunning(tickets::listKey));
+    QTRY_COMPARE(page.query()->state(), QueryBuilder::AsyncData);
+    QCOMPARE(rowsSpy.count(), changes);
+
+    // …and another answer brings its rows.
+    items.push_back(Json{{"ID", 3}, {"title", "c"}});
+    page.query()->refetch();
+    QTRY_COMPARE(page.count(), 3);
+    QCOMPARE(page.rows().at(2).toMap().value("title").toString(), QStringLiteral("c"));
 }
 
 void TestTickets::newTicketOpensItsPage()

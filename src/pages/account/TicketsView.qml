@@ -53,7 +53,7 @@ Item {
         }
         EmptyState {
             objectName: "ticketsEmpty"
-            visible: tickets.query.state === QueryBuilder.AsyncData && tickets.rows.length === 0
+            visible: tickets.query.state === QueryBuilder.AsyncData && tickets.count === 0
             implicitHeight: visible ? Math.max(minHeight, 360) : 0
             text: "هنوز تیکتی نفرستاده‌اید"
         }

@@ -134,12 +134,19 @@ TicketsState::TicketsState(SessionLink *session, QObject *parent) : QObject(pare
         co_return items;
     };
     query_ = new QueryBuilder(std::move(description), this, session);
-    connect(query_, &QueryBuilder::stateChanged, this, &TicketsState::rowsChanged);
+    connect(query_, &QueryBuilder::stateChanged, this, &TicketsState::read);
+    read();
 }
 
-QVariantList TicketsState::rows() const
+void TicketsState::read()
 {
-    return query_->state() == QueryBuilder::AsyncData ? tickets::listRows(query_->value()) : QVariantList();
+    // While loading or after a failure there are no rows.
+    QVariantList rows =
+        query_->state() == QueryBuilder::AsyncData ? tickets::listRows(query_->value()) : QVariantList();
+    if (rows == rows_)
+        return;
+    rows_ = std::move(rows);
+    emit rowsChanged();
 }
 
 void TicketsState::newTicket()

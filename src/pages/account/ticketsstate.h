@@ -62,13 +62,16 @@ class TicketsState : public QObject
     QML_ELEMENT
     Q_PROPERTY(velmora::QueryBuilder *query READ query CONSTANT)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
 
 public:
     explicit TicketsState(QObject *parent = nullptr);
     TicketsState(SessionLink *session, QObject *parent = nullptr);
 
     QueryBuilder *query() const { return query_; }
-    QVariantList rows() const;
+    // The rows of the last answer, read once when it arrives.
+    QVariantList rows() const { return rows_; }
+    int count() const { return int(rows_.size()); }
 
     // Opens the new-ticket dialog; afterwards the list is dropped from the
     // cache and, when a ticket id came back, its page opens.
@@ -81,7 +84,10 @@ signals:
     void rowsChanged();
 
 private:
+    void read();
+
     QueryBuilder *query_ = nullptr;
+    QVariantList rows_;
     bool dialogOpen_ = false;
 };
 

@@ -126,12 +126,19 @@ Item {
                     }
                 }
 
-                SpoilerGlass {
-                    objectName: "spoilerGlass"
-                    visible: commentItem.shown?.covered ?? false
+                // Made only while the comment is covered.
+                Loader {
+                    id: cover
+                    active: commentItem.shown?.covered ?? false
+                    visible: active
                     width: body.width
-                    text: commentItem.shown?.content ?? ""
-                    onTapped: commentItem.shown.reveal()
+                    source: "SpoilerGlass.qml"
+                    onLoaded: {
+                        const glass = cover.item as SpoilerGlass
+                        glass.objectName = "spoilerGlass"
+                        glass.text = Qt.binding(() => commentItem.shown?.content ?? "")
+                        glass.tapped.connect(() => { commentItem.shown.reveal() })
+                    }
                 }
 
                 TextEdit {

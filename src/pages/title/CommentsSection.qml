@@ -138,6 +138,12 @@ Item {
                 interactive: false
                 reuseItems: true
                 spacing: 14
+                // Room past the last comment as tall as the page's visible
+                // part: at the very end of the page the view shows past its
+                // last comment, and without the room it would pull itself
+                // back, so that its last comments stood lower than their
+                // place in the page.
+                bottomMargin: section.scrollView ? section.scrollView.height : 0
                 model: comments.list
 
                 delegate: CommentItem {

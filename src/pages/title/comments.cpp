@@ -40,15 +40,23 @@ QCoro::Task<PageResult> fetchCommentsPage(QPointer<SessionLink> session, qint64 
 {
     const QString url = routeOf(session, QStringLiteral("post-comments"));
     auto request = postForm(url, Json{{"postId", postId}, {"page", page}, {"order", 1}});
-    const Json answer = co_await std::move(request);
-    const CommentsResponse response = CommentsResponse::fromJson(answer);
+    Json answer = co_await std::move(request);
     PageResult result;
-    for (const Json *item : objList(field(answer, "comments")))
-        result.items.push_back(*item);
-    result.total = response.total;
+    result.total = integer(field(answer, "total"));
     // More only while the service names a next page (false, null or a
     // text that is no number name none).
-    result.hasMore = response.hasMore && response.nextPage.has_value();
+    result.hasMore = boolean(field(answer, "has_more")) && integer(field(answer, "next_page")).has_value();
+    // The comments are moved out of the answer: neither copied nor read
+    // into records that the list never uses.
+    if (answer.is_object()) {
+        if (const auto list = answer.find("comments");
+            list != answer.end() && (list->is_array() || list->is_object())) {
+            result.items.reserve(list->size());
+            for (Json &item : *list)
+                if (item.is_object())
+                    result.items.push_back(std::move(item));
+        }
+    }
     co_return result;
 }
 
