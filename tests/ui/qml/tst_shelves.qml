@@ -34,6 +34,11 @@ Item {
     }
 
     Component {
+        id: tabStart
+        Rectangle { width: 20; height: 20; activeFocusOnTab: true }
+    }
+
+    Component {
         id: gridPage
         PagedScrollView {
             id: page
@@ -137,6 +142,49 @@ Item {
             mouseClick(more)
             compare(router.currentLocation, "/movies")
             router.pop()
+        }
+
+        // The arrows by keyboard alone, the pointer away from the row: each
+        // is a Tab stop while it can page, in reading order (the more link,
+        // the back arrow at the start edge, the forward arrow), shows while it
+        // holds the focus, pages with Enter or Space, and hands the focus to
+        // the other arrow when its own way ends.
+        function test_shelfArrowsByKeyboard() {
+            const s = createTemporaryObject(shelf, scene, { model: 30, moreRoute: "/movies" })
+            const start = createTemporaryObject(tabStart, scene, { y: 560 })
+            waitForRendering(s)
+            mouseMove(start, 5, 5)
+            compare(s.hovered, false)
+            const back = findChild(s, "backArrow")
+            const forward = findChild(s, "forwardArrow")
+            start.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(findChild(s, "moreLink").activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(forward.activeFocus, "the forward arrow is the next stop")
+            tryCompare(forward, "opacity", 1)
+            verify(findChild(forward, "focusRing").visible)
+
+            keyClick(Qt.Key_Return)
+            tryVerify(() => Math.abs(s.offset - 850) < 0.01)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(back.activeFocus, "Shift+Tab reaches the back arrow")
+            tryCompare(back, "opacity", 1)
+            tryCompare(forward, "opacity", 0)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => Math.abs(s.offset) < 0.01)
+            compare(s.canBack, false)
+            verify(forward.activeFocus, "the focus moves on to the forward arrow")
+            tryCompare(back, "opacity", 0)
+
+            for (let i = 1; s.canForward; ++i) {
+                verify(i < 10, "the shelf ends")
+                keyClick(Qt.Key_Enter)
+                tryVerify(() => Math.abs(s.offset - Math.min(850 * i, s.maxOffset)) < 0.01, 20000, "page " + i)
+            }
+            verify(back.activeFocus, "at the end the focus is on the back arrow")
+            tryCompare(back, "opacity", 1)
+            tryCompare(forward, "visible", false)
         }
 
         function test_gridMeasuresAndLoadsUntilTheWindowIsFull() {
