@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Velmora.Ui
 import Velmora.Testing
@@ -30,6 +31,29 @@ Item {
                 height: 300
                 color: "gray"
             }
+        }
+    }
+
+    // A page of a shelf of focusable posters and a button far below.
+    Component {
+        id: stopsPage
+        PagedScrollView {
+            width: 1000
+            height: 600
+            Shelf {
+                objectName: "stopsShelf"
+                title: "قفسه"
+                model: 40
+                delegate: Rectangle {
+                    required property int index
+                    objectName: "poster" + index
+                    width: 164
+                    height: 300
+                    activeFocusOnTab: true
+                }
+            }
+            Item { height: 2000 }
+            Rectangle { objectName: "farStop"; width: 40; height: 40; activeFocusOnTab: true }
         }
     }
 
@@ -185,6 +209,35 @@ Item {
             verify(back.activeFocus, "at the end the focus is on the back arrow")
             tryCompare(back, "opacity", 1)
             tryCompare(forward, "visible", false)
+        }
+
+        // What Tab reaches comes into view: poster after poster the shelf
+        // moves sideways with the focus, and a button below the window brings
+        // the page down to it.
+        function test_focusComesIntoView() {
+            const page = createTemporaryObject(stopsPage, scene)
+            waitForRendering(page)
+            const shelfView = findChild(page, "stopsShelf").view
+            const inView = (item, view) => {
+                const a = item.mapToItem(view, 0, 0)
+                return a.x >= -0.5 && a.x + item.width <= view.width + 0.5
+                    && a.y >= -0.5 && a.y + item.height <= view.height + 0.5
+            }
+            findChild(page, "poster0").forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 1; i <= 9; ++i) {
+                waitForItemPolished(shelfView)
+                keyClick(Qt.Key_Tab)
+                const focused = scene.Window.activeFocusItem
+                compare(focused.objectName, "poster" + i)
+                verify(inView(focused, shelfView), "poster " + i + " lies outside the shelf")
+            }
+            verify(Math.abs(findChild(page, "stopsShelf").offset) > 400, "the shelf did not move")
+            compare(page.contentY, 0)
+            const far = findChild(page, "farStop")
+            far.forceActiveFocus(Qt.TabFocusReason)
+            verify(inView(far, page), "the button below lies outside the page")
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(inView(scene.Window.activeFocusItem, page), "Shift+Tab went out of view")
         }
 
         function test_gridMeasuresAndLoadsUntilTheWindowIsFull() {
