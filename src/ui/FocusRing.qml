@@ -5,6 +5,7 @@ import Velmora.Ui
 // 2 px in the focus colour of the set, 3 px outside the control's edge.
 Rectangle {
     id: ring
+    objectName: "focusRing"
 
     // The control it rings; its parent unless set.
     property Item control: parent

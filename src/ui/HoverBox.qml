@@ -36,9 +36,12 @@ Item {
     readonly property bool active: interactive && (hovered || selected)
     // The colour for the content's text and icons.
     readonly property color foreground: active ? activeFg : fg
-    readonly property color fill: !interactive ? "transparent"
-                                  : pressed ? colors.pressed
-                                  : active ? activeBg : "transparent"
+    // At rest (and inert) the fill is the active colour made clear, so that
+    // the fade between the two changes only its alpha: a fade from clear
+    // black would pass through dark shades of it (orange turns brown on the
+    // way).
+    readonly property color fill: pressed ? colors.pressed
+                                  : active ? activeBg : Qt.rgba(activeBg.r, activeBg.g, activeBg.b, 0)
 
     implicitWidth: (content ? content.implicitWidth : 0) + 2 * horizontalPadding
     implicitHeight: (content ? content.implicitHeight : 0) + 2 * verticalPadding

@@ -6,7 +6,8 @@ import Velmora.Ui
 // wide as the page's column, with a scroll bar and 32 px at the sides, 24
 // above and 48 below. A notch of the mouse wheel moves it by a fixed step
 // (touchpads scroll it smoothly), and the shell's keys (arrows, Page Up and
-// Down, Home, End) scroll the one on top (KeyRules.pageScrollIn).
+// Down, Home, End) scroll the one on top (KeyRules.pageScrollIn); what
+// takes the keyboard focus inside it scrolls into view.
 Flickable {
     id: scroll
 
@@ -21,6 +22,10 @@ Flickable {
     T.ScrollBar.vertical: AppScrollBar {}
 
     WheelStep {
+        target: scroll
+    }
+    // What Tab reaches in the page (a shelf's poster included) comes into view.
+    FocusReveal {
         target: scroll
     }
 

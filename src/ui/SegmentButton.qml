@@ -11,7 +11,9 @@ HoverBox {
     height: 28
     radius: 5
     horizontalPadding: 14
-    activeBg: selected ? Theme.orange : "transparent"
+    // Clear orange while not selected: the fade to the selected fill then
+    // stays orange throughout.
+    activeBg: selected ? Theme.orange : Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0)
     fg: selected ? Theme.onOrange : Theme.colors.textMuted
     activeFg: selected ? Theme.onOrange : Theme.colors.text
 

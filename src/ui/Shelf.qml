@@ -44,6 +44,9 @@ Item {
 
     implicitHeight: 28 + titleRow.height + 12 + rowHeight
 
+    onCanBackChanged: if (!canBack && backArrow.activeFocus && canForward) forwardArrow.forceActiveFocus()
+    onCanForwardChanged: if (!canForward && forwardArrow.activeFocus && canBack) backArrow.forceActiveFocus()
+
     Item {
         id: titleRow
         y: 28
@@ -111,10 +114,14 @@ Item {
             }
         }
 
+        // Each arrow stays a Tab stop while it can page, and shows while it
+        // holds the focus; when paging ends its way, the focus moves to the
+        // other arrow.
         ShelfArrow {
+            id: backArrow
             objectName: "backArrow"
-            visible: shelf.canBack && opacity > 0
-            shown: shelf.hovered && shelf.canBack
+            visible: shelf.canBack || activeFocus
+            shown: (shelf.hovered || activeFocus) && shelf.canBack
             anchors.left: parent.left
             anchors.leftMargin: 10
             y: ShelfRules.arrowTop(shelf.itemWidth)
@@ -122,9 +129,10 @@ Item {
             action: function () { shelf.page(-1) }
         }
         ShelfArrow {
+            id: forwardArrow
             objectName: "forwardArrow"
-            visible: shelf.canForward && opacity > 0
-            shown: shelf.hovered && shelf.canForward
+            visible: shelf.canForward || activeFocus
+            shown: (shelf.hovered || activeFocus) && shelf.canForward
             anchors.right: parent.right
             anchors.rightMargin: 10
             y: ShelfRules.arrowTop(shelf.itemWidth)

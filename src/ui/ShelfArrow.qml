@@ -3,7 +3,9 @@ import Velmora.Ui
 
 // A round paging arrow of a shelf: red under the pointer, raised otherwise,
 // with a shadow. It fades in and out over 150 ms with `shown` and ignores
-// the pointer while hidden.
+// the pointer while hidden. Tab reaches it while it is visible, faded out
+// or not (the shelf shows it while it holds the focus); Enter or Space then
+// presses it, and a ring shows where the focus is.
 Item {
     id: arrow
 
@@ -16,6 +18,20 @@ Item {
     height: 44
     opacity: shown ? 1 : 0
     visible: opacity > 0
+    activeFocusOnTab: true
+
+    function press() {
+        const act = arrow.action
+        if (typeof act === "function")
+            act()
+    }
+
+    Keys.onPressed: (event) => {
+        if (KeyRules.isPressKey(event.key, event.modifiers)) {
+            arrow.press()
+            event.accepted = true
+        }
+    }
     Behavior on opacity { NumberAnimation { duration: 150 } }
 
     BoxShadow {
@@ -43,10 +59,9 @@ Item {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            const act = arrow.action
-            if (typeof act === "function")
-                act()
-        }
+        onClicked: arrow.press()
+    }
+    FocusRing {
+        controlRadius: 22
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/keyrules.h"
 
+#include <QQuickWindow>
 #include <QVariant>
 #include <QWheelEvent>
 
@@ -137,6 +138,90 @@ bool WheelStep::eventFilter(QObject *watched, QEvent *event)
     target_->setProperty("contentY", y);
     wheel->accept();
     return true;
+}
+
+double revealedStart(double viewStart, double viewSize, double itemStart, double itemEnd, double margin,
+                     double minStart, double maxStart)
+{
+    double start = viewStart;
+    if (itemEnd - itemStart + 2 * margin > viewSize || itemStart - margin < viewStart)
+        start = itemStart - margin;
+    else if (itemEnd + margin > viewStart + viewSize)
+        start = itemEnd + margin - viewSize;
+    return std::clamp(start, minStart, std::max(minStart, maxStart));
+}
+
+void FocusReveal::setTarget(QQuickItem *target)
+{
+    if (target_ == target)
+        return;
+    if (target_)
+        disconnect(target_, nullptr, this, nullptr);
+    target_ = target;
+    if (target_)
+        connect(target_, &QQuickItem::windowChanged, this, &FocusReveal::watchWindow);
+    watchWindow(target_ ? target_->window() : nullptr);
+    emit targetChanged();
+}
+
+void FocusReveal::watchWindow(QQuickWindow *window)
+{
+    if (window_ == window)
+        return;
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
+    window_ = window;
+    if (window_)
+        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &FocusReveal::focusMoved);
+}
+
+void FocusReveal::focusMoved()
+{
+    if (!window_ || !target_)
+        return;
+    QQuickItem *focused = window_->activeFocusItem();
+    for (QQuickItem *up = focused ? focused->parentItem() : nullptr; up; up = up->parentItem())
+        if (up == target_) {
+            reveal(focused, target_);
+            return;
+        }
+}
+
+void FocusReveal::reveal(QQuickItem *item, QQuickItem *until)
+{
+    constexpr double margin = 24;
+    for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
+        if (up->inherits("QQuickFlickable")) {
+            auto *content = up->property("contentItem").value<QQuickItem *>();
+            if (content) {
+                const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+                const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
+                                      const char *after, double viewSize, double from, double to) {
+                    const double extent = up->property(size).toDouble();
+                    if (extent <= 0)
+                        return;
+                    const double min = up->property(origin).toDouble() - up->property(before).toDouble();
+                    const double max =
+                        up->property(origin).toDouble() + extent + up->property(after).toDouble() - viewSize;
+                    if (max <= min)
+                        return;
+                    const double now = up->property(pos).toDouble();
+                    const double next =
+                        revealedStart(now, viewSize, from, to, std::min(margin, viewSize / 8), min, max);
+                    if (std::abs(next - now) > 0.5) {
+                        QMetaObject::invokeMethod(up, "cancelFlick");
+                        up->setProperty(pos, next);
+                    }
+                };
+                axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", up->height(), box.top(),
+                     box.bottom());
+                axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", up->width(), box.left(),
+                     box.right());
+            }
+        }
+        if (up == until)
+            return;
+    }
 }
 
 } // namespace velmora

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+class QQuickWindow;
+
 namespace velmora {
 
 // How the keyboard and the mouse wheel move the page area and press buttons.
@@ -57,6 +59,42 @@ public:
     // Scrolls the view (a Flickable) for a scroll key; false for other keys
     // and without a view, so the key goes on.
     Q_INVOKABLE static bool scrollByKey(QQuickItem *view, int key, int modifiers);
+};
+
+// Where a view showing [viewStart, viewStart + viewSize) along one axis comes
+// to rest so that [itemStart, itemEnd) shows with `margin` around it (its
+// start when it is larger than the view), moving the least it takes, and
+// never past [minStart, maxStart].
+double revealedStart(double viewStart, double viewSize, double itemStart, double itemEnd, double margin,
+                     double minStart, double maxStart);
+
+// Brings what takes the keyboard focus into view: when the focus moves to
+// an item inside the target Flickable (Tab, Shift+Tab), every Flickable
+// from the item up to the target, the target included, scrolls the least
+// it takes to show the item (a shelf sideways, then the page).
+class FocusReveal : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
+
+public:
+    using QObject::QObject;
+
+    QQuickItem *target() const { return target_; }
+    void setTarget(QQuickItem *target);
+    // Scrolls the Flickables from `item` up to `until` to show it.
+    static void reveal(QQuickItem *item, QQuickItem *until);
+
+signals:
+    void targetChanged();
+
+private:
+    void watchWindow(QQuickWindow *window);
+    void focusMoved();
+
+    QPointer<QQuickItem> target_;
+    QPointer<QQuickWindow> window_;
 };
 
 // Gives a Flickable the desktop's wheel: one notch of a mouse wheel moves it

@@ -77,10 +77,36 @@ public:
                                                           {"movie_name", "Sample Show"},
                                                           {"thumbnail", poster},
                                                           {"Links", Json{{"linkRow", seasons}}}}})}};
-        service_.route(QStringLiteral("/r/post-single"), [filmAnswer, seriesAnswer](const testing::FakeRequest &r) {
-            return testing::FakeResponse::json(r.queryValue(QStringLiteral("id")) == QLatin1String("6") ? seriesAnswer
-                                                                                                        : filmAnswer);
-        });
+        // Post 15 is a saved film with every part of the hero: a short title,
+        // the facts, a genre, both notes and an update.
+        const Json fullAnswer =
+            Json{{"posts",
+                  Json::array({Json{{"ID", 15},
+                                    {"postType", "movie"},
+                                    {"post_title", "فیلم کامل"},
+                                    {"short_title", "The Full One"},
+                                    {"thumbnail", poster},
+                                    {"imdb_score", "7.5"},
+                                    {"im_rate_count", "18204"},
+                                    {"year", Json::array({Json{{"term_id", 2022}, {"name", "2022"}}})},
+                                    {"im_duration", "1 ساعت و 52 دقیقه"},
+                                    {"ageRate", "13"},
+                                    {"genre", Json::array({Json{{"term_id", 3}, {"name", "درام"}}})},
+                                    {"plot", "چوپانی پیر تصمیمی می‌گیرد."},
+                                    {"dub_info", "زبان اصلی"},
+                                    {"quality_info", "1080p WEB-DL"},
+                                    {"update", "زیرنویس اضافه شد"},
+                                    {"inWatchList", true},
+                                    {"userRate", "3.5"},
+                                    {"userRateCount", "12"},
+                                    {"trailer", "https://cdn.example/t.mp4"}}})}};
+        service_.route(QStringLiteral("/r/post-single"),
+                       [filmAnswer, seriesAnswer, fullAnswer](const testing::FakeRequest &r) {
+                           const QString id = r.queryValue(QStringLiteral("id"));
+                           return testing::FakeResponse::json(id == QLatin1String("6")        ? seriesAnswer
+                                                                  : id == QLatin1String("15") ? fullAnswer
+                                                                                              : filmAnswer);
+                       });
         // The home hero's one post, on a white poster: the brightest backing
         // its texts can have.
         QImage white(200, 300, QImage::Format_RGB32);

@@ -128,7 +128,7 @@ Column {
         }
         GlassButton {
             objectName: "heroSave"
-            label: info.saved ? "ذخیره شده" : "ذخیره"
+            label: info.saved ? "ذخیره‌شده" : "ذخیره"
             icon: info.saved ? FilledIcons.Bookmark : Icons.Bookmark
             filledIcon: info.saved
             active: info.saved

@@ -38,6 +38,10 @@ Rectangle {
         WheelStep {
             target: scroll
         }
+        // What Tab reaches comes into view, a shelf's poster sideways too.
+        FocusReveal {
+            target: scroll
+        }
 
         Column {
             id: column

@@ -97,7 +97,7 @@ Item {
                 kind: BtnKind.Ghost
                 icon: page.view.saved ? FilledIcons.Bookmark : Icons.Bookmark
                 filledIcon: page.view.saved
-                label: page.view.saved ? "ذخیره شده" : "ذخیره لیست"
+                label: page.view.saved ? "ذخیره‌شده" : "ذخیره لیست"
                 action: function () { page.view.toggleSave() }
             }
         }

@@ -8,6 +8,7 @@ import Velmora.Pages.Title
 // the send button.
 Item {
     id: form
+    objectName: "commentForm"
 
     property int postId: 0
     // The replied comment; an empty id makes a new comment.

@@ -72,15 +72,17 @@ Item {
         decodeWidth: 48
         blur: 18
     }
-    // Dark behind the whole content, whatever the theme; the fade into the
+    // Dark behind the whole content, whatever the theme, and dark enough
+    // over a white poster for the orange kind at the top, the white glass
+    // and the gold of a saved title under the pointer; the fade into the
     // page lies below the buttons, in the hero's bottom margin.
     Rectangle {
         id: shade
         width: parent.width
         height: Math.max(0, parent.height - fade.height)
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.55) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.78) }
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.74) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.86) }
         }
     }
     Rectangle {
@@ -90,7 +92,7 @@ Item {
         width: parent.width
         height: 28
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.78) }
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.86) }
             GradientStop { position: 1; color: Theme.colors.background }
         }
     }
@@ -121,7 +123,7 @@ Item {
                 width: parent.width
                 text: Rtl.text(hero.view.isSerial ? "سریال" : "فیلم")
                 textFormat: Text.PlainText
-                color: Theme.orange
+                color: Theme.darkColors.orangeText
                 font.pixelSize: 13
                 font.bold: true
             }
@@ -194,6 +196,7 @@ Item {
                     model: hero.view.genres
                     delegate: Glass {
                         id: chip
+                        objectName: "genreChip"
                         required property var modelData
                         implicitHeight: 30
                         pill: 15
@@ -311,7 +314,7 @@ Item {
                 }
                 Glass {
                     objectName: "saveButton"
-                    label: hero.view.saved ? "ذخیره شده" : "ذخیره"
+                    label: hero.view.saved ? "ذخیره‌شده" : "ذخیره"
                     glyph: hero.view.saved ? FilledIcons.Bookmark : Icons.Bookmark
                     filledGlyph: hero.view.saved
                     activeState: hero.view.saved

@@ -86,6 +86,10 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         T.ScrollBar.vertical: AppScrollBar {}
+        // What Tab reaches comes into view.
+        FocusReveal {
+            target: scroll
+        }
 
         NumberAnimation {
             id: scrollAnimation

@@ -62,7 +62,7 @@ Item {
                         glyph: star.filled ? FilledIcons.Star : Icons.Star
                         filled: star.filled
                         size: 22
-                        color: Theme.colors.goldText
+                        color: rating.colors.goldText
                     }
                     HoverHandler {
                         id: starHover
@@ -105,7 +105,8 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.family: Theme.textFamily
-                color: rating.colors.textDim
+                // The set's hint colour is below 4.5:1 on the hero's shade.
+                color: rating.colors.textMuted
             }
         }
 

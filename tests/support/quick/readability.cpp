@@ -24,7 +24,8 @@ void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
 {
     if (!item->isVisible() || item->opacity() <= 0.01)
         return;
-    if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty())
+    const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextEdit");
+    if (text && !item->property("text").toString().trimmed().isEmpty())
         out.append(item);
     for (QQuickItem *child : item->childItems())
         collectTexts(child, out);

@@ -35,6 +35,20 @@ Item {
     }
 
     Component {
+        id: segmented
+        Segmented {
+            items: [{ label: "رمز عبور", value: 0 }, { label: "کد پیامکی", value: 1 }, { label: "ورود سریع", value: 2 }]
+        }
+    }
+    Component {
+        id: colourLog
+        Connections {
+            property var seen: []
+            function onColorChanged() { seen.push(Qt.rgba(target.color.r, target.color.g, target.color.b, target.color.a)) }
+        }
+    }
+
+    Component {
         id: tabStop
         Rectangle { width: 20; height: 20; activeFocusOnTab: true }
     }
@@ -55,7 +69,7 @@ Item {
             compare(box.opacity, 0.35)
             mouseMove(box, 40, 20)
             compare(box.hovered, false)
-            compare(Qt.colorEqual(fillOf(box, "hoverBoxFill"), "transparent"), true)
+            compare(fillOf(box, "hoverBoxFill").a, 0)
             compare(box.foreground, Theme.colors.textMuted)
             mouseClick(box, 40, 20)
             compare(scene.clicks, 1)
@@ -129,6 +143,47 @@ Item {
             tryCompare(b, "hovered", true)
             verify(TestHooks.contrast(b.foreground, b.fill) >= 4.5, "under the pointer")
             compare(TestHooks.unreadableTexts(b), [])
+            Theme.apply(true)
+        }
+
+        // The chosen segment is the accent with its dark text, in both
+        // themes: the fade to it passes only through tints of the accent over
+        // the box (never a darker, brownish blend), it ends on the accent
+        // itself, and every label reads. At rest a segment's fill is the
+        // accent made clear, which is what keeps the fade on its hue.
+        function test_selectedSegmentIsTheAccent_data() {
+            return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
+        }
+        function test_selectedSegmentIsTheAccent(data) {
+            Theme.apply(data.dark)
+            const box = createTemporaryObject(segmented, scene, { value: 0, x: 20, y: 20 })
+            const segments = []
+            for (let i = 0; i < 3; ++i)
+                segments.push(findChild(box, "segment").parent.children[i])
+            const fill = findChild(segments[1], "hoverBoxFill")
+            const surface = Theme.colors.surface
+            const accent = Theme.orange
+            compare(Qt.rgba(segments[1].fill.r, segments[1].fill.g, segments[1].fill.b, 1), accent)
+            compare(segments[1].fill.a, 0)
+            const log = createTemporaryObject(colourLog, scene, { target: fill })
+            box.value = 1
+            tryVerify(() => Qt.colorEqual(fill.color, accent), 20000)
+            // Each colour the fill passed through, laid over the box, lies
+            // between the box and the accent in every channel.
+            const between = (c, a, b) => c >= Math.min(a, b) - 0.01 && c <= Math.max(a, b) + 0.01
+            for (const c of log.seen) {
+                const r = c.r * c.a + surface.r * (1 - c.a), g = c.g * c.a + surface.g * (1 - c.a),
+                      b = c.b * c.a + surface.b * (1 - c.a)
+                verify(between(r, surface.r, accent.r) && between(g, surface.g, accent.g)
+                       && between(b, surface.b, accent.b), "the fade passed through " + c)
+            }
+            waitForRendering(box)
+            const picture = grabImage(box)
+            const at = segments[1].mapToItem(box, 4, 14)
+            const drawn = picture.pixel(at.x, at.y)
+            verify(Math.abs(drawn.r - accent.r) < 0.01 && Math.abs(drawn.g - accent.g) < 0.01
+                   && Math.abs(drawn.b - accent.b) < 0.01, "drawn as " + drawn)
+            compare(TestHooks.unreadableTexts(box), [])
             Theme.apply(true)
         }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Velmora.Ui
 import Velmora.Testing
@@ -31,6 +32,34 @@ Item {
                 color: "gray"
             }
         }
+    }
+
+    // A page of a shelf of focusable posters and a button far below.
+    Component {
+        id: stopsPage
+        PagedScrollView {
+            width: 1000
+            height: 600
+            Shelf {
+                objectName: "stopsShelf"
+                title: "قفسه"
+                model: 40
+                delegate: Rectangle {
+                    required property int index
+                    objectName: "poster" + index
+                    width: 164
+                    height: 300
+                    activeFocusOnTab: true
+                }
+            }
+            Item { height: 2000 }
+            Rectangle { objectName: "farStop"; width: 40; height: 40; activeFocusOnTab: true }
+        }
+    }
+
+    Component {
+        id: tabStart
+        Rectangle { width: 20; height: 20; activeFocusOnTab: true }
     }
 
     Component {
@@ -137,6 +166,78 @@ Item {
             mouseClick(more)
             compare(router.currentLocation, "/movies")
             router.pop()
+        }
+
+        // The arrows by keyboard alone, the pointer away from the row: each
+        // is a Tab stop while it can page, in reading order (the more link,
+        // the back arrow at the start edge, the forward arrow), shows while it
+        // holds the focus, pages with Enter or Space, and hands the focus to
+        // the other arrow when its own way ends.
+        function test_shelfArrowsByKeyboard() {
+            const s = createTemporaryObject(shelf, scene, { model: 30, moreRoute: "/movies" })
+            const start = createTemporaryObject(tabStart, scene, { y: 560 })
+            waitForRendering(s)
+            mouseMove(start, 5, 5)
+            compare(s.hovered, false)
+            const back = findChild(s, "backArrow")
+            const forward = findChild(s, "forwardArrow")
+            start.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(findChild(s, "moreLink").activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(forward.activeFocus, "the forward arrow is the next stop")
+            tryCompare(forward, "opacity", 1)
+            verify(findChild(forward, "focusRing").visible)
+
+            keyClick(Qt.Key_Return)
+            tryVerify(() => Math.abs(s.offset - 850) < 0.01)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(back.activeFocus, "Shift+Tab reaches the back arrow")
+            tryCompare(back, "opacity", 1)
+            tryCompare(forward, "opacity", 0)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => Math.abs(s.offset) < 0.01)
+            compare(s.canBack, false)
+            verify(forward.activeFocus, "the focus moves on to the forward arrow")
+            tryCompare(back, "opacity", 0)
+
+            for (let i = 1; s.canForward; ++i) {
+                verify(i < 10, "the shelf ends")
+                keyClick(Qt.Key_Enter)
+                tryVerify(() => Math.abs(s.offset - Math.min(850 * i, s.maxOffset)) < 0.01, 20000, "page " + i)
+            }
+            verify(back.activeFocus, "at the end the focus is on the back arrow")
+            tryCompare(back, "opacity", 1)
+            tryCompare(forward, "visible", false)
+        }
+
+        // What Tab reaches comes into view: poster after poster the shelf
+        // moves sideways with the focus, and a button below the window brings
+        // the page down to it.
+        function test_focusComesIntoView() {
+            const page = createTemporaryObject(stopsPage, scene)
+            waitForRendering(page)
+            const shelfView = findChild(page, "stopsShelf").view
+            const inView = (item, view) => {
+                const a = item.mapToItem(view, 0, 0)
+                return a.x >= -0.5 && a.x + item.width <= view.width + 0.5
+                    && a.y >= -0.5 && a.y + item.height <= view.height + 0.5
+            }
+            findChild(page, "poster0").forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 1; i <= 9; ++i) {
+                waitForItemPolished(shelfView)
+                keyClick(Qt.Key_Tab)
+                const focused = scene.Window.activeFocusItem
+                compare(focused.objectName, "poster" + i)
+                verify(inView(focused, shelfView), "poster " + i + " lies outside the shelf")
+            }
+            verify(Math.abs(findChild(page, "stopsShelf").offset) > 400, "the shelf did not move")
+            compare(page.contentY, 0)
+            const far = findChild(page, "farStop")
+            far.forceActiveFocus(Qt.TabFocusReason)
+            verify(inView(far, page), "the button below lies outside the page")
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(inView(scene.Window.activeFocusItem, page), "Shift+Tab went out of view")
         }
 
         function test_gridMeasuresAndLoadsUntilTheWindowIsFull() {

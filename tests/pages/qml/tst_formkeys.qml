@@ -1,0 +1,287 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Velmora.Ui
+import Velmora.Pages
+import Velmora.Pages.Account
+import Velmora.Pages.Title
+import Velmora.Testing
+
+// PageSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
+
+// Every form and dialog by the keyboard alone: Tab visits its stops in
+// reading order (top to bottom, right to left along a row), each showing
+// its ring or a caret; nothing pressable lacks a stop; Tab never types into
+// a field; filled, the send button is a stop; a dialog keeps Tab and
+// Shift+Tab inside itself, and Escape closes it.
+Item {
+    id: scene
+    width: 1280
+    height: 800
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    property var route: null
+    function keep(r) { scene.route = r }
+
+    Component {
+        id: newTicket
+        NewTicketDialog {}
+    }
+    Component {
+        id: newRequest
+        NewRequestDialog {}
+    }
+    Component {
+        id: listForm
+        ListFormDialog {}
+    }
+    Component {
+        id: deleteAccount
+        DeleteAccountDialog {}
+    }
+    Component {
+        id: commentForm
+        CommentForm { width: 900; postId: 5 }
+    }
+    Component {
+        id: routePage
+        RoutePage { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "FormKeys"
+        when: windowShown
+
+        function cleanup() {
+            if (scene.route && scene.route.visible) {
+                scene.route.dismiss()
+                tryVerify(() => !scene.route || !scene.route.visible, 20000)
+            }
+            scene.route = null
+            PageSupport.signOut()
+        }
+
+        function within(item, outer) {
+            for (let up = item; up; up = up.parent)
+                if (up === outer)
+                    return true
+            return false
+        }
+        function isField(item) {
+            return item !== null && item.cursorPosition !== undefined
+        }
+        function describe(item) {
+            if (!item)
+                return "nothing"
+            for (let up = item; up; up = up.parent) {
+                if (up.objectName)
+                    return up.objectName + " (" + item + ")"
+                const text = (up.label || "") + (typeof up.text === "string" ? up.text : "")
+                if (text)
+                    return "\"" + text.slice(0, 20) + "\" (" + item + ")"
+            }
+            return String(item)
+        }
+        function shown(item) {
+            return item.visible && item.enabled && item.opacity > 0.01
+        }
+        // The Tab stops under `root` in focus-chain order; pressables
+        // without one are added to `failures` when given.
+        function stopsOf(root, failures) {
+            const out = []
+            const collect = (item) => {
+                if (!shown(item))
+                    return
+                if (item.activeFocusOnTab && item.width > 0 && item.height > 0)
+                    out.push(item)
+                if (failures && item.cursorShape === Qt.PointingHandCursor && item.pressed !== undefined
+                    && item.containsMouse !== undefined) {
+                    let reached = false
+                    for (let up = item.parent; up && !reached; up = up.parent)
+                        reached = up.activeFocusOnTab
+                    if (!reached)
+                        failures.push("pressable without a Tab stop: " + describe(item))
+                }
+                for (let i = 0; i < item.children.length; ++i)
+                    collect(item.children[i])
+            }
+            collect(root)
+            return out
+        }
+        function boxOf(item) {
+            const p = item.mapToItem(null, 0, 0)
+            return { left: p.x, top: p.y, right: p.x + item.width, bottom: p.y + item.height }
+        }
+        function ringShown(stop) {
+            if (isField(scene.Window.activeFocusItem))
+                return true
+            let found = false
+            const look = (item) => {
+                if (found || !item.visible)
+                    return
+                if (item.border !== undefined && item.control !== undefined && item.control !== null
+                    && within(stop, item.control) && item.control.activeFocus)
+                    found = true
+                for (let i = 0; i < item.children.length; ++i)
+                    look(item.children[i])
+            }
+            for (let up = stop; up && !found; up = up.parent)
+                look(up)
+            return found
+        }
+        function focusedStop(stops) {
+            const focused = scene.Window.activeFocusItem
+            for (let i = 0; i < stops.length; ++i)
+                if (within(focused, stops[i]))
+                    return i
+            return -1
+        }
+
+        // Walks the form under `root` (a dialog's route when `dialog`),
+        // typing `fills` into the empty fields on the way; `send` is the
+        // object name of the button Tab must reach once they are filled.
+        function walk(root, fills, send, dialog) {
+            const failures = []
+            let stops = stopsOf(root, failures)
+            verify(stops.length > 0, "no Tab stop")
+            for (let i = 1; i < stops.length; ++i) {
+                const a = boxOf(stops[i - 1]), b = boxOf(stops[i])
+                const sameRow = b.top < a.bottom - 2 && a.top < b.bottom - 2
+                if ((sameRow && (b.left + b.right) / 2 > (a.left + a.right) / 2 + 1) || (!sameRow && b.bottom <= a.top + 2))
+                    failures.push("out of reading order: " + describe(stops[i - 1]) + ", then " + describe(stops[i]))
+            }
+            stops[0].forceActiveFocus()
+            tryVerify(() => focusedStop(stops) === 0, 20000)
+            // Once round the stops, filling the fields on the way (a filled
+            // form may have more stops: they are taken afresh at each one).
+            let filled = 0
+            for (let steps = 0; steps < 60; ++steps) {
+                const field = scene.Window.activeFocusItem
+                const i = focusedStop(stops)
+                if (!ringShown(stops[i]))
+                    failures.push("no focus ring: " + describe(stops[i]))
+                if (isField(field) && filled < fills.length && field.text === "") {
+                    for (const c of fills[filled])
+                        keyClick(c)
+                    filled += 1
+                }
+                stops = stopsOf(root, null)
+                const at = focusedStop(stops)
+                const before = isField(field) ? field.text : ""
+                if (at + 1 === stops.length && !dialog)
+                    break
+                const next = at + 1 === stops.length ? 0 : at + 1
+                keyClick(Qt.Key_Tab)
+                if (isField(field) && field.text !== before)
+                    failures.push("Tab typed into " + describe(field))
+                if (focusedStop(stops) !== next) {
+                    failures.push("Tab from " + describe(stops[at]) + " went to "
+                                  + describe(scene.Window.activeFocusItem) + ", not " + describe(stops[next]))
+                    break
+                }
+                if (next === 0)
+                    break
+            }
+            if (filled < fills.length)
+                failures.push(filled + " of " + fills.length + " fields filled")
+            if (send !== "") {
+                stops = stopsOf(root, null)
+                stops[0].forceActiveFocus()
+                let reached = false
+                for (let i = 0; i < stops.length && !reached; ++i) {
+                    reached = within(scene.Window.activeFocusItem, findChild(root, send))
+                    if (!reached)
+                        keyClick(Qt.Key_Tab)
+                }
+                if (!reached)
+                    failures.push("Tab does not reach " + send + " among " + stops.map(describe).join(", "))
+            }
+            if (dialog) {
+                stops = stopsOf(root, null)
+                stops[0].forceActiveFocus()
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                if (focusedStop(stops) !== stops.length - 1)
+                    failures.push("Shift+Tab from the first stop went to " + describe(scene.Window.activeFocusItem))
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => !scene.route || !scene.route.visible, 20000, "Escape left the dialog open")
+            }
+            compare(failures, [])
+        }
+
+        function openDialog(component) {
+            Dialogs.showAppDialog(scene, component, {}, true, scene.keep)
+            verify(scene.route)
+            tryCompare(scene.route, "opacity", 1, 20000)
+            return scene.route
+        }
+
+        function test_dialog_data() {
+            return [
+                { tag: "new ticket", component: newTicket, fills: ["Playback", "Episode three stops."], send: "sendTicket" },
+                { tag: "new request", component: newRequest, fills: ["Heat", "1995"], send: "sendRequest" },
+                { tag: "list form", component: listForm, fills: ["Nights", "Quiet films"], send: "listFormSubmit" },
+                { tag: "delete account", component: deleteAccount, fills: ["secret"], send: "deleteAccountConfirm" },
+            ]
+        }
+        function test_dialog(data) {
+            PageSupport.signIn()
+            const route = openDialog(data.component)
+            waitForRendering(route.contentItem)
+            walk(route.contentItem, data.fills, data.send, true)
+        }
+
+        function test_commentForm_data() {
+            return [
+                { tag: "guest", signedIn: false, fills: ["Sara", "sara@example.com", "Great film."] },
+                { tag: "signed in", signedIn: true, fills: ["Great film."] },
+            ]
+        }
+        function test_commentForm(data) {
+            if (data.signedIn)
+                PageSupport.signIn()
+            const form = createTemporaryObject(commentForm, scene)
+            waitForRendering(form)
+            walk(form, data.fills, "commentSend", false)
+        }
+
+        // The settings page: its choices, switches and buttons.
+        function test_settings() {
+            PageSupport.signIn()
+            const view = createTemporaryObject(routePage, scene, { location: "/settings" })
+            tryCompare(view, "status", Loader.Ready)
+            const panel = findChild(view.item, "appearancePanel")
+            tryVerify(() => panel !== null && panel.height > 0, 20000)
+            waitForRendering(view.item)
+            walk(findChild(view.item, "settingsScroll").contentItem, [], "clearCache", false)
+        }
+
+        function test_signIn_data() {
+            return [
+                { tag: "password", tab: "", fills: ["demo", "demo"], send: "authPasswordSubmit" },
+                { tag: "sms", tab: "authTab0", fills: ["09120000000"], send: "authPhoneSubmit" },
+                { tag: "quick", tab: "authTab2", fills: [], send: "" },
+                { tag: "sign-up", tab: "authRegisterLink", fills: [], send: "" },
+                { tag: "forgotten password", tab: "authForgot", fills: [], send: "" },
+            ]
+        }
+        function test_signIn(data) {
+            const view = createTemporaryObject(routePage, scene, { location: "/auth" })
+            tryCompare(view, "status", Loader.Ready)
+            const page = view.item
+            const card = findChild(page, "authCard")
+            tryVerify(() => findChild(page, "authField:username") !== null, 20000)
+            if (data.tab !== "") {
+                let button = null
+                tryVerify(() => (button = findChild(page, data.tab)) !== null && button.visible, 20000)
+                mouseClick(button)
+                if (data.tab === "authTab0")
+                    tryVerify(() => findChild(page, "authPhone") !== null && findChild(page, "authPhone").visible, 20000)
+            }
+            waitForRendering(card)
+            walk(card, data.fills, data.send, false)
+        }
+    }
+}
