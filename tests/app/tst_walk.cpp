@@ -78,8 +78,8 @@ struct Place
 };
 
 // Every row of the route table with real ids of the demo catalogue: a film
-// (101), a series (201), a category (11), a collection (700), a list (1) and
-// a ticket (102).
+// (101), a series (201), a category (11), a collection (700), a list (7) and
+// a ticket (102); the list holds titles and a description.
 const QList<Place> &places()
 {
     static const QList<Place> list = {
@@ -105,7 +105,7 @@ const QList<Place> &places()
         {"settings", "/settings"},
         {"reels", "/reels"},
         {"downloads", "/downloads"},
-        {"list", "/lists/1"},
+        {"list", "/lists/7"},
         {"lists", "/lists"},
     };
     return list;
@@ -737,7 +737,6 @@ void TestWalk::homeSearchByKeys()
     // The home page's search panel by keys alone: Enter on a field opens
     // its choices, Tab reaches a choice and Space picks it (a single field
     // closes), Enter on the search button runs the search.
-    QSKIP("On a heavily loaded machine Space on a choice leaves the field's dialog open: still open");
     closeDialogs();
     signIn(true);
     useSize(QSize(1000, 700));
