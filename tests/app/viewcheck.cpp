@@ -80,12 +80,13 @@ bool marksLeftToRight(const QQuickItem *item)
     return marker.isValid() && marker.toBool();
 }
 
-// Faded-out items are passed over unless seeFaded is set: a picture waits
-// at opacity 0 until it has loaded and then fades in.
+// Faded-out items and parts laid out left to right are passed over unless
+// seeAll is set: a picture waits at opacity 0 until it has loaded, and a
+// poster's picture lies in a part that keeps its corners in both layouts.
 template <class Visit>
-void walk(QQuickItem *item, QRectF visible, QQuickItem *root, const Visit &visit, bool seeFaded = false)
+void walk(QQuickItem *item, QRectF visible, QQuickItem *root, const Visit &visit, bool seeAll = false)
 {
-    if (!item->isVisible() || (!seeFaded && item->opacity() < 0.01) || marksLeftToRight(item))
+    if (!item->isVisible() || (!seeAll && (item->opacity() < 0.01 || marksLeftToRight(item))))
         return;
     const QRectF box = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
     if (item->clip())
@@ -94,7 +95,7 @@ void walk(QQuickItem *item, QRectF visible, QQuickItem *root, const Visit &visit
         return;
     visit(item, box, visible);
     for (QQuickItem *child : item->childItems())
-        walk(child, visible, root, visit, seeFaded);
+        walk(child, visible, root, visit, seeAll);
 }
 
 QString rectText(const QRectF &r)
@@ -198,7 +199,7 @@ QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::mil
     QDeadlineTimer deadline(limit);
     // A picture taken mid-fade shows colours the view never rests in; an
     // animation that keeps starting again (a carousel) holds the view up
-    // for this long at most and is not reported.
+    // for this long after the last busy part at most and is not reported.
     QDeadlineTimer fading(animations ? std::min<std::chrono::milliseconds>(limit, std::chrono::seconds(3))
                                      : std::chrono::milliseconds(0));
     Boxes last;
@@ -210,6 +211,9 @@ QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::mil
         if (!guard)
             return {QStringLiteral("the view went away")};
         busy = busyParts(root);
+        // A picture that has just come in fades in from here.
+        if (animations && !busy.isEmpty())
+            fading = QDeadlineTimer(std::min<std::chrono::milliseconds>(limit, std::chrono::seconds(3)));
         const Boxes now = checkedBoxes(root);
         const bool still = !first && now == last;
         // The whole window: the shell's rail fades its last page's mark out.
