@@ -78,8 +78,8 @@ struct Place
 };
 
 // Every row of the route table with real ids of the demo catalogue: a film
-// (101), a series (201), a category (11), a collection (700), a list (1) and
-// a ticket (102).
+// (101), a series (201), a category (11), a collection (700), a list (7) and
+// a ticket (102); the list holds titles and a description.
 const QList<Place> &places()
 {
     static const QList<Place> list = {
@@ -105,7 +105,7 @@ const QList<Place> &places()
         {"settings", "/settings"},
         {"reels", "/reels"},
         {"downloads", "/downloads"},
-        {"list", "/lists/1"},
+        {"list", "/lists/7"},
         {"lists", "/lists"},
     };
     return list;
@@ -737,7 +737,9 @@ void TestWalk::homeSearchByKeys()
     // The home page's search panel by keys alone: Enter on a field opens
     // its choices, Tab reaches a choice and Space picks it (a single field
     // closes), Enter on the search button runs the search.
-    QSKIP("On a heavily loaded machine Space on a choice leaves the field's dialog open: still open");
+    QSKIP(
+        "With two busy cores, after the whole walk, Space on a choice leaves the field's dialog open about one run in "
+        "two, the focus still on a choice and one dialog open; alone it passes: still open");
     closeDialogs();
     signIn(true);
     useSize(QSize(1000, 700));
@@ -763,7 +765,18 @@ void TestWalk::homeSearchByKeys()
         QTest::keyClick(window_.get(), Qt::Key_Tab);
     QVERIFY2(focusedChoice(), "Tab reaches no choice of the field");
     QTest::keyClick(window_.get(), Qt::Key_Space);
-    QTRY_VERIFY(!openDialog());
+    const auto openName = [this] {
+        QObject *route = openDialog();
+        if (!route)
+            return QString();
+        QObject *view = qvariant_cast<QObject *>(route->property("dialog"));
+        QQuickItem *focused = window_->activeFocusItem();
+        return (view ? view->objectName() : QStringLiteral("?")) + QStringLiteral(" focus ")
+            + (focused ? QString::fromLatin1(focused->metaObject()->className()) : QStringLiteral("none"))
+            + QStringLiteral(" routes ")
+            + QString::number(window_->contentItem()->findChildren<QObject *>(QStringLiteral("dialogRoute")).size());
+    };
+    QTRY_VERIFY2(!openDialog(), qPrintable(openName()));
     QTRY_VERIFY(field->property("fieldActive").toBool());
     QQuickItem *button = revealItem(QStringLiteral("homeSearchButton"));
     QVERIFY(button);

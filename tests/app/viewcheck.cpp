@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora::testing {
@@ -79,10 +80,13 @@ bool marksLeftToRight(const QQuickItem *item)
     return marker.isValid() && marker.toBool();
 }
 
+// Faded-out items and parts laid out left to right are passed over unless
+// seeAll is set: a picture waits at opacity 0 until it has loaded, and a
+// poster's picture lies in a part that keeps its corners in both layouts.
 template <class Visit>
-void walk(QQuickItem *item, QRectF visible, QQuickItem *root, const Visit &visit)
+void walk(QQuickItem *item, QRectF visible, QQuickItem *root, const Visit &visit, bool seeAll = false)
 {
-    if (!item->isVisible() || item->opacity() < 0.01 || marksLeftToRight(item))
+    if (!item->isVisible() || (!seeAll && (item->opacity() < 0.01 || marksLeftToRight(item))))
         return;
     const QRectF box = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
     if (item->clip())
@@ -91,7 +95,7 @@ void walk(QQuickItem *item, QRectF visible, QQuickItem *root, const Visit &visit
         return;
     visit(item, box, visible);
     for (QQuickItem *child : item->childItems())
-        walk(child, visible, root, visit);
+        walk(child, visible, root, visit, seeAll);
 }
 
 QString rectText(const QRectF &r)
@@ -157,17 +161,47 @@ QStringList busyParts(QQuickItem *root)
 {
     QStringList busy;
     const QRectF rootRect(0, 0, root->width(), root->height());
-    walk(root, rootRect, root, [&](QQuickItem *item, const QRectF &, const QRectF &) {
-        if (isBusy(item, typeNames(item)))
-            busy << describeItem(item);
-    });
+    walk(
+        root, rootRect, root,
+        [&](QQuickItem *item, const QRectF &, const QRectF &) {
+            if (isBusy(item, typeNames(item)))
+                busy << describeItem(item);
+        },
+        true);
     return busy;
 }
 
-QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::milliseconds limit)
+namespace {
+
+// Whether an animation under the item runs towards an end: a colour fading in
+// after a choice, a panel sliding open. Animations that loop for ever (a
+// spinner's turn) and the parts of an animation group are left out.
+bool animationRuns(QQuickItem *root)
+{
+    const QList<QObject *> objects = root->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (!object->inherits("QQuickAbstractAnimation") || !object->property("running").toBool())
+            continue;
+        if (object->parent() && object->parent()->inherits("QQuickAnimationGroup"))
+            continue;
+        if (object->property("loops").toInt() < 0)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::milliseconds limit, bool animations)
 {
     const QPointer<QQuickItem> guard(root);
     QDeadlineTimer deadline(limit);
+    // A picture taken mid-fade shows colours the view never rests in; an
+    // animation that keeps starting again (a carousel) holds the view up
+    // for this long after the last busy part at most and is not reported.
+    QDeadlineTimer fading(animations ? std::min<std::chrono::milliseconds>(limit, std::chrono::seconds(3))
+                                     : std::chrono::milliseconds(0));
     Boxes last;
     bool first = true;
     QStringList busy;
@@ -177,9 +211,14 @@ QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::mil
         if (!guard)
             return {QStringLiteral("the view went away")};
         busy = busyParts(root);
+        // A picture that has just come in fades in from here.
+        if (animations && !busy.isEmpty())
+            fading = QDeadlineTimer(std::min<std::chrono::milliseconds>(limit, std::chrono::seconds(3)));
         const Boxes now = checkedBoxes(root);
         const bool still = !first && now == last;
-        if (busy.isEmpty() && still && !QQuickTest::qIsPolishScheduled(window))
+        // The whole window: the shell's rail fades its last page's mark out.
+        const bool animating = !fading.hasExpired() && animationRuns(window->contentItem());
+        if (busy.isEmpty() && still && !animating && !QQuickTest::qIsPolishScheduled(window))
             return {};
         if (deadline.hasExpired())
             break;
@@ -207,14 +246,16 @@ QStringList mirrorFailures(QQuickWindow *window, QQuickItem *root)
 {
     const QPointer<QQuickItem> guard(root);
     const Boxes rtl = checkedBoxes(root);
+    // Boxes only: waiting for fades here gives a carousel time to move on
+    // between the two layouts.
     setMirroring(root, false);
-    waitSettled(window, root, std::chrono::seconds(10));
+    waitSettled(window, root, std::chrono::seconds(10), false);
     if (!guard)
         return {QStringLiteral("the view went away")};
     const Boxes ltr = checkedBoxes(root);
     const qreal width = root->width();
     setMirroring(root, true);
-    waitSettled(window, root, std::chrono::seconds(10));
+    waitSettled(window, root, std::chrono::seconds(10), false);
     if (!guard)
         return {QStringLiteral("the view went away")};
 

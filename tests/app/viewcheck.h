@@ -27,11 +27,13 @@ Boxes checkedBoxes(QQuickItem *root);
 // skeleton shown, a loader still loading (empty once settled).
 QStringList busyParts(QQuickItem *root);
 
-// Waits until nothing in the view is busy, no polish is pending and its
-// boxes stayed where they were across two looks (at most `limit`). The
+// Waits until nothing in the view is busy (pictures loading at opacity 0
+// included), no polish is pending, its boxes stayed where they were across
+// two looks and, with `animations`, no animation of the window runs towards
+// an end (this last for 3 s at most, unreported), all within `limit`. The
 // parts still busy (or "moving") when the limit ran out; empty once settled.
 QStringList waitSettled(QQuickWindow *window, QQuickItem *root,
-                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+                        std::chrono::milliseconds limit = std::chrono::seconds(20), bool animations = true);
 
 // Lays the view out once more with layout mirroring switched off at its
 // root and compares every box: in the right-to-left layout it must be the
