@@ -413,9 +413,17 @@ Item {
             compare(view.contentY, 40)
             keyClick(Qt.Key_Down, Qt.AltModifier)
             compare(view.contentY, 40)
-            find(view, "longPageButton").forceActiveFocus()
-            keyClick(Qt.Key_PageDown)
-            compare(view.contentY, 40 + view.height - 40)
+            // A button that takes the focus is scrolled into view (it ends
+            // the page) and the page keys still work from it.
+            const button = find(view, "longPageButton")
+            button.forceActiveFocus()
+            tryVerify(() => {
+                const at = button.mapToItem(view, 0, 0)
+                return view.contentY > 0 && at.y >= 0 && at.y + button.height <= view.height
+            })
+            const revealed = view.contentY
+            keyClick(Qt.Key_PageUp)
+            compare(view.contentY, revealed - (view.height - 40))
         }
 
         function test_popDrawsOnlyTheLeavingPageAndTheOneBeneath() {

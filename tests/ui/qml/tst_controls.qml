@@ -44,7 +44,9 @@ Item {
         id: colourLog
         Connections {
             property var seen: []
-            function onColorChanged() { seen.push(Qt.rgba(target.color.r, target.color.g, target.color.b, target.color.a)) }
+            // The watched box, untyped: Connections knows its target only as an object.
+            property var box: target
+            function onColorChanged() { seen.push(Qt.rgba(box.color.r, box.color.g, box.color.b, box.color.a)) }
         }
     }
 
