@@ -24,6 +24,10 @@
 // `send` that yields std::optional<Json> may end the action without an
 // answer (a confirmation the user dismissed): nothing is handled or shown.
 //
+// An action that may run for several items at once (add a title to a list,
+// delete a list) has no busy flag: `runPageAction(this, send, onAnswer)`
+// sends on every call and only guards the state.
+//
 // A request that fails shows a toast: the server's message, else the
 // options' `failureText` (or `failureText` whatever the server said, when
 // `serverMessage` is false). When the state is gone before the answer
@@ -68,10 +72,12 @@ QCoro::Task<> runPageAction(State *state, bool State::*busy, void (State::*chang
     constexpr bool handlerAwaits =
         std::is_same_v<std::invoke_result_t<OnAnswer &, QPointer<State>, const Json &>, QCoro::Task<>>;
 
-    if (state->*busy)
-        co_return;
-    state->*busy = true;
-    emit(state->*changed)();
+    if (busy) {
+        if (state->*busy)
+            co_return;
+        state->*busy = true;
+        emit(state->*changed)();
+    }
     QPointer<State> self(state);
     const bool answerWhenGone = options.whenGone == WhenGone::Answer || options.whenGone == WhenGone::AnswerAndToast;
     const bool toastWhenGone = options.whenGone == WhenGone::Toast || options.whenGone == WhenGone::AnswerAndToast;
@@ -80,7 +86,7 @@ QCoro::Task<> runPageAction(State *state, bool State::*busy, void (State::*chang
         if (settled)
             return;
         settled = true;
-        if (self) {
+        if (self && busy) {
             self->*busy = false;
             emit(self.data()->*changed)();
         }
@@ -113,6 +119,14 @@ QCoro::Task<> runPageAction(State *state, bool State::*busy, void (State::*chang
             toast().show(options.serverMessage ? errorMessage(std::current_exception(), options.failureText)
                                                : options.failureText);
     }
+}
+
+// The form without a busy flag: every call sends.
+template <typename State, typename Send, typename OnAnswer>
+QCoro::Task<> runPageAction(State *state, Send send, OnAnswer onAnswer, PageActionOptions options = {})
+{
+    return runPageAction(state, static_cast<bool State::*>(nullptr), static_cast<void (State::*)()>(nullptr),
+                         std::move(send), std::move(onAnswer), std::move(options));
 }
 
 } // namespace velmora

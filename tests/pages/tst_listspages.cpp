@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace velmora;
 using velmora::testing::FakeRequest;
 using velmora::testing::FakeResponse;
@@ -59,6 +61,7 @@ private slots:
     void searchWaitsForThePause();
     void olderSearchAnswersAreDropped();
     void addFromThePanel();
+    void addsOfSeveralTitlesAllSend();
     void pagingFollowsTotalPages_data();
     void pagingFollowsTotalPages();
     void savedViewWithAndWithoutItsRoute();
@@ -330,6 +333,31 @@ void TestListsPages::addFromThePanel()
     auto failed = panel.addPost(8);
     velmora::waitFor(std::move(failed));
     QCOMPARE(changed.count(), 1);
+}
+
+void TestListsPages::addsOfSeveralTitlesAllSend()
+{
+    service->routeJson(path("add-post-to-list"), Json::object());
+    QueryCache::clear();
+    auto panel = std::make_unique<AddPanelState>();
+    panel->setListId(5);
+    QSignalSpy changed(panel.get(), &AddPanelState::listChanged);
+    // A second title is added while the first is on its way.
+    auto first = panel->addPost(8);
+    auto second = panel->addPost(9);
+    velmora::waitFor(std::move(first));
+    velmora::waitFor(std::move(second));
+    QCOMPARE(service->requestCount(path("add-post-to-list")), 2);
+    QCOMPARE(bodyOf(service->lastRequest(path("add-post-to-list"))), QStringLiteral(R"({"list_id":5,"post_id":9})"));
+    QCOMPARE(changed.count(), 2);
+
+    // The service's word still shows when the panel closed meanwhile.
+    toast().clear();
+    auto closing = panel->addPost(10);
+    panel.reset();
+    velmora::waitFor(std::move(closing));
+    QCOMPARE(service->requestCount(path("add-post-to-list")), 3);
+    QCOMPARE(lastToast(), QStringLiteral("اضافه شد"));
 }
 
 void TestListsPages::pagingFollowsTotalPages_data()

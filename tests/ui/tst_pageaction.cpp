@@ -82,6 +82,7 @@ private slots:
     void dismissedSendEndsQuietly();
     void awaitingHandlerKeepsBusyToItsEnd();
     void awaitingHandlerOutlivesTheState();
+    void withoutBusyFlagEveryCallSends();
 
 private:
     // Runs the action as a page does (spawned), and tells when it has ended.
@@ -320,6 +321,42 @@ void TestPageAction::awaitingHandlerOutlivesTheState()
     QCOMPARE(calls, 1);
     QVERIFY(!stateAfterAwait);
     QVERIFY(toast().items().isEmpty());
+}
+
+void TestPageAction::withoutBusyFlagEveryCallSends()
+{
+    Form form;
+    Gate gate;
+    QSignalSpy changes(&form, &Form::changed);
+    QList<Json> answers;
+    auto run = [&]() -> QCoro::Task<> {
+        auto action = runPageAction(
+            &form, [&gate] { return gate.request(); },
+            [&answers](Form *self, const Json &answer) {
+                QVERIFY(self);
+                answers.append(answer);
+            });
+        co_await std::move(action);
+    };
+    // Two items on their way at once: both are sent and both answers handled.
+    auto first = run();
+    auto second = run();
+    QCOMPARE(gate.sent, 2);
+    QVERIFY(!form.busy_);
+    emit gate.opened();
+    velmora::waitFor(std::move(first));
+    velmora::waitFor(std::move(second));
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(toast().items().isEmpty());
+
+    // Failures toast as the busy form's do.
+    gate.failure = 1;
+    auto failing = run();
+    emit gate.opened();
+    velmora::waitFor(std::move(failing));
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(lastToast(), QStringLiteral("سرور پاسخ نداد"));
 }
 
 QTEST_GUILESS_MAIN(TestPageAction)

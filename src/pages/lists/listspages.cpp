@@ -9,6 +9,7 @@
 #include "state/session.h"
 #include "ui/dialogservice.h"
 #include "ui/listviews.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,19 @@ bool signedInNow()
 qint64 idOf(const Json &item)
 {
     return integer(field(item, "id")).value_or(0);
+}
+
+// Asks before a list is deleted; no answer when the user says no or the page
+// has gone meanwhile.
+QCoro::Task<std::optional<Json>> confirmListDeletion(QPointer<MyListsState> state, qint64 listId, QString title)
+{
+    auto question = DialogService::instance()->confirm(QStringLiteral("حذف"),
+                                                       QStringLiteral("لیست «") + title + QStringLiteral("» حذف شود؟"));
+    const bool confirmed = co_await std::move(question);
+    if (!confirmed || !state)
+        co_return std::nullopt;
+    auto request = listPost(sessionLink, QStringLiteral("delete-user-list"), Json{{"list_id", listId}});
+    co_return co_await std::move(request);
 }
 
 QVariantMap listPostToMap(const ListPost &post)
@@ -215,7 +229,8 @@ bool PublicListsState::failed() const
 
 QString PublicListsState::emptyText() const
 {
-    return savedOnly_ ? QStringLiteral("هنوز لیستی ذخیره نکرده‌اید") : QStringLiteral("هنوز لیست عمومی ساخته نشده است");
+    return savedOnly_ ? QStringLiteral("هنوز لیستی ذخیره نکرده‌اید")
+                      : QStringLiteral("هنوز لیست عمومی ساخته نشده است");
 }
 
 bool PublicListsState::pages() const
@@ -376,21 +391,16 @@ void MyListsState::remove(qint64 listId, const QString &title)
 
 QCoro::Task<> MyListsState::removeList(qint64 listId, QString title)
 {
-    QPointer<MyListsState> self(this);
-    auto question = DialogService::instance()->confirm(QStringLiteral("حذف"),
-                                                       QStringLiteral("لیست «") + title + QStringLiteral("» حذف شود؟"));
-    const bool confirmed = co_await std::move(question);
-    if (!confirmed || !self)
-        co_return;
-    try {
-        auto request = listPost(sessionLink, QStringLiteral("delete-user-list"), Json{{"list_id", listId}});
-        const Json answer = co_await std::move(request);
-        toast().show(readAction(answer, QStringLiteral("لیست حذف شد")).toast);
-        if (self)
-            self->refetch();
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
+    // The service's word is shown even when the page has gone.
+    auto action = runPageAction(
+        this, [self = QPointer<MyListsState>(this), listId, title] { return confirmListDeletion(self, listId, title); },
+        [](MyListsState *self, const Json &answer) {
+            toast().show(readAction(answer, QStringLiteral("لیست حذف شد")).toast);
+            if (self)
+                self->refetch();
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(action);
 }
 
 // ---- one list
@@ -543,19 +553,22 @@ void ListViewState::remove(qint64 postId)
 
 QCoro::Task<> ListViewState::removePost(qint64 postId)
 {
-    QPointer<ListViewState> self(this);
+    // The lists are out of date whether or not the page is still open.
     const qint64 listId = listId_;
-    try {
-        auto request = listPost(sessionLink, QStringLiteral("remove-post-from-list"),
-                                Json{{"list_id", listId}, {"post_id", postId}});
-        const Json answer = co_await std::move(request);
-        toast().show(readAction(answer, QStringLiteral("حذف شد")).toast);
-        invalidateLists(listId);
-        if (self)
-            self->reload();
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
+    auto action = runPageAction(
+        this,
+        [listId, postId] {
+            return listPost(sessionLink, QStringLiteral("remove-post-from-list"),
+                            Json{{"list_id", listId}, {"post_id", postId}});
+        },
+        [listId](ListViewState *self, const Json &answer) {
+            toast().show(readAction(answer, QStringLiteral("حذف شد")).toast);
+            invalidateLists(listId);
+            if (self)
+                self->reload();
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(action);
 }
 
 // ---- the add panel
@@ -650,19 +663,23 @@ void AddPanelState::add(qint64 postId)
 
 QCoro::Task<> AddPanelState::addPost(qint64 postId)
 {
-    QPointer<AddPanelState> self(this);
+    // Several titles may be on their way at once; the lists are out of date
+    // whether or not the panel is still open.
     const qint64 listId = listId_;
-    try {
-        auto request =
-            listPost(sessionLink, QStringLiteral("add-post-to-list"), Json{{"list_id", listId}, {"post_id", postId}});
-        const Json answer = co_await std::move(request);
-        toast().show(readAction(answer, QStringLiteral("اضافه شد")).toast);
-        invalidateLists(listId);
-        if (self)
-            emit self->listChanged();
-    } catch (...) {
-        toast().show(errorMessage(std::current_exception()));
-    }
+    auto action = runPageAction(
+        this,
+        [listId, postId] {
+            return listPost(sessionLink, QStringLiteral("add-post-to-list"),
+                            Json{{"list_id", listId}, {"post_id", postId}});
+        },
+        [listId](AddPanelState *self, const Json &answer) {
+            toast().show(readAction(answer, QStringLiteral("اضافه شد")).toast);
+            invalidateLists(listId);
+            if (self)
+                emit self->listChanged();
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(action);
 }
 
 } // namespace velmora
