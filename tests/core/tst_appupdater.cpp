@@ -10,9 +10,9 @@
 
 #include "signing.h"
 #include "support/fakeservice.h"
+#include "support/metatypes.h"
 #include "support/testutil.h"
 
-#include "support/metatypes.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpServer>

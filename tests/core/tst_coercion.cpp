@@ -1,8 +1,8 @@
 #include "core/json/coercion.h"
+#include "support/metatypes.h"
 
 #include <QTest>
 
-#include "support/metatypes.h"
 #include <cmath>
 #include <limits>
 

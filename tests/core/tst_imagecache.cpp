@@ -3,9 +3,9 @@
 #include "core/net/exchange.h"
 #include "core/net/imagecache.h"
 #include "support/fakeservice.h"
+#include "support/metatypes.h"
 #include "support/waits.h"
 
-#include "support/metatypes.h"
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>

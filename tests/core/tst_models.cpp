@@ -1,8 +1,8 @@
 #include "core/boot/appsettings.h"
 #include "core/json/models.h"
 #include "support/fixtures.h"
-
 #include "support/metatypes.h"
+
 #include <QTest>
 
 using namespace velmora;

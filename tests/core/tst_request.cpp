@@ -5,9 +5,9 @@
 #include "core/net/request.h"
 
 #include "support/fakeservice.h"
+#include "support/metatypes.h"
 #include "support/testutil.h"
 
-#include "support/metatypes.h"
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QMessageAuthenticationCode>

@@ -5,8 +5,8 @@
 #include "core/net/systemproxy.h"
 
 #include "support/fakeservice.h"
-
 #include "support/metatypes.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QTcpServer>

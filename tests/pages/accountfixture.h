@@ -15,13 +15,12 @@
 
 #include "support/fakeplatform.h"
 #include "support/fakeservice.h"
+#include "support/metatypes.h"
 #include "support/testutil.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "support/metatypes.h"
 
 #include <map>
 #include <memory>

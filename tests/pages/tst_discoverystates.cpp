@@ -9,11 +9,11 @@
 #include "core/store/storage.h"
 
 #include "support/fakeservice.h"
+#include "support/metatypes.h"
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 #include "support/waits.h"
 
-#include "support/metatypes.h"
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include "core/base/tasks.h"
 #include "core/net/request.h"
 #include "core/query/querycache.h"
+#include "support/metatypes.h"
 #include "support/waits.h"
 #include "ui/toastcontroller.h"
 
@@ -12,7 +13,6 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
-#include "support/metatypes.h"
 #include <QSignalSpy>
 #include <QTest>
 

@@ -4,6 +4,7 @@
 #include "core/base/tasks.h"
 #include "core/net/request.h"
 #include "core/query/querycache.h"
+#include "support/metatypes.h"
 #include "support/waits.h"
 #include "ui/approuter.h"
 #include "ui/toastcontroller.h"
@@ -13,7 +14,6 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
-#include "support/metatypes.h"
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

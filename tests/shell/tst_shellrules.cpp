@@ -1,10 +1,10 @@
 #include "shell/pagestackmodel.h"
 #include "shell/shellcontext.h"
 #include "shell/shellrules.h"
+#include "support/metatypes.h"
 #include "support/waits.h"
 #include "ui/approuter.h"
 
-#include "support/metatypes.h"
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>

@@ -2,6 +2,7 @@
 // (and QNetworkAccessManager for multipart), never through the client code.
 
 #include "support/fakeservice.h"
+#include "support/metatypes.h"
 #include "support/waits.h"
 
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "support/metatypes.h"
 #include <memory>
 #include <numeric>
 #include <optional>
