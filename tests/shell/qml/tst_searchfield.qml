@@ -290,7 +290,7 @@ Item {
             tryVerify(() => findChild(scene.Window.contentItem, "advancedSearch") === null)
             // The same location as the page on top: nothing new is pushed.
             compare(router.depth, 2)
-            compare(field.search.history[0], "dune")
+            tryVerify(() => field.search.history.length > 0 && field.search.history[0] === "dune")
         }
     }
 }
