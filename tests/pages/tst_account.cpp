@@ -461,6 +461,9 @@ void TestAccount::sentRequestReloadsTheList()
     QVERIFY(dialogs.forms.front().toString().endsWith("/NewRequestDialog.qml"));
     QTRY_COMPARE(list.query()->state(), QueryBuilder::AsyncData);
     QTRY_COMPARE(service->requestCount("/r/user-requests"), fetches);
+    // The reload the service has seen may still be on its way back: the next
+    // case's list would join it instead of asking its own service.
+    QTRY_VERIFY(!QueryCache::isRunning(list.query()->queryKey()));
 }
 
 QTEST_GUILESS_MAIN(TestAccount)
