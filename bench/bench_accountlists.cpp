@@ -110,29 +110,18 @@ int child(const QStringList &args)
 
     // The service on a thread of its own, made there.
     QThread serviceThread;
-    serviceThread.start();
     QObject anchor;
-    anchor.moveToThread(&serviceThread);
     velmora::testing::FakeService *service = nullptr;
-    QString base;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&] {
-            service = new velmora::testing::FakeService;
-            service->setSigningKey(velmora::testing::testKey);
-            if (!service->listen())
-                return;
-            base = service->url("/r/");
-            Json tickets = Json::array();
-            Json requests = Json::array();
-            for (int i = 0; i < items; ++i) {
-                tickets.push_back(ticket(i));
-                requests.push_back(request(i));
-            }
-            service->routeJson("/r/user-tickets", Json{{"items", std::move(tickets)}});
-            service->routeJson("/r/user-requests", Json{{"items", std::move(requests)}, {"count", items}});
-        },
-        Qt::BlockingQueuedConnection);
+    const QString base = startService(anchor, serviceThread, service, [&](velmora::testing::FakeService &fake) {
+        Json tickets = Json::array();
+        Json requests = Json::array();
+        for (int i = 0; i < items; ++i) {
+            tickets.push_back(ticket(i));
+            requests.push_back(request(i));
+        }
+        fake.routeJson("/r/user-tickets", Json{{"items", std::move(tickets)}});
+        fake.routeJson("/r/user-requests", Json{{"items", std::move(requests)}, {"count", items}});
+    });
     if (base.isEmpty())
         return 2;
 

@@ -50,9 +50,11 @@ Json titleComment(int i)
     const std::string id = std::to_string(i + 1);
     std::string content = "نظر شماره " + id + " درباره این فیلم.";
     for (int k = 0; k < i % 4; ++k)
-        content += " بازی‌ها خوب بود و داستان تا پایان کشش داشت، هرچند پایانش کمی "
-                   "شتاب‌زده "
-                   "بود.";
+        content +=
+            " بازی‌ها خوب بود و داستان تا پایان کشش داشت، هرچند پایانش "
+            "کمی "
+            "شتاب‌زده "
+            "بود.";
     Json c{{"comment_ID", id},
            {"comment_author", "کاربر " + id},
            {"comment_content", content},
@@ -143,30 +145,18 @@ int child(const QStringList &args)
 
     // The service on a thread of its own, made there.
     QThread serviceThread;
-    serviceThread.start();
     QObject anchor;
-    anchor.moveToThread(&serviceThread);
     velmora::testing::FakeService *service = nullptr;
-    QString base;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&] {
-            service = new velmora::testing::FakeService;
-            service->setSigningKey(velmora::testing::testKey);
-            if (!service->listen())
-                return;
-            base = service->url("/r/");
-            Json title = Json::array();
-            Json reel = Json::array();
-            for (int i = 0; i < items; ++i) {
-                title.push_back(titleComment(i));
-                reel.push_back(reelComment(i));
-            }
-            service->routeJson("/r/post-comments",
-                               Json{{"comments", std::move(title)}, {"total", items}, {"has_more", false}});
-            service->routeJson("/r/reel-comments", Json{{"comments", std::move(reel)}, {"next_page", nullptr}});
-        },
-        Qt::BlockingQueuedConnection);
+    const QString base = startService(anchor, serviceThread, service, [&](velmora::testing::FakeService &fake) {
+        Json title = Json::array();
+        Json reel = Json::array();
+        for (int i = 0; i < items; ++i) {
+            title.push_back(titleComment(i));
+            reel.push_back(reelComment(i));
+        }
+        fake.routeJson("/r/post-comments", Json{{"comments", std::move(title)}, {"total", items}, {"has_more", false}});
+        fake.routeJson("/r/reel-comments", Json{{"comments", std::move(reel)}, {"next_page", nullptr}});
+    });
     if (base.isEmpty())
         return 2;
 

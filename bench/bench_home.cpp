@@ -95,26 +95,16 @@ int child(const QStringList &args)
     registerFonts();
     Theme::instance()->apply(true);
 
+    // The service on a thread of its own, made there.
     QThread serviceThread;
-    serviceThread.start();
     QObject anchor;
-    anchor.moveToThread(&serviceThread);
     velmora::testing::FakeService *service = nullptr;
-    QString base;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&] {
-            service = new velmora::testing::FakeService;
-            service->setSigningKey(velmora::testing::testKey);
-            if (!service->listen())
-                return;
-            base = service->url("/r/");
-            Json posts = Json::array();
-            for (int i = 0; i < 12; ++i)
-                posts.push_back(post(i));
-            service->routeJson("/r/posts", Json{{"posts", std::move(posts)}});
-        },
-        Qt::BlockingQueuedConnection);
+    const QString base = startService(anchor, serviceThread, service, [&](velmora::testing::FakeService &fake) {
+        Json posts = Json::array();
+        for (int i = 0; i < 12; ++i)
+            posts.push_back(post(i));
+        fake.routeJson("/r/posts", Json{{"posts", std::move(posts)}});
+    });
     if (base.isEmpty())
         return 2;
 

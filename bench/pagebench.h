@@ -5,6 +5,9 @@
 // work never counts as the client's), and the parent that runs one child
 // process per size and prints the table.
 
+#include "support/fakeservice.h"
+#include "support/testutil.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -199,6 +202,29 @@ inline void finishSample(QQuickView &view, BlockProbe &probe, int items)
     view.engine()->collectGarbage();
     pause(300);
     printSample(items, worst, residentKiB());
+}
+
+// Makes the fake service on a thread of its own, which `routes` then gives
+// its answers there, and returns the service's base address for the client
+// (empty when it could not listen).
+inline QString startService(QObject &anchor, QThread &thread, velmora::testing::FakeService *&service,
+                            const std::function<void(velmora::testing::FakeService &)> &routes)
+{
+    thread.start();
+    anchor.moveToThread(&thread);
+    QString base;
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            service = new velmora::testing::FakeService;
+            service->setSigningKey(velmora::testing::testKey);
+            if (!service->listen())
+                return;
+            base = service->url("/r/");
+            routes(*service);
+        },
+        Qt::BlockingQueuedConnection);
+    return base;
 }
 
 // Deletes the fake service on its own thread and ends the thread.
