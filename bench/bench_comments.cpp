@@ -204,11 +204,8 @@ int child(const QStringList &args)
 int main(int argc, char **argv)
 {
     const QStringList args = argumentsOf(argc, argv);
-    if (args.contains("--child")) {
-        QGuiApplication app(argc, argv);
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-        return child(args);
-    }
+    if (const auto status = runIfChild(argc, argv, args, child))
+        return *status;
     QCoreApplication app(argc, argv);
     const bool quick = args.contains("--quick");
     const QStringList scenes = args.contains("--scene") ? QStringList{argValue(args, "--scene")}

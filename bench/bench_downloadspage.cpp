@@ -209,11 +209,8 @@ std::optional<QStringList> runChild(const QStringList &arguments)
 int main(int argc, char **argv)
 {
     const QStringList args = velmora::bench::argumentsOf(argc, argv);
-    if (args.contains("--child")) {
-        QGuiApplication app(argc, argv);
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-        return child(args);
-    }
+    if (const auto status = velmora::bench::runIfChild(argc, argv, args, child))
+        return *status;
 
     QCoreApplication app(argc, argv);
     const bool quick = args.contains("--quick");

@@ -165,11 +165,8 @@ int child(const QStringList &args)
 int main(int argc, char **argv)
 {
     const QStringList args = argumentsOf(argc, argv);
-    if (args.contains("--child")) {
-        QGuiApplication app(argc, argv);
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-        return child(args);
-    }
+    if (const auto status = runIfChild(argc, argv, args, child))
+        return *status;
     QCoreApplication app(argc, argv);
     const bool quick = args.contains("--quick");
     const std::vector<int> sizes = quick ? std::vector<int>{10, 100} : std::vector<int>{10, 1000, 10000};

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -176,6 +177,18 @@ inline void printSample(int items, double blockMs, qint64 rssKiB)
 {
     std::printf("items %d block %.1f rss %lld\n", items, blockMs, rssKiB);
     std::fflush(stdout);
+}
+
+// In a child process (--child), runs `child` in the application a page
+// needs, laid out right to left as the client is, and gives its exit status;
+// in the parent, nothing.
+inline std::optional<int> runIfChild(int &argc, char **argv, const QStringList &args, int (*child)(const QStringList &))
+{
+    if (!args.contains("--child"))
+        return std::nullopt;
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    return child(args);
 }
 
 // The program's arguments as text.
