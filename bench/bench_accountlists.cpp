@@ -173,23 +173,13 @@ int main(int argc, char **argv)
     if (const auto status = runIfChild(argc, argv, args, child))
         return *status;
     QCoreApplication app(argc, argv);
-    const bool quick = args.contains("--quick");
     const QStringList scenes = args.contains("--scene")
         ? QStringList{argValue(args, "--scene")}
         : QStringList{QStringLiteral("tickets"), QStringLiteral("requests")};
-    const std::vector<int> sizes = quick ? std::vector<int>{10, 100} : std::vector<int>{10, 1000, 10000};
     bool ok = true;
     for (const QString &scene : scenes) {
-        std::vector<std::optional<Sample>> samples;
-        for (int n : sizes) {
-            const auto sample = readSample(runChild({QStringLiteral("--child"), QStringLiteral("--scene"), scene,
-                                                     QStringLiteral("--items"), QString::number(n)},
-                                                    quick ? 300000 : 900000));
-            if (sample && sample->items != n)
-                ok = false;
-            samples.push_back(sample);
-        }
-        ok = printTable(scene == QLatin1String("requests") ? "content requests" : "support tickets", samples) && ok;
+        const char *title = scene == QLatin1String("requests") ? "content requests" : "support tickets";
+        ok = measureScene(title, args, {QStringLiteral("--scene"), scene}) && ok;
     }
     return ok ? 0 : 2;
 }

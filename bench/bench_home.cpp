@@ -168,17 +168,5 @@ int main(int argc, char **argv)
     if (const auto status = runIfChild(argc, argv, args, child))
         return *status;
     QCoreApplication app(argc, argv);
-    const bool quick = args.contains("--quick");
-    const std::vector<int> sizes = quick ? std::vector<int>{10, 100} : std::vector<int>{10, 1000, 10000};
-    std::vector<std::optional<Sample>> samples;
-    bool ok = true;
-    for (int n : sizes) {
-        const auto sample = readSample(runChild(
-            {QStringLiteral("--child"), QStringLiteral("--items"), QString::number(n)}, quick ? 300000 : 900000));
-        if (sample && sample->items != n)
-            ok = false;
-        samples.push_back(sample);
-    }
-    ok = printTable("home page blocks", samples) && ok;
-    return ok ? 0 : 2;
+    return measureScene("home page blocks", args, {}) ? 0 : 2;
 }

@@ -285,4 +285,24 @@ inline bool printTable(const char *scene, const std::vector<std::optional<Sample
     return ok;
 }
 
+// Measures one scene at each size (10, 1,000 and 10,000 items; 10 and 100
+// with --quick), a child process a size, and prints its table under
+// `title`; false when a size could not be measured.
+inline bool measureScene(const char *title, const QStringList &args, const QStringList &childArgs)
+{
+    const bool quick = args.contains("--quick");
+    const std::vector<int> sizes = quick ? std::vector<int>{10, 100} : std::vector<int>{10, 1000, 10000};
+    std::vector<std::optional<Sample>> samples;
+    bool ok = true;
+    for (int n : sizes) {
+        const auto sample = readSample(runChild(QStringList{QStringLiteral("--child")} + childArgs
+                                                    + QStringList{QStringLiteral("--items"), QString::number(n)},
+                                                quick ? 300000 : 900000));
+        if (sample && sample->items != n)
+            ok = false;
+        samples.push_back(sample);
+    }
+    return printTable(title, samples) && ok;
+}
+
 } // namespace velmora::bench
