@@ -70,6 +70,12 @@ function(velmora_unity dir)
     if(VELMORA_UNITY AND _count GREATER 1)
       _velmora_unity_groups(${_target} "${_srcdir}" code ${VELMORA_UNITY_BATCH} ${_code})
       set(_grouped TRUE)
+      # GCC takes a batched source for a header and warns of each of its
+      # classes that holds a type of the file's anonymous namespace, which is
+      # right for a file that is compiled into one unit only.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+      endif()
     endif()
     if(_grouped)
       set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
