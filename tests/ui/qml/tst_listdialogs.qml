@@ -88,6 +88,15 @@ Item {
                 }
                 return rows.length === 2 && spinner && !spinner.visible
             })
+            // The rows are laid out at their next polish, which a busy
+            // machine can leave for a while after they are made.
+            tryVerify(function () {
+                return rows.concat([create]).every(function (row) {
+                    const title = findChild(row, "pickTitle")
+                    const subtitle = findChild(row, "pickSubtitle")
+                    return title && subtitle && title.width > 100 && subtitle.width > 100
+                })
+            }, 20000, "the rows' texts are laid out")
             for (const row of rows.concat([create])) {
                 const rowBox = box(row)
                 const title = findChild(row, "pickTitle")
