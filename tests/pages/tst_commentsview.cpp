@@ -12,14 +12,19 @@
 #include "ui/fonts.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
@@ -40,11 +45,12 @@ Json comments()
     for (int i = 1; i <= commentCount; ++i) {
         std::string content = "نظر " + std::to_string(i);
         for (int k = 0; k < i % 4; ++k)
-            content += " متنی بلندتر که در ستون نظرها به سطر بعد می‌رود و ارتفاع "
-                       "نظر "
-                       "را "
-                       "بیشتر "
-                       "می‌کند.";
+            content +=
+                " متنی بلندتر که در ستون نظرها به سطر بعد می‌رود و ارتفاع "
+                "نظر "
+                "را "
+                "بیشتر "
+                "می‌کند.";
         list.push_back(Json{{"comment_ID", std::to_string(i)},
                             {"comment_author", "کاربر " + std::to_string(i)},
                             {"comment_content", content},
@@ -80,6 +86,28 @@ Flickable {
 }
 )";
 
+// The boxes of every shown item of the section, in the page's coordinates.
+QHash<QQuickItem *, QRectF> commentsViewBoxes(QQuickItem *page, QQuickItem *section)
+{
+    QHash<QQuickItem *, QRectF> boxes;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        const QRectF box = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
+        if (box.width() >= 1 && box.height() >= 1 && box.bottom() > 0 && box.top() < page->height())
+            boxes.insert(item, box);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(section);
+    return boxes;
+}
+
+void commentsViewMirror(QQuickItem *page, bool enabled)
+{
+    QQmlProperty(page, QStringLiteral("LayoutMirroring.enabled"), qmlContext(page)).write(enabled);
+}
+
 } // namespace
 
 class TestCommentsView : public QObject
@@ -95,6 +123,8 @@ private slots:
     void commentsWhereThePageShowsThem_data();
     void commentsWhereThePageShowsThem();
     void stateOutlivesItsView();
+    void mirroredLayoutIsTheMirrorImage_data();
+    void mirroredLayoutIsTheMirrorImage();
 
 private:
     // The comments with a view on screen, by id, with their top and bottom
@@ -271,6 +301,69 @@ void TestCommentsView::stateOutlivesItsView()
         }
     }
     QFAIL("no view for the first comment");
+}
+
+void TestCommentsView::mirroredLayoutIsTheMirrorImage_data()
+{
+    QTest::addColumn<qreal>("fraction");
+    QTest::newRow("top") << 0.0;
+}
+
+void TestCommentsView::mirroredLayoutIsTheMirrorImage()
+{
+    // Laid out left to right and back, every shown part of the section
+    // (the comments' texts and buttons, the list's height and what lies
+    // under it) stands where the mirror of the other layout puts it.
+    QFETCH(qreal, fraction);
+    auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
+    auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
+    QVERIFY(section && list);
+    // Scrolled until the list's height holds still between two looks.
+    qreal height = -1;
+    QTRY_VERIFY((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
+                 std::exchange(height, list->height()) == list->height()));
+
+    const QHash<QQuickItem *, QRectF> rtl = commentsViewBoxes(page, section);
+    const qreal rtlHeight = list->height();
+    commentsViewMirror(page, false);
+    QVERIFY(QQuickTest::qWaitForPolish(view.get()));
+    const QHash<QQuickItem *, QRectF> ltr = commentsViewBoxes(page, section);
+    const qreal ltrHeight = list->height();
+    commentsViewMirror(page, true);
+    QVERIFY(QQuickTest::qWaitForPolish(view.get()));
+    const QHash<QQuickItem *, QRectF> back = commentsViewBoxes(page, section);
+
+    QCOMPARE(ltrHeight, rtlHeight);
+    QCOMPARE(list->height(), rtlHeight);
+    QStringList wrong;
+    int compared = 0;
+    for (auto it = rtl.cbegin(); it != rtl.cend(); ++it) {
+        const auto other = ltr.constFind(it.key());
+        if (other == ltr.cend()) {
+            wrong << QStringLiteral("%1 gone in the left-to-right layout").arg(it.key()->metaObject()->className());
+            continue;
+        }
+        ++compared;
+        const QRectF r = it.value();
+        const QRectF l = other.value();
+        const QRectF b = back.value(it.key());
+        const qreal mirroredX = page->width() - l.x() - l.width();
+        if (std::abs(r.x() - mirroredX) > 1 || std::abs(r.y() - l.y()) > 1 || std::abs(r.width() - l.width()) > 1
+            || std::abs(r.height() - l.height()) > 1 || b != r)
+            wrong << QStringLiteral("%1 %2 at %3,%4 %5x%6; left to right %7,%8; back %9,%10")
+                         .arg(it.key()->metaObject()->className(), it.key()->objectName())
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height())
+                         .arg(l.x())
+                         .arg(l.y())
+                         .arg(b.x())
+                         .arg(b.y());
+    }
+    QVERIFY(compared > 20);
+    wrong.sort();
+    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + u'\n' + wrong.mid(0, 20).join(u'\n')));
 }
 
 QTEST_MAIN(TestCommentsView)

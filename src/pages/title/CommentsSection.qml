@@ -136,6 +136,12 @@ Item {
                 onOriginYChanged: list.place()
                 Component.onCompleted: list.place()
                 interactive: false
+                // No views made ahead past the visible part: those come in
+                // asynchronously, a few frames later, and each one that comes
+                // in changes the estimate of the comments not yet seen, so
+                // the list's height, and what lies under it, would move while
+                // the page stands still.
+                cacheBuffer: 0
                 reuseItems: true
                 spacing: 14
                 // Room past the last comment as tall as the page's visible
