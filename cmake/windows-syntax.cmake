@@ -101,6 +101,11 @@ foreach(field IN LISTS fields)
   endif()
   set(flags)
   foreach(unit IN LISTS units)
+    # A unity file also includes headers by their short name (the test
+    # programs' support/testgroup.h): only sources are named in full.
+    if(NOT IS_ABSOLUTE "${unit}")
+      continue()
+    endif()
     file(RELATIVE_PATH rel "${SOURCE_DIR}" "${unit}")
     if(NOT rel MATCHES "^src/")
       continue()

@@ -228,16 +228,19 @@ QString hex(QRgb c)
     return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
-bool waitForPort(quint16 port, QProcess &service)
+// Waits for the demo service to say it listens: another program on the
+// port would answer a connection while the service itself gave up on it.
+bool waitForListening(QProcess &service, QByteArray &said)
 {
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (socket.waitForConnected(200))
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30'000) {
+        said += service.readAll();
+        if (said.contains("listening on"))
             return true;
         if (service.state() != QProcess::Running)
             return false;
-        QThread::msleep(100);
+        service.waitForReadyRead(200);
     }
     return false;
 }
@@ -268,9 +271,10 @@ int main(int argc, char **argv)
     QProcess service;
     service.setProcessChannelMode(QProcess::MergedChannels);
     service.start(servicePath, {"--port", QString::number(port)});
-    if (!service.waitForStarted(10'000) || !waitForPort(port, service)) {
-        std::fprintf(stderr, "the demo service did not start on port %u: %s\n", unsigned(port),
-                     service.readAll().constData());
+    QByteArray said;
+    if (!service.waitForStarted(10'000) || !waitForListening(service, said)) {
+        said += service.readAll();
+        std::fprintf(stderr, "the demo service did not start on port %u: %s\n", unsigned(port), said.constData());
         return 2;
     }
 
