@@ -61,13 +61,10 @@ Rectangle {
                 width: column.width
                 height: blocks.contentHeight
 
-                // Where the blocks' top lies in the page's content.
-                readonly property real topInPage: {
-                    scroll.contentY
-                    scroll.contentHeight
-                    scroll.width
-                    return blocksArea.mapToItem(scroll.contentItem, 0, 0).y
-                }
+                // Where the blocks' top lies in the page's content: below the
+                // hero. Not read from the content's height, which grows as the
+                // list makes views while it is placed from the offset below.
+                readonly property real topInPage: column.y + blocksArea.y
                 // How far the visible part reaches into the blocks; it only
                 // chooses the blocks that get views (a block lies in the page
                 // at its place in the list whatever it is), and does not follow
