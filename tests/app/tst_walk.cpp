@@ -737,25 +737,37 @@ void TestWalk::homeSearchByKeys()
     // The home page's search panel by keys alone: Enter on a field opens
     // its choices, Tab reaches a choice and Space picks it (a single field
     // closes), Enter on the search button runs the search.
-    QSKIP(
-        "With two busy cores, after the whole walk, Space on a choice leaves the field's dialog open about one run in "
-        "two, the focus still on a choice and one dialog open; alone it passes: still open");
     closeDialogs();
     signIn(true);
     useSize(QSize(1000, 700));
     open(QStringLiteral("/"));
-    // Found again until it takes Tab, and again once the page has settled:
-    // the field first found can belong to a panel that the sign-in's reload
-    // replaces, whose actions are then gone.
-    QQuickItem *field = nullptr;
-    QTRY_VERIFY((field = revealItem(QStringLiteral("searchField_sort"))) && field->activeFocusOnTab());
+    // The item takes the focus, and still holds it, shown in the window,
+    // once the events that follow have run: scrolling a block into view can
+    // hand its view in the page's list to another block and show this one
+    // in a new view (after the sign-in's reload above all), and an item of
+    // the view let go is neither shown nor in the window any more.
+    const auto focusShown = [this](const QString &name) {
+        QPointer<QQuickItem> item;
+        const bool held = QTest::qWaitFor(
+            [&] {
+                if (item && item->hasActiveFocus() && item->isVisible() && item->window() == window_.get()
+                    && item->activeFocusOnTab())
+                    return true;
+                item = revealItem(name);
+                if (item)
+                    item->forceActiveFocus(Qt::TabFocusReason);
+                return false;
+            },
+            30000);
+        return held ? item.data() : nullptr;
+    };
     waitSettled(window_.get(), topPage());
-    QTRY_VERIFY((field = revealItem(QStringLiteral("searchField_sort"))) && field->activeFocusOnTab());
-    field->forceActiveFocus(Qt::TabFocusReason);
+    QPointer<QQuickItem> field = focusShown(QStringLiteral("searchField_sort"));
+    QVERIFY2(field, "the sort field does not keep the focus");
     QTest::keyClick(window_.get(), Qt::Key_Return);
-    QTRY_VERIFY(openDialog());
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog(), 20000);
     QObject *dialog = openDialog();
-    QTRY_COMPARE(dialog->property("opacity").toReal(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->property("opacity").toReal(), 1.0, 20000);
     const auto focusedChoice = [this] {
         QQuickItem *focused = window_->activeFocusItem();
         return focused && QByteArray(focused->metaObject()->className()).startsWith("OptionRow")
@@ -776,17 +788,16 @@ void TestWalk::homeSearchByKeys()
             + QStringLiteral(" routes ")
             + QString::number(window_->contentItem()->findChildren<QObject *>(QStringLiteral("dialogRoute")).size());
     };
-    QTRY_VERIFY2(!openDialog(), qPrintable(openName()));
-    QTRY_VERIFY(field->property("fieldActive").toBool());
-    QQuickItem *button = revealItem(QStringLiteral("homeSearchButton"));
-    QVERIFY(button);
-    QVERIFY(button->activeFocusOnTab());
-    button->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY2_WITH_TIMEOUT(!openDialog(), qPrintable(openName()), 20000);
+    QQuickItem *picked = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (picked = revealItem(QStringLiteral("searchField_sort"))) && picked->property("fieldActive").toBool(), 20000);
+    QVERIFY2(focusShown(QStringLiteral("homeSearchButton")), "the search button does not keep the focus");
     QTest::keyClick(window_.get(), Qt::Key_Return);
     AppRouter *router = RouterScope::instance()->router();
-    QTRY_VERIFY2(router->currentLocation().startsWith(QLatin1String("/search?"))
-                     && router->currentLocation().contains(QLatin1String("sort=")),
-                 qPrintable(router->currentLocation()));
+    QTRY_VERIFY2_WITH_TIMEOUT(router->currentLocation().startsWith(QLatin1String("/search?"))
+                                  && router->currentLocation().contains(QLatin1String("sort=")),
+                              qPrintable(router->currentLocation()), 20000);
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }

@@ -61,23 +61,21 @@ Rectangle {
                 width: column.width
                 height: blocks.contentHeight
 
-                // Where the blocks' top lies in the page's content.
-                readonly property real topInPage: {
-                    scroll.contentY
-                    scroll.contentHeight
-                    scroll.width
-                    return blocksArea.mapToItem(scroll.contentItem, 0, 0).y
-                }
+                // Where the blocks' top lies in the page's content: below the hero.
+                readonly property real topInPage: column.y + blocksArea.y
                 // How far the visible part reaches into the blocks; it only
                 // chooses the blocks that get views (a block lies in the page
                 // at its place in the list whatever it is), and does not follow
                 // the list's height, which changes as views are made.
                 readonly property real offset: Math.max(0, scroll.contentY - blocksArea.topInPage)
-                onOffsetChanged: blocks.place()
+                // Placed once the change is through: placing makes and lets go
+                // of views, the content's height follows, and the page's
+                // scroll, held within it, can move, which changes the offset
+                // again while it is being set.
+                onOffsetChanged: Qt.callLater(blocks.place)
 
                 ListView {
                     id: blocks
-                    y: blocksArea.offset
                     width: blocksArea.width
                     // At least a pixel, so that a first view is made.
                     height: Math.max(blocks.count > 0 ? 1 : 0, Math.min(blocks.contentHeight, scroll.height))
@@ -88,6 +86,7 @@ Rectangle {
                         if (blocks.placing)
                             return
                         blocks.placing = true
+                        blocks.y = blocksArea.offset
                         for (let i = 0; i < 4 && blocks.contentY !== blocks.originY + blocksArea.offset; ++i)
                             blocks.contentY = blocks.originY + blocksArea.offset
                         blocks.placing = false
