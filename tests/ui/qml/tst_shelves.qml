@@ -250,9 +250,10 @@ Item {
             fuzzyCompare(sliver.tileWidth, (936 - 64) / 5, 0.01)
             // One page is one row; more pages come without a scroll until
             // 700 px of content lie below the window.
-            tryVerify(() => !list.loading && page.contentHeight - page.height >= 700, 30000)
+            // (The first row alone can pass for it while the grid is still
+            // measuring, so the wait is for a later page too.)
+            tryVerify(() => list.count > 6 && !list.loading && page.contentHeight - page.height >= 700, 30000)
             const settled = list.count
-            verify(settled > 6)
             wait(100)
             compare(list.count, settled)
 
