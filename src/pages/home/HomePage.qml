@@ -72,7 +72,13 @@ Rectangle {
                 // of views, the content's height follows, and the page's
                 // scroll, held within it, can move, which changes the offset
                 // again while it is being set.
-                onOffsetChanged: Qt.callLater(blocks.place)
+                onOffsetChanged: placeLater.restart()
+
+                Timer {
+                    id: placeLater
+                    interval: 0
+                    onTriggered: blocks.place()
+                }
 
                 ListView {
                     id: blocks
