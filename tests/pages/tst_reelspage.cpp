@@ -548,7 +548,8 @@ void TestReelsPage::coverAndReturn()
     feed->settle(1);
     QTRY_COMPARE(backend->commands("loadfile").size(), 2);
     QCOMPARE(pauses().last(), QStringLiteral("yes"));
-    QVERIFY(feed->resumeOnReturn());
+    // Marked once the clip player has answered the opening.
+    QTRY_VERIFY(feed->resumeOnReturn());
     feed->setRouteActive(true);
     QTRY_COMPARE(pauses().last(), QStringLiteral("no"));
 }
