@@ -50,6 +50,28 @@ QCoro::Task<std::optional<Json>> confirmListDeletion(QPointer<MyListsState> stat
     co_return co_await std::move(request);
 }
 
+// Adds a title to a list or takes it out (`action`): every call sends, the
+// lists are out of date whether or not the page is still open, and `then`
+// runs on the page when it is.
+template <class Page>
+QCoro::Task<> changeListPost(Page *page, QString action, qint64 listId, qint64 postId, QString doneText,
+                             void (*then)(Page *))
+{
+    auto run = runPageAction(
+        page,
+        [action, listId, postId] {
+            return listPost(sessionLink, action, Json{{"list_id", listId}, {"post_id", postId}});
+        },
+        [listId, doneText, then](Page *self, const Json &answer) {
+            toast().show(readAction(answer, doneText).toast);
+            invalidateLists(listId);
+            if (self)
+                then(self);
+        },
+        {.whenGone = WhenGone::AnswerAndToast});
+    co_await std::move(run);
+}
+
 QVariantMap listPostToMap(const ListPost &post)
 {
     return {
@@ -553,22 +575,9 @@ void ListViewState::remove(qint64 postId)
 
 QCoro::Task<> ListViewState::removePost(qint64 postId)
 {
-    // The lists are out of date whether or not the page is still open.
-    const qint64 listId = listId_;
-    auto action = runPageAction(
-        this,
-        [listId, postId] {
-            return listPost(sessionLink, QStringLiteral("remove-post-from-list"),
-                            Json{{"list_id", listId}, {"post_id", postId}});
-        },
-        [listId](ListViewState *self, const Json &answer) {
-            toast().show(readAction(answer, QStringLiteral("حذف شد")).toast);
-            invalidateLists(listId);
-            if (self)
-                self->reload();
-        },
-        {.whenGone = WhenGone::AnswerAndToast});
-    co_await std::move(action);
+    auto change = changeListPost<ListViewState>(this, QStringLiteral("remove-post-from-list"), listId_, postId,
+                                                QStringLiteral("حذف شد"), [](ListViewState *self) { self->reload(); });
+    co_await std::move(change);
 }
 
 // ---- the add panel
@@ -663,23 +672,11 @@ void AddPanelState::add(qint64 postId)
 
 QCoro::Task<> AddPanelState::addPost(qint64 postId)
 {
-    // Several titles may be on their way at once; the lists are out of date
-    // whether or not the panel is still open.
-    const qint64 listId = listId_;
-    auto action = runPageAction(
-        this,
-        [listId, postId] {
-            return listPost(sessionLink, QStringLiteral("add-post-to-list"),
-                            Json{{"list_id", listId}, {"post_id", postId}});
-        },
-        [listId](AddPanelState *self, const Json &answer) {
-            toast().show(readAction(answer, QStringLiteral("اضافه شد")).toast);
-            invalidateLists(listId);
-            if (self)
-                emit self->listChanged();
-        },
-        {.whenGone = WhenGone::AnswerAndToast});
-    co_await std::move(action);
+    // Several titles may be on their way at once.
+    auto change = changeListPost<AddPanelState>(this, QStringLiteral("add-post-to-list"), listId_, postId,
+                                                QStringLiteral("اضافه شد"),
+                                                [](AddPanelState *self) { emit self->listChanged(); });
+    co_await std::move(change);
 }
 
 } // namespace velmora
