@@ -3,9 +3,14 @@
 // each the time from launch to its first frame, to the shell's first frame
 // (the client only) and its resident memory 3 s after launch, with the
 // ratios; for a second start (the folders of a previous start kept) and a
-// first start (a fresh HOME). The frames are the programs' own marks: they
-// print the monotonic time at which their window's frame was swapped (the
-// client when VELMORA_STARTUP_MARKS=1, see src/app/startupmarks.h).
+// first start (a fresh HOME). The resident memory is also split into parts
+// (the renderer's libraries, the program and Qt, other libraries, heap and
+// anonymous memory, shared memory), and measured for a drawn window too: the
+// empty window with a line of text in the client's font and two rounded
+// boxes, which tells what part of the gap any drawn view pays. The frames
+// are the programs' own marks: they print the monotonic time at which their
+// window's frame was swapped (the client when VELMORA_STARTUP_MARKS=1, see
+// src/app/startupmarks.h).
 //
 // It also watches the screen while the client starts, in the dark theme
 // (fresh HOME) and in the stored light theme: until the window shows its
@@ -13,7 +18,7 @@
 // Xvfb with -wr, a white root, so that a black window can be told apart).
 //
 //   bench_startup [--quick] [--rounds N] [--client PATH] [--empty PATH]
-//                 [--service PATH] [--port N]
+//                 [--drawn PATH] [--service PATH] [--port N]
 // --quick runs one round and checks only that every program showed its
 // frames and that the client's window was never in another colour; no time
 // is judged. Exits 1 when a check fails.
@@ -23,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -89,8 +95,67 @@ struct Run
 {
     std::map<QString, double> marks; // from launch, ms
     double rssMiB = 0;
+    std::map<QString, double> partsMiB; // resident memory by part, see memoryParts
     QString problem;
 };
+
+// The parts a resident set is told apart by, in the order they are printed.
+const QStringList &memoryPartNames()
+{
+    static const QStringList names = {"Mesa and LLVM",      "program and Qt", "other libraries",
+                                      "heap and anonymous", "shared memory",  "other"};
+    return names;
+}
+
+// The part a mapping of /proc/PID/smaps belongs to, by its name: the
+// software renderer's libraries (llvmpipe and the LLVM it compiles shaders
+// with), the program and Qt's libraries, the other libraries, the malloc
+// heap with every anonymous mapping (thread arenas, big allocations, the
+// renderer's textures and compiled shaders), shared memory (X images, the
+// JS heap) and the rest (stacks, vdso).
+QString memoryPartOf(const QByteArray &name, const QByteArray &program)
+{
+    if (name.isEmpty() || name == "[heap]")
+        return "heap and anonymous";
+    if (name.startsWith("/memfd:") || name.startsWith("/SYSV") || name.startsWith("/dev/"))
+        return "shared memory";
+    if (name.startsWith('['))
+        return "other";
+    const QByteArray file = name.mid(name.lastIndexOf('/') + 1);
+    if (file.startsWith("libLLVM") || file.contains("_dri.so") || file.startsWith("libgallium")
+        || file.startsWith("libglapi") || file.startsWith("libGLX_mesa") || file.startsWith("libz3")
+        || file.startsWith("libdrm") || file.startsWith("libEGL_mesa"))
+        return "Mesa and LLVM";
+    if (name == program || file.startsWith("libQt6") || file.startsWith("libqxcb") || file.startsWith("libqt")
+        || file.startsWith("libqopenssl") || file.startsWith("libqtls"))
+        return "program and Qt";
+    return "other libraries";
+}
+
+// Resident memory by part, MiB.
+std::map<QString, double> memoryParts(qint64 pid, const QString &program)
+{
+    std::map<QString, double> parts;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return parts;
+    const QByteArray programPath = QFileInfo(program).canonicalFilePath().toLocal8Bit();
+    QString part;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QByteArray first = line.left(line.indexOf(' '));
+        if (first.contains('-') && !first.endsWith(':')) {
+            // "start-end perms offset dev inode   name": the name starts
+            // after the sixth field.
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            part = memoryPartOf(fields.size() > 5 ? fields.mid(5).join(' ') : QByteArray(), programPath);
+        } else if (line.startsWith("Rss:")) {
+            parts[part] += line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return parts;
+}
 
 // What the screen showed while a window came up.
 struct ColourWatch
@@ -194,6 +259,7 @@ Run runOnce(const QString &program, const Home &home, const QStringList &wanted,
                         run.rssMiB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
                 }
             }
+            run.partsMiB = memoryParts(process.processId(), program);
             rssRead = true;
         }
         if (rssRead && haveAll() && (!colours || colours->rightAt || clock.elapsed() >= 20'000))
@@ -259,6 +325,7 @@ int main(int argc, char **argv)
     const int rounds = std::max(1, option("--rounds", quick ? "1" : "7").toInt());
     const QString client = option("--client", QStringLiteral(VELMORA_BENCH_CLIENT));
     const QString empty = option("--empty", QStringLiteral(VELMORA_BENCH_EMPTY));
+    const QString drawn = option("--drawn", QStringLiteral(VELMORA_BENCH_DRAWN));
     const QString servicePath = option("--service", QStringLiteral(VELMORA_BENCH_SERVICE));
     const quint16 port = quint16(option("--port", QString::number(velmora::settings::demoPort)).toUInt());
 
@@ -289,6 +356,10 @@ int main(int argc, char **argv)
         for (const QString &m : marks)
             samples[key + " " + m].push_back(run.marks.at(m));
         samples[key + " rss"].push_back(run.rssMiB);
+        for (const QString &part : memoryPartNames()) {
+            const auto found = run.partsMiB.find(part);
+            samples[key + " part " + part].push_back(found == run.partsMiB.end() ? 0.0 : found->second);
+        }
     };
     const QStringList emptyMarks = {"first-frame"};
     const QStringList clientMarks = {"first-frame", "shell-frame"};
@@ -298,6 +369,11 @@ int main(int argc, char **argv)
             Home home;
             record("first empty", runOnce(empty, home, emptyMarks, screen, nullptr), emptyMarks);
             record("second empty", runOnce(empty, home, emptyMarks, screen, nullptr), emptyMarks);
+        }
+        {
+            Home home;
+            record("first drawn", runOnce(drawn, home, emptyMarks, screen, nullptr), emptyMarks);
+            record("second drawn", runOnce(drawn, home, emptyMarks, screen, nullptr), emptyMarks);
         }
         {
             Home home;
@@ -367,6 +443,16 @@ int main(int argc, char **argv)
         const double firstGoal = k == "first" ? 2.0 : 1.5;
         std::printf("  ratio first frame %.2f (goal %.1f), shell %.2f (goal 2.0), memory %.2f (goal 1.3)\n", cf / ef,
                     firstGoal, cs / ef, cr / er);
+        const double df = med(k + " drawn first-frame"), dr = med(k + " drawn rss");
+        std::printf("  drawn window (a line of text, two rounded boxes): first frame %.0f ms, %.1f MiB, memory %.2f"
+                    " of the empty window's; the client's memory %.2f of it\n",
+                    df, dr, dr / er, cr / dr);
+        std::printf("  resident memory by part, MiB: empty window, drawn window, client (client less empty)\n");
+        for (const QString &part : memoryPartNames()) {
+            const double e = med(k + " empty part " + part), d = med(k + " drawn part " + part),
+                         c = med(k + " client part " + part);
+            std::printf("    %-20s %7.1f %7.1f %7.1f (%+.1f)\n", qPrintable(part), e, d, c, c - e);
+        }
     }
 
     if (!problems.isEmpty()) {

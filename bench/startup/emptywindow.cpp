@@ -3,7 +3,12 @@
 // client, its QML compiled ahead of time as the client's is. With
 // VELMORA_STARTUP_MARKS=1 it prints the same "velmora-mark" lines as the
 // client: "main" and "first-frame" (monotonic clock, milliseconds).
+// Built a second time as the drawn window (VELMORA_BENCH_DRAWN_FONT set):
+// the same window with a line of text in the client's font and two rounded
+// boxes, which is what any drawn view costs on the renderer in use.
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -34,8 +39,19 @@ int main(int argc, char *argv[])
     mark("main");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+#ifdef VELMORA_BENCH_DRAWN_FONT
+    const int font = QFontDatabase::addApplicationFont(QStringLiteral(VELMORA_BENCH_DRAWN_FONT));
+    if (font < 0)
+        return 1;
+    QFont appFont = QGuiApplication::font();
+    appFont.setFamilies(QFontDatabase::applicationFontFamilies(font));
+    QGuiApplication::setFont(appFont);
+    const QUrl source(QStringLiteral("qrc:/DrawnWindow/DrawnWindow.qml"));
+#else
+    const QUrl source(QStringLiteral("qrc:/EmptyWindow/EmptyWindow.qml"));
+#endif
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/EmptyWindow/EmptyWindow.qml")));
+    engine.load(source);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
