@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 namespace velmora {
 
@@ -16,9 +17,23 @@ FontFamilies &families()
     return value;
 }
 
+// The font's bytes: the resource itself when it is stored uncompressed (the
+// font database and FreeType then read it in place, where a file name would
+// have it copied whole onto the heap), else its uncompressed copy.
+QByteArray fontBytes(const QString &resource)
+{
+    const QResource stored(resource);
+    if (!stored.isValid())
+        return {};
+    if (stored.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size()));
+    return stored.uncompressedData();
+}
+
 QString load(const QString &resource)
 {
-    const int id = QFontDatabase::addApplicationFont(resource);
+    const QByteArray bytes = fontBytes(resource);
+    const int id = bytes.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(bytes);
     const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (names.isEmpty()) {
         AppLog::write(QStringLiteral("font ") + resource + QStringLiteral(" failed to load"));
