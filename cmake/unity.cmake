@@ -10,13 +10,19 @@
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 
 option(VELMORA_QML_UNITY "Compile the generated QML code of a module in batches" ON)
-set(VELMORA_QML_UNITY_BATCH 12 CACHE STRING "Generated QML files per translation unit")
+set(VELMORA_QML_UNITY_BATCH 24 CACHE STRING "Generated QML files per translation unit")
 set(_velmora_code_unity_default ON)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(_velmora_code_unity_default OFF)
 endif()
 option(VELMORA_UNITY "Compile the sources of src/, dev/ and tests/support/ a few to a translation unit" ${_velmora_code_unity_default})
-set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit")
+# A Debug folder that batches (a newcomer's, scripts/run) rebuilds a batch
+# for each edit: smaller batches there.
+set(_velmora_unity_batch_default 16)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_velmora_unity_batch_default 8)
+endif()
+set(VELMORA_UNITY_BATCH ${_velmora_unity_batch_default} CACHE STRING "Sources per translation unit")
 
 # Puts the files in UNITY_GROUP <prefix>_<n>, batch files to a group.
 function(_velmora_unity_groups target dir prefix batch)
@@ -35,6 +41,12 @@ function(velmora_unity dir)
     get_target_property(_type ${_target} TYPE)
     if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
       continue()
+    endif()
+    # Qt's own parts of a QML module (its resources, the plugin's import
+    # and the compiled QML) hold nothing for moc: a moc pass and an empty
+    # compile each is all AUTOMOC would add to them.
+    if(_target MATCHES "(_resources_[0-9]+|plugin_init|_qmlcache)$")
+      set_target_properties(${_target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
     endif()
     # A target that sets up its own units (the test programs) keeps them.
     get_target_property(_own ${_target} UNITY_BUILD)
