@@ -4,19 +4,25 @@
 # headers, which costs several seconds a file; the files of one module are
 # compiled as a few translation units instead (each file keeps its code in a
 # namespace of its own, so they can share one). Outside a Debug build the
-# program's own sources (src/) are batched the same way, a few to a
-# unit: a Debug build, where one file is edited and built again, keeps one
-# unit a file.
+# program's own sources (src/), the demo service (dev/) and the tests'
+# support library are batched the same way, a few to a unit: a Debug build,
+# where one file is edited and built again, keeps one unit a file.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 
 option(VELMORA_QML_UNITY "Compile the generated QML code of a module in batches" ON)
-set(VELMORA_QML_UNITY_BATCH 12 CACHE STRING "Generated QML files per translation unit")
+set(VELMORA_QML_UNITY_BATCH 24 CACHE STRING "Generated QML files per translation unit")
 set(_velmora_code_unity_default ON)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(_velmora_code_unity_default OFF)
 endif()
-option(VELMORA_UNITY "Compile the sources of src/ a few to a translation unit" ${_velmora_code_unity_default})
-set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit")
+option(VELMORA_UNITY "Compile the sources of src/, dev/ and tests/support/ a few to a translation unit" ${_velmora_code_unity_default})
+# A Debug folder that batches (a newcomer's, scripts/run) rebuilds a batch
+# for each edit: smaller batches there.
+set(_velmora_unity_batch_default 16)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_velmora_unity_batch_default 8)
+endif()
+set(VELMORA_UNITY_BATCH ${_velmora_unity_batch_default} CACHE STRING "Sources per translation unit")
 
 # Puts the files in UNITY_GROUP <prefix>_<n>, batch files to a group.
 function(_velmora_unity_groups target dir prefix batch)
@@ -34,6 +40,17 @@ function(velmora_unity dir)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
     if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
+      continue()
+    endif()
+    # Qt's own parts of a QML module (its resources, the plugin's import
+    # and the compiled QML) hold nothing for moc: a moc pass and an empty
+    # compile each is all AUTOMOC would add to them.
+    if(_target MATCHES "(_resources_[0-9]+|plugin_init|_qmlcache)$")
+      set_target_properties(${_target} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+    endif()
+    # A target that sets up its own units (the test programs) keeps them.
+    get_target_property(_own ${_target} UNITY_BUILD)
+    if(_own)
       continue()
     endif()
     get_target_property(_sources ${_target} SOURCES)
@@ -56,7 +73,7 @@ function(velmora_unity dir)
         set(_source "${_srcdir}/${_source}")
       endif()
       get_source_file_property(_skip "${_source}" TARGET_DIRECTORY ${_target} SKIP_UNITY_BUILD_INCLUSION)
-      if(_source MATCHES "^${CMAKE_SOURCE_DIR}/src/" AND NOT _skip)
+      if(_source MATCHES "^${CMAKE_SOURCE_DIR}/(src|dev|tests/support)/" AND _srcdir MATCHES "^${CMAKE_SOURCE_DIR}/(src|dev|tests/support)(/|$)" AND NOT _skip)
         list(APPEND _code "${_source}")
       endif()
     endforeach()

@@ -182,7 +182,7 @@ file(WRITE "${OUT_DIR}/units.txt" "${listing}")
 # batches.txt: a response file to compile, then the units it holds when it
 # holds more than one (a batch that fails is checked again unit by unit, so
 # a name two files both define never counts as a fault).
-set(batch_size 8)
+set(batch_size 16)
 set(b 0)
 foreach(group IN LISTS groups)
   set(members ${members_${group}})

@@ -13,15 +13,6 @@
 
 namespace velmora::demo {
 
-namespace {
-
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
-
-} // namespace
-
 const std::vector<Genre> &genres()
 {
     static const std::vector<Genre> list{

@@ -6,11 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <vector>
 
 namespace velmora::demo {
 
 using Json = nlohmann::ordered_json;
+
+// A Qt text as the answers' JSON holds it.
+inline std::string s(const QString &text)
+{
+    return text.toStdString();
+}
 
 // One title of the sample catalogue.
 struct Title

@@ -50,9 +50,9 @@ QString pathOf(const QString &key)
     return key == u"app-setting" ? settingsPath : routePrefix + key;
 }
 
-std::string s(const QString &text)
+testing::FakeResponse signInFirst()
 {
-    return text.toStdString();
+    return testing::FakeResponse::json(Json{{"code", "rest_forbidden"}, {"message", "ابتدا وارد حساب کاربری شوید"}}, 401);
 }
 
 bool signedIn(const FakeRequest &request)

@@ -19,7 +19,8 @@ extern const QString routePrefix;
 
 // The address of a route key on the service.
 QString pathOf(const QString &key);
-std::string s(const QString &text);
+// The refusal of a route that needs the demo account.
+testing::FakeResponse signInFirst();
 // Whether the request carries the demo account's token.
 bool signedIn(const testing::FakeRequest &request);
 // The demo account as "userinfo" answers it; the account routes (profile

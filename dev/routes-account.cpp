@@ -76,7 +76,7 @@ const PlanDemo *findPlan(const QString &id)
     return nullptr;
 }
 
-qint64 now()
+qint64 nowSeconds()
 {
     return QDateTime::currentSecsSinceEpoch();
 }
@@ -109,7 +109,7 @@ FakeResponse signedInAnswer()
 QString newCode(AccountDemo &demo, const QString &phone, const QString &purpose)
 {
     const QString code = QString::number(QRandomGenerator::global()->bounded(1000, 10000));
-    demo.codes[{phone, purpose}] = SentCode{code, now() + codeLifetimeSeconds, false};
+    demo.codes[{phone, purpose}] = SentCode{code, nowSeconds() + codeLifetimeSeconds, false};
     print(QStringLiteral("SMS code for %1 (%2): %3").arg(phone, purpose, code));
     return code;
 }
@@ -119,7 +119,7 @@ QString newCode(AccountDemo &demo, const QString &phone, const QString &purpose)
 bool takeCode(AccountDemo &demo, const QString &phone, const QString &purpose, const QString &code)
 {
     auto it = demo.codes.find({phone, purpose});
-    if (it == demo.codes.end() || it->second.used || it->second.expires < now() || it->second.code != code)
+    if (it == demo.codes.end() || it->second.used || it->second.expires < nowSeconds() || it->second.code != code)
         return false;
     it->second.used = true;
     return true;
@@ -190,9 +190,9 @@ void installAccountRoutes(FakeService &service, const QString &base)
         if (phone != demoPhone())
             return answer(true, QStringLiteral("این شماره در سامانه ثبت نشده است. شماره نمایشی: ") + demoPhone());
         const auto it = demo->codes.find({phone, purpose});
-        if (it != demo->codes.end() && !it->second.used && it->second.expires > now())
+        if (it != demo->codes.end() && !it->second.used && it->second.expires > nowSeconds())
             return answer(true, QStringLiteral("کد قبلی هنوز معتبر است"),
-                          Json{{"remaining", it->second.expires - now()}, {"used", false}});
+                          Json{{"remaining", it->second.expires - nowSeconds()}, {"used", false}});
         newCode(*demo, phone, purpose);
         return answer(false, QStringLiteral("کد ورود ارسال شد"));
     });
@@ -201,7 +201,7 @@ void installAccountRoutes(FakeService &service, const QString &base)
         if (!takeCode(*demo, phone, QStringLiteral("login"), param(request, "code"))) {
             const auto it = demo->codes.find({phone, QStringLiteral("login")});
             // An expired or used code sends the user back for a new one.
-            const bool stale = it == demo->codes.end() || it->second.used || it->second.expires < now();
+            const bool stale = it == demo->codes.end() || it->second.used || it->second.expires < nowSeconds();
             return answer(true,
                           stale ? QStringLiteral("کد منقضی شده است؛ دوباره درخواست کنید")
                                 : QStringLiteral("کد وارد شده اشتباه است"),

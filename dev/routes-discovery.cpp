@@ -12,11 +12,6 @@ using testing::FakeResponse;
 
 namespace {
 
-FakeResponse signInFirst()
-{
-    return FakeResponse::json(Json{{"code", "rest_forbidden"}, {"message", "ابتدا وارد حساب کاربری شوید"}}, 401);
-}
-
 double scoreOf(const Title &t)
 {
     bool ok = false;

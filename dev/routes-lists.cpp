@@ -132,7 +132,7 @@ FakeResponse done(const QString &message, Json extra = Json::object())
     return FakeResponse::json(out);
 }
 
-const QString signInFirst = QStringLiteral("ابتدا وارد حساب کاربری شوید");
+const QString signInFirstText = QStringLiteral("ابتدا وارد حساب کاربری شوید");
 
 // One page of lists, 24 a page unless asked otherwise.
 FakeResponse listsPage(const FakeRequest &request, const std::vector<const DemoList *> &lists, const QString &base)
@@ -158,7 +158,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
 
     service.route(pathOf("user-lists"), [store, base](const FakeRequest &r) {
         if (!signedIn(r))
-            return refusal(signInFirst);
+            return refusal(signInFirstText);
         Json out = Json::array();
         for (const DemoList &l : store->lists)
             if (l.ownerId == demoId())
@@ -173,7 +173,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
     });
     service.route(pathOf("saved-public-lists"), [store, base](const FakeRequest &r) {
         if (!signedIn(r))
-            return refusal(signInFirst);
+            return refusal(signInFirstText);
         std::vector<const DemoList *> saved;
         for (const DemoList &l : store->lists)
             if (l.savedByDemo)
@@ -183,7 +183,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
     for (const bool save : {true, false}) {
         service.route(pathOf(save ? "save-public-list" : "unsave-public-list"), [store, save](const FakeRequest &r) {
             if (!signedIn(r))
-                return refusal(signInFirst);
+                return refusal(signInFirstText);
             DemoList *l = store->find(param(r, "list_id").toLongLong());
             if (!l)
                 return refusal(QStringLiteral("لیست پیدا نشد"));
@@ -196,7 +196,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
     }
     service.route(pathOf("create-user-list"), [store](const FakeRequest &r) {
         if (!signedIn(r))
-            return refusal(signInFirst);
+            return refusal(signInFirstText);
         const QString title = param(r, "title").trimmed();
         if (title.size() < 2)
             return refusal(QStringLiteral("عنوان لیست کوتاه است"));
@@ -214,7 +214,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
     });
     service.route(pathOf("update-list-info"), [store](const FakeRequest &r) {
         if (!signedIn(r))
-            return refusal(signInFirst);
+            return refusal(signInFirstText);
         DemoList *l = store->find(param(r, "list_id").toLongLong());
         if (!l || l->ownerId != demoId())
             return refusal(QStringLiteral("لیست پیدا نشد"));
@@ -227,7 +227,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
     });
     service.route(pathOf("delete-user-list"), [store](const FakeRequest &r) {
         if (!signedIn(r))
-            return refusal(signInFirst);
+            return refusal(signInFirstText);
         const qint64 id = param(r, "list_id").toLongLong();
         DemoList *l = store->find(id);
         if (!l || l->ownerId != demoId())
@@ -254,7 +254,7 @@ void installListRoutes(testing::FakeService &service, const QString &base)
     for (const bool add : {true, false}) {
         service.route(pathOf(add ? "add-post-to-list" : "remove-post-from-list"), [store, add](const FakeRequest &r) {
             if (!signedIn(r))
-                return refusal(signInFirst);
+                return refusal(signInFirstText);
             DemoList *l = store->find(param(r, "list_id").toLongLong());
             if (!l || l->ownerId != demoId())
                 return refusal(QStringLiteral("لیست پیدا نشد"));

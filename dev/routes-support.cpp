@@ -106,11 +106,6 @@ struct RequestStore
     qint64 nextId = 4;
 };
 
-FakeResponse signInFirst()
-{
-    return FakeResponse::json(Json{{"code", "rest_forbidden"}, {"message", "ابتدا وارد حساب کاربری شوید"}}, 401);
-}
-
 // The demo user's tickets, kept while the service runs; the support's
 // messages carry user id 1.
 struct Tickets
@@ -168,7 +163,7 @@ QList<QPair<QString, QString>> formPairs(const QString &text)
     return out;
 }
 
-std::string now()
+std::string nowStamp()
 {
     return s(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
 }
@@ -248,7 +243,7 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
             return FakeResponse::json(Json{{"success", false}, {"msg", "عنوان و متن پیام را کامل بنویسید"}});
         Tickets &all = tickets();
         const int id = all.nextId++;
-        Json ticket = Tickets::ticket(id, s(title), "pending", now(), {{42, s(content)}});
+        Json ticket = Tickets::ticket(id, s(title), "pending", nowStamp(), {{42, s(content)}});
         all.list.insert(all.list.begin(), ticket);
         return FakeResponse::json(
             Json{{"success", true}, {"msg", "تیکت ثبت شد"}, {"ticket", {{"info", {{"ID", id}}}}}});
@@ -264,7 +259,7 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
             return FakeResponse::json(Json{{"status", "error"}, {"msg", "این تیکت بسته شده است"}});
         if (content.isEmpty())
             return FakeResponse::json(Json{{"status", "error"}, {"msg", "متن پاسخ خالی است"}});
-        (*t)["messages"].push_back(Json{{"user_id", "42"}, {"content", s(content)}, {"created_at", now()}});
+        (*t)["messages"].push_back(Json{{"user_id", "42"}, {"content", s(content)}, {"created_at", nowStamp()}});
         (*t)["status"] = "pending";
         return FakeResponse::json(Json{{"status", "ok"}, {"msg", "پاسخ ثبت شد"}});
     });

@@ -41,7 +41,7 @@ QByteArray png(int w, int h)
     return bytes;
 }
 
-FakeResponse picture(const QByteArray &bytes)
+FakeResponse pngAnswer(const QByteArray &bytes)
 {
     FakeResponse r;
     r.headers = {{"Content-Type", "image/png"}};
@@ -151,7 +151,7 @@ void TestNetImageProvider::sourceRoundTrip()
 void TestNetImageProvider::servesDecodedAtTheRequestedSize()
 {
     velmora::waitFor(ImageDiskCache::init(dir_.filePath("images")));
-    service_.route("/poster.png", [](const FakeRequest &) { return picture(png(200, 300)); });
+    service_.route("/poster.png", [](const FakeRequest &) { return pngAnswer(png(200, 300)); });
     const QString url = service_.url("/poster.png");
 
     Served s = serve(provider_, url, QSize(100, 0));
@@ -209,7 +209,7 @@ void TestNetImageProvider::failuresAreLoggedOncePerView()
     QFETCH(bool, stored);
     velmora::waitFor(ImageDiskCache::init(dir_.filePath("images")));
     service_.route("/bad.png", [=](const FakeRequest &) {
-        FakeResponse r = picture(body);
+        FakeResponse r = pngAnswer(body);
         r.status = status;
         return r;
     });
@@ -230,7 +230,7 @@ void TestNetImageProvider::failuresAreLoggedOncePerView()
 void TestNetImageProvider::qmlImageLoadsThroughTheCache()
 {
     velmora::waitFor(ImageDiskCache::init(dir_.filePath("images")));
-    service_.route("/q.png", [](const FakeRequest &) { return picture(png(40, 60)); });
+    service_.route("/q.png", [](const FakeRequest &) { return pngAnswer(png(40, 60)); });
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);

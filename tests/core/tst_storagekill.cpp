@@ -16,6 +16,26 @@
 
 using namespace velmora;
 
+namespace {
+
+// Waits until the writer has printed a round it finished (a whole line that
+// is a number alone), leaving its output to be read.
+bool waitForWrittenRound(QProcess &writer)
+{
+    for (;;) {
+        QList<QByteArray> lines = writer.peek(writer.bytesAvailable()).split('\n');
+        lines.removeLast(); // a line still being written
+        for (const QByteArray &line : lines) {
+            if (!line.startsWith("w ") && !line.trimmed().isEmpty())
+                return true;
+        }
+        if (!writer.waitForReadyRead(30000))
+            return false;
+    }
+}
+
+} // namespace
+
 class TestStorageKill : public QObject
 {
     Q_OBJECT
@@ -36,8 +56,12 @@ private slots:
             writer.start();
             QVERIFY(writer.waitForStarted(10000));
             // The first rounds are written once the writer is up; kill it at
-            // some point of the next few.
-            if (round % 3 != 0)
+            // some point of the next few. Every third kill waits until a round
+            // is written whole, however slow the machine, so that the store
+            // has content to keep.
+            if (round % 3 == 1)
+                QVERIFY(waitForWrittenRound(writer));
+            else if (round % 3 == 2)
                 QVERIFY(writer.waitForReadyRead(10000));
             QTest::qWait(int(random->bounded(5, 60)));
             writer.kill(); // SIGKILL
