@@ -770,18 +770,22 @@ void TestDownloadsPage::pageMakesRowsOnScreenOnly()
     load(items);
     PageView page;
     QVERIFY(page.open());
+    // The list is made over the first frames.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadsScroll")).isEmpty(), 20000);
     QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
-    QVERIFY(list);
     QTRY_COMPARE(list->property("count").toInt(), 400);
     const int made = int(page.named(QStringLiteral("downloadRow"), true).size());
     QVERIFY2(made > 0 && made < 60, qPrintable(QString::number(made)));
     // The last rows are made once they are scrolled to.
     list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
-    QTRY_VERIFY(!page.named(QStringLiteral("downloadTitle")).isEmpty());
-    bool lastShown = false;
-    for (QQuickItem *title : page.named(QStringLiteral("downloadTitle")))
-        lastShown = lastShown || title->property("text").toString().endsWith(QStringLiteral("d399"));
-    QVERIFY(lastShown);
+    const auto lastShown = [&] {
+        for (QQuickItem *title : page.named(QStringLiteral("downloadTitle"))) {
+            if (title->property("text").toString().endsWith(QStringLiteral("d399")))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lastShown(), 20000);
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 
