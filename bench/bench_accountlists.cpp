@@ -135,6 +135,7 @@ int child(const QStringList &args)
     view.resize(1280, 800);
     view.show();
     pause(300);
+    warmFonts(view);
 
     BlockProbe probe;
     probe.start();

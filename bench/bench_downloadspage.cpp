@@ -1,12 +1,16 @@
 // The downloads page and its stored list at the sizes a user reaches, each
-// size in a process of its own (Xvfb, or the offscreen platform):
+// size in a process of its own (Xvfb, or the offscreen platform), its frames
+// made on the UI thread:
 //
 // - the worst block of the UI thread from the moment "downloads.json" is
 //   read and the page is opened until the page has settled with every item
-//   loaded, and while the list takes 20 progress ticks and a save;
+//   loaded, and while the list takes 20 progress ticks and a save (measured
+//   as the other page benches do, bench/pagebench.h);
+// - how long after opening the first frame came, and the first frame with
+//   the list's first row in it;
 // - the resident memory once the page has settled.
 //
-//   bench_downloadspage [--quick] [--sizes 10,1000,10000]
+//   bench_downloadspage [--quick] [--sizes 10,1000,10000,100000]
 //
 // Prints one line per size and the growth against the list of 10 items;
 // exits 2 when something could not be measured. No time is judged: the
@@ -51,48 +55,9 @@ using velmora::bench::residentKiB;
 
 namespace {
 
-// The longest time the UI thread went without running its event loop: a
-// timer that wants to run every millisecond notes each gap between its runs.
-class BlockWatch : public QObject
-{
-public:
-    BlockWatch()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        worst_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    double worstMs()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        return double(std::max(worst_, now - last_)) / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
-
-void runEvents(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using velmora::bench::BlockProbe;
+using velmora::bench::monotonicMs;
+using velmora::bench::pause;
 
 // A stored list of n items, newest first, in the statuses a long history has:
 // mostly finished, some paused or failed, none running (no network here).
@@ -142,11 +107,30 @@ int child(const QStringList &args)
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     view.show();
-    runEvents(300);
+    pause(300);
+    velmora::bench::warmFonts(view);
 
     // From here on as at start-up: the list is read while the page opens.
-    BlockWatch watch;
-    watch.start();
+    // Besides the worst block: when the first frame came, and when the
+    // first one with the list's first row in it.
+    BlockProbe probe;
+    probe.start();
+    const double opened = monotonicMs();
+    double firstFrame = -1;
+    double firstRows = -1;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const double now = monotonicMs();
+        if (firstFrame < 0)
+            firstFrame = now - opened;
+        if (firstRows >= 0 || !view.rootObject())
+            return;
+        auto *list = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("downloadsScroll"));
+        QQuickItem *row = nullptr;
+        if (list)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        if (row && row->isVisible())
+            firstRows = now - opened;
+    });
     DownloadManager *manager = DownloadManager::instance();
     spawn(manager->init(support, folder));
     // As the root view holds the page: mirrored, right to left.
@@ -160,48 +144,37 @@ int child(const QStringList &args)
     view.setSource(QUrl::fromLocalFile(root.fileName()));
     if (view.status() != QQuickView::Ready || !view.rootObject())
         return 2;
-    QElapsedTimer guard;
-    guard.start();
-    while ((!manager->isLoaded() || manager->model()->rowCount() != n) && guard.elapsed() < 300000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (manager->model()->rowCount() != n)
+    const bool full = velmora::bench::waitUntil(
+        [&] {
+            if (manager->isLoaded() && manager->model()->rowCount() == n && firstRows >= 0)
+                return true;
+            view.update();
+            return false;
+        },
+        600000);
+    if (!full)
         return 2;
-    runEvents(500);
-    const double openBlock = watch.worstMs();
+    pause(500);
+    const double openBlock = probe.stop();
 
     // Progress ticks and a save of the list, as while two downloads run.
-    watch.start();
+    probe.start();
     const auto items = manager->items();
     for (int tick = 0; tick < 20; ++tick) {
         for (int k = 0; k < std::min<int>(2, int(items.size())); ++k)
             items[k]->downloaded += 1 << 20;
         manager->onProgress();
-        runEvents(20);
+        pause(20);
     }
     velmora::waitFor(manager->save());
-    runEvents(200);
-    const double tickBlock = watch.worstMs();
+    pause(200);
+    const double tickBlock = probe.stop();
     view.engine()->collectGarbage();
-    runEvents(200);
-    std::printf("items %d open %.1f ticks %.1f rss %lld\n", n, openBlock, tickBlock, residentKiB());
+    pause(200);
+    std::printf("items %d open %.1f ticks %.1f rss %lld frame %.1f rows %.1f\n", n, openBlock, tickBlock, residentKiB(),
+                firstFrame, firstRows);
     velmora::waitFor(manager->shutdown());
     return 0;
-}
-
-std::optional<QStringList> runChild(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "bench_downloadspage: child %s failed (%d)\n", qPrintable(arguments.join(' ')),
-                     process.exitCode());
-        return std::nullopt;
-    }
-    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        return std::nullopt;
-    return lines.last().split(' ');
 }
 
 } // namespace
@@ -224,21 +197,24 @@ int main(int argc, char **argv)
         double open;
         double ticks;
         double rssMiB;
+        double firstFrame;
+        double firstRows;
     };
     QList<Row> rows;
     for (const QString &size : sizes) {
-        const auto run = runChild({"--child", "--items", size});
-        if (!run || run->size() < 8)
+        const auto run = velmora::bench::runChild({"--child", "--items", size}, 900000);
+        if (!run || run->size() < 12)
             return 2;
         rows.append(Row{run->value(1).toInt(), run->value(3).toDouble(), run->value(5).toDouble(),
-                        run->value(7).toDouble() / 1024});
+                        run->value(7).toDouble() / 1024, run->value(9).toDouble(), run->value(11).toDouble()});
     }
     const Row base = rows.first();
-    std::printf("%8s %22s %24s %14s %16s\n", "items", "worst block, open (ms)", "worst block, ticks (ms)",
-                "memory (MiB)", "growth vs 10");
+    std::printf("%8s %22s %24s %14s %16s %16s %16s\n", "items", "worst block, open (ms)", "worst block, ticks (ms)",
+                "memory (MiB)", "growth vs 10", "first frame (ms)", "first row (ms)");
     for (const Row &r : rows) {
-        std::printf("%8d %22.1f %24.1f %14.1f %+10.1f MiB x%.2f\n", r.items, r.open, r.ticks, r.rssMiB,
-                    r.rssMiB - base.rssMiB, base.rssMiB > 0 ? r.rssMiB / base.rssMiB : 0.0);
+        std::printf("%8d %22.1f %24.1f %14.1f %+10.1f MiB x%.2f %16.1f %16.1f%s\n", r.items, r.open, r.ticks, r.rssMiB,
+                    r.rssMiB - base.rssMiB, base.rssMiB > 0 ? r.rssMiB / base.rssMiB : 0.0, r.firstFrame, r.firstRows,
+                    r.open < 100 ? "" : "  (goal: under 100 ms)");
     }
     for (const Row &r : rows) {
         if (r.items == 1000) {

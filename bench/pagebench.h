@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QThread>
@@ -26,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -215,6 +218,53 @@ inline void finishSample(QQuickView &view, BlockProbe &probe, int items)
     view.engine()->collectGarbage();
     pause(300);
     printSample(items, worst, residentKiB());
+}
+
+// Draws the interface's faces at the sizes and weights the shell has drawn
+// before any page opens (the side bar, the head, the home page), and then
+// takes them away: the client pays for its first font engines and glyphs at
+// start-up, not when a page opens, and a page's bench should not either.
+inline void warmFonts(QQuickView &view)
+{
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+import QtQuick
+import Velmora.Ui
+
+Column {
+    Repeater {
+        model: [9, 11, 12, 13, 14, 16, 18, 20, 24]
+        Row {
+            required property int modelData
+            Text {
+                text: "۰۱۲۳۴۵۶۷۸۹ ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهی‌ئآأؤة 0123456789 ABCabc%()[]-.:"
+                font.family: Theme.textFamily
+                font.pixelSize: parent.modelData
+            }
+            Text {
+                text: "۰۱۲۳۴۵۶۷۸۹ ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهی‌ئآأؤة 0123456789 ABCabc%()[]-.:"
+                font.family: Theme.textFamily
+                font.pixelSize: parent.modelData
+                font.bold: true
+            }
+            Icon { glyph: Icons.Folder; size: parent.modelData }
+            Icon { glyph: FilledIcons.Play; filled: true; size: parent.modelData }
+        }
+    }
+}
+)",
+                      QUrl(QStringLiteral("warmfonts.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    if (auto *item = qobject_cast<QQuickItem *>(made.get()))
+        item->setParentItem(view.contentItem());
+    int frames = 0;
+    const auto counting = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
+    view.update();
+    waitUntil([&] { return frames >= 2 || (view.update(), false); }, 60000);
+    QObject::disconnect(counting);
+    made.reset();
+    view.update();
+    pause(100);
 }
 
 // Makes the fake service on a thread of its own, which `routes` then gives

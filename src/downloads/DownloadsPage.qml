@@ -18,139 +18,145 @@ Item {
         id: downloads
     }
 
-    ListView {
-        id: scroll
-        objectName: "downloadsScroll"
+    // The list, its head and its rows are made over the next frames, a
+    // little each frame: opening the page never holds the window.
+    Loader {
         anchors.fill: parent
-        // As the other pages' scroll: 32 px at the sides, 24 above, 48 below;
-        // the content top and start aligned, at most 1164 px wide.
-        readonly property real columnWidth: Math.max(0, Math.min(1164, width - 64))
+        asynchronous: true
+        sourceComponent: ListView {
+            id: scroll
+            objectName: "downloadsScroll"
+            anchors.fill: parent
+            // As the other pages' scroll: 32 px at the sides, 24 above, 48 below;
+            // the content top and start aligned, at most 1164 px wide.
+            readonly property real columnWidth: Math.max(0, Math.min(1164, width - 64))
 
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        cacheBuffer: 600
-        reuseItems: true
-        T.ScrollBar.vertical: AppScrollBar {}
-        model: downloads.rows
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            cacheBuffer: 600
+            reuseItems: true
+            T.ScrollBar.vertical: AppScrollBar {}
+            model: downloads.rows
 
-        // Not a bound component: this ListView makes its head and foot in a
-        // context of its own, where a bound component cannot be made at all
-        // (the page showed no head).
-        header: Item {
-            width: scroll.width
-            height: head.implicitHeight + 24
-            // The head grows after the view has placed itself (the filter
-            // shows once the list has arrived, the settings panel opens) and
-            // the view keeps its place, which would push the head above the
-            // top: while the view is at the top it goes back to the head's.
-            onHeightChanged: {
-                if (!scroll.moving && scroll.contentY <= 1)
-                    Qt.callLater(scroll.positionViewAtBeginning)
-            }
-
-            Column {
-                id: head
-                y: 24
-                anchors.left: parent.left
-                anchors.leftMargin: 32
-                width: scroll.columnWidth
-                spacing: 0
-
-                PageHead {
-                    width: parent.width
-                    title: "دانلودها"
-                    subtitle: downloads.subtitle
-                    trailing: Row {
-                        spacing: 8
-
-                        Btn {
-                            objectName: "pauseAll"
-                            visible: downloads.canPauseAll
-                            kind: BtnKind.Ghost
-                            label: "توقف همه"
-                            icon: Icons.Pause
-                            action: function () { downloads.pauseAll() }
-                        }
-                        Btn {
-                            objectName: "resumeAll"
-                            visible: downloads.canResumeAll
-                            kind: BtnKind.Ghost
-                            label: "ادامه همه"
-                            icon: Icons.RotateCw
-                            action: function () { downloads.resumeAll() }
-                        }
-                        Btn {
-                            objectName: "openFolder"
-                            kind: BtnKind.Ghost
-                            label: "پوشه دانلودها"
-                            icon: Icons.Folder
-                            action: function () { downloads.openFolder() }
-                        }
-                        IconBtn {
-                            objectName: "downloadSettingsToggle"
-                            anchors.verticalCenter: parent.verticalCenter
-                            icon: Icons.Settings2
-                            size: 18
-                            tooltip: "تنظیمات دانلود"
-                            selected: downloads.showSettings
-                            action: function () { downloads.toggleSettings() }
-                        }
-                    }
+            // Not a bound component: this ListView makes its head and foot in a
+            // context of its own, where a bound component cannot be made at all
+            // (the page showed no head).
+            header: Item {
+                width: scroll.width
+                height: head.implicitHeight + 24
+                // The head grows after the view has placed itself (the filter
+                // shows once the list has arrived, the settings panel opens) and
+                // the view keeps its place, which would push the head above the
+                // top: while the view is at the top it goes back to the head's.
+                onHeightChanged: {
+                    if (!scroll.moving && scroll.contentY <= 1)
+                        Qt.callLater(scroll.positionViewAtBeginning)
                 }
 
-                // Made when the settings are opened: it always shows the
-                // manager's settings, so nothing is lost when it goes.
-                Loader {
-                    active: downloads.showSettings
-                    visible: active
-                    width: parent.width
-                    sourceComponent: DownloadSettingsPanel {
-                        objectName: "downloadSettingsPanel"
-                        closeAction: function () { downloads.showSettings = false }
-                    }
-                }
-                Item {
-                    visible: downloads.showSettings
-                    width: 1
-                    height: 20
-                }
-
-                Segmented {
-                    objectName: "downloadsFilter"
-                    visible: downloads.count > 0
+                Column {
+                    id: head
+                    y: 24
                     anchors.left: parent.left
-                    items: downloads.filters
-                    value: downloads.filter
-                    onChanged: value => { downloads.filter = value }
-                }
-                Item {
-                    visible: downloads.count > 0
-                    width: 1
-                    height: 16
+                    anchors.leftMargin: 32
+                    width: scroll.columnWidth
+                    spacing: 0
+
+                    PageHead {
+                        width: parent.width
+                        title: "دانلودها"
+                        subtitle: downloads.subtitle
+                        trailing: Row {
+                            spacing: 8
+
+                            Btn {
+                                objectName: "pauseAll"
+                                visible: downloads.canPauseAll
+                                kind: BtnKind.Ghost
+                                label: "توقف همه"
+                                icon: Icons.Pause
+                                action: function () { downloads.pauseAll() }
+                            }
+                            Btn {
+                                objectName: "resumeAll"
+                                visible: downloads.canResumeAll
+                                kind: BtnKind.Ghost
+                                label: "ادامه همه"
+                                icon: Icons.RotateCw
+                                action: function () { downloads.resumeAll() }
+                            }
+                            Btn {
+                                objectName: "openFolder"
+                                kind: BtnKind.Ghost
+                                label: "پوشه دانلودها"
+                                icon: Icons.Folder
+                                action: function () { downloads.openFolder() }
+                            }
+                            IconBtn {
+                                objectName: "downloadSettingsToggle"
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: Icons.Settings2
+                                size: 18
+                                tooltip: "تنظیمات دانلود"
+                                selected: downloads.showSettings
+                                action: function () { downloads.toggleSettings() }
+                            }
+                        }
+                    }
+
+                    // Made when the settings are opened: it always shows the
+                    // manager's settings, so nothing is lost when it goes.
+                    Loader {
+                        active: downloads.showSettings
+                        visible: active
+                        width: parent.width
+                        sourceComponent: DownloadSettingsPanel {
+                            objectName: "downloadSettingsPanel"
+                            closeAction: function () { downloads.showSettings = false }
+                        }
+                    }
+                    Item {
+                        visible: downloads.showSettings
+                        width: 1
+                        height: 20
+                    }
+
+                    Segmented {
+                        objectName: "downloadsFilter"
+                        visible: downloads.count > 0
+                        anchors.left: parent.left
+                        items: downloads.filters
+                        value: downloads.filter
+                        onChanged: value => { downloads.filter = value }
+                    }
+                    Item {
+                        visible: downloads.count > 0
+                        width: 1
+                        height: 16
+                    }
                 }
             }
-        }
 
-        delegate: DownloadRow {
-            width: scroll.width
-            sideMargin: 32
-            cardWidth: scroll.columnWidth
-            gap: 8
-            pageState: downloads
-        }
+            delegate: DownloadRow {
+                width: scroll.width
+                sideMargin: 32
+                cardWidth: scroll.columnWidth
+                gap: 8
+                pageState: downloads
+            }
 
-        footer: Item {
-            width: scroll.width
-            height: (empty.visible ? empty.height : 0) + 48
+            footer: Item {
+                width: scroll.width
+                height: (empty.visible ? empty.height : 0) + 48
 
-            EmptyState {
-                id: empty
-                objectName: "downloadsEmpty"
-                visible: downloads.shownCount === 0
-                anchors.left: parent.left
-                anchors.leftMargin: 32
-                width: scroll.columnWidth
-                text: downloads.emptyText
+                EmptyState {
+                    id: empty
+                    objectName: "downloadsEmpty"
+                    visible: downloads.shownCount === 0
+                    anchors.left: parent.left
+                    anchors.leftMargin: 32
+                    width: scroll.columnWidth
+                    text: downloads.emptyText
+                }
             }
         }
     }

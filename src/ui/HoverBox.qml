@@ -28,7 +28,8 @@ Item {
     property color fg: colors.textMuted
     property color activeFg: colors.text
     property bool fillContent: false
-    readonly property alias toolTip: tip
+    // The tooltip while it is made (the pointer over the box), else null.
+    readonly property AppToolTip toolTip: tipLoader.item as AppToolTip
 
     readonly property bool interactive: typeof action === "function"
     readonly property bool hovered: interactive && area.containsMouse
@@ -114,12 +115,20 @@ Item {
             enabled: box.tooltip !== ""
         },
 
-        // Only while the box is in a window: the pointer may rest over a
-        // box whose page is leaving or not yet placed.
-        AppToolTip {
-            id: tip
-            visible: box.tooltip !== "" && tipHover.hovered && box.Window.window !== null
-            text: box.tooltip
+        // Made only while the pointer is over the box and the box is in a
+        // window (the pointer may rest over a box whose page is leaving or
+        // not yet placed): a list of many buttons makes none until one is
+        // hovered. Shown once made, so that its delay counts from then.
+        Loader {
+            id: tipLoader
+            anchors.fill: parent
+            active: box.tooltip !== "" && tipHover.hovered && box.Window.window !== null
+            sourceComponent: AppToolTip {}
+            onLoaded: {
+                const tip = item as AppToolTip
+                tip.text = Qt.binding(() => box.tooltip)
+                tip.visible = true
+            }
         }
     ]
 }

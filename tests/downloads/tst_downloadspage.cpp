@@ -378,9 +378,9 @@ void TestDownloadsPage::statusTextAndPercent_data()
                                        << QString() << "[0.0 MB] از [0.0 MB] · متوقف" << 29;
     QTest::newRow("more than the size") << int(DownloadStatus::Paused) << qint64(120) << qint64(100) << qint64(0)
                                         << QString() << "[0.0 MB] از [0.0 MB] · متوقف" << 100;
-    QTest::newRow("failed, expired") << int(DownloadStatus::Failed) << qint64(10) << qint64(100) << qint64(0)
-                                     << "expired"
-                                     << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته می‌شود" << 10;
+    QTest::newRow("failed, expired")
+        << int(DownloadStatus::Failed) << qint64(10) << qint64(100) << qint64(0) << "expired"
+        << "لینک منقضی شده؛ با ادامه، لینک تازه گرفته می‌شود" << 10;
     QTest::newRow("failed with a message")
         << int(DownloadStatus::Failed) << qint64(0) << qint64(0) << qint64(0) << "سرور پاسخ نداد"
         << "سرور پاسخ نداد" << -1;
@@ -731,7 +731,9 @@ void TestDownloadsPage::folderPick()
     fx_.channel->answer("pickFolder", platform::NativeResult::success(platform::NativeValue::of(chosen.toStdString())));
     velmora::waitFor(panel.pickFolder());
     QCOMPARE(panel.folder(), chosen);
-    QCOMPARE(toastTexts(), QStringList{QStringLiteral("دانلودهای جدید در این پوشه ذخیره می‌شوند")});
+    QCOMPARE(
+        toastTexts(),
+        QStringList{QStringLiteral("دانلودهای جدید در این پوشه ذخیره می‌شوند")});
     QCOMPARE(fx_.calls("pickFolder").last(), before);
 }
 
@@ -770,18 +772,25 @@ void TestDownloadsPage::pageMakesRowsOnScreenOnly()
     load(items);
     PageView page;
     QVERIFY(page.open());
+    // The list is made over the first frames.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadsScroll")).isEmpty(), 20000);
     QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
-    QVERIFY(list);
     QTRY_COMPARE(list->property("count").toInt(), 400);
+    // Once the rows in sight show their content (the rest of the buffer
+    // may follow), the rows made stay far fewer than the downloads.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadTitle")).isEmpty(), 20000);
     const int made = int(page.named(QStringLiteral("downloadRow"), true).size());
     QVERIFY2(made > 0 && made < 60, qPrintable(QString::number(made)));
     // The last rows are made once they are scrolled to.
     list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
-    QTRY_VERIFY(!page.named(QStringLiteral("downloadTitle")).isEmpty());
-    bool lastShown = false;
-    for (QQuickItem *title : page.named(QStringLiteral("downloadTitle")))
-        lastShown = lastShown || title->property("text").toString().endsWith(QStringLiteral("d399"));
-    QVERIFY(lastShown);
+    const auto lastShown = [&] {
+        for (QQuickItem *title : page.named(QStringLiteral("downloadTitle"))) {
+            if (title->property("text").toString().endsWith(QStringLiteral("d399")))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lastShown(), 20000);
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 
@@ -893,14 +902,17 @@ void TestDownloadsPage::folderFailuresToasted_data()
 {
     QTest::addColumn<bool>("folder");
     QTest::addColumn<QString>("text");
-    QTest::newRow("open folder") << true
-                                 << QStringLiteral("پوشه دانلودها باز نشد؛ برنامه‌ای برای نمایش پوشه‌ها "
-                                                   "پیدا "
-                                                   "نشد");
-    QTest::newRow("show in folder") << false
-                                    << QStringLiteral("نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش "
-                                                      "پوشه‌ها "
-                                                      "پیدا نشد");
+    QTest::newRow("open folder")
+        << true
+        << QStringLiteral(
+               "پوشه دانلودها باز نشد؛ برنامه‌ای برای نمایش پوشه‌ها "
+               "پیدا "
+               "نشد");
+    QTest::newRow("show in folder")
+        << false
+        << QStringLiteral("نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش "
+                          "پوشه‌ها "
+                          "پیدا نشد");
 }
 
 // No file manager answers: the user is told, not left with a dead button.

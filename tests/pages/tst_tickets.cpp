@@ -28,6 +28,15 @@ namespace {
 
 const QString prefix = QStringLiteral("/wp-json/velmora/v1/");
 
+// Tickets of these ids, each titled "t<id>", or as `titles` says.
+Json ticketsAnswerOf(const QList<int> &ids, const QMap<int, QString> &titles = {})
+{
+    Json items = Json::array();
+    for (int id : ids)
+        items.push_back(Json{{"ID", id}, {"title", titles.value(id, QStringLiteral("t%1").arg(id)).toStdString()}});
+    return items;
+}
+
 } // namespace
 
 class TestTickets : public QObject
@@ -51,6 +60,8 @@ private slots:
     void newTicketAnswers();
     void newTicketOpensItsPage();
     void rowsFollowTheAnswer();
+    void aNewAnswerChangesOnlyItsRows_data();
+    void aNewAnswerChangesOnlyItsRows();
     void replies();
 
 private:
@@ -325,6 +336,66 @@ void TestTickets::rowsFollowTheAnswer()
     page.query()->refetch();
     QTRY_COMPARE(page.count(), 3);
     QCOMPARE(page.rows().at(2).toMap().value("title").toString(), QStringLiteral("c"));
+}
+
+// A new answer reaches the list as the rows it changed: the tickets it kept
+// keep their rows (and so their views); never the whole list again.
+void TestTickets::aNewAnswerChangesOnlyItsRows_data()
+{
+    using Titles = QMap<int, QString>;
+    QTest::addColumn<QList<int>>("after");
+    QTest::addColumn<Titles>("titles");
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("a new ticket on top") << QList<int>{5, 4, 3, 2, 1} << Titles{} << QStringList{"insert 0-0"};
+    QTest::newRow("two at the end") << QList<int>{4, 3, 2, 1, 0, -1} << Titles{} << QStringList{"insert 4-5"};
+    QTest::newRow("one gone") << QList<int>{4, 2, 1} << Titles{} << QStringList{"remove 1-1"};
+    QTest::newRow("a title changed") << QList<int>{4, 3, 2, 1} << Titles{{3, "new"}} << QStringList{"change 1-1"};
+    QTest::newRow("one replaced, one more")
+        << QList<int>{4, 7, 8, 2, 1} << Titles{} << QStringList{"change 1-1", "insert 2-2"};
+    QTest::newRow("all gone") << QList<int>{} << Titles{} << QStringList{"remove 0-3"};
+}
+
+void TestTickets::aNewAnswerChangesOnlyItsRows()
+{
+    QFETCH(QList<int>, after);
+    using Titles = QMap<int, QString>;
+    QFETCH(Titles, titles);
+    QFETCH(QStringList, changes);
+    Json items = ticketsAnswerOf({4, 3, 2, 1});
+    service->route(prefix + "user-tickets", [&items](const FakeRequest &) {
+        return FakeResponse::json(Json{{"items", items}});
+    });
+    TicketsState page(link.get());
+    QTRY_COMPARE(page.count(), 4);
+
+    QStringList seen;
+    const auto range = [&seen](const char *what, int first, int last) {
+        seen << QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first).arg(last);
+    };
+    connect(&page, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) { range("insert", first, last); });
+    connect(&page, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex &, int first, int last) { range("remove", first, last); });
+    connect(&page, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &from, const QModelIndex &to) { range("change", from.row(), to.row()); });
+    connect(&page, &QAbstractItemModel::modelReset, this, [&] { seen << QStringLiteral("reset"); });
+
+    items = ticketsAnswerOf(after, titles);
+    page.query()->refetch();
+    QTRY_COMPARE(page.count(), int(after.size()));
+    QTRY_VERIFY(!QueryCache::isRunning(tickets::listKey));
+    QCOMPARE(seen, changes);
+    // The model shows the answer, row by row.
+    QStringList shown;
+    QStringList expected;
+    for (int row = 0; row < page.rowCount(); ++row) {
+        const QModelIndex at = page.index(row);
+        shown << at.data(TicketsState::TicketIdRole).toString() + ':' + at.data(TicketsState::TitleRole).toString();
+        expected << QString::number(after[row]) + ':' + titles.value(after[row], QStringLiteral("t%1").arg(after[row]));
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(page.index(0).data(TicketsState::StatusRole).toString(), QString());
+    disconnect(&page, nullptr, this, nullptr);
 }
 
 void TestTickets::newTicketOpensItsPage()

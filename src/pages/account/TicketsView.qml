@@ -100,24 +100,27 @@ Item {
                 reuseItems: true
                 cacheBuffer: 600
                 spacing: 10
-                model: tickets.rows
+                model: tickets
 
                 delegate: RowItem {
                     id: card
-                    required property var modelData
+                    required property string ticketId
+                    required property string title
+                    required property string createdAt
+                    required property string status
                     objectName: "ticketRow"
                     width: rowList.width
-                    action: function () { tickets.open(card.modelData.id) }
+                    action: function () { tickets.open(card.ticketId) }
 
                     Text {
-                        text: "#" + card.modelData.id
+                        text: "#" + card.ticketId
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.colors.textDim
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: card.modelData.title
+                        text: card.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 14
@@ -125,14 +128,14 @@ Item {
                         color: Theme.colors.text
                     }
                     Text {
-                        visible: card.modelData.createdAt !== ""
-                        text: card.modelData.createdAt
+                        visible: card.createdAt !== ""
+                        text: card.createdAt
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.colors.textDim
                     }
                     StatusChip {
-                        status: card.modelData.status
+                        status: card.status
                     }
                 }
             }

@@ -117,7 +117,7 @@ TicketView readTicket(const Json &answer)
 
 TicketsState::TicketsState(QObject *parent) : TicketsState(sessionLink, parent) { }
 
-TicketsState::TicketsState(SessionLink *session, QObject *parent) : QObject(parent)
+TicketsState::TicketsState(SessionLink *session, QObject *parent) : QAbstractListModel(parent)
 {
     QPointer<SessionLink> link(session);
     QueryBuilder::Description description;
@@ -127,10 +127,18 @@ TicketsState::TicketsState(SessionLink *session, QObject *parent) : QObject(pare
         PostOptions options;
         options.body = Json::object();
         auto request = post(routeOf(link, QStringLiteral("user-tickets")), std::move(options));
-        const Json answer = co_await std::move(request);
+        Json answer = co_await std::move(request);
+        // The answer's own list (or map), its objects moved out rather than copied:
+        // a long list is thousands of them.
         Json items = Json::array();
-        for (const Json *o : objList(field(answer, "items")))
-            items.push_back(*o);
+        if (answer.is_object()) {
+            if (auto it = answer.find("items"); it != answer.end() && (it->is_array() || it->is_object())) {
+                for (Json &o : *it) {
+                    if (o.is_object())
+                        items.push_back(std::move(o));
+                }
+            }
+        }
         co_return items;
     };
     query_ = new QueryBuilder(std::move(description), this, session);
@@ -145,8 +153,58 @@ void TicketsState::read()
         query_->state() == QueryBuilder::AsyncData ? tickets::listRows(query_->value()) : QVariantList();
     if (rows == rows_)
         return;
-    rows_ = std::move(rows);
+    // The rows both lists begin and end with stay; between them, the rows
+    // both have change in place and the rest are removed or inserted.
+    const qsizetype before = rows_.size();
+    const qsizetype after = rows.size();
+    qsizetype head = 0;
+    while (head < before && head < after && rows_[head] == rows[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before - head && tail < after - head && rows_[before - 1 - tail] == rows[after - 1 - tail])
+        ++tail;
+    const qsizetype gone = before - head - tail;
+    const qsizetype come = after - head - tail;
+    const qsizetype changed = std::min(gone, come);
+    for (qsizetype i = head; i < head + changed; ++i)
+        rows_[i] = rows[i];
+    if (changed > 0)
+        emit dataChanged(index(int(head)), index(int(head + changed - 1)));
+    if (gone > changed) {
+        beginRemoveRows({}, int(head + changed), int(head + gone - 1));
+        rows_.remove(head + changed, gone - changed);
+        endRemoveRows();
+    }
+    if (come > changed) {
+        beginInsertRows({}, int(head + changed), int(head + come - 1));
+        rows_ = std::move(rows);
+        endInsertRows();
+    }
     emit rowsChanged();
+}
+
+int TicketsState::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant TicketsState::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QVariantMap row = rows_[index.row()].toMap();
+    switch (role) {
+    case TicketIdRole: return row.value(QStringLiteral("id"));
+    case TitleRole: return row.value(QStringLiteral("title"));
+    case CreatedAtRole: return row.value(QStringLiteral("createdAt"));
+    case StatusRole: return row.value(QStringLiteral("status"));
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> TicketsState::roleNames() const
+{
+    return {{TicketIdRole, "ticketId"}, {TitleRole, "title"}, {CreatedAtRole, "createdAt"}, {StatusRole, "status"}};
 }
 
 void TicketsState::newTicket()

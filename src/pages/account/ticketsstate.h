@@ -4,6 +4,7 @@
 #include "core/boot/seams.h"
 #include "core/query/querybuilder.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -55,16 +56,25 @@ TicketView readTicket(const Json &answer);
 
 } // namespace tickets
 
-// The ticket list page: the query of "user-tickets" and the new ticket.
-class TicketsState : public QObject
+// The ticket list page: the query of "user-tickets" and the new ticket. It
+// is the list's model too, one row a ticket (its id, title, createdAt and
+// status), and follows a new answer by rows: the tickets that stay keep
+// their views.
+class TicketsState : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(velmora::QueryBuilder *query READ query CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
 
 public:
+    enum Role {
+        TicketIdRole = Qt::UserRole + 1,
+        TitleRole,
+        CreatedAtRole,
+        StatusRole,
+    };
+
     explicit TicketsState(QObject *parent = nullptr);
     TicketsState(SessionLink *session, QObject *parent = nullptr);
 
@@ -72,6 +82,10 @@ public:
     // The rows of the last answer, read once when it arrives.
     QVariantList rows() const { return rows_; }
     int count() const { return int(rows_.size()); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
     // Opens the new-ticket dialog; afterwards the list is dropped from the
     // cache and, when a ticket id came back, its page opens.

@@ -50,11 +50,15 @@ Item {
         function test_tooltipOnAnInertBox() {
             const box = createTemporaryObject(tipped, scene, { x: 100, y: 100 })
             compare(box.opacity, 0.35)
+            compare(box.toolTip, null)
             mouseMove(box, 30, 15)
+            tryVerify(() => box.toolTip !== null && box.toolTip.visible, 20000)
             const tip = box.toolTip
-            tryCompare(tip, "visible", true)
             compare(tip.text, "بستن")
             compare(tip.delay, 500)
+            // Made while hovered only: it goes with the pointer.
+            mouseMove(scene, 390, 290)
+            tryCompare(box, "toolTip", null, 20000)
         }
 
         function test_switchAtTheMidpoint() {
