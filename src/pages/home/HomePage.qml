@@ -103,6 +103,10 @@ Rectangle {
                     reuseItems: true
                     cacheBuffer: 600
                     model: homeState.blocks
+                    // The height each kind's view had when one was last made
+                    // (kind -> height), which a block holds while its view is
+                    // being made.
+                    readonly property var madeHeights: ({})
 
                     delegate: HomeBlockView {
                         id: block
@@ -123,6 +127,7 @@ Rectangle {
                         width: blocks.width
                         blockKind: block.kind
                         page: homeState
+                        madeHeights: blocks.madeHeights
                         blockState: homeState.blockState(block.index)
                         properties: ({
                             title: block.title,
@@ -145,19 +150,16 @@ Rectangle {
         }
     }
 
-    Component {
-        id: announcementDialog
-        AnnouncementDialog {}
-    }
-
-    // After the first frame, once for this page, while it is shown.
+    // After the first frame, once for this page, while it is shown. The
+    // dialog's files are read only when it is due.
     Timer {
         interval: 0
         running: true
         onTriggered: {
             if (!page.visible || !homeState.takeAnnouncement())
                 return
-            Dialogs.showAppDialog(page, announcementDialog, {
+            const dialog = Qt.createComponent(Qt.resolvedUrl("AnnouncementDialog.qml"))
+            Dialogs.showAppDialog(page, dialog, {
                 announcement: homeState.announcement,
                 page: homeState
             }, true).then(function () { homeState.announcementClosed() })
