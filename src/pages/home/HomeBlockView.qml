@@ -3,7 +3,7 @@ import Velmora.Pages.Home
 
 // One block of the home page: the view of its kind, made from its file over
 // the next frames (until then the block holds the height its kind had when
-// last made, or a likely one). The page's list reuses it for another block
+// the page last made one, or a likely one). The page's list reuses it for another block
 // as the page scrolls (`show()` again): a view of the same kind takes the
 // other block's properties, one of another kind is made anew. What a view
 // shows that must outlast it (a shelf's posts, the search panel's choices)
@@ -18,9 +18,6 @@ Item {
     property var properties: ({})
     // The state the page keeps for the block (HomePageState.blockState).
     property QtObject blockState: null
-    // The height each kind's view had when one was last made, shared by the
-    // page's blocks (kind -> height).
-    property var madeHeights: ({})
     readonly property Item item: loader.item as Item
 
     function fileOf(kind) {
@@ -57,8 +54,7 @@ Item {
     function heightWhileMade(kind) {
         if (kind === "banner" && view.properties.image === "")
             return 0
-        const made = view.madeHeights[kind]
-        return made !== undefined ? made : 380
+        return view.page ? view.page.madeHeight(kind, 380) : 380
     }
     // Shows the block the properties describe now.
     function show() {
@@ -93,8 +89,8 @@ Item {
         onLoaded: {
             const shown = loader.item as Item
             shown.width = Qt.binding(() => view.width)
-            if (shown.implicitHeight > 0)
-                view.madeHeights[loader.shownKind] = shown.implicitHeight
+            if (view.page)
+                view.page.noteMadeHeight(loader.shownKind, shown.implicitHeight)
         }
     }
 }

@@ -103,10 +103,6 @@ Rectangle {
                     reuseItems: true
                     cacheBuffer: 600
                     model: homeState.blocks
-                    // The height each kind's view had when one was last made
-                    // (kind -> height), which a block holds while its view is
-                    // being made.
-                    readonly property var madeHeights: ({})
 
                     delegate: HomeBlockView {
                         id: block
@@ -127,7 +123,6 @@ Rectangle {
                         width: blocks.width
                         blockKind: block.kind
                         page: homeState
-                        madeHeights: blocks.madeHeights
                         blockState: homeState.blockState(block.index)
                         properties: ({
                             title: block.title,
