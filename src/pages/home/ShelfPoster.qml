@@ -25,18 +25,22 @@ Loader {
     width: 164
     height: 306
     asynchronous: true
-    sourceComponent: PosterCard {
-        postId: cell.postId
-        postTitle: cell.postTitle
-        movieName: cell.movieName
-        shortTitle: cell.shortTitle
-        thumbnail: cell.thumbnail
-        imdbScore: cell.imdbScore
-        hasScore: cell.hasScore
-        year: cell.year
-        genre: cell.genre
-        update: cell.update
-        dubbed: cell.dubbed
-        subtitle: cell.subtitle
+    sourceComponent: PosterCard {}
+    // The card follows the cell (bound here: a component bound to this file
+    // cannot be made by a Loader).
+    onLoaded: {
+        const card = cell.item as PosterCard
+        card.postId = Qt.binding(() => cell.postId)
+        card.postTitle = Qt.binding(() => cell.postTitle)
+        card.movieName = Qt.binding(() => cell.movieName)
+        card.shortTitle = Qt.binding(() => cell.shortTitle)
+        card.thumbnail = Qt.binding(() => cell.thumbnail)
+        card.imdbScore = Qt.binding(() => cell.imdbScore)
+        card.hasScore = Qt.binding(() => cell.hasScore)
+        card.year = Qt.binding(() => cell.year)
+        card.genre = Qt.binding(() => cell.genre)
+        card.update = Qt.binding(() => cell.update)
+        card.dubbed = Qt.binding(() => cell.dubbed)
+        card.subtitle = Qt.binding(() => cell.subtitle)
     }
 }
