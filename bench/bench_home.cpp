@@ -5,7 +5,10 @@
 // until the shelves in view have their posts and are drawn, and the resident
 // memory then; and the growth of memory from 1,000 to 10,000 blocks against
 // the page with 10. The shelves' answers come from the fake service on a
-// thread of its own.
+// thread of its own. The page opens in a window that has drawn a stand-in
+// for the client's shell first (its modules loaded, text drawn), as the
+// client's first page does; what is made over frames counts until nothing
+// is left to make.
 //
 //   bench_home [--quick]
 //
@@ -27,6 +30,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -88,6 +92,40 @@ Item {
 }
 )";
 
+// What the client's shell holds before its first page: the modules a page
+// shares with it and text in the interface's font.
+const char *shellScene = R"(
+import QtQuick
+import QtQuick.Templates as T
+import Velmora.Ui
+
+Item {
+    width: 1280
+    height: 800
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.background
+    }
+    Text {
+        text: "خانه فیلم‌ها سریال‌ها"
+        textFormat: Text.PlainText
+        font.pixelSize: 14
+        font.bold: true
+        color: Theme.colors.text
+    }
+    Text {
+        y: 30
+        text: "جستجو"
+        textFormat: Text.PlainText
+        font.pixelSize: 13
+        color: Theme.colors.textMuted
+    }
+}
+)";
+
 int child(const QStringList &args)
 {
     const int items = argValue(args, "--items", "10").toInt();
@@ -127,6 +165,25 @@ int child(const QStringList &args)
     view.resize(1280, 800);
     view.show();
     pause(300);
+    // The client opens its first page in a window whose shell is drawn: the
+    // Qt Quick modules and the interface's kit are loaded and text in the
+    // interface's font has been drawn. So is it here, before the measure.
+    {
+        QQmlComponent shell(view.engine());
+        shell.setData(shellScene, QUrl(QStringLiteral("shell.qml")));
+        std::unique_ptr<QObject> drawn(shell.create());
+        auto *shellItem = qobject_cast<QQuickItem *>(drawn.get());
+        if (!shellItem) {
+            std::fprintf(stderr, "%s\n", qPrintable(shell.errorString()));
+            return 2;
+        }
+        shellItem->setParentItem(view.contentItem());
+        int shellFrames = 0;
+        const auto counting = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++shellFrames; });
+        waitUntil([&] { return shellFrames >= 2 || (view.update(), false); }, 60000);
+        QObject::disconnect(counting);
+    }
+    pause(300);
 
     BlockProbe probe;
     probe.start();
@@ -143,9 +200,17 @@ int child(const QStringList &args)
     // The settings' answer.
     page->setSettings(settings);
 
+    // Settled once every shelf made has its answer and nothing is still
+    // being made over frames (the window's incubation controller, which
+    // the client's window installs too, makes the views made that way).
+    QQmlIncubationController *incubation = view.engine()->incubationController();
+    if (!incubation) {
+        std::fprintf(stderr, "the view installed no incubation controller\n");
+        return 2;
+    }
     auto settled = [&] {
         const auto shelves = root->findChildren<PostsShelfState *>();
-        if (shelves.isEmpty())
+        if (shelves.isEmpty() || incubation->incubatingObjectCount() > 0)
             return false;
         for (const PostsShelfState *s : shelves)
             if (s->mode() == PostsShelfState::Loading)
@@ -153,6 +218,13 @@ int child(const QStringList &args)
         return true;
     };
     if (!waitUntil(settled, 600000))
+        return 2;
+    // Views made over frames make more (a shelf's cells make their cards):
+    // settled once five frames in a row found nothing being made.
+    int quietFrames = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view,
+                     [&] { quietFrames = incubation->incubatingObjectCount() > 0 ? 0 : quietFrames + 1; });
+    if (!waitUntil([&] { return quietFrames >= 5 || (view.update(), false); }, 600000))
         return 2;
     finishSample(view, probe, items);
     root.reset();

@@ -34,13 +34,25 @@ Item {
             }
         }
 
-        BoxShadow {
-            objectName: "posterShadow"
+        // Made while hovered and while it fades out, so that a row or grid
+        // of frames carries no shadows.
+        Loader {
+            id: shadowLoader
+            // The shadow is still fading out.
+            property bool fading: false
             anchors.fill: parent
-            radius: 8
-            opacity: frame.hovered ? 1 : 0
-            visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 180 } }
+            active: frame.hovered || fading
+            sourceComponent: BoxShadow {
+                objectName: "posterShadow"
+                radius: 8
+                opacity: 0
+                Behavior on opacity { NumberAnimation { duration: 180 } }
+            }
+            onLoaded: {
+                const shadow = item as BoxShadow
+                shadow.opacity = Qt.binding(() => frame.hovered ? 1 : 0)
+                shadow.opacityChanged.connect(() => shadowLoader.fading = shadow.opacity > 0)
+            }
         }
 
         Rectangle {

@@ -1,10 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 
 // A hero background: the poster decoded 48 px wide, enlarged, blurred and
-// darkened. The blur runs at a quarter of the size and is scaled up, which
-// looks the same for a picture this soft and costs a sixteenth.
+// darkened. The picture item blurs it once, at a small working size, when
+// it is shown.
 Item {
     id: background
 
@@ -12,28 +11,12 @@ Item {
 
     clip: true
 
-    Item {
-        id: small
-        width: background.width / 4
-        height: background.height / 4
-        scale: 4
-        transformOrigin: Item.TopLeft
+    NetPicture {
+        anchors.fill: parent
         visible: background.url !== ""
-
-        NetPicture {
-            id: picture
-            anchors.fill: parent
-            url: background.url
-            decodeWidth: 48
-            visible: false
-        }
-        GaussianBlur {
-            anchors.fill: parent
-            source: picture
-            deviation: 18 / 4
-            radius: 10
-            samples: 21
-        }
+        url: background.url
+        decodeWidth: 48
+        blur: 18
     }
     Rectangle {
         anchors.fill: parent

@@ -145,19 +145,16 @@ Rectangle {
         }
     }
 
-    Component {
-        id: announcementDialog
-        AnnouncementDialog {}
-    }
-
-    // After the first frame, once for this page, while it is shown.
+    // After the first frame, once for this page, while it is shown. The
+    // dialog's files are read only when it is due.
     Timer {
         interval: 0
         running: true
         onTriggered: {
             if (!page.visible || !homeState.takeAnnouncement())
                 return
-            Dialogs.showAppDialog(page, announcementDialog, {
+            const dialog = Qt.createComponent(Qt.resolvedUrl("AnnouncementDialog.qml"))
+            Dialogs.showAppDialog(page, dialog, {
                 announcement: homeState.announcement,
                 page: homeState
             }, true).then(function () { homeState.announcementClosed() })

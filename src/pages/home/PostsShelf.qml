@@ -43,40 +43,6 @@ Item {
 
     Component {
         id: posterDelegate
-        Item {
-            id: item
-
-            required property real postId
-            required property string postTitle
-            required property string movieName
-            required property string shortTitle
-            required property string thumbnail
-            required property string imdbScore
-            required property bool hasScore
-            required property string year
-            required property string genre
-            required property string update
-            required property bool dubbed
-            required property bool subtitle
-
-            width: 164
-            height: 306
-
-            PosterCard {
-                anchors.fill: parent
-                postId: item.postId
-                postTitle: item.postTitle
-                movieName: item.movieName
-                shortTitle: item.shortTitle
-                thumbnail: item.thumbnail
-                imdbScore: item.imdbScore
-                hasScore: item.hasScore
-                year: item.year
-                genre: item.genre
-                update: item.update
-                dubbed: item.dubbed
-                subtitle: item.subtitle
-            }
-        }
+        ShelfPoster {}
     }
 }

@@ -192,6 +192,18 @@ void HomePageState::setSettings(const AppSettings &settings)
     blocks_.setBlocks(settings_.homeBlocks);
 }
 
+double HomePageState::madeHeight(const QString &kind, double fallback) const
+{
+    const auto it = madeHeights_.find(kind);
+    return it != madeHeights_.end() ? it->second : fallback;
+}
+
+void HomePageState::noteMadeHeight(const QString &kind, double height)
+{
+    if (height > 0)
+        madeHeights_[kind] = height;
+}
+
 QObject *HomePageState::blockState(int row)
 {
     const auto &entries = blocks_.entries();

@@ -137,6 +137,12 @@ public:
     Q_INVOKABLE QObject *blockState(int row);
     int keptStates() const { return int(kept_.size()); }
 
+    // The height a block's view of `kind` holds while it is being made: the
+    // height the last one made had, or `fallback` before any was made. A
+    // view made notes its height (a view that shows nothing, none).
+    Q_INVOKABLE double madeHeight(const QString &kind, double fallback) const;
+    Q_INVOKABLE void noteMadeHeight(const QString &kind, double height);
+
 private:
     Storage *store() const;
 
@@ -144,6 +150,7 @@ private:
     HomeBlocksModel blocks_;
     // By the row's key (the block's index); dropped with the blocks.
     std::map<QString, QObject *> kept_;
+    std::map<QString, double> madeHeights_;
     QPointer<Storage> store_;
     bool announcementTaken_ = false;
 };

@@ -40,7 +40,11 @@ Item {
             Theme.apply(data.dark)
             PageSupport.signIn()
             const hero = createTemporaryObject(heroComponent, scene)
-            tryVerify(() => findChild(hero, "heroBand").visible, 20000)
+            // The band is made over frames once the page is there.
+            tryVerify(() => {
+                const band = findChild(hero, "heroBand")
+                return band !== null && band.visible
+            }, 20000)
             const title = findChild(hero, "heroTitle")
             tryCompare(title, "text", "فیلم روشن", 20000)
             tryVerify(() => {
