@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Layouts
 import Velmora.Ui
 import Velmora.Pages.Title
 
@@ -64,16 +65,10 @@ Item {
                 color: Theme.colors.raised
                 clip: true
 
-                // Made only when the comment has a picture.
-                Repeater {
-                    model: (commentItem.shown?.gravatar ?? "") !== "" ? 1 : 0
-
-                    NetPicture {
-                        width: 36
-                        height: 36
-                        url: commentItem.shown?.gravatar ?? ""
-                        radius: 18
-                    }
+                NetPicture {
+                    anchors.fill: parent
+                    url: commentItem.shown?.gravatar ?? ""
+                    radius: 18
                 }
             }
 
@@ -82,54 +77,52 @@ Item {
                 width: row.width - 36 - row.spacing
                 spacing: 6
 
-                Row {
+                RowLayout {
                     width: body.width
                     spacing: 8
 
                     Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        // Half of what the item is given, not of the row:
-                        // the row's size follows this text's.
-                        width: Math.min(implicitWidth, commentItem.width * 0.5)
                         text: commentItem.shown?.author ?? ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        // Half of what the item is given, not of the
+                        // row laid out around it: the row's size follows
+                        // this text's, so a share of the row would chase
+                        // its own width.
+                        Layout.maximumWidth: commentItem.width * 0.5
                         font.pixelSize: 13
                         font.bold: true
                         font.family: Theme.textFamily
                         color: Theme.colors.text
                     }
-                    // Made only for the staff's comments.
-                    Repeater {
-                        model: (commentItem.shown?.staff ?? false) ? 1 : 0
+                    Rectangle {
+                        objectName: "staffBadge"
+                        visible: commentItem.shown?.staff ?? false
+                        implicitWidth: staffText.implicitWidth + 14
+                        implicitHeight: 20
+                        radius: 10
+                        color: Theme.brandFill
 
-                        Rectangle {
-                            objectName: "staffBadge"
-                            anchors.verticalCenter: parent?.verticalCenter
-                            implicitWidth: staffText.implicitWidth + 14
-                            implicitHeight: 20
-                            radius: 10
-                            color: Theme.brandFill
-
-                            Text {
-                                id: staffText
-                                anchors.centerIn: parent
-                                text: Rtl.text("پشتیبانی")
-                                textFormat: Text.PlainText
-                                font.pixelSize: 11
-                                font.family: Theme.textFamily
-                                color: "white"
-                            }
+                        Text {
+                            id: staffText
+                            anchors.centerIn: parent
+                            text: Rtl.text("پشتیبانی")
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.family: Theme.textFamily
+                            color: "white"
                         }
                     }
                     Text {
-                        anchors.verticalCenter: parent.verticalCenter
                         visible: (commentItem.shown?.timeText ?? "") !== ""
                         text: Rtl.text(commentItem.shown?.timeText ?? "")
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.family: Theme.textFamily
                         color: Theme.colors.textDim
+                    }
+                    Item {
+                        Layout.fillWidth: true
                     }
                 }
 
@@ -203,18 +196,14 @@ Item {
                         label: "پاسخ"
                         onTapped: commentItem.shown.toggleReplying()
                     }
-                    // Made only for a comment the user may delete.
-                    Repeater {
-                        model: (commentItem.shown?.canDelete ?? false) ? 1 : 0
-
-                        VoteButton {
-                            objectName: "deleteButton"
-                            icon: Icons.Trash
-                            label: "حذف"
-                            danger: true
-                            enabledAction: !(commentItem.shown?.removing ?? true)
-                            onTapped: commentItem.shown.remove()
-                        }
+                    VoteButton {
+                        objectName: "deleteButton"
+                        visible: (commentItem.shown?.canDelete ?? false)
+                        icon: Icons.Trash
+                        label: "حذف"
+                        danger: true
+                        enabledAction: !(commentItem.shown?.removing ?? true)
+                        onTapped: commentItem.shown.remove()
                     }
                 }
 

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Layouts
 import Velmora.Ui
 import Velmora.Pages.Title
 
@@ -17,7 +18,7 @@ Item {
     // without one the list makes a view for every comment.
     property Flickable scrollView: null
 
-    implicitHeight: body.height
+    implicitHeight: column.implicitHeight
 
     Component.onCompleted: {
         for (let p = parent; p; p = p.parent) {
@@ -28,25 +29,153 @@ Item {
         }
     }
 
-    // The section's views are made over the frames after the section (a
-    // few parts a frame, their types read off the UI thread), so that
-    // opening the page does not hold the window; the comments are asked for
-    // meanwhile.
-    Loader {
-        id: body
+    ColumnLayout {
+        id: column
         // At the start edge (mirrored to the right).
         anchors.left: parent.left
         width: Math.min(parent.width, 860)
-        asynchronous: true
-        Component.onCompleted: body.setSource(Qt.resolvedUrl("CommentsBody.qml"), {
-            comments: comments,
-            postId: section.postId,
-            scrollView: section.scrollView
-        })
-        onLoaded: {
-            const made = body.item as CommentsBody
-            made.postId = Qt.binding(() => section.postId)
-            made.scrollView = Qt.binding(() => section.scrollView)
+        spacing: 14
+
+        CommentForm {
+            Layout.fillWidth: true
+            postId: section.postId
+            onPosted: comments.reload()
+        }
+
+        Spinner {
+            objectName: "commentsSpinner"
+            visible: comments.list.initialLoading
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+        }
+
+        Text {
+            objectName: "commentsError"
+            visible: comments.list.hasError && comments.list.count === 0 && !comments.list.loading
+            Layout.fillWidth: true
+            text: Rtl.text("خطا در دریافت نظرات")
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 13
+            font.family: Theme.textFamily
+            color: Theme.colors.textMuted
+        }
+
+        Text {
+            objectName: "commentsEmpty"
+            visible: !comments.list.loading && !comments.list.hasError && comments.list.count === 0
+            Layout.fillWidth: true
+            text: Rtl.text("هنوز نظری ثبت نشده است.")
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 13
+            font.family: Theme.textFamily
+            color: Theme.colors.textMuted
+        }
+
+        // The list takes the height of all its comments in the page, but
+        // only those in the page's visible part (and a little around it)
+        // have views: a list view no taller than that part, moved along with
+        // the page's scroll, its views reused.
+        Item {
+            id: listArea
+            objectName: "commentsList"
+            visible: comments.list.count > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: list.contentHeight
+
+            // Where the list's top lies in the page's content; read again
+            // whenever the page scrolls or changes height.
+            readonly property real topInPage: {
+                const page = section.scrollView
+                if (!page)
+                    return 0
+                page.contentY
+                page.contentHeight
+                page.width
+                column.y
+                return listArea.mapToItem(page.contentItem, 0, 0).y
+            }
+            // How far the page's visible part reaches into the list. A
+            // comment lies in the page at its place in the list whatever the
+            // offset, which only chooses the comments that get views; it
+            // does not follow the list's height, which changes as views are
+            // made.
+            readonly property real offset: section.scrollView
+                                           ? Math.max(0, section.scrollView.contentY - listArea.topInPage) : 0
+            onOffsetChanged: list.place()
+
+            ListView {
+                id: list
+                y: listArea.offset
+                width: listArea.width
+                // The view keeps its delegates when the page's direction
+                // changes (a list view makes them all again then, at
+                // estimated places); they take the direction from the
+                // section instead.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: false
+                // At least a pixel, so that a first view is made and the
+                // comments' height becomes known; without a scrolling page
+                // as tall as every comment.
+                height: Math.max(list.count > 0 ? 1 : 0,
+                                 section.scrollView ? Math.min(list.contentHeight, section.scrollView.height)
+                                                    : list.contentHeight)
+                // Placed from handlers: making views moves the origin while the
+                // position is being set, which a binding would take for a loop.
+                property bool placing: false
+                function place() {
+                    if (list.placing)
+                        return
+                    list.placing = true
+                    for (let i = 0; i < 4 && list.contentY !== list.originY + listArea.offset; ++i)
+                        list.contentY = list.originY + listArea.offset
+                    list.placing = false
+                }
+                onOriginYChanged: list.place()
+                Component.onCompleted: list.place()
+                interactive: false
+                // No views made ahead past the visible part: those come in
+                // asynchronously, a few frames later, and each one that comes
+                // in changes the estimate of the comments not yet seen, so
+                // the list's height, and what lies under it, would move while
+                // the page stands still.
+                cacheBuffer: 0
+                reuseItems: true
+                spacing: 14
+                // Room past the last comment as tall as the page's visible
+                // part: at the very end of the page the view shows past its
+                // last comment, and without the room it would pull itself
+                // back, so that its last comments stood lower than their
+                // place in the page.
+                bottomMargin: section.scrollView ? section.scrollView.height : 0
+                model: comments.list
+
+                delegate: CommentItem {
+                    id: row
+                    required property int index
+
+                    objectName: "comment"
+                    width: list.width
+                    LayoutMirroring.enabled: listArea.LayoutMirroring.enabled
+                    LayoutMirroring.childrenInherit: true
+                    commentState: comments.stateAt(row.index)
+                    postId: section.postId
+                    // A reused view may come back at the row it had, with
+                    // another comment there after a reload.
+                    ListView.onReused: row.commentState = Qt.binding(() => comments.stateAt(row.index))
+                }
+            }
+        }
+
+        Btn {
+            objectName: "commentsMore"
+            visible: comments.list.hasMore && comments.list.count > 0
+            Layout.alignment: Qt.AlignLeading
+            kind: BtnKind.Ghost
+            label: comments.moreLabel
+            action: comments.list.loading ? null : function () { comments.more() }
         }
     }
 

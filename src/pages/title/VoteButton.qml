@@ -67,16 +67,8 @@ Item {
     FocusRing {
         controlRadius: 6
     }
-    // The tooltip is made while the pointer is over the button: a list of
-    // comments has a few of these buttons in every row.
-    Loader {
-        id: tip
-        active: button.tooltip !== "" && hover.hovered
-        sourceComponent: AppToolTip {
-            parent: button
-            text: button.tooltip
-        }
-        // Shown once made, so that its delay runs from here.
-        onLoaded: tip.item.visible = true
+    AppToolTip {
+        visible: button.tooltip !== "" && hover.hovered
+        text: button.tooltip
     }
 }

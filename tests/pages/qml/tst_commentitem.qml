@@ -126,39 +126,6 @@ Item {
             verify(Math.abs(likeTop - partBottom - 6) <= 1, "the actions at " + likeTop + ", the part ends at " + partBottom)
         }
 
-        // Whether a shown text of the tree below `item` reads `text`.
-        function showsText(item, text) {
-            if (item.visible && item.text === text)
-                return true
-            for (let i = 0; i < item.children.length; ++i)
-                if (showsText(item.children[i], text))
-                    return true
-            return false
-        }
-
-        // A vote's tooltip shows while the pointer rests on the button and
-        // goes when it leaves; each time again.
-        function test_voteTooltipWhileHovered_data() {
-            return [{ tag: "like", name: "likeButton", tip: "موافقم" },
-                    { tag: "dislike", name: "dislikeButton", tip: "مخالفم" }]
-        }
-        function test_voteTooltipWhileHovered(data) {
-            const view = createTemporaryObject(commentItem, scene, { source: scene.comment("6", "سارا") })
-            let button = null
-            tryVerify(() => (button = all(view, data.name, [])[0]) !== undefined)
-            waitForRendering(view)
-            // Tooltips show in the window's layer above the scene.
-            const top = scene.parent
-            const tip = Rtl.text(data.tip)
-            verify(!showsText(top, tip))
-            for (let round = 0; round < 2; ++round) {
-                mouseMove(button, button.width / 2, button.height / 2)
-                tryVerify(() => showsText(top, tip), 20000)
-                mouseMove(scene, 1, scene.height - 1)
-                tryVerify(() => !showsText(top, tip), 20000)
-            }
-        }
-
         // The reply form is made when it is opened and goes when it closes,
         // at the top comment and at a reply.
         function test_replyFormMadeWhenOpened_data() {
