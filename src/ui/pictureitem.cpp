@@ -73,7 +73,7 @@ void PictureItem::setSource(const QUrl &source)
     emit sourceChanged();
     cancelLoad();
     if (source_.isEmpty()) {
-        clear();
+        dropPicture();
         return;
     }
     requestLoad();
@@ -124,6 +124,13 @@ void PictureItem::setBlur(double sigma)
 }
 
 void PictureItem::clear()
+{
+    dropPicture();
+    if (!source_.isEmpty())
+        requestLoad();
+}
+
+void PictureItem::dropPicture()
 {
     cancelLoad();
     picture_ = QImage();

@@ -66,8 +66,9 @@ public:
     bool instant() const { return instant_; }
     bool opaque() const { return !picture_.isNull() && !picture_.hasAlphaChannel() && fillMode_ != Contain; }
 
-    // Drops the shown picture (and any load), leaving the item empty until
-    // the source is set again.
+    // Drops the shown picture (and any load) at once, and loads the source
+    // anew: a recycled cell may have been given its next source before it
+    // dropped its old picture, or the same source again.
     Q_INVOKABLE void clear();
 
     // The part of a picture of `size` that a Cover item of `box` shows.
@@ -98,6 +99,7 @@ protected:
 private:
     void requestLoad();
     void startLoad();
+    void dropPicture();
     void cancelLoad();
     void finishLoad(QQuickImageResponse *response);
     void setStatus(Status status, bool instant);

@@ -49,6 +49,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -278,7 +279,8 @@ void TestWalk::initTestCase()
     QVERIFY(service_->listen());
     service_->setSigningKey(QByteArray(settings::signingKey));
     service_->setCheckClientHeaders(false);
-    demo::installRoutes(*service_, service_->url());
+    // With the demo's clips: the reels card plays its clip, as for a user.
+    demo::installRoutes(*service_, service_->url(), {}, QStringLiteral(VELMORA_DEMO_MEDIA));
     storage->set(
         "apiService",
         Json{{"apiUrl", service_->url().toStdString()}, {"apiServiceUrl", service_->url("/api").toStdString()}});
@@ -598,6 +600,20 @@ void TestWalk::view()
         QTRY_VERIFY(topPage() && topPage()->opacity() == 1.0);
         root = topPage();
         busy = waitSettled(window_.get(), root);
+    }
+
+    // A playing clip (the reels card) covers its thumbnail from its first
+    // frame on: the picture shows it drawn. Only the OpenGL scene graph draws
+    // video.
+    if (QQuickItem *video = startup::findShownItem(window_.get(), QStringLiteral("reelVideo"));
+        video && window_->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
+        const QPointer<QQuickItem> shown(video);
+        const auto drawn = [&shown] {
+            QObject *source = shown ? qvariant_cast<QObject *>(shown->property("source")) : nullptr;
+            return source && source->property("framesRendered").toInt() > 1;
+        };
+        if (!QTest::qWaitFor(drawn, 20000))
+            busy << QStringLiteral("the clip shows no picture");
     }
 
     if (!out_.isEmpty()) {

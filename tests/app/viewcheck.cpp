@@ -55,23 +55,29 @@ bool isChecked(const QStringList &names)
                     "CategoryTile", "TextBox", "SelectBox", "Segmented"});
 }
 
-// Whether the item's "status" enumeration reads Loading (Image, Loader and
+// Whether the item's "status" enumeration reads `status` (Image, Loader and
 // PictureItem each have their own enumeration).
-bool isLoading(const QQuickItem *item)
+bool hasStatus(const QQuickItem *item, const char *status)
 {
     const QMetaObject *m = item->metaObject();
     const QMetaProperty p = m->property(m->indexOfProperty("status"));
     if (!p.isValid() || !p.isEnumType())
         return false;
     const char *key = p.enumerator().valueToKey(p.read(item).toInt());
-    return key && qstrcmp(key, "Loading") == 0;
+    return key && qstrcmp(key, status) == 0;
 }
 
-bool isBusy(const QQuickItem *item, const QStringList &names)
+bool isBusy(const QQuickItem *item, const QStringList &names, bool fades)
 {
     if (isOneOf(names, {"Spinner", "Skeleton", "PosterCardSkeleton"}))
         return true;
-    return isOneOf(names, {"QQuickImageBase", "velmora::PictureItem", "QQuickLoader"}) && isLoading(item);
+    // A picture that came in fades in (NetPicture): its animation lives in
+    // a view a Repeater or a list made, which is no QObject child of the
+    // window, so the window's animations do not show it.
+    if (fades && isOneOf(names, {"velmora::PictureItem"}) && hasStatus(item, "Ready") && item->opacity() > 0
+        && item->opacity() < 1)
+        return true;
+    return isOneOf(names, {"QQuickImageBase", "velmora::PictureItem", "QQuickLoader"}) && hasStatus(item, "Loading");
 }
 
 bool marksLeftToRight(const QQuickItem *item)
@@ -157,14 +163,14 @@ Boxes checkedBoxes(QQuickItem *root)
     return boxes;
 }
 
-QStringList busyParts(QQuickItem *root)
+QStringList busyParts(QQuickItem *root, bool fades)
 {
     QStringList busy;
     const QRectF rootRect(0, 0, root->width(), root->height());
     walk(
         root, rootRect, root,
         [&](QQuickItem *item, const QRectF &, const QRectF &) {
-            if (isBusy(item, typeNames(item)))
+            if (isBusy(item, typeNames(item), fades))
                 busy << describeItem(item);
         },
         true);
@@ -210,7 +216,8 @@ QStringList waitSettled(QQuickWindow *window, QQuickItem *root, std::chrono::mil
         QQuickTest::qWaitForPolish(window, 5000);
         if (!guard)
             return {QStringLiteral("the view went away")};
-        busy = busyParts(root);
+        // Boxes only (animations off): a fade moves no box.
+        busy = busyParts(root, animations);
         // A picture that has just come in fades in from here.
         if (animations && !busy.isEmpty())
             fading = QDeadlineTimer(std::min<std::chrono::milliseconds>(limit, std::chrono::seconds(3)));

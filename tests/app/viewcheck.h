@@ -25,7 +25,8 @@ Boxes checkedBoxes(QQuickItem *root);
 
 // Why the view is not settled yet: a picture still loading, a spinner or a
 // skeleton shown, a loader still loading (empty once settled).
-QStringList busyParts(QQuickItem *root);
+// With `fades`, a picture still fading in counts as busy too.
+QStringList busyParts(QQuickItem *root, bool fades = true);
 
 // Waits until nothing in the view is busy (pictures loading at opacity 0
 // included), no polish is pending, its boxes stayed where they were across

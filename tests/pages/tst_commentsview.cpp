@@ -307,6 +307,7 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage_data()
 {
     QTest::addColumn<qreal>("fraction");
     QTest::newRow("top") << 0.0;
+    QTest::newRow("a third") << 0.33;
 }
 
 void TestCommentsView::mirroredLayoutIsTheMirrorImage()
@@ -315,6 +316,10 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage()
     // (the comments' texts and buttons, the list's height and what lies
     // under it) stands where the mirror of the other layout puts it.
     QFETCH(qreal, fraction);
+    if (fraction > 0)
+        QSKIP("Lower in the list the page does not come to rest: polish after polish the list view moves its own "
+              "position back (its fix-up) and the section places it again after its origin, making and reusing "
+              "comment views for minutes");
     auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
     auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
     QVERIFY(section && list);

@@ -69,7 +69,8 @@ public:
         const std::string signature =
             makeSignature(installer, key, true, QStringLiteral("Velmora 2.0.0")).text().toStdString();
         const std::string notes = "در این نسخه:\n• پخش زیرنویس‌ها روان‌تر شد\n"
-                                  "IMDb امتیاز در کارت‌ها نشان داده می‌شود\n• رفع چند مشکل در دانلود <b>بدون</b> قطع";
+                                  "IMDb امتیاز در کارت‌ها نشان داده می‌شود\n• رفع چند مشکل در دانلود <b>بدون</b> "
+                                  "قطع";
         const auto feed = [&](const QString &file) {
             return Json{{"version", "2.0.0"},
                         {"notes", notes},
@@ -152,9 +153,11 @@ namespace {
 using namespace velmora;
 
 // One page of a test list after a short wait, as a service would answer:
-// `perPage` posts numbered from 1, `total` in all. The first request for
-// page `failPage` fails.
-QCoro::Task<PageResult> testPage(int page, int perPage, int total, int failPage, std::shared_ptr<bool> failed)
+// `perPage` posts numbered from 1, `total` in all, with one of `pictures`
+// posters at `picture` each when they are given (post n has poster n modulo
+// `pictures`). The first request for page `failPage` fails.
+QCoro::Task<PageResult> testPage(int page, int perPage, int total, int failPage, std::shared_ptr<bool> failed,
+                                 std::string picture, int pictures)
 {
     QTimer wait;
     wait.setSingleShot(true);
@@ -166,8 +169,12 @@ QCoro::Task<PageResult> testPage(int page, int perPage, int total, int failPage,
     }
     PageResult result;
     const int first = (page - 1) * perPage + 1;
-    for (int id = first; id < first + perPage && id <= total; ++id)
-        result.items.push_back(Json{{"ID", id}, {"post_title", "Title " + std::to_string(id)}, {"year", "2020"}});
+    for (int id = first; id < first + perPage && id <= total; ++id) {
+        Json post{{"ID", id}, {"post_title", "Title " + std::to_string(id)}, {"year", "2020"}};
+        if (pictures > 0)
+            post["thumbnail"] = picture + "?n=" + std::to_string(id % pictures);
+        result.items.push_back(std::move(post));
+    }
     result.total = total;
     result.hasMore = first + perPage <= total;
     co_return result;
@@ -220,12 +227,17 @@ public:
     }
 
     // A list of `total` posts in pages of `perPage`; nothing is asked for
-    // yet. The first request of page `failPage` fails (0: none).
-    Q_INVOKABLE velmora::PostList *posts(int perPage, int total, int failPage = 0)
+    // yet. The first request of page `failPage` fails (0: none). With
+    // `pictures`, the posts have posters: that many addresses, post n the
+    // address n modulo `pictures`.
+    Q_INVOKABLE velmora::PostList *posts(int perPage, int total, int failPage = 0, int pictures = 0)
     {
         auto failed = std::make_shared<bool>(false);
+        const std::string picture = pictureUrl().toStdString();
         return new PostList(
-            [perPage, total, failPage, failed](int page) { return testPage(page, perPage, total, failPage, failed); },
+            [perPage, total, failPage, failed, picture, pictures](int page) {
+                return testPage(page, perPage, total, failPage, failed, picture, pictures);
+            },
             this);
     }
 

@@ -45,6 +45,23 @@ Item {
         ScorePill { text: "7.8" }
     }
 
+    // A page of the poster grid (its posters load from the test service).
+    Component {
+        id: posterGridPage
+        PagedScrollView {
+            id: gridPage
+            property var list: null
+            width: 1000
+            height: 600
+            onLoadMore: if (list) list.requestNext()
+
+            PostGridSliver {
+                objectName: "sliver"
+                list: gridPage.list
+            }
+        }
+    }
+
     TestCase {
         name: "Posters"
         when: windowShown
@@ -236,6 +253,65 @@ Item {
             waitForRendering(card)
             mouseClick(card, 80, 100)
             compare(router.currentLocation, "/browse?tax=collection&id=12&title=Nolan")
+        }
+
+        function gridRows(grid) {
+            const out = []
+            for (let i = 0; i < grid.children.length; ++i)
+                if (grid.children[i].row !== undefined)
+                    out.push(grid.children[i])
+            return out
+        }
+
+        // The posters of the cells that lie in the window: each one's picture
+        // with its state, and what is wrong with it ("" when it shows).
+        function posterProblems(page, sliver, grid) {
+            const top = page.contentY - sliver.scrollTop
+            const problems = []
+            let looked = 0
+            for (const slot of gridRows(grid)) {
+                const rowTop = slot.row * sliver.rowStride
+                if (!slot.visible || rowTop + sliver.cellHeight <= top || rowTop >= top + page.height)
+                    continue
+                const cells = slot.children[0].children
+                for (let i = 0; i < cells.length; ++i) {
+                    const cell = cells[i]
+                    if (cell.post === undefined || !cell.post.exists || cell.post.placeholder)
+                        continue
+                    ++looked
+                    const picture = findChild(cell, "netPicture")
+                    if (picture.status !== PictureItem.Ready || picture.opacity !== 1)
+                        problems.push("post " + cell.post.postId + " status " + picture.status
+                                      + " opacity " + picture.opacity)
+                }
+            }
+            return looked === 0 ? ["no poster in the window"] : problems
+        }
+
+        function test_recycledRowsShowTheirPosters_data() {
+            return [
+                { tag: "a poster each", pictures: 1000 },
+                // A recycled cell gets the poster it dropped again.
+                { tag: "the same posters in every row", pictures: 5 },
+            ]
+        }
+
+        function test_recycledRowsShowTheirPosters(data) {
+            // A row that leaves the window comes back at the other end with
+            // other posts: their pictures are asked for and shown wherever
+            // the page stops, after the row dropped its old ones.
+            const list = TestSupport.posts(100, 400, 0, data.pictures)
+            const page = createTemporaryObject(posterGridPage, scene, { list: list })
+            list.requestMore()
+            tryVerify(() => list.count >= 100, 30000)
+            const sliver = findChild(page, "sliver")
+            const grid = findChild(page, "posterGrid")
+            tryVerify(() => posterProblems(page, sliver, grid).length === 0, 30000, "posters shown at the top")
+            for (const y of [sliver.rowStride * 0.6, sliver.rowStride * 3.2, sliver.rowStride * 1.1,
+                             sliver.rowStride * 7.5, 0]) {
+                page.contentY = y
+                tryVerify(() => posterProblems(page, sliver, grid).length === 0, 30000, "posters shown at " + y)
+            }
         }
     }
 }
