@@ -781,9 +781,10 @@ void TestDownloadsPage::pageMakesRowsOnScreenOnly()
     QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadTitle")).isEmpty(), 20000);
     const int made = int(page.named(QStringLiteral("downloadRow"), true).size());
     QVERIFY2(made > 0 && made < 60, qPrintable(QString::number(made)));
-    // The last rows are made once they are scrolled to.
-    list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+    // The last rows are made once they are scrolled to (again at each look:
+    // the list's estimate of its height changes as rows show their content).
     const auto lastShown = [&] {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
         for (QQuickItem *title : page.named(QStringLiteral("downloadTitle"))) {
             if (title->property("text").toString().endsWith(QStringLiteral("d399")))
                 return true;
