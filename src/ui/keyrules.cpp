@@ -286,19 +286,26 @@ bool ListTab::eventFilter(QObject *watched, QEvent *event)
 int ListTab::rowOf(QQuickItem *item, QQuickItem **row) const
 {
     const auto *content = view_->property("contentItem").value<QQuickItem *>();
+    const auto *header = view_->property("headerItem").value<QQuickItem *>();
+    const auto *footer = view_->property("footerItem").value<QQuickItem *>();
     for (QQuickItem *up = item; up && content; up = up->parentItem()) {
         if (up->parentItem() != content)
             continue;
-        // The head and the foot are children of the content too, at no index.
+        if (up == header || up == footer)
+            return noRow;
+        if (row)
+            *row = up;
+        // A view the list keeps for reuse stands at no index.
         const QPointF middle = up->position() + up->boundingRect().center();
         int index = -1;
         QMetaObject::invokeMethod(view_, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, middle.x()),
                                   Q_ARG(qreal, middle.y()));
-        if (index >= 0 && row)
-            *row = up;
-        return index;
+        QQuickItem *at = nullptr;
+        if (index >= 0)
+            QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, index));
+        return at == up ? index : unplacedRow;
     }
-    return -1;
+    return noRow;
 }
 
 QQuickItem *ListTab::stopAt(int index, bool forward)
@@ -342,9 +349,9 @@ bool ListTab::step(bool forward)
 
     QQuickItem *row = nullptr;
     const int index = rowOf(focused, &row);
-    if (index < 0) {
+    if (index == noRow) {
         // Into the rows: at the first, or at the last from after them.
-        if (rowOf(next) < 0)
+        if (rowOf(next) == noRow)
             return false;
         for (int at = forward ? 0 : count - 1; at >= 0 && at < count; at += way)
             if (QQuickItem *stop = stopAt(at, forward)) {
@@ -355,7 +362,7 @@ bool ListTab::step(bool forward)
     }
 
     // Another stop inside the same row comes first.
-    if (listTabInside(next, row))
+    if (index < 0 || listTabInside(next, row))
         return false;
     for (int at = index + way; at >= 0 && at < count; at += way)
         if (QQuickItem *stop = stopAt(at, forward)) {
@@ -365,7 +372,7 @@ bool ListTab::step(bool forward)
 
     // Past the last row (or before the first): the next stop outside the rows.
     for (int i = 0; i < listTabChainLimit && next && next != focused; ++i) {
-        if (rowOf(next) < 0) {
+        if (rowOf(next) == noRow) {
             next->forceActiveFocus(reason);
             return true;
         }

@@ -127,7 +127,11 @@ protected:
 
 private:
     void watchWindow(QQuickWindow *window);
-    // The row of the view that holds `item` and its index; -1 outside the rows.
+    // The row of the view that holds `item` and its index: noRow outside the
+    // rows (the head and the foot included), unplacedRow in a row the view
+    // keeps for reuse.
+    static constexpr int noRow = -1;
+    static constexpr int unplacedRow = -2;
     int rowOf(QQuickItem *item, QQuickItem **row = nullptr) const;
     // The first (forward) or last stop of the row at `index`, made and
     // scrolled to when the view has none; null when it has no stop.

@@ -852,6 +852,11 @@ void TestDownloadsPage::tabWalksEveryRowInView()
                 return up->parentItem()->property("downloadId").toString();
         return {};
     };
+    const auto focusName = [&] {
+        QQuickItem *focused = page.view.activeFocusItem();
+        return focused ? QString::fromLatin1(focused->metaObject()->className()) + u' ' + focused->objectName()
+                       : QStringLiteral("nothing");
+    };
     const auto inView = [&] {
         QQuickItem *focused = page.view.activeFocusItem();
         const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
@@ -868,7 +873,9 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     for (int i = 0; i < 400 && rows.size() < 40; ++i) {
         QTest::keyClick(&page.view, Qt::Key_Tab);
         const QString row = focusedRow();
-        QVERIFY2(!row.isEmpty(), qPrintable(QStringLiteral("Tab left the rows after ") + rows.join(',')));
+        QVERIFY2(!row.isEmpty(),
+                 qPrintable(QStringLiteral("Tab left the rows after ") + rows.join(',') + QStringLiteral(" for ")
+                            + focusName()));
         QVERIFY2(inView(), qPrintable(row + QStringLiteral(" lies outside the view")));
         if (row != rows.last()) {
             QVERIFY2(!rows.contains(row), qPrintable(row + QStringLiteral(" again after ") + rows.join(',')));
@@ -880,7 +887,9 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     for (int i = 0; i < 400 && back.size() < 40; ++i) {
         QTest::keyClick(&page.view, Qt::Key_Backtab, Qt::ShiftModifier);
         const QString row = focusedRow();
-        QVERIFY2(!row.isEmpty(), qPrintable(QStringLiteral("Shift+Tab left the rows after ") + back.join(',')));
+        QVERIFY2(!row.isEmpty(),
+                 qPrintable(QStringLiteral("Shift+Tab left the rows after ") + back.join(',') + QStringLiteral(" for ")
+                            + focusName()));
         QVERIFY2(inView(), qPrintable(row + QStringLiteral(" lies outside the view")));
         if (row != back.last())
             back << row;

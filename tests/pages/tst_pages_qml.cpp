@@ -190,17 +190,18 @@ public:
         return names;
     }
     Q_INVOKABLE void forgetForms() { dialogs_.forms.clear(); }
-    // A signed-in full session (Session::current()) for the views that ask
-    // for one, its routes on the same service; stopSession puts the page
-    // session back.
-    Q_INVOKABLE void startSession()
+    // A full session (Session::current()) for the views that ask for one,
+    // signed in or not, its routes on the same service; stopSession puts the
+    // page session back.
+    Q_INVOKABLE void startSession(bool signedIn = true)
     {
         BootResult boot;
         boot.settings.appName = QStringLiteral("Velmora");
-        for (const char *key : {"use-discount-code", "create-purchase", "pay-verify"})
+        for (const char *key : {"use-discount-code", "create-purchase", "pay-verify", "send-otp", "verify-otp-login"})
             boot.settings.appRouts.insert(QString::fromLatin1(key),
                                           service_.url(QStringLiteral("/r/") + QString::fromLatin1(key)));
-        boot.token = QStringLiteral("good");
+        if (signedIn)
+            boot.token = QStringLiteral("good");
         session_ = std::make_unique<Session>(std::move(boot));
     }
     Q_INVOKABLE void stopSession()

@@ -22,24 +22,6 @@ AppDialog {
     // hides the other button: when the keys worked the code row, the focus
     // goes on to the control in their place once the answer is shown.
     property bool codeByKeys: false
-    Connections {
-        target: purchase
-        function onAmountChanged() {
-            if (dialog.codeByKeys)
-                codeRefocus.restart()
-        }
-    }
-    Timer {
-        id: codeRefocus
-        interval: 0
-        onTriggered: {
-            dialog.codeByKeys = false
-            if (purchase.applied)
-                removeCodeButton.forceActiveFocus(Qt.OtherFocusReason)
-            else
-                codeBox.forceFocus()
-        }
-    }
     headerItem: Column {
         spacing: 6
         Text {
@@ -145,6 +127,25 @@ AppDialog {
             visible: purchase.signedIn && !purchase.paymentOpened
             width: parent.width
             spacing: 16
+
+            Connections {
+                target: purchase
+                function onAmountChanged() {
+                    if (dialog.codeByKeys)
+                        codeRefocus.restart()
+                }
+            }
+            Timer {
+                id: codeRefocus
+                interval: 0
+                onTriggered: {
+                    dialog.codeByKeys = false
+                    if (purchase.applied)
+                        removeCodeButton.forceActiveFocus(Qt.OtherFocusReason)
+                    else
+                        codeBox.forceFocus()
+                }
+            }
 
             RowLayout {
                 width: parent.width

@@ -294,6 +294,11 @@ Item {
             walk(card, data.fills, data.send, false)
         }
 
+        // A session in place with nobody signed in.
+        function signedOutSession() {
+            PageSupport.signIn()
+            PageSupport.signOut(true)
+        }
         function typeText(text) {
             for (const c of text)
                 keyClick(c)
@@ -305,6 +310,7 @@ Item {
         // sign-in button, and the fourth digit sends the code once. A wrong
         // code empties the boxes, which keep the focus for the next try.
         function test_smsCodeBoxes() {
+            PageSupport.startSession(false)
             const view = createTemporaryObject(routePage, scene, { location: "/auth" })
             tryCompare(view, "status", Loader.Ready)
             const page = view.item
@@ -319,7 +325,8 @@ Item {
             const sent = PageSupport.requests("send-otp")
             keyClick(Qt.Key_Return)
             const code = findChild(page, "authCode")
-            tryVerify(() => code.visible && code.focused, 20000, "the boxes take the focus")
+            tryVerify(() => code.visible, 20000, "the code step shows")
+            tryVerify(() => code.focused, 20000, "the boxes take the focus, not " + describe(scene.Window.activeFocusItem))
             compare(PageSupport.requests("send-otp"), sent + 1)
             compare(PageSupport.lastFields("send-otp").phone, "09121234567")
 
@@ -387,11 +394,15 @@ Item {
         // with it and back up with Shift+Tab.
         function test_tabKeepsTheFocusInView_data() {
             return [
-                { tag: "sign-in", location: "/auth", ready: "authField:username" },
-                { tag: "public lists", location: "/lists", ready: "" },
+                { tag: "sign-in", location: "/auth", ready: "authField:username", signedIn: false },
+                { tag: "public lists", location: "/lists", ready: "", signedIn: true },
             ]
         }
         function test_tabKeepsTheFocusInView(data) {
+            if (data.signedIn)
+                PageSupport.signIn()
+            else
+                signedOutSession()
             const view = createTemporaryObject(lowRoutePage, scene, { location: data.location })
             tryCompare(view, "status", Loader.Ready)
             if (data.ready !== "")
@@ -407,8 +418,10 @@ Item {
                 const focused = scene.Window.activeFocusItem
                 if (!within(focused, scroll.contentItem))
                     return true
+                // Taller than the view with its margins: its top in view.
                 const a = focused.mapToItem(scroll, 0, 0)
-                return a.y >= -0.5 && a.y + Math.min(focused.height, scroll.height) <= scroll.height + 0.5
+                const fits = focused.height <= scroll.height - 48
+                return a.y >= -0.5 && (fits ? a.y + focused.height <= scroll.height + 0.5 : a.y < scroll.height / 2)
             }
             let lowest = 0
             for (let i = 1; i < stops.length; ++i) {
@@ -427,12 +440,16 @@ Item {
         // and one notch of the wheel moves it three lines.
         function test_pageAreaTakesKeysAndWheel_data() {
             return [
-                { tag: "title", location: "/title/5" },
-                { tag: "sign-in", location: "/auth" },
-                { tag: "public lists", location: "/lists" },
+                { tag: "title", location: "/title/5", signedIn: true },
+                { tag: "sign-in", location: "/auth", signedIn: false },
+                { tag: "public lists", location: "/lists", signedIn: true },
             ]
         }
         function test_pageAreaTakesKeysAndWheel(data) {
+            if (data.signedIn)
+                PageSupport.signIn()
+            else
+                signedOutSession()
             const view = createTemporaryObject(lowRoutePage, scene, { location: data.location })
             tryCompare(view, "status", Loader.Ready)
             let scroll = null
@@ -486,18 +503,17 @@ Item {
             tryVerify(() => remove.visible, 20000)
             compare(PageSupport.requests("use-discount-code"), applies + 1)
             compare(PageSupport.lastFields("use-discount-code").code, "OFF20")
-            verify(remove.activeFocus, "the focus goes to the button that takes the code out, not "
-                   + describe(scene.Window.activeFocusItem))
+            tryVerify(() => remove.activeFocus, 20000, "the focus goes to the button that takes the code out")
             keyClick(Qt.Key_Tab)
             verify(pay.activeFocus, "Tab goes on to the payment")
             keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             verify(remove.activeFocus)
             keyClick(Qt.Key_Return)
             tryVerify(() => apply.visible, 20000)
-            verify(box.focused, "the focus goes back to the code, not " + describe(scene.Window.activeFocusItem))
+            tryVerify(() => box.focused, 20000, "the focus goes back to the code")
             // Applied again, then paid, by keys alone.
             keyClick(Qt.Key_Return)
-            tryVerify(() => remove.visible, 20000)
+            tryVerify(() => remove.activeFocus, 20000)
             keyClick(Qt.Key_Tab)
             verify(pay.activeFocus)
             const purchases = PageSupport.requests("create-purchase")

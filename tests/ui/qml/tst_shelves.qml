@@ -272,7 +272,8 @@ Item {
 
         // Tab goes poster by poster through a shelf far longer than the
         // views its list keeps, each stop of a poster in turn and in view,
-        // then on to the shelf's arrow and out; Shift+Tab walks it back.
+        // then on to the shelf's arrows that can page and out; Shift+Tab
+        // walks it back.
         // After a scroll, Tab from before the shelf starts at its first poster.
         function test_tabWalksTheWholeShelf() {
             const page = createTemporaryObject(longShelfPage, scene)
@@ -285,17 +286,24 @@ Item {
             const walk = ["beforeShelf"]
             for (let i = 0; i < 40; ++i)
                 walk.push("poster" + i, "button" + i)
-            walk.push("backArrow", "afterShelf")
 
             findChild(page, "beforeShelf").forceActiveFocus(Qt.TabFocusReason)
             for (let i = 1; i < walk.length; ++i) {
                 keyClick(Qt.Key_Tab)
                 const focused = scene.Window.activeFocusItem
                 compare(focused.objectName, walk[i], "Tab after " + walk[i - 1])
-                if (i <= 80)
-                    verify(inShelf(focused), walk[i] + " lies outside the shelf")
+                verify(inShelf(focused), walk[i] + " lies outside the shelf")
             }
-            compare(s.canForward, false)
+            compare(s.canBack, true)
+            // Then the arrows (the forward one while the last poster's start
+            // is in view but not its end), and out.
+            for (let i = 0; i < 3 && walk[walk.length - 1] !== "afterShelf"; ++i) {
+                keyClick(Qt.Key_Tab)
+                walk.push(scene.Window.activeFocusItem.objectName)
+            }
+            compare(walk[81], "backArrow")
+            compare(walk[walk.length - 1], "afterShelf")
+            verify(walk.length <= 84, walk.slice(81).join(", "))
             for (let i = walk.length - 2; i >= 0; --i) {
                 keyClick(Qt.Key_Tab, Qt.ShiftModifier)
                 const focused = scene.Window.activeFocusItem
@@ -303,7 +311,7 @@ Item {
                 if (i >= 1 && i <= 80)
                     verify(inShelf(focused), walk[i] + " lies outside the shelf")
             }
-            compare(s.canBack, false)
+            verify(s.offset < 32, "the shelf is not back at its start: " + s.offset)
 
             // Scrolled to its end by the pointer, the shelf is entered at its start.
             s.view.positionViewAtEnd()
