@@ -359,8 +359,10 @@ Item {
 
         // A ticket's reply by keys: typed, then sent with the send button
         // reached by Tab and Enter, or with Ctrl+Enter in the box; the box
-        // empties once the service took it.
+        // empties once the service took it. The focused button that starts
+        // sending stays a stop without a complaint.
         function test_ticketReply() {
+            failOnWarning(/activeFocusOnTab/)
             PageSupport.signIn()
             const view = createTemporaryObject(routePage, scene, { location: "/tickets/7" })
             tryCompare(view, "status", Loader.Ready)
