@@ -370,9 +370,15 @@ bool ListTab::step(bool forward)
             return true;
         }
 
-    // Past the last row (or before the first): the next stop outside the rows.
+    // Past the last row (or before the first): the next stop outside the
+    // rows, inside the area that keeps Tab to itself (its "tabArea"
+    // property) when the view lies in one: the chain wraps round the window
+    // and so comes back into the area at its other end.
+    QQuickItem *area = view_->parentItem();
+    while (area && !area->property("tabArea").toBool())
+        area = area->parentItem();
     for (int i = 0; i < listTabChainLimit && next && next != focused; ++i) {
-        if (rowOf(next) == noRow) {
+        if (rowOf(next) == noRow && (!area || listTabInside(next, area))) {
             next->forceActiveFocus(reason);
             return true;
         }

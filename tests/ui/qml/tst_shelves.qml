@@ -87,6 +87,37 @@ Item {
         }
     }
 
+    // An area that keeps Tab to itself, a shelf last in it, a stop after it.
+    Component {
+        id: shelfLastInArea
+        Item {
+            width: 1000
+            height: 600
+            Item {
+                objectName: "area"
+                readonly property bool tabArea: true
+                width: 1000
+                height: 560
+                Rectangle { objectName: "areaFirst"; width: 40; height: 20; activeFocusOnTab: true }
+                Shelf {
+                    objectName: "areaShelf"
+                    y: 20
+                    width: 1000
+                    title: "قفسه"
+                    model: 3
+                    delegate: Rectangle {
+                        required property int index
+                        objectName: "poster" + index
+                        width: 164
+                        height: 300
+                        activeFocusOnTab: true
+                    }
+                }
+            }
+            Rectangle { objectName: "outside"; y: 570; width: 40; height: 20; activeFocusOnTab: true }
+        }
+    }
+
     Component {
         id: tabStart
         Rectangle { width: 20; height: 20; activeFocusOnTab: true }
@@ -320,6 +351,19 @@ Item {
             keyClick(Qt.Key_Tab)
             compare(scene.Window.activeFocusItem.objectName, "poster0")
             verify(inShelf(scene.Window.activeFocusItem))
+        }
+
+        // Past the last poster of a shelf that ends an area keeping Tab to
+        // itself, Tab goes round to the area's first stop, not out of it.
+        function test_tabPastTheShelfStaysInItsArea() {
+            const scene2 = createTemporaryObject(shelfLastInArea, scene)
+            waitForRendering(scene2)
+            findChild(scene2, "poster2").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(scene.Window.activeFocusItem.objectName, "areaFirst")
+            findChild(scene2, "poster0").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            compare(scene.Window.activeFocusItem.objectName, "areaFirst")
         }
 
         function test_gridMeasuresAndLoadsUntilTheWindowIsFull() {
