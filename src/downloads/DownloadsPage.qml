@@ -38,6 +38,21 @@ Item {
             T.ScrollBar.vertical: AppScrollBar {}
             model: downloads.rows
 
+            // The page's scroll view: the shell's scroll keys move it, and a
+            // notch of the wheel moves it by a fixed step.
+            readonly property bool pageScroll: true
+            WheelStep {
+                target: scroll
+            }
+            // Tab goes row by row through the whole list, and what it reaches
+            // comes into view.
+            ListTab {
+                view: scroll
+            }
+            FocusReveal {
+                target: scroll
+            }
+
             // Not a bound component: this ListView makes its head and foot in a
             // context of its own, where a bound component cannot be made at all
             // (the page showed no head).

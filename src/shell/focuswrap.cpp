@@ -26,8 +26,11 @@ void FocusWrap::setArea(QQuickItem *area)
     if (area_)
         disconnect(area_, nullptr, this, nullptr);
     area_ = area;
-    if (area_)
+    if (area_) {
         connect(area_, &QQuickItem::windowChanged, this, &FocusWrap::watchWindow);
+        // Marks it for the lists that move Tab themselves (ListTab).
+        area_->setProperty("tabArea", true);
+    }
     watchWindow(area_ ? area_->window() : nullptr);
     emit areaChanged();
 }

@@ -37,7 +37,8 @@ Item {
     Layout.fillWidth: expand
     opacity: interactive || loading ? 1 : 0.5
     scale: pressed ? 0.98 : 1
-    activeFocusOnTab: interactive
+    // A focused button that starts loading keeps its stop until the focus leaves.
+    activeFocusOnTab: interactive || activeFocus
 
     function press() {
         const action = btn.action

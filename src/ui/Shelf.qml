@@ -104,6 +104,11 @@ Item {
             reuseItems: true
             clip: true
 
+            // Tab and Shift+Tab go poster by poster through the whole row.
+            ListTab {
+                view: list
+            }
+
             NumberAnimation {
                 id: paging
                 target: list

@@ -1,5 +1,6 @@
 #include "ui/keyrules.h"
 
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QVariant>
 #include <QWheelEvent>
@@ -222,6 +223,168 @@ void FocusReveal::reveal(QQuickItem *item, QQuickItem *until)
         if (up == until)
             return;
     }
+}
+
+namespace {
+
+bool listTabInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (const QQuickItem *up = item; up; up = up->parentItem())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+bool listTabIsStop(const QQuickItem *item)
+{
+    return item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
+}
+
+// Bounds the walks along the focus chain: a window holds far fewer stops.
+constexpr int listTabChainLimit = 10000;
+
+} // namespace
+
+void ListTab::setView(QQuickItem *view)
+{
+    if (view_ == view)
+        return;
+    if (view_)
+        disconnect(view_, nullptr, this, nullptr);
+    view_ = view;
+    if (view_)
+        connect(view_, &QQuickItem::windowChanged, this, &ListTab::watchWindow);
+    watchWindow(view_ ? view_->window() : nullptr);
+    emit viewChanged();
+}
+
+void ListTab::watchWindow(QQuickWindow *window)
+{
+    if (window_ == window)
+        return;
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = window;
+    if (window_)
+        window_->installEventFilter(this);
+}
+
+bool ListTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != window_ || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+        return step(false);
+    if (key->key() == Qt::Key_Tab)
+        return step(true);
+    return false;
+}
+
+int ListTab::rowOf(QQuickItem *item, QQuickItem **row) const
+{
+    const auto *content = view_->property("contentItem").value<QQuickItem *>();
+    const auto *header = view_->property("headerItem").value<QQuickItem *>();
+    const auto *footer = view_->property("footerItem").value<QQuickItem *>();
+    for (QQuickItem *up = item; up && content; up = up->parentItem()) {
+        if (up->parentItem() != content)
+            continue;
+        if (up == header || up == footer)
+            return noRow;
+        if (row)
+            *row = up;
+        // A view the list keeps for reuse stands at no index.
+        const QPointF middle = up->position() + up->boundingRect().center();
+        int index = -1;
+        QMetaObject::invokeMethod(view_, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, middle.x()),
+                                  Q_ARG(qreal, middle.y()));
+        QQuickItem *at = nullptr;
+        if (index >= 0)
+            QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, index));
+        return at == up ? index : unplacedRow;
+    }
+    return noRow;
+}
+
+QQuickItem *ListTab::stopAt(int index, bool forward)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    if (!item || !item->isVisible()) {
+        QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
+        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    }
+    if (!item || !item->isVisible())
+        return nullptr;
+    QQuickItem *first = listTabIsStop(item) ? item : item->nextItemInFocusChain(true);
+    if (!first || !listTabInside(first, item))
+        return nullptr;
+    if (forward)
+        return first;
+    QQuickItem *last = first;
+    for (int i = 0; i < listTabChainLimit; ++i) {
+        QQuickItem *next = last->nextItemInFocusChain(true);
+        if (!next || next == first || !listTabInside(next, item))
+            break;
+        last = next;
+    }
+    return last;
+}
+
+bool ListTab::step(bool forward)
+{
+    if (!view_ || !window_ || !view_->isVisible())
+        return false;
+    QQuickItem *focused = window_->activeFocusItem();
+    const int count = view_->property("count").toInt();
+    if (!focused || count <= 0)
+        return false;
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    const int way = forward ? 1 : -1;
+    QQuickItem *next = focused->nextItemInFocusChain(forward);
+    if (!next || next == focused)
+        return false;
+
+    QQuickItem *row = nullptr;
+    const int index = rowOf(focused, &row);
+    if (index == noRow) {
+        // Into the rows: at the first, or at the last from after them.
+        if (rowOf(next) == noRow)
+            return false;
+        for (int at = forward ? 0 : count - 1; at >= 0 && at < count; at += way)
+            if (QQuickItem *stop = stopAt(at, forward)) {
+                stop->forceActiveFocus(reason);
+                return true;
+            }
+        return false;
+    }
+
+    // Another stop inside the same row comes first.
+    if (index < 0 || listTabInside(next, row))
+        return false;
+    for (int at = index + way; at >= 0 && at < count; at += way)
+        if (QQuickItem *stop = stopAt(at, forward)) {
+            stop->forceActiveFocus(reason);
+            return true;
+        }
+
+    // Past the last row (or before the first): the next stop outside the
+    // rows, inside the area that keeps Tab to itself (its "tabArea"
+    // property) when the view lies in one: the chain wraps round the window
+    // and so comes back into the area at its other end.
+    QQuickItem *area = view_->parentItem();
+    while (area && !area->property("tabArea").toBool())
+        area = area->parentItem();
+    for (int i = 0; i < listTabChainLimit && next && next != focused; ++i) {
+        if (rowOf(next) == noRow && (!area || listTabInside(next, area))) {
+            next->forceActiveFocus(reason);
+            return true;
+        }
+        next = next->nextItemInFocusChain(forward);
+    }
+    return false;
 }
 
 } // namespace velmora

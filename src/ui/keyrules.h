@@ -97,6 +97,52 @@ private:
     QPointer<QQuickWindow> window_;
 };
 
+// Tab and Shift+Tab along a ListView's rows in the order of its model: the
+// view makes rows only near the screen and reuses them, so the focus chain
+// alone holds only some rows, in no set order. Tab from a row goes to the
+// next one (the view makes it and scrolls to it), Shift+Tab to the one
+// before; past either end the focus leaves the rows (staying inside the
+// item above the view marked "tabArea", as FocusWrap keeps Tab there). Tab
+// from before the rows enters at the first, Shift+Tab from after them at
+// the last. Stops inside one row, and the view's head and foot, keep the
+// focus chain.
+class ListTab : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
+
+public:
+    using QObject::QObject;
+
+    QQuickItem *view() const { return view_; }
+    void setView(QQuickItem *view);
+    // Moves the focus one stop on (forward) or back from where it is; false
+    // when the rows have no say in the step.
+    bool step(bool forward);
+
+signals:
+    void viewChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchWindow(QQuickWindow *window);
+    // The row of the view that holds `item` and its index: noRow outside the
+    // rows (the head and the foot included), unplacedRow in a row the view
+    // keeps for reuse.
+    static constexpr int noRow = -1;
+    static constexpr int unplacedRow = -2;
+    int rowOf(QQuickItem *item, QQuickItem **row = nullptr) const;
+    // The first (forward) or last stop of the row at `index`, made and
+    // scrolled to when the view has none; null when it has no stop.
+    QQuickItem *stopAt(int index, bool forward);
+
+    QPointer<QQuickItem> view_;
+    QPointer<QQuickWindow> window_;
+};
+
 // Gives a Flickable the desktop's wheel: one notch of a mouse wheel moves it
 // by a fixed step instead of a fling that grows with every notch. Touchpad
 // scrolling is left to the Flickable.

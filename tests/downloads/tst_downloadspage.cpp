@@ -8,6 +8,7 @@
 #include "state/prefs.h"
 #include "support/waits.h"
 #include "ui/fonts.h"
+#include "ui/keyrules.h"
 #include "ui/theme.h"
 #include "ui/toastcontroller.h"
 
@@ -198,6 +199,7 @@ private slots:
     void pageMakesRowsOnScreenOnly();
     void finishedRowIgnoresAClickMeantForPause();
     void rowTitleFollowsTitleLanguage();
+    void tabWalksEveryRowInView();
     void fileNameIsOneLeftToRightRun();
     void folderFailuresToasted_data();
     void folderFailuresToasted();
@@ -832,6 +834,78 @@ void TestDownloadsPage::finishedRowIgnoresAClickMeantForPause()
     QTest::mouseClick(&page.view, Qt::LeftButton, {}, at + QPoint(2, 1));
     QTRY_COMPARE(played.size(), 1);
     QCOMPARE(played[0].items[0].url, item->filePath);
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+// Tab goes row by row through a list far longer than the rows the page
+// keeps made, each stop in view, to the last row; Shift+Tab walks back to
+// the first. The list is the page area's scroll view for the scroll keys.
+void TestDownloadsPage::tabWalksEveryRowInView()
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < 40; ++i)
+        items << stored(QStringLiteral("d%1").arg(i), DownloadStatus::Completed);
+    load(items);
+    PageView page;
+    page.view.resize(1000, 500);
+    QVERIFY(page.open());
+    QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 40);
+    QCOMPARE(KeyRules::pageScrollIn(page.view.contentItem()), list);
+    QTRY_VERIFY(!page.named(QStringLiteral("downloadRow")).isEmpty());
+
+    // The download whose row holds the focus, and whether the focus is in view.
+    const auto focusedRow = [&]() -> QString {
+        for (QQuickItem *up = page.view.activeFocusItem(); up; up = up->parentItem())
+            if (up->objectName() == u"downloadRow")
+                return up->parentItem()->property("downloadId").toString();
+        return {};
+    };
+    const auto focusName = [&] {
+        QQuickItem *focused = page.view.activeFocusItem();
+        return focused ? QString::fromLatin1(focused->metaObject()->className()) + u' ' + focused->objectName()
+                       : QStringLiteral("nothing");
+    };
+    const auto inView = [&] {
+        QQuickItem *focused = page.view.activeFocusItem();
+        const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        return box.top() >= -0.5 && box.bottom() <= list->height() + 0.5;
+    };
+
+    QQuickItem *firstStop = nullptr;
+    for (QQuickItem *button : page.named(QStringLiteral("downloadPlay")))
+        if (!firstStop || button->mapToScene({}).y() < firstStop->mapToScene({}).y())
+            firstStop = button;
+    QVERIFY(firstStop);
+    firstStop->forceActiveFocus(Qt::TabFocusReason);
+    QStringList rows{focusedRow()};
+    for (int i = 0; i < 400 && rows.size() < 40; ++i) {
+        QTest::keyClick(&page.view, Qt::Key_Tab);
+        const QString row = focusedRow();
+        QVERIFY2(!row.isEmpty(),
+                 qPrintable(QStringLiteral("Tab left the rows after ") + rows.join(',') + QStringLiteral(" for ")
+                            + focusName()));
+        QVERIFY2(inView(), qPrintable(row + QStringLiteral(" lies outside the view")));
+        if (row != rows.last()) {
+            QVERIFY2(!rows.contains(row), qPrintable(row + QStringLiteral(" again after ") + rows.join(',')));
+            rows << row;
+        }
+    }
+    QCOMPARE(rows.size(), 40);
+    QStringList back{rows.last()};
+    for (int i = 0; i < 400 && back.size() < 40; ++i) {
+        QTest::keyClick(&page.view, Qt::Key_Backtab, Qt::ShiftModifier);
+        const QString row = focusedRow();
+        QVERIFY2(!row.isEmpty(),
+                 qPrintable(QStringLiteral("Shift+Tab left the rows after ") + back.join(',') + QStringLiteral(" for ")
+                            + focusName()));
+        QVERIFY2(inView(), qPrintable(row + QStringLiteral(" lies outside the view")));
+        if (row != back.last())
+            back << row;
+    }
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(back, rows);
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 

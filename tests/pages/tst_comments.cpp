@@ -320,7 +320,12 @@ void TestComments::staffBadge_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("timeText");
     QTest::newRow("editor") << "editor" << true << "۲ روز"
-                            << "۲ روز پیش";
+                            << "2 روز پیش";
+    // The service's Persian digits come out as the client's Latin ones.
+    QTest::newRow("digits") << "author" << false << "۱۰ ساعت و ۴۵ دقیقه"
+                            << "10 ساعت و 45 دقیقه پیش";
+    QTest::newRow("latin digits") << "author" << false << "3 هفته"
+                                  << "3 هفته پیش";
     QTest::newRow("administrator") << "administrator" << true << ""
                                    << "";
     QTest::newRow("subscriber") << "subscriber" << false << ""

@@ -1,4 +1,6 @@
+#include "core/boot/boot.h"
 #include "core/boot/seams.h"
+#include "state/session.h"
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
 #include "support/qmlwarnings.h"
@@ -12,6 +14,8 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QtQuickTest>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
@@ -136,6 +140,26 @@ public:
                            Json{{"comments", Json::array()}, {"total", 0}, {"has_more", false}});
         service_.routeJson(QStringLiteral("/r/user-tickets"), Json{{"items", Json::array()}});
         service_.routeJson(QStringLiteral("/r/user-requests"), Json{{"items", Json::array()}, {"count", 0}});
+        // The SMS sign-in: the code is sent, and every code is wrong.
+        service_.routeJson(QStringLiteral("/r/send-otp"), Json{{"error", false}});
+        service_.routeJson(QStringLiteral("/r/verify-otp-login"), Json{{"error", true}, {"message", "کد اشتباه است"}});
+        // An open ticket of the signed-in user, which takes replies.
+        service_.routeJson(
+            QStringLiteral("/r/user-ticket"),
+            Json{{"ticket",
+                  {{"info", {{"title", "پخش"}, {"status", "pending"}, {"user_id", 42}}},
+                   {"messages", Json::array({Json{{"user_id", 42}, {"content", "پخش نمی‌شود."}}})}}}});
+        service_.routeJson(QStringLiteral("/r/user-ticket-replay"), Json{{"status", "ok"}});
+        // Public lists, more than a window shows.
+        Json lists = Json::array();
+        for (int i = 1; i <= 16; ++i)
+            lists.push_back(Json{{"id", i}, {"title", "فهرست " + std::to_string(i)}, {"count", 3}});
+        service_.routeJson(QStringLiteral("/r/all-public-lists"), Json{{"lists", lists}, {"total_pages", 1}});
+        // The checkout: every discount code is taken; the payment page is not
+        // opened (no address).
+        service_.routeJson(QStringLiteral("/r/use-discount-code"),
+                           Json{{"success", true}, {"new_price", {{"price", "90000"}}}});
+        service_.routeJson(QStringLiteral("/r/create-purchase"), Json{{"status", "failed"}});
         link_.isLoggedIn = [this] { return signedIn_; };
         link_.route = [this](const QString &key) -> std::optional<QString> {
             return service_.url(QStringLiteral("/r/") + key);
@@ -166,6 +190,44 @@ public:
         return names;
     }
     Q_INVOKABLE void forgetForms() { dialogs_.forms.clear(); }
+    // A full session (Session::current()) for the views that ask for one,
+    // signed in or not, its routes on the same service; stopSession puts the
+    // page session back.
+    Q_INVOKABLE void startSession(bool signedIn = true)
+    {
+        BootResult boot;
+        boot.settings.appName = QStringLiteral("Velmora");
+        for (const char *key : {"use-discount-code", "create-purchase", "pay-verify", "send-otp", "verify-otp-login"})
+            boot.settings.appRouts.insert(QString::fromLatin1(key),
+                                          service_.url(QStringLiteral("/r/") + QString::fromLatin1(key)));
+        if (signedIn)
+            boot.token = QStringLiteral("good");
+        session_ = std::make_unique<Session>(std::move(boot));
+    }
+    Q_INVOKABLE void stopSession()
+    {
+        session_.reset();
+        sessionLink = signedIn_ ? &link_ : nullptr;
+    }
+    // How many requests the route key "/r/<key>" took, and the fields of the
+    // last (its JSON body, or its form as JSON).
+    Q_INVOKABLE int requests(const QString &key) const { return service_.requestCount(QStringLiteral("/r/") + key); }
+    Q_INVOKABLE QVariantMap lastFields(const QString &key) const
+    {
+        const testing::FakeRequest *last = service_.lastRequest(QStringLiteral("/r/") + key);
+        QVariantMap out;
+        if (!last)
+            return out;
+        for (const auto &[name, value] : last->formFields())
+            out.insert(name, value);
+        const Json body = last->json();
+        if (body.is_object())
+            for (auto it = body.begin(); it != body.end(); ++it)
+                out.insert(QString::fromStdString(it.key()),
+                           it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                           : QString::fromStdString(it->dump()));
+        return out;
+    }
     // The texts and icons under `root` below their contrast (readability.h).
     Q_INVOKABLE QStringList unreadableTexts(QQuickItem *root) const { return testing::unreadableTexts(root); }
 
@@ -176,6 +238,7 @@ private:
     QByteArray png_;
     QByteArray whitePng_;
     testing::AnsweringDialogs dialogs_;
+    std::unique_ptr<Session> session_;
 };
 
 class Setup : public QObject

@@ -47,6 +47,8 @@ private slots:
     void captionAndChipRules_data();
     void captionAndChipRules();
     void readsComments();
+    void dateInTheClientsDigits_data();
+    void dateInTheClientsDigits();
     void pagesByNextPage();
     void failedPageIsAskedAgain();
     void sendsOnce();
@@ -144,6 +146,34 @@ void TestReelComments::readsComments()
     QCOMPARE(c.date, QStringLiteral("دیروز"));
     QCOMPARE(c.likes, 0);
     QVERIFY(c.liked);
+}
+
+void TestReelComments::dateInTheClientsDigits_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("persian digits") << "۱۰ ساعت پیش"
+                                    << "10 ساعت پیش";
+    QTest::newRow("latin digits") << "2 روز پیش"
+                                  << "2 روز پیش";
+    QTest::newRow("no digits") << "دیروز"
+                               << "دیروز";
+    QTest::newRow("none") << QString() << "";
+}
+
+// The clip's comments show their time in the digits of the counts beside it.
+void TestReelComments::dateInTheClientsDigits()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, shown);
+    Json object{{"id", "5"}, {"author", 12}, {"content", "نظر"}, {"likes", 12}};
+    if (!date.isNull())
+        object["date"] = date.toStdString();
+    ReelCommentModel model;
+    std::vector<ReelComment> comments{ReelComment::fromJson(object)};
+    model.append(std::move(comments));
+    QCOMPARE(model.data(model.index(0), ReelCommentModel::DateRole).toString(), shown);
+    QCOMPARE(model.at(0).date, date.isNull() ? std::optional<QString>() : std::optional<QString>(date));
 }
 
 void TestReelComments::pagesByNextPage()

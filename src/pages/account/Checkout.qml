@@ -17,6 +17,11 @@ AppDialog {
     }
 
     preferredWidth: 560
+
+    // Applying the code disables its box and hides its button, taking it out
+    // hides the other button: when the keys worked the code row, the focus
+    // goes on to the control in their place once the answer is shown.
+    property bool codeByKeys: false
     headerItem: Column {
         spacing: 6
         Text {
@@ -123,6 +128,25 @@ AppDialog {
             width: parent.width
             spacing: 16
 
+            Connections {
+                target: purchase
+                function onAmountChanged() {
+                    if (dialog.codeByKeys)
+                        codeRefocus.restart()
+                }
+            }
+            Timer {
+                id: codeRefocus
+                interval: 0
+                onTriggered: {
+                    dialog.codeByKeys = false
+                    if (purchase.applied)
+                        removeCodeButton.forceActiveFocus(Qt.OtherFocusReason)
+                    else
+                        codeBox.forceFocus()
+                }
+            }
+
             RowLayout {
                 width: parent.width
                 spacing: 10
@@ -135,21 +159,32 @@ AppDialog {
                     enabled: !purchase.applied
                     opacity: purchase.applied ? 0.6 : 1
                     onEdited: (value) => purchase.code = value
-                    onSubmitted: purchase.startApply()
+                    onSubmitted: {
+                        dialog.codeByKeys = true
+                        purchase.startApply()
+                    }
                 }
                 Btn {
+                    id: applyButton
                     objectName: "checkoutApply"
                     visible: !purchase.applied
                     kind: BtnKind.Ghost
                     label: "اعمال"
-                    action: purchase.canApply ? function () { purchase.startApply() } : null
+                    action: purchase.canApply ? function () {
+                        dialog.codeByKeys = applyButton.activeFocus || codeBox.focused
+                        purchase.startApply()
+                    } : null
                 }
                 Btn {
+                    id: removeCodeButton
                     objectName: "checkoutRemoveCode"
                     visible: purchase.applied
                     kind: BtnKind.Ghost
                     label: "حذف کد"
-                    action: function () { purchase.removeCode() }
+                    action: function () {
+                        dialog.codeByKeys = removeCodeButton.activeFocus
+                        purchase.removeCode()
+                    }
                 }
             }
 

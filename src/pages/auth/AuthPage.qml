@@ -68,6 +68,10 @@ Rectangle {
         WheelStep {
             target: scroll
         }
+        // What Tab reaches in the card comes into view.
+        FocusReveal {
+            target: scroll
+        }
 
         Rectangle {
             id: card

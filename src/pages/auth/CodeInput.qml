@@ -86,6 +86,8 @@ Item {
         opacity: 0
         cursorVisible: false
         selectByMouse: false
+        // A Tab stop like the fields around it; the marked box shows the focus.
+        activeFocusOnTab: true
         inputMethodHints: Qt.ImhDigitsOnly
         color: "transparent"
         onTextChanged: {

@@ -35,6 +35,10 @@ Flickable {
     WheelStep {
         target: scroll
     }
+    // What Tab reaches in the page comes into view.
+    FocusReveal {
+        target: scroll
+    }
 
     onContentYChanged: {
         scroll.scrolledSinceCheck = true

@@ -3,6 +3,7 @@
 #include "core/base/tasks.h"
 #include "core/boot/seams.h"
 #include "core/json/coercion.h"
+#include "core/links/linkgrouping.h"
 #include "core/net/request.h"
 #include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
@@ -37,7 +38,8 @@ QVariant ReelCommentModel::data(const QModelIndex &index, int role) const
     case AuthorRole: return c.author;
     case AvatarRole: return c.avatar.value_or(QString());
     case ContentRole: return c.content;
-    case DateRole: return c.date.value_or(QString());
+    // Shown in the client's own digits, as the like count beside it.
+    case DateRole: return latinDigits(c.date.value_or(QString()));
     case LikedRole: return c.liked;
     case LikesTextRole: return c.likes > 0 ? QString::number(c.likes) : QString();
     default: return {};

@@ -45,7 +45,7 @@ public:
         AuthorRole, // text
         AvatarRole, // text, "" without one
         ContentRole, // text
-        DateRole, // text as the server wrote it, "" without one
+        DateRole, // text as the server wrote it in Latin digits, "" without one
         LikedRole, // bool
         LikesTextRole, // Latin digits, "" for no likes
     };

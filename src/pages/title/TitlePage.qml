@@ -86,6 +86,12 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         T.ScrollBar.vertical: AppScrollBar {}
+        // The page's scroll view: the shell's scroll keys move it, and a
+        // notch of the wheel moves it by a fixed step.
+        readonly property bool pageScroll: true
+        WheelStep {
+            target: scroll
+        }
         // What Tab reaches comes into view.
         FocusReveal {
             target: scroll

@@ -3,6 +3,7 @@
 #include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/json/jsonvariant.h"
+#include "core/links/linkgrouping.h"
 #include "core/net/request.h"
 #include "core/query/actions.h"
 #include "core/store/storage.h"
@@ -406,7 +407,8 @@ QVariantList CommentItemState::replyStateList() const
 
 QString CommentItemState::timeText() const
 {
-    return comment_.time ? *comment_.time + QStringLiteral(" پیش") : QString();
+    // In the client's own digits, as the counts beside it.
+    return comment_.time ? latinDigits(*comment_.time) + QStringLiteral(" پیش") : QString();
 }
 
 bool CommentItemState::staff() const

@@ -184,7 +184,7 @@ class CommentItemState : public QObject
     Q_PROPERTY(QString author READ author NOTIFY commentChanged)
     Q_PROPERTY(QString content READ content NOTIFY commentChanged)
     Q_PROPERTY(QString gravatar READ gravatar NOTIFY commentChanged)
-    // The time followed by " پیش"; empty without one.
+    // The time in Latin digits followed by " پیش"; empty without one.
     Q_PROPERTY(QString timeText READ timeText NOTIFY commentChanged)
     Q_PROPERTY(bool staff READ staff NOTIFY commentChanged)
     Q_PROPERTY(QString replyTo READ replyTo NOTIFY commentChanged)

@@ -43,12 +43,21 @@ Item {
         DeleteAccountDialog {}
     }
     Component {
+        id: checkout
+        Checkout {}
+    }
+    Component {
         id: commentForm
         CommentForm { width: 900; postId: 5 }
     }
     Component {
         id: routePage
         RoutePage { anchors.fill: parent }
+    }
+    // A page in a window too low for all of it.
+    Component {
+        id: lowRoutePage
+        RoutePage { width: 1280; height: 300 }
     }
 
     TestCase {
@@ -61,6 +70,7 @@ Item {
                 tryVerify(() => !scene.route || !scene.route.visible, 20000)
             }
             scene.route = null
+            PageSupport.stopSession()
             PageSupport.signOut()
         }
 
@@ -282,6 +292,237 @@ Item {
             }
             waitForRendering(card)
             walk(card, data.fills, data.send, false)
+        }
+
+        // A session in place with nobody signed in.
+        function signedOutSession() {
+            PageSupport.signIn()
+            PageSupport.signOut(true)
+        }
+        function typeText(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        // The SMS sign-in by keys: the number, Tab to its button, Enter; the
+        // boxes then hold the focus, each digit moves the mark on a box and
+        // Backspace back; Tab and Shift+Tab go between the boxes and the
+        // sign-in button, and the fourth digit sends the code once. A wrong
+        // code empties the boxes, which keep the focus for the next try.
+        function test_smsCodeBoxes() {
+            PageSupport.startSession(false)
+            const view = createTemporaryObject(routePage, scene, { location: "/auth" })
+            tryCompare(view, "status", Loader.Ready)
+            const page = view.item
+            let tab = null
+            tryVerify(() => (tab = findChild(page, "authTab0")) !== null && tab.visible, 20000)
+            mouseClick(tab)
+            const phone = findChild(page, "authPhone")
+            tryVerify(() => phone.visible && phone.focused, 20000)
+            typeText("09121234567")
+            keyClick(Qt.Key_Tab)
+            verify(findChild(page, "authPhoneSubmit").activeFocus)
+            const sent = PageSupport.requests("send-otp")
+            keyClick(Qt.Key_Return)
+            const code = findChild(page, "authCode")
+            tryVerify(() => code.visible, 20000, "the code step shows")
+            tryVerify(() => code.focused, 20000, "the boxes take the focus, not " + describe(scene.Window.activeFocusItem))
+            compare(PageSupport.requests("send-otp"), sent + 1)
+            compare(PageSupport.lastFields("send-otp").phone, "09121234567")
+
+            compare(code.marked, 0)
+            keyClick(Qt.Key_1)
+            keyClick(Qt.Key_2)
+            compare(page.auth.code, "12")
+            compare(code.marked, 2)
+            keyClick(Qt.Key_Backspace)
+            compare(page.auth.code, "1")
+            compare(code.marked, 1)
+
+            const submit = findChild(page, "authCodeSubmit")
+            keyClick(Qt.Key_Tab)
+            verify(submit.activeFocus, "Tab goes from the boxes to the sign-in button")
+            verify(findChild(submit, "focusRing").visible)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(code.focused, "Shift+Tab goes back to the boxes")
+            compare(code.marked, 1)
+
+            const verified = PageSupport.requests("verify-otp-login")
+            typeText("234")
+            tryVerify(() => PageSupport.requests("verify-otp-login") === verified + 1, 20000)
+            compare(PageSupport.lastFields("verify-otp-login").code, "1234")
+            tryCompare(page.auth, "code", "", 20000)
+            verify(code.focused)
+            compare(code.marked, 0)
+            compare(PageSupport.requests("verify-otp-login"), verified + 1)
+        }
+
+        // A ticket's reply by keys: typed, then sent with the send button
+        // reached by Tab and Enter, or with Ctrl+Enter in the box; the box
+        // empties once the service took it. The focused button that starts
+        // sending stays a stop without a complaint.
+        function test_ticketReply() {
+            failOnWarning(/activeFocusOnTab/)
+            PageSupport.signIn()
+            const view = createTemporaryObject(routePage, scene, { location: "/tickets/7" })
+            tryCompare(view, "status", Loader.Ready)
+            let box = null
+            tryVerify(() => (box = findChild(view.item, "replyBox")) !== null && box.visible, 20000)
+            const send = findChild(view.item, "sendReply")
+            waitForRendering(view.item)
+            box.forceFocus()
+            tryVerify(() => box.focused, 20000)
+            typeText("Thanks")
+            keyClick(Qt.Key_Tab)
+            verify(send.activeFocus, "Tab goes on to the send button")
+            verify(findChild(send, "focusRing").visible)
+            const replies = PageSupport.requests("user-ticket-replay")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => PageSupport.requests("user-ticket-replay") === replies + 1, 20000)
+            compare(PageSupport.lastFields("user-ticket-replay").content, "Thanks")
+            tryCompare(box, "text", "", 20000)
+
+            box.forceFocus()
+            typeText("Again")
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            tryVerify(() => PageSupport.requests("user-ticket-replay") === replies + 2, 20000)
+            compare(PageSupport.lastFields("user-ticket-replay").content, "Again")
+            tryCompare(box, "text", "", 20000)
+            verify(box.focused, "the box keeps the focus for the next reply")
+        }
+
+        // Tab through a page taller than its window: every stop it reaches
+        // inside the page's scroll view lies in view, the view moving down
+        // with it and back up with Shift+Tab.
+        function test_tabKeepsTheFocusInView_data() {
+            return [
+                { tag: "sign-in", location: "/auth", ready: "authField:username", signedIn: false },
+                { tag: "public lists", location: "/lists", ready: "", signedIn: true },
+            ]
+        }
+        function test_tabKeepsTheFocusInView(data) {
+            if (data.signedIn)
+                PageSupport.signIn()
+            else
+                signedOutSession()
+            const view = createTemporaryObject(lowRoutePage, scene, { location: data.location })
+            tryCompare(view, "status", Loader.Ready)
+            if (data.ready !== "")
+                tryVerify(() => findChild(view.item, data.ready) !== null, 20000)
+            let scroll = null
+            tryVerify(() => (scroll = KeyRules.pageScrollIn(view)) !== null
+                      && scroll.contentHeight > scroll.height + 100, 20000)
+            waitForRendering(view.item)
+            const stops = stopsOf(scroll.contentItem, null)
+            verify(stops.length > 3, stops.length + " stops")
+            stops[0].forceActiveFocus(Qt.TabFocusReason)
+            const inView = () => {
+                const focused = scene.Window.activeFocusItem
+                if (!within(focused, scroll.contentItem))
+                    return true
+                // Taller than the view with its margins: its top in view.
+                const a = focused.mapToItem(scroll, 0, 0)
+                const fits = focused.height <= scroll.height - 48
+                return a.y >= -0.5 && (fits ? a.y + focused.height <= scroll.height + 0.5 : a.y < scroll.height / 2)
+            }
+            let lowest = 0
+            for (let i = 1; i < stops.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(inView(), describe(scene.Window.activeFocusItem) + " lies outside the view")
+                lowest = Math.max(lowest, scroll.contentY)
+            }
+            verify(lowest > 50, "the view did not move")
+            for (let i = 1; i < stops.length; ++i) {
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                verify(inView(), describe(scene.Window.activeFocusItem) + " lies outside the view")
+            }
+        }
+
+        // The page area of each page is one the shell's scroll keys move,
+        // and one notch of the wheel moves it three lines.
+        function test_pageAreaTakesKeysAndWheel_data() {
+            return [
+                { tag: "title", location: "/title/5", signedIn: true },
+                { tag: "sign-in", location: "/auth", signedIn: false },
+                { tag: "public lists", location: "/lists", signedIn: true },
+            ]
+        }
+        function test_pageAreaTakesKeysAndWheel(data) {
+            if (data.signedIn)
+                PageSupport.signIn()
+            else
+                signedOutSession()
+            const view = createTemporaryObject(lowRoutePage, scene, { location: data.location })
+            tryCompare(view, "status", Loader.Ready)
+            let scroll = null
+            tryVerify(() => (scroll = KeyRules.pageScrollIn(view)) !== null
+                      && scroll.contentHeight > scroll.height + 200, 20000, "no page scroll view")
+            waitForRendering(view.item)
+            verify(KeyRules.scrollByKey(scroll, Qt.Key_PageDown, Qt.NoModifier))
+            verify(scroll.contentY > 100, "Page Down moved the page " + scroll.contentY)
+            verify(KeyRules.scrollByKey(scroll, Qt.Key_Home, Qt.NoModifier))
+            compare(scroll.contentY, 0)
+            const at = scroll.mapToItem(scene, scroll.width / 2, scroll.height / 2)
+            mouseWheel(scene, at.x, at.y, 0, -120)
+            compare(scroll.contentY, 60)
+            verify(!scroll.moving)
+        }
+
+        // The checkout by keys: the discount code typed and applied with
+        // Enter or with its button; the focus stays in the dialog on the
+        // control that takes the place of the one that went, the code can be
+        // taken out again by keys, and Tab goes on to the payment.
+        function test_checkoutDiscountCode_data() {
+            return [
+                { tag: "enter", byButton: false },
+                { tag: "apply button", byButton: true },
+            ]
+        }
+        function test_checkoutDiscountCode(data) {
+            PageSupport.startSession()
+            Dialogs.showAppDialog(scene, checkout, { plan: { id: "3", name: "طلایی", time: "1", price: "120000" } },
+                                  true, scene.keep)
+            const route = scene.route
+            tryCompare(route, "opacity", 1, 20000)
+            const dialog = route.contentItem
+            const box = findChild(dialog, "checkoutCode")
+            const apply = findChild(dialog, "checkoutApply")
+            const remove = findChild(dialog, "checkoutRemoveCode")
+            const pay = findChild(dialog, "checkoutPay")
+            tryVerify(() => box.visible, 20000)
+            waitForRendering(dialog)
+            box.forceFocus()
+            tryVerify(() => box.focused, 20000)
+            typeText("OFF20")
+            const applies = PageSupport.requests("use-discount-code")
+            if (data.byButton) {
+                keyClick(Qt.Key_Tab)
+                verify(apply.activeFocus, "Tab goes from the code to its button")
+                keyClick(Qt.Key_Space)
+            } else {
+                keyClick(Qt.Key_Return)
+            }
+            tryVerify(() => remove.visible, 20000)
+            compare(PageSupport.requests("use-discount-code"), applies + 1)
+            compare(PageSupport.lastFields("use-discount-code").code, "OFF20")
+            tryVerify(() => remove.activeFocus, 20000, "the focus goes to the button that takes the code out")
+            keyClick(Qt.Key_Tab)
+            verify(pay.activeFocus, "Tab goes on to the payment")
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(remove.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => apply.visible, 20000)
+            tryVerify(() => box.focused, 20000, "the focus goes back to the code")
+            // Applied again, then paid, by keys alone.
+            keyClick(Qt.Key_Return)
+            tryVerify(() => remove.activeFocus, 20000)
+            keyClick(Qt.Key_Tab)
+            verify(pay.activeFocus)
+            const purchases = PageSupport.requests("create-purchase")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => PageSupport.requests("create-purchase") === purchases + 1, 20000)
+            compare(PageSupport.lastFields("create-purchase").discount, "OFF20")
+            compare(PageSupport.lastFields("create-purchase").subscriptions_id, "3")
         }
     }
 }

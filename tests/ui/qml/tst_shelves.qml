@@ -57,6 +57,67 @@ Item {
         }
     }
 
+    // A stop, a shelf of 40 posters of two stops each (the poster and a
+    // button on it), and a stop below.
+    Component {
+        id: longShelfPage
+        PagedScrollView {
+            width: 1000
+            height: 600
+            Rectangle { objectName: "beforeShelf"; width: 40; height: 40; activeFocusOnTab: true }
+            Shelf {
+                objectName: "longShelf"
+                title: "قفسه"
+                model: 40
+                delegate: Rectangle {
+                    required property int index
+                    objectName: "poster" + index
+                    width: 164
+                    height: 300
+                    activeFocusOnTab: true
+                    Rectangle {
+                        objectName: "button" + index
+                        width: 30
+                        height: 30
+                        activeFocusOnTab: true
+                    }
+                }
+            }
+            Rectangle { objectName: "afterShelf"; width: 40; height: 40; activeFocusOnTab: true }
+        }
+    }
+
+    // An area that keeps Tab to itself, a shelf last in it, a stop after it.
+    Component {
+        id: shelfLastInArea
+        Item {
+            width: 1000
+            height: 600
+            Item {
+                objectName: "area"
+                readonly property bool tabArea: true
+                width: 1000
+                height: 560
+                Rectangle { objectName: "areaFirst"; width: 40; height: 20; activeFocusOnTab: true }
+                Shelf {
+                    objectName: "areaShelf"
+                    y: 20
+                    width: 1000
+                    title: "قفسه"
+                    model: 3
+                    delegate: Rectangle {
+                        required property int index
+                        objectName: "poster" + index
+                        width: 164
+                        height: 300
+                        activeFocusOnTab: true
+                    }
+                }
+            }
+            Rectangle { objectName: "outside"; y: 570; width: 40; height: 20; activeFocusOnTab: true }
+        }
+    }
+
     Component {
         id: tabStart
         Rectangle { width: 20; height: 20; activeFocusOnTab: true }
@@ -238,6 +299,71 @@ Item {
             verify(inView(far, page), "the button below lies outside the page")
             keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             verify(inView(scene.Window.activeFocusItem, page), "Shift+Tab went out of view")
+        }
+
+        // Tab goes poster by poster through a shelf far longer than the
+        // views its list keeps, each stop of a poster in turn and in view,
+        // then on to the shelf's arrows that can page and out; Shift+Tab
+        // walks it back.
+        // After a scroll, Tab from before the shelf starts at its first poster.
+        function test_tabWalksTheWholeShelf() {
+            const page = createTemporaryObject(longShelfPage, scene)
+            waitForRendering(page)
+            const s = findChild(page, "longShelf")
+            const inShelf = item => {
+                const a = item.mapToItem(s.view, 0, 0)
+                return a.x >= -0.5 && a.x + item.width <= s.view.width + 0.5
+            }
+            const walk = ["beforeShelf"]
+            for (let i = 0; i < 40; ++i)
+                walk.push("poster" + i, "button" + i)
+
+            findChild(page, "beforeShelf").forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 1; i < walk.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = scene.Window.activeFocusItem
+                compare(focused.objectName, walk[i], "Tab after " + walk[i - 1])
+                verify(inShelf(focused), walk[i] + " lies outside the shelf")
+            }
+            compare(s.canBack, true)
+            // Then the arrows (the forward one while the last poster's start
+            // is in view but not its end), and out.
+            for (let i = 0; i < 3 && walk[walk.length - 1] !== "afterShelf"; ++i) {
+                keyClick(Qt.Key_Tab)
+                walk.push(scene.Window.activeFocusItem.objectName)
+            }
+            compare(walk[81], "backArrow")
+            compare(walk[walk.length - 1], "afterShelf")
+            verify(walk.length <= 84, walk.slice(81).join(", "))
+            for (let i = walk.length - 2; i >= 0; --i) {
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                const focused = scene.Window.activeFocusItem
+                compare(focused.objectName, walk[i], "Shift+Tab before " + walk[i + 1])
+                if (i >= 1 && i <= 80)
+                    verify(inShelf(focused), walk[i] + " lies outside the shelf")
+            }
+            verify(s.offset < 32, "the shelf is not back at its start: " + s.offset)
+
+            // Scrolled to its end by the pointer, the shelf is entered at its start.
+            s.view.positionViewAtEnd()
+            waitForItemPolished(s.view)
+            findChild(page, "beforeShelf").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(scene.Window.activeFocusItem.objectName, "poster0")
+            verify(inShelf(scene.Window.activeFocusItem))
+        }
+
+        // Past the last poster of a shelf that ends an area keeping Tab to
+        // itself, Tab goes round to the area's first stop, not out of it.
+        function test_tabPastTheShelfStaysInItsArea() {
+            const scene2 = createTemporaryObject(shelfLastInArea, scene)
+            waitForRendering(scene2)
+            findChild(scene2, "poster2").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(scene.Window.activeFocusItem.objectName, "areaFirst")
+            findChild(scene2, "poster0").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            compare(scene.Window.activeFocusItem.objectName, "areaFirst")
         }
 
         function test_gridMeasuresAndLoadsUntilTheWindowIsFull() {
