@@ -243,6 +243,19 @@ bool listTabIsStop(const QQuickItem *item)
 // Bounds the walks along the focus chain: a window holds far fewer stops.
 constexpr int listTabChainLimit = 10000;
 
+// A row may make its content over the next frames (an asynchronous
+// loader): Tab must not pass it by for having no stop yet, so what it is
+// still making is made now.
+void listTabFinishMaking(QQuickItem *item)
+{
+    constexpr int loaderLoading = 2; // Loader.Loading
+    if (item->inherits("QQuickLoader") && item->property("status").toInt() == loaderLoading)
+        item->setProperty("asynchronous", false); // completes the load at once
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        listTabFinishMaking(child);
+}
+
 } // namespace
 
 void ListTab::setView(QQuickItem *view)
@@ -318,6 +331,7 @@ QQuickItem *ListTab::stopAt(int index, bool forward)
     }
     if (!item || !item->isVisible())
         return nullptr;
+    listTabFinishMaking(item);
     QQuickItem *first = listTabIsStop(item) ? item : item->nextItemInFocusChain(true);
     if (!first || !listTabInside(first, item))
         return nullptr;

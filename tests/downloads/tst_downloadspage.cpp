@@ -849,11 +849,13 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     PageView page;
     page.view.resize(1000, 500);
     QVERIFY(page.open());
+    // The list, and then each row's content, are made over the first frames.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadsScroll")).isEmpty(), 20000);
     QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
     QVERIFY(list);
     QTRY_COMPARE(list->property("count").toInt(), 40);
     QCOMPARE(KeyRules::pageScrollIn(page.view.contentItem()), list);
-    QTRY_VERIFY(!page.named(QStringLiteral("downloadRow")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadPlay")).isEmpty(), 20000);
 
     // The download whose row holds the focus, and whether the focus is in view.
     const auto focusedRow = [&]() -> QString {
