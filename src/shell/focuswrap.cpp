@@ -1,4 +1,5 @@
 #include "shell/focuswrap.h"
+#include "ui/windowfilter.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -37,13 +38,7 @@ void FocusWrap::setArea(QQuickItem *area)
 
 void FocusWrap::watchWindow(QQuickWindow *window)
 {
-    if (window_ == window)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
+    watchWindowEvents(this, window_, window);
 }
 
 QQuickItem *FocusWrap::nextInArea(QQuickItem *area, QQuickItem *from, bool forward)

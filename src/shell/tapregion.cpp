@@ -1,4 +1,5 @@
 #include "shell/tapregion.h"
+#include "ui/windowfilter.h"
 
 #include <QMouseEvent>
 
@@ -37,14 +38,7 @@ void TapRegion::setActive(bool active)
 
 void TapRegion::watchWindow()
 {
-    QQuickWindow *window = target_ ? target_->window() : nullptr;
-    if (window == window_)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
+    watchWindowEvents(this, window_, target_ ? target_->window() : nullptr);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "ui/keyrules.h"
+#include "ui/windowfilter.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -273,13 +274,7 @@ void ListTab::setView(QQuickItem *view)
 
 void ListTab::watchWindow(QQuickWindow *window)
 {
-    if (window_ == window)
-        return;
-    if (window_)
-        window_->removeEventFilter(this);
-    window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
+    watchWindowEvents(this, window_, window);
 }
 
 bool ListTab::eventFilter(QObject *watched, QEvent *event)
