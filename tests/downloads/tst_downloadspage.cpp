@@ -856,6 +856,15 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     QTRY_COMPARE(list->property("count").toInt(), 40);
     QCOMPARE(KeyRules::pageScrollIn(page.view.contentItem()), list);
     QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadPlay")).isEmpty(), 20000);
+    // Once the page has made what it makes over its first frames: every row
+    // it holds shows its content.
+    const auto rowsMade = [&] {
+        const QList<QQuickItem *> cards = page.named(QStringLiteral("downloadRow"), true);
+        return !cards.isEmpty() && std::all_of(cards.begin(), cards.end(), [](QQuickItem *card) {
+            return card->findChild<QQuickItem *>(QStringLiteral("downloadTitle")) != nullptr;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowsMade(), 20000);
 
     // The download whose row holds the focus, and whether the focus is in view.
     const auto focusedRow = [&]() -> QString {
@@ -949,10 +958,12 @@ void TestDownloadsPage::fileNameIsOneLeftToRightRun()
     load({it});
     PageView page;
     QVERIFY(page.open());
-    QTRY_COMPARE(page.named(QStringLiteral("downloadFile")).size(), 1);
+    // The row's content is made over frames, its texts set as it is made.
+    QTRY_VERIFY(
+        page.named(QStringLiteral("downloadFile")).size() == 1
+        && page.named(QStringLiteral("downloadFile")).first()->property("text").toString().contains(it.fileName));
     QQuickItem *file = page.named(QStringLiteral("downloadFile")).first();
     const QString shown = file->property("text").toString();
-    QVERIFY(shown.contains(it.fileName));
     // Laid out in a right-to-left line and in a left-to-right one, "The"
     // comes first at the left and ".mkv" last at the right.
     for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
