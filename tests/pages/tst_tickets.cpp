@@ -382,6 +382,9 @@ void TestTickets::aNewAnswerChangesOnlyItsRows()
 
     items = ticketsAnswerOf(after, titles);
     page.query()->refetch();
+    // The count alone may not change (a title changed): the rows' changes
+    // are what is waited for.
+    QTRY_COMPARE(seen, changes);
     QTRY_COMPARE(page.count(), int(after.size()));
     QTRY_VERIFY(!QueryCache::isRunning(tickets::listKey));
     QCOMPARE(seen, changes);
