@@ -1,5 +1,5 @@
 #include "shell/focuswrap.h"
-#include "ui/windowfilter.h"
+#include "ui/eventfilter.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -38,7 +38,7 @@ void FocusWrap::setArea(QQuickItem *area)
 
 void FocusWrap::watchWindow(QQuickWindow *window)
 {
-    watchWindowEvents(this, window_, window);
+    moveEventFilter<QQuickWindow>(this, window_, window);
 }
 
 QQuickItem *FocusWrap::nextInArea(QQuickItem *area, QQuickItem *from, bool forward)

@@ -1,5 +1,5 @@
 #include "shell/tapregion.h"
-#include "ui/windowfilter.h"
+#include "ui/eventfilter.h"
 
 #include <QMouseEvent>
 
@@ -38,7 +38,7 @@ void TapRegion::setActive(bool active)
 
 void TapRegion::watchWindow()
 {
-    watchWindowEvents(this, window_, target_ ? target_->window() : nullptr);
+    moveEventFilter<QQuickWindow>(this, window_, target_ ? target_->window() : nullptr);
 }
 
 namespace {

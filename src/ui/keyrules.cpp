@@ -1,5 +1,5 @@
 #include "ui/keyrules.h"
-#include "ui/windowfilter.h"
+#include "ui/eventfilter.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -117,14 +117,8 @@ bool KeyRules::scrollByKey(QQuickItem *view, int key, int modifiers)
 
 void WheelStep::setTarget(QQuickItem *target)
 {
-    if (target_ == target)
-        return;
-    if (target_)
-        target_->removeEventFilter(this);
-    target_ = target;
-    if (target_)
-        target_->installEventFilter(this);
-    emit targetChanged();
+    if (moveEventFilter(this, target_, target))
+        emit targetChanged();
 }
 
 bool WheelStep::eventFilter(QObject *watched, QEvent *event)
@@ -274,7 +268,7 @@ void ListTab::setView(QQuickItem *view)
 
 void ListTab::watchWindow(QQuickWindow *window)
 {
-    watchWindowEvents(this, window_, window);
+    moveEventFilter<QQuickWindow>(this, window_, window);
 }
 
 bool ListTab::eventFilter(QObject *watched, QEvent *event)
