@@ -34,6 +34,27 @@ struct VideoView::Shared
 
 namespace {
 
+// Points an item and the render state it shares with its renderer at a
+// video source, and asks for a repaint; false when it shows that source
+// already.
+bool linkSource(QQuickItem *item, QPointer<MpvVideoSource> &current, VideoView::Shared &shared, QObject *source)
+{
+    auto *video = qobject_cast<MpvVideoSource *>(source);
+    if (video == current)
+        return false;
+    if (current)
+        QObject::disconnect(current, &MpvVideoSource::cleared, item, nullptr);
+    current = video;
+    if (video)
+        QObject::connect(video, &MpvVideoSource::cleared, item, &QQuickItem::update);
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.link = video ? video->link() : nullptr;
+    }
+    item->update();
+    return true;
+}
+
 void *procAddress(void *, const char *name)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
@@ -259,20 +280,8 @@ QObject *VideoView::source() const
 
 void VideoView::setSource(QObject *source)
 {
-    auto *video = qobject_cast<MpvVideoSource *>(source);
-    if (video == source_)
-        return;
-    if (source_)
-        disconnect(source_, &MpvVideoSource::cleared, this, nullptr);
-    source_ = video;
-    if (video)
-        connect(video, &MpvVideoSource::cleared, this, &QQuickItem::update);
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->link = video ? video->link() : nullptr;
-    }
-    emit sourceChanged();
-    update();
+    if (linkSource(this, source_, *shared_, source))
+        emit sourceChanged();
 }
 
 QQuickFramebufferObject::Renderer *VideoView::createRenderer() const
@@ -302,20 +311,8 @@ QObject *WindowVideoView::source() const
 
 void WindowVideoView::setSource(QObject *source)
 {
-    auto *video = qobject_cast<MpvVideoSource *>(source);
-    if (video == source_)
-        return;
-    if (source_)
-        disconnect(source_, &MpvVideoSource::cleared, this, nullptr);
-    source_ = video;
-    if (video)
-        connect(video, &MpvVideoSource::cleared, this, &QQuickItem::update);
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->link = video ? video->link() : nullptr;
-    }
-    emit sourceChanged();
-    update();
+    if (linkSource(this, source_, *shared_, source))
+        emit sourceChanged();
 }
 
 QSGNode *WindowVideoView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

@@ -69,7 +69,6 @@ private:
 void TestNotificationsStore::initTestCase()
 {
     setSigningKey(testKey);
-    NotificationsStore::refreshInterval = 40ms;
     link.authVersion = [this] { return authVersion; };
     link.isLoggedIn = [] { return !authToken.isEmpty(); };
     link.route = [this](const QString &key) {
@@ -87,6 +86,9 @@ void TestNotificationsStore::init()
     routes = RouteMap(catalogue->routes());
     authToken.clear();
     authVersion = 0;
+    // No refresh on the timer unless a case asks for one: a tick's request
+    // could otherwise be on its way whenever a case looks.
+    NotificationsStore::refreshInterval = 10s;
 }
 
 void TestNotificationsStore::cleanup()
@@ -108,6 +110,7 @@ void TestNotificationsStore::signedOutStaysEmpty()
 
 void TestNotificationsStore::refreshesWhileSignedIn()
 {
+    NotificationsStore::refreshInterval = 40ms;
     signIn("token-a");
     NotificationsStore store(&link);
     QAbstractItemModelTester tester(store.itemList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -150,9 +153,11 @@ void TestNotificationsStore::signOutEmptiesAndStops()
     QCOMPARE(store.unreadLabel(), std::nullopt);
     QVERIFY(!store.loaded());
     QVERIFY(!store.timerActive());
-    QTest::qWait(60); // a refresh sent just before may still reach the service
+    // Signed out, a refresh asks nothing (the first answer was back, and no
+    // tick was due, so nothing else is on its way).
     const int before = inboxRequests();
-    QTest::qWait(120);
+    velmora::waitFor(store.refresh());
+    QVERIFY(velmora::testing::settle());
     QCOMPARE(inboxRequests(), before);
 }
 
@@ -168,7 +173,6 @@ void TestNotificationsStore::lateAnswerOfEarlierSignInIsDropped()
             response.headDelay = 150ms;
         return response;
     });
-    NotificationsStore::refreshInterval = 10s;
     signIn("token-a");
     NotificationsStore store(&link);
     QTRY_COMPARE(inboxRequests(), 1);
@@ -181,7 +185,6 @@ void TestNotificationsStore::lateAnswerOfEarlierSignInIsDropped()
     QCOMPARE(store.items()[0].title, QStringLiteral("for b"));
     QCOMPARE(store.unreadCount(), 1);
     QVERIFY(!store.loading());
-    NotificationsStore::refreshInterval = 40ms;
 }
 
 void TestNotificationsStore::badge_data()
@@ -228,7 +231,6 @@ void TestNotificationsStore::failedRefreshKeepsInbox()
 
 void TestNotificationsStore::markRead()
 {
-    NotificationsStore::refreshInterval = 10s;
     signIn("token-a");
     NotificationsStore store(&link);
     QTRY_VERIFY(store.loaded());
@@ -247,7 +249,6 @@ void TestNotificationsStore::markRead()
     const int before = inboxRequests();
     velmora::waitFor(store.markRead(1));
     QCOMPARE(inboxRequests(), before + 1);
-    NotificationsStore::refreshInterval = 40ms;
 }
 
 void TestNotificationsStore::missingRoutes()
