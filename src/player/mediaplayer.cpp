@@ -70,8 +70,8 @@ MediaPlayer::MediaPlayer(std::unique_ptr<PlayerBackend> backend, QObject *parent
     connect(b, &PlayerBackend::fileEnded, this, &MediaPlayer::onFileEnded);
     connect(b, &PlayerBackend::logMessage, this, &MediaPlayer::onLog);
     const std::pair<const char *, Format> playerProperties[] = {
-        {"pause", Format::Flag},           {"volume", Format::Number},           {"speed", Format::Number},
-        {"core-idle", Format::Flag},       {"paused-for-cache", Format::Flag},   {"aid", Format::Text},
+        {"pause", Format::Flag},     {"volume", Format::Number},         {"speed", Format::Number},
+        {"core-idle", Format::Flag}, {"paused-for-cache", Format::Flag}, {"aid", Format::Text},
         {"sid", Format::Text},
     };
     for (const auto &[name, format] : playerProperties)
