@@ -12,11 +12,21 @@ namespace velmora {
 
 namespace {
 
+using Format = PlayerBackend::Format;
+
 // Properties whose values belong to the file being played.
+constexpr std::pair<const char *, Format> fileProperties[] = {
+    {"eof-reached", Format::Flag}, {"time-pos", Format::Number},           {"duration", Format::Number},
+    {"track-list", Format::Node},  {"demuxer-cache-time", Format::Number},
+};
+
 bool isFileProperty(const QString &name)
 {
-    return name == u"time-pos" || name == u"duration" || name == u"eof-reached" || name == u"demuxer-cache-time"
-        || name == u"track-list";
+    for (const auto &[fileName, format] : fileProperties) {
+        if (name == QLatin1String(fileName))
+            return true;
+    }
+    return false;
 }
 
 // Modules whose error messages count as playback errors: the player, files
@@ -59,23 +69,20 @@ MediaPlayer::MediaPlayer(std::unique_ptr<PlayerBackend> backend, QObject *parent
     connect(b, &PlayerBackend::fileStarted, this, &MediaPlayer::onFileStarted);
     connect(b, &PlayerBackend::fileEnded, this, &MediaPlayer::onFileEnded);
     connect(b, &PlayerBackend::logMessage, this, &MediaPlayer::onLog);
-    using F = PlayerBackend::Format;
-    const std::pair<const char *, F> observed[] = {
-        {"pause", F::Flag},
-        {"eof-reached", F::Flag},
-        {"time-pos", F::Number},
-        {"duration", F::Number},
-        {"volume", F::Number},
-        {"speed", F::Number},
-        {"core-idle", F::Flag},
-        {"paused-for-cache", F::Flag},
-        {"demuxer-cache-time", F::Number},
-        {"track-list", F::Node},
-        {"aid", F::Text},
-        {"sid", F::Text},
+    const std::pair<const char *, Format> playerProperties[] = {
+        {"pause", Format::Flag},     {"volume", Format::Number},         {"speed", Format::Number},
+        {"core-idle", Format::Flag}, {"paused-for-cache", Format::Flag}, {"aid", Format::Text},
+        {"sid", Format::Text},
     };
-    for (const auto &[name, format] : observed)
+    for (const auto &[name, format] : playerProperties)
         b->observe(QString::fromLatin1(name), format);
+    observeFileProperties();
+}
+
+void MediaPlayer::observeFileProperties()
+{
+    for (const auto &[name, format] : fileProperties)
+        backend_->observe(QString::fromLatin1(name), format);
 }
 
 MediaPlayer::~MediaPlayer() = default;
@@ -136,10 +143,8 @@ QCoro::Task<> MediaPlayer::open(QString url)
         const QVariant id = result.toMap().value(QStringLiteral("playlist_entry_id"));
         if (id.isValid())
             expectedEntry_ = id.toLongLong();
-        if (startedEntry_ && (!expectedEntry_ || *startedEntry_ == *expectedEntry_)) {
-            currentEntry_ = startedEntry_;
-            opening_ = false;
-        }
+        if (startedEntry_ && (!expectedEntry_ || *startedEntry_ == *expectedEntry_))
+            takeStartedFile(*startedEntry_);
     }
     auto playing = backend_->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
     co_await std::move(playing);
@@ -150,10 +155,21 @@ void MediaPlayer::onFileStarted(qint64 entryId)
     if (!opening_)
         return;
     startedEntry_ = entryId;
-    if (expectedEntry_ && *expectedEntry_ == entryId) {
-        currentEntry_ = entryId;
-        opening_ = false;
-    }
+    if (expectedEntry_ && *expectedEntry_ == entryId)
+        takeStartedFile(entryId);
+}
+
+void MediaPlayer::takeStartedFile(qint64 entryId)
+{
+    currentEntry_ = entryId;
+    opening_ = false;
+    // libmpv tells a property when the value it reads differs from the one
+    // it read before. A stop and the next load that come together (a busy
+    // machine) may start the next file before libmpv has read the empty
+    // values between the two: a duration, position or track list equal to
+    // the last file's would never be told, and the file never become ready.
+    // Observed afresh, each is told as it is now and at every change after.
+    observeFileProperties();
 }
 
 void MediaPlayer::onFileEnded(qint64 entryId, const QString &error)

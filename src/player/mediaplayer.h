@@ -79,6 +79,9 @@ signals:
 private:
     void onProperty(const QString &name, const QVariant &value);
     void onFileStarted(qint64 entryId);
+    // The newest open's file has started: its values count from now.
+    void takeStartedFile(qint64 entryId);
+    void observeFileProperties();
     void onFileEnded(qint64 entryId, const QString &error);
     void onLog(const QString &prefix, const QString &level, const QString &text);
     void updateBuffering();

@@ -266,8 +266,13 @@ QCoro::Task<QVariant> MpvBackend::command(QStringList arguments)
 
 void MpvBackend::observe(const QString &name, Format format)
 {
-    observed_.push_back({name, format});
-    mpv_observe_property(handle_.get(), observed_.size(), name.toUtf8().constData(), formatOf(format));
+    // Observed again, the property is first dropped: libmpv then tells the
+    // new observation's first value whatever it told before.
+    if (const auto old = observed_.constFind(name); old != observed_.constEnd())
+        mpv_unobserve_property(handle_.get(), *old);
+    const std::uint64_t id = nextObservation_++;
+    observed_.insert(name, id);
+    mpv_observe_property(handle_.get(), id, name.toUtf8().constData(), formatOf(format));
 }
 
 QObject *MpvBackend::video() const

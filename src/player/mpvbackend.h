@@ -2,6 +2,7 @@
 
 #include "player/playerbackend.h"
 
+#include <QHash>
 #include <QObject>
 #include <QtGlobal>
 
@@ -122,7 +123,9 @@ private:
     MpvVideoSource *video_ = nullptr;
     std::unordered_map<std::uint64_t, std::shared_ptr<PlayerReply>> replies_;
     std::uint64_t nextReply_ = 1;
-    std::vector<std::pair<QString, Format>> observed_;
+    // The observations made with libmpv, by property name.
+    QHash<QString, std::uint64_t> observed_;
+    std::uint64_t nextObservation_ = 1;
 };
 
 } // namespace velmora

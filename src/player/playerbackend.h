@@ -98,6 +98,8 @@ public:
     // fails with PlayerError.
     virtual QCoro::Task<QVariant> command(QStringList arguments) = 0;
     // Reports the property through propertyChanged now and at every change.
+    // Observing it again reports it afresh: its value now, even when that is
+    // the value last reported, and every change from there.
     virtual void observe(const QString &name, Format format) = 0;
 
     // The object the video view draws from, or null for a player without

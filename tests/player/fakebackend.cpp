@@ -85,11 +85,28 @@ QCoro::Task<QVariant> FakeBackend::command(QStringList arguments)
 void FakeBackend::observe(const QString &name, Format)
 {
     observedNames.append(name);
+    if (!tellsOnlyChanges)
+        return;
+    const QVariant value = values_.value(name);
+    told_.insert(name, value);
+    emit propertyChanged(name, value);
 }
 
 void FakeBackend::report(const QString &name, const QVariant &value)
 {
+    values_.insert(name, value);
+    if (tellsOnlyChanges) {
+        const auto last = told_.constFind(name);
+        if (last != told_.constEnd() && *last == value)
+            return;
+        told_.insert(name, value);
+    }
     emit propertyChanged(name, value);
+}
+
+void FakeBackend::unsetUntold(const QString &name)
+{
+    values_.remove(name);
 }
 
 void FakeBackend::startFile()

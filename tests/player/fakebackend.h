@@ -39,6 +39,10 @@ public:
     bool holdReplies = false;
     // A loaded file starts as soon as its load is answered.
     bool autoStart = true;
+    // Tells a property as libmpv does: only a value other than the one it
+    // told last, and, observed again, its value now. Otherwise every report
+    // is told and observing tells nothing.
+    bool tellsOnlyChanges = false;
     // Properties that libmpv reports back when set.
     QSet<QString> echoed{QStringLiteral("pause"), QStringLiteral("volume"), QStringLiteral("speed"),
                          QStringLiteral("aid"),   QStringLiteral("sid"),    QStringLiteral("mute")};
@@ -58,6 +62,9 @@ public:
 
     // What the test makes the player report.
     void report(const QString &name, const QVariant &value);
+    // The property's value goes (unavailable) without being told, as libmpv
+    // that has not read it since.
+    void unsetUntold(const QString &name);
     void startFile(); // the last loaded file starts
     void endFile(const QString &error); // the current file ends
     void log(const QString &prefix, const QString &level, const QString &text);
@@ -77,6 +84,9 @@ private:
                 std::function<void()> after);
 
     std::deque<std::function<void()>> held_;
+    // The properties' values now and as last told (tellsOnlyChanges).
+    QHash<QString, QVariant> values_;
+    QHash<QString, QVariant> told_;
     qint64 nextEntry_ = 1;
     qint64 currentEntry_ = 0;
 };

@@ -138,7 +138,8 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     QCOMPARE(audio[3].language, std::optional<QString>("eng"));
     QCOMPARE(controller_->audioTracks()->data(controller_->audioTracks()->index(0), TrackListModel::LabelRole),
              QVariant("فارسی"));
-    QCOMPARE(controller_->audioId(), QStringLiteral("1"));
+    // libmpv tells the chosen track after the list ("auto" until then).
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->audioId(), QStringLiteral("1"), loadTimeout);
     // The embedded Persian subtitle is chosen by the preferred languages.
     QTRY_COMPARE_WITH_TIMEOUT(controller_->subtitleId(), QStringLiteral("1"), loadTimeout);
 
@@ -154,8 +155,9 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     QVERIFY(logLines("player: no property ").size() <= 1);
     // Playing: the position moves (watched as it changes: on a slow machine
     // the short clip may be over before a look, and a clip played to its
-    // end has moved too).
-    QVERIFY(!controller_->paused());
+    // end has moved too). At its end libmpv pauses, and may tell the pause
+    // before the end.
+    QTRY_VERIFY_WITH_TIMEOUT(!controller_->paused() || controller_->completed(), loadTimeout);
     const auto playedOn = [this] { return controller_->position() > 200ms || controller_->completed(); };
     bool moved = playedOn();
     QMetaObject::Connection watch =
@@ -172,7 +174,8 @@ void TestMpvPlayer::loadsOverHttp()
     play(requestFor(service_.url("/media/clip.mkv")));
     QTRY_VERIFY_WITH_TIMEOUT(controller_->ready(), loadTimeout);
     QVERIFY(!controller_->hasError());
-    QCOMPARE(controller_->audioTracks()->count(), 2);
+    // The track list is told apart from the duration that made it ready.
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->audioTracks()->count(), 2, loadTimeout);
     QVERIFY(service_.requestCount("/media/clip.mkv") >= 1);
 }
 

@@ -179,17 +179,15 @@ void TestPlayerRender::pausedFrameAndMenu()
     QVERIFY(state);
     auto *panel = findItem(view.rootObject(), QStringLiteral("menuPanel"));
     QVERIFY(panel);
+    // (A grab lays the window out first: the panel has its size in it.)
     for (const auto &[menu, file] : {std::pair{PlayerViewState::Menu::Speed, "player-menu-speed.png"},
                                      std::pair{PlayerViewState::Menu::Audio, "player-menu-audio.png"}}) {
         state->toggleMenu(menu);
         QTRY_VERIFY(panel->isVisible());
-        QTest::qWait(300);
         view.grabWindow().save(QString::fromLatin1(file));
     }
     state->toggleMenu(PlayerViewState::Menu::Subs);
-    QVERIFY(panel);
     QTRY_VERIFY(panel->isVisible());
-    QTest::qWait(300);
     const QImage menu = view.grabWindow();
     menu.save(QStringLiteral("player-menu.png"));
     const QPointF corner = panel->mapToScene(QPointF(panel->width(), panel->height()));
@@ -229,7 +227,7 @@ void TestPlayerRender::clipCoversItsCard()
     QVERIFY(video);
     QTRY_VERIFY_WITH_TIMEOUT(video->framesRendered() > 3, timeout);
     velmora::waitFor(clip->pause());
-    QTest::qWait(300);
+    // Frames have been drawn: any picture of the clip fills the card.
     const QImage frame = view.grabWindow();
     QVERIFY(!frame.isNull());
     // Letterboxed, the 16:9 picture would leave the top and bottom 160 px
@@ -406,7 +404,10 @@ void TestPlayerRender::subtitlesRiseAboveTheBars()
     QTRY_COMPARE_WITH_TIMEOUT(bar->childItems().value(0)->opacity(), 0.0, timeout);
     QVERIFY2(QTest::qWaitFor([&] { return lowestInk() > seekBarTop; }, timeout), qPrintable(where()));
     view.grabWindow().save(QStringLiteral("player-bars-hidden.png"));
-    // Shown again (the pointer moves), up again over the playing video.
+    // Shown again (the pointer moves), up again over the playing video; they
+    // stay shown now while the test looks, however long that takes (a timer
+    // takes its interval when it starts).
+    PlayerViewTiming::hideAfter = 1h;
     state->wake();
     QVERIFY2(QTest::qWaitFor([&] { return lowestInk() > 0 && lowest < seekBarTop; }, timeout), qPrintable(where()));
     QVERIFY(!controller->paused());

@@ -102,6 +102,7 @@ private slots:
     void replayBecomesReadyAndResumes();
     void eventsOfAnEarlierFileAreDropped();
     void eventsOfTheLastFileWhileTheNextIsPrepared();
+    void nextFileOfTheSameLengthAfterAStop();
     void refusedAddresses_data();
     void refusedAddresses();
     void acceptedAddresses();
@@ -599,6 +600,31 @@ void TestPlayerController::eventsOfTheLastFileWhileTheNextIsPrepared()
     fake_->startFile();
     becomeReady(60);
     QCOMPARE(controller_->duration(), 60s);
+}
+
+void TestPlayerController::nextFileOfTheSameLengthAfterAStop()
+{
+    // The player tells a value only when it differs from the one it told
+    // last, as libmpv does.
+    playAndWait(film());
+    fake_->tellsOnlyChanges = true;
+    becomeReady(100);
+    reportPosition(0);
+    velmora::waitFor(controller_->close());
+    fake_->autoStart = false;
+    PlayRequest other = film(false);
+    other.items[0].url = QStringLiteral("http://127.0.0.1:9/other.mkv");
+    playAndWait(other);
+    // The stop and the load came together: the next file starts before the
+    // player has read the empty values between the two files, and it has
+    // the same length and position as the last one.
+    for (const char *name : {"duration", "time-pos", "eof-reached", "track-list", "demuxer-cache-time"})
+        fake_->unsetUntold(QString::fromLatin1(name));
+    fake_->startFile();
+    QVERIFY(!controller_->ready());
+    becomeReady(100);
+    QCOMPARE(controller_->duration(), 100s);
+    QCOMPARE(controller_->position(), 0us);
 }
 
 void TestPlayerController::refusedAddresses_data()

@@ -65,12 +65,27 @@ Item {
                 all(kids[i], name, out)
             return out
         }
+        // How long a wait for a state may take on a loaded machine.
+        readonly property int limit: 30000
+
         function state() { return find(overlay, "playerView").viewState }
         function labelOf(entry) { return find(entry, "menuEntryText").text }
-        // Opens a menu with its button; the panel is laid out by the next frame.
+        // True while an item under `item` waits to be laid out.
+        function polishing(item) {
+            if (isPolishScheduled(item))
+                return true
+            const kids = item.children
+            for (let i = 0; i < kids.length; ++i) {
+                if (polishing(kids[i]))
+                    return true
+            }
+            return false
+        }
+        // Opens a menu with its button, and waits until its entries are laid out.
         function openMenu(button) {
             mouseClick(find(overlay, button))
-            waitForRendering(overlay)
+            const panel = find(overlay, "menuPanel")
+            tryVerify(() => panel.visible && !polishing(panel), limit)
         }
         function ready(items) {
             fakePlayer.play(items)
@@ -91,7 +106,7 @@ Item {
             verify(!overlay.visible)
             fakePlayer.play(1)
             verify(overlay.visible)
-            tryVerify(() => find(overlay, "playerFocus").activeFocus)
+            tryVerify(() => find(overlay, "playerFocus").activeFocus, limit)
             compare(find(overlay, "playerTitle").text, "خانه ساحلی")
             compare(find(overlay, "playerItemLabel").text, "قسمت 1")
             verify(find(overlay, "playerSpinner").visible)
@@ -103,40 +118,40 @@ Item {
             fakePlayer.close()
             verify(!overlay.visible)
             verify(find(overlay, "playerView") === null)
-            tryVerify(() => holder.activeFocus)
+            tryVerify(() => holder.activeFocus, limit)
         }
 
         function test_keys() {
             ready(1)
-            tryVerify(() => find(overlay, "playerFocus").activeFocus)
+            tryVerify(() => find(overlay, "playerFocus").activeFocus, limit)
             keyClick(Qt.Key_Space)
-            tryCompare(PlayerController, "paused", true)
+            tryCompare(PlayerController, "paused", true, limit)
             keyClick(Qt.Key_Right, Qt.ShiftModifier)
-            tryVerify(() => fakePlayer.seeks().indexOf("seek 60 relative+keyframes") >= 0)
+            tryVerify(() => fakePlayer.seeks().indexOf("seek 60 relative+keyframes") >= 0, limit)
             keyClick(Qt.Key_Left, Qt.ControlModifier)
             keyClick(Qt.Key_M)
-            tryCompare(PlayerController, "muted", true)
+            tryCompare(PlayerController, "muted", true, limit)
             compare(find(overlay, "volumeSlider").value, 0)
             // Ctrl+Left is not a seek: the next seek to arrive is the next
             // Shift+Right, since the seeks reach the player in order.
             keyClick(Qt.Key_Right, Qt.ShiftModifier)
-            tryVerify(() => fakePlayer.seeks().length >= 2)
+            tryVerify(() => fakePlayer.seeks().length >= 2, limit)
             compare(fakePlayer.seeks(), ["seek 60 relative+keyframes", "seek 60 relative+keyframes"])
             keyClick(Qt.Key_Escape)
-            tryCompare(PlayerController, "active", false)
+            tryCompare(PlayerController, "active", false, limit)
         }
 
         function test_barsHideAndPointerWakes() {
             fakePlayer.setHideAfter(300)
             ready(1)
             const s = state()
-            tryCompare(s, "barsShown", false, 20000)
+            tryCompare(s, "barsShown", false, limit)
             const tap = find(overlay, "tapArea")
             compare(tap.cursorShape, Qt.BlankCursor)
             mouseMove(tap, 600, 400)
             compare(s.barsShown, true)
             compare(tap.cursorShape, Qt.ArrowCursor)
-            tryCompare(s, "barsShown", false, 20000)
+            tryCompare(s, "barsShown", false, limit)
             compare(find(overlay, "bottomBar").shown, false)
             // Moving over the controls wakes them too: the buttons do not
             // keep the movement from the view.
@@ -145,7 +160,7 @@ Item {
             compare(s.barsShown, true)
             mouseMove(button, 12, 10)
             compare(s.barsShown, true)
-            tryCompare(s, "barsShown", false, 20000)
+            tryCompare(s, "barsShown", false, limit)
         }
 
         function test_speedMenu() {
@@ -159,17 +174,17 @@ Item {
             verify(entries[2].chosen)
             compare(labelOf(entries[3]), "1.25x")
             mouseClick(entries[3])
-            tryVerify(() => entries[3].chosen)
+            tryVerify(() => entries[3].chosen, limit)
             verify(!entries[2].chosen)
             compare(state().menu, PlayerViewState.Speed)
             // A tap on the video closes the menu and does not pause.
             mouseClick(find(overlay, "tapArea"), 600, 300)
             // The tap acts when its double-tap wait ends; once the menu has
             // closed that wait is over and nothing else is pending.
-            tryCompare(state(), "menu", PlayerViewState.None)
+            tryCompare(state(), "menu", PlayerViewState.None, limit)
             verify(!PlayerController.paused)
             mouseClick(find(overlay, "tapArea"), 600, 300)
-            tryCompare(PlayerController, "paused", true)
+            tryCompare(PlayerController, "paused", true, limit)
         }
 
         function test_audioButtonAndMenu() {
@@ -184,7 +199,7 @@ Item {
             compare(labelOf(entries[0]), "فارسی")
             compare(labelOf(entries[1]), "English")
             mouseClick(entries[1])
-            tryCompare(PlayerController, "audioId", "2")
+            tryCompare(PlayerController, "audioId", "2", limit)
             verify(entries[1].chosen)
         }
 
@@ -197,7 +212,7 @@ Item {
             compare(scales.map(labelOf), ["70", "85", "100", "115", "130", "150"])
             verify(scales[2].chosen)
             mouseClick(scales[4])
-            tryVerify(() => scales[4].chosen)
+            tryVerify(() => scales[4].chosen, limit)
             compare(PlayerController.subStyle.scale, 1.3)
             const colours = all(overlay, "colorEntry")
             compare(colours.map(e => e.tooltip), ["سفید", "زرد", "آبی", "سبز"])
@@ -238,7 +253,7 @@ Item {
             compare(PlayerController.position, 20e6)
             compare(find(overlay, "timeText").text, "0:20 / 1:40")
             mouseRelease(area, area.width * 0.9, y)
-            tryVerify(() => fakePlayer.seeks().join() === "seek 90 absolute+keyframes")
+            tryVerify(() => fakePlayer.seeks().join() === "seek 90 absolute+keyframes", limit)
             // The label over the far left is flush with the bar's left end.
             mouseMove(area, 5, y)
             mouseMove(area, 0, y)
@@ -263,7 +278,7 @@ Item {
             fakePlayer.report("eof-reached", false)
             fakePlayer.report("eof-reached", true)
             verify(box.visible)
-            tryCompare(PlayerController, "index", 1)
+            tryCompare(PlayerController, "index", 1, limit)
             verify(!box.visible)
             verify(!find(overlay, "nextButton").visible)
         }
@@ -276,7 +291,7 @@ Item {
             compare(find(overlay, "errorText").text, PlayerController.error)
             verify(!find(overlay, "playerSpinner").visible)
             mouseClick(find(overlay, "errorBack"))
-            tryCompare(PlayerController, "active", false)
+            tryCompare(PlayerController, "active", false, limit)
         }
 
         // The bars' scrims keep the title, the label, the time and every
