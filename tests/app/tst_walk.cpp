@@ -23,6 +23,7 @@
 #include "core/net/request.h"
 #include "core/store/storage.h"
 #include "fakebackend.h"
+#include "pages/home/herostate.h"
 #include "pages/routetable.h"
 #include "player/playercontroller.h"
 #include "routes.h"
@@ -279,6 +280,10 @@ void TestWalk::initTestCase()
     startup::createPlayerController();
     startup::fillPlayHooks();
     Theme::instance()->setTransitionMs(0);
+    // The home page's carousel holds its first post: a view is laid out
+    // twice and pictured in between, and an advance on the way would move
+    // the thumbnails' frame from one layout to the other.
+    HeroState::advanceInterval = std::chrono::hours(24);
 
     service_ = std::make_unique<FakeService>();
     QVERIFY(service_->listen());
