@@ -46,6 +46,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
@@ -196,6 +197,7 @@ private slots:
     void view();
     void contrast_data();
     void contrast();
+    void clipWait();
     void edges_data();
     void edges();
     void scrollKeys_data();
@@ -795,6 +797,47 @@ void TestWalk::contrast()
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+}
+
+void TestWalk::clipWait()
+{
+    // What the screenshot's grab (and the walk's picture) waits for: a
+    // video view shown whose picture source has drawn fewer than two
+    // frames. A view without a source, or hidden, holds nothing up.
+    if (window_->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        QSKIP("only the OpenGL scene graph draws video (run under Xvfb: tst_walk_contrast)");
+    closeDialogs();
+    open(QStringLiteral("/movies"));
+    QQmlComponent component(window_->engine());
+    component.setData("import QtQuick\n"
+                      "Item {\n"
+                      "    property QtObject source: QtObject { property int framesRendered: 0 }\n"
+                      "    property QtObject other: null\n"
+                      "    Item { property QtObject source: parent.other }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/walk/ClipWait.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto *view = qobject_cast<QQuickItem *>(made.get());
+    QVERIFY(view);
+    const int before = startup::videosWithoutPicture(window_.get());
+    view->setParentItem(window_->contentItem());
+    QObject *source = qvariant_cast<QObject *>(view->property("source"));
+    QVERIFY(source);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before + 1);
+    source->setProperty("framesRendered", 1);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before + 1);
+    source->setProperty("framesRendered", 2);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before);
+    // An object without a frame count (not a video's source) and a hidden view.
+    view->setProperty("other", QVariant::fromValue<QObject *>(window_.get()));
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before);
+    source->setProperty("framesRendered", 0);
+    view->setVisible(false);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before);
+    view->setParentItem(nullptr);
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 void TestWalk::edges_data()
