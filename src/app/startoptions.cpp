@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QUrl>
 
@@ -91,17 +92,21 @@ void grabInto(QPointer<QQuickWindow> window, const QString &path)
     spawn(CloseHandler::instance().onWindowClose());
 }
 
-// Grabs once no picture shown is loading any more, or once the picture
-// time limit has run out.
+// Grabs once no picture shown is loading any more and every clip shown has
+// drawn, or once the picture time limit has run out.
 void grabOncePicturesLoaded(QPointer<QQuickWindow> window, const QString &path,
                             std::chrono::milliseconds waited = std::chrono::milliseconds(0))
 {
     if (!window)
         return;
     static constexpr std::chrono::milliseconds poll{100};
-    if (picturesLoading(window) == 0 || waited >= ScreenshotTiming::pictures) {
-        if (waited >= ScreenshotTiming::pictures)
+    const int loading = picturesLoading(window);
+    const int videos = videosWithoutPicture(window);
+    if ((loading == 0 && videos == 0) || waited >= ScreenshotTiming::pictures) {
+        if (loading > 0)
             AppLog::write(QStringLiteral("screenshot taken while pictures were loading"));
+        if (videos > 0)
+            AppLog::write(QStringLiteral("screenshot taken before a clip drew its first frames"));
         grabInto(window, path);
         return;
     }
@@ -186,6 +191,33 @@ int picturesLoading(QQuickWindow *window)
 int picturesReady(QQuickWindow *window)
 {
     return picturesIn(window, "Ready");
+}
+
+int videosWithoutPicture(QQuickWindow *window)
+{
+    if (!window || !window->rendererInterface()
+        || window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        return 0;
+    int waiting = 0;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (!item || !item->isVisible())
+            return;
+        // A video view's source is the player's picture side, which counts
+        // the frames drawn with new video; an Image's source is an address.
+        const QMetaObject *m = item->metaObject();
+        const QMetaProperty source = m->property(m->indexOfProperty("source"));
+        if (source.isValid() && source.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+            if (QObject *video = source.read(item).value<QObject *>()) {
+                const QVariant frames = video->property("framesRendered");
+                if (frames.isValid() && frames.toInt() < 2)
+                    ++waiting;
+            }
+        }
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(window->contentItem());
+    return waiting;
 }
 
 void scrollIntoView(QQuickItem *item)

@@ -33,7 +33,8 @@ namespace velmora::startup {
 //                           a path that is no file here);
 //   VELMORA_SCREENSHOT      a PNG file: the window is grabbed into it once the
 //                           boot has settled (the location open, the clicks
-//                           made) and the pictures shown have loaded (or the
+//                           made), the pictures shown have loaded and the
+//                           clips shown have drawn their first frames (or the
 //                           picture time limit ran out), and the application
 //                           then closes;
 //   VELMORA_START_SERVICE_PORT  the port of the demo service on this machine,
@@ -66,7 +67,7 @@ struct ScreenshotTiming
     // images and fonts come in meanwhile.
     static std::chrono::milliseconds settle; // 1500 ms
     // How long the grab waits, after the settle time, for the pictures
-    // shown to finish loading.
+    // shown to finish loading and the clips shown to draw.
     static std::chrono::milliseconds pictures; // 10 s
     // The grab happens by then whatever the boot is doing.
     static std::chrono::milliseconds deadline; // 30 s
@@ -76,6 +77,11 @@ struct ScreenshotTiming
 int picturesLoading(QQuickWindow *window);
 // The pictures shown in the window that have loaded.
 int picturesReady(QQuickWindow *window);
+// The video views shown in the window whose clip has not drawn its first
+// frames yet: views with a source (the player's `video`) that counts fewer
+// than two frames drawn. Only the OpenGL scene graph draws video: under
+// another one, none is waited for.
+int videosWithoutPicture(QQuickWindow *window);
 // The shown item of that object name in the window (popups included), or null.
 QQuickItem *findShownItem(QQuickWindow *window, const QString &objectName);
 // Scrolls each list or page around the item (nearest first) until the item

@@ -23,6 +23,7 @@
 #include "core/net/request.h"
 #include "core/store/storage.h"
 #include "fakebackend.h"
+#include "pages/home/herostate.h"
 #include "pages/routetable.h"
 #include "player/playercontroller.h"
 #include "routes.h"
@@ -38,17 +39,20 @@
 
 #include <velmora/settings.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +195,9 @@ private slots:
     void everyRouteHasAPlace();
     void view_data();
     void view();
+    void contrast_data();
+    void contrast();
+    void clipWait();
     void edges_data();
     void edges();
     void scrollKeys_data();
@@ -206,7 +213,8 @@ private:
     QObject *openDialog() const;
     QQuickItem *findClickable(const QString &click) const;
     QQuickItem *revealItem(const QString &name);
-    void movePointerAway();
+    QString movePointerAway();
+    QString hoveredItem() const;
     QQuickItem *topPage() const;
     bool otherPageShown() const;
 
@@ -274,6 +282,10 @@ void TestWalk::initTestCase()
     startup::createPlayerController();
     startup::fillPlayHooks();
     Theme::instance()->setTransitionMs(0);
+    // The home page's carousel holds its first post: a view is laid out
+    // twice and pictured in between, and an advance on the way would move
+    // the thumbnails' frame from one layout to the other.
+    HeroState::advanceInterval = std::chrono::hours(24);
 
     service_ = std::make_unique<FakeService>();
     QVERIFY(service_->listen());
@@ -462,15 +474,62 @@ QQuickItem *TestWalk::revealItem(const QString &name)
     return found;
 }
 
-void TestWalk::movePointerAway()
+QString TestWalk::movePointerAway()
 {
     // The pointer rests where the last press was: what it hovers lifts,
-    // grows or shows its tooltip, in one layout and not in the other. The
-    // boxes are compared with nothing hovered.
+    // grows or shows its tooltip, in one layout and not in the other, and
+    // keeps a hover fill in the picture. The boxes are compared and the
+    // pictures taken with nothing hovered.
+    // The system's pointer goes to a corner of the screen outside the
+    // window first: under X it starts in the screen's middle, over the
+    // window, and the window system tells the window where it is again
+    // whenever the window changes under it.
+    if (QScreen *screen = window_->screen()) {
+        const QRect all = screen->geometry();
+        const QRect frame = window_->frameGeometry();
+        for (const QPoint corner : {all.bottomRight(), all.bottomLeft(), all.topRight(), all.topLeft()}) {
+            if (!frame.contains(corner)) {
+                QCursor::setPos(screen, corner);
+                break;
+            }
+        }
+    }
     const QPointF away(-20, -20);
     QMouseEvent move(QEvent::MouseMove, away, away, window_->mapToGlobal(away), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(window_.get(), &move);
+    // What the window system delivers of the move comes in meanwhile.
+    QString hovered;
+    if (QTest::qWaitFor([&] { return (hovered = hoveredItem()).isEmpty(); }, 10000))
+        return {};
+    return hovered;
+}
+
+QString TestWalk::hoveredItem() const
+{
+    // A mouse area that takes hover events and has the pointer, or a hover
+    // handler that sees it, described; empty when nothing is hovered.
+    QString found;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (!found.isEmpty() || !item->isVisible())
+            return;
+        if (item->inherits("QQuickMouseArea") && item->property("hoverEnabled").toBool()
+            && item->property("containsMouse").toBool()) {
+            found = describeItem(item->parentItem() ? item->parentItem() : item);
+            return;
+        }
+        for (QObject *child : item->children()) {
+            if (child->inherits("QQuickHoverHandler") && child->property("enabled").toBool()
+                && child->property("hovered").toBool()) {
+                found = describeItem(item);
+                return;
+            }
+        }
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(window_->contentItem());
+    return found;
 }
 
 QObject *TestWalk::openDialog() const
@@ -587,7 +646,7 @@ void TestWalk::view()
         !dialogExpected || (missing.isEmpty() && QTest::qWaitFor([this] { return openDialog() != nullptr; }, 20000));
 
     // What the pointer hovers is laid out by the pointer, not the layout.
-    movePointerAway();
+    QString hovered = movePointerAway();
     QObject *dialog = openDialog();
     QPointer<QQuickItem> root = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : topPage();
     QVERIFY(root);
@@ -603,19 +662,14 @@ void TestWalk::view()
     }
 
     // A playing clip (the reels card) covers its thumbnail from its first
-    // frame on: the picture shows it drawn. Only the OpenGL scene graph draws
-    // video.
-    if (QQuickItem *video = startup::findShownItem(window_.get(), QStringLiteral("reelVideo"));
-        video && window_->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL) {
-        const QPointer<QQuickItem> shown(video);
-        const auto drawn = [&shown] {
-            QObject *source = shown ? qvariant_cast<QObject *>(shown->property("source")) : nullptr;
-            return source && source->property("framesRendered").toInt() > 1;
-        };
-        if (!QTest::qWaitFor(drawn, 20000))
-            busy << QStringLiteral("the clip shows no picture");
-    }
+    // frame on: the picture shows it drawn (the wait scripts/screenshot
+    // makes before its grab).
+    if (!QTest::qWaitFor([this] { return startup::videosWithoutPicture(window_.get()) == 0; }, 30000))
+        busy << QStringLiteral("the clip shows no picture");
 
+    // Nothing came under the pointer while the view settled.
+    if (hovered.isEmpty())
+        hovered = hoveredItem();
     if (!out_.isEmpty()) {
         const QImage picture = window_->grabWindow();
         QVERIFY(picture.save(QDir(out_).filePath(name + QStringLiteral(".png")), "PNG"));
@@ -628,6 +682,8 @@ void TestWalk::view()
         warnings << QStringLiteral("no dialog opened");
     if (!busy.isEmpty())
         warnings << QStringLiteral("never settled: ") + busy.join(QStringLiteral(", "));
+    if (!hovered.isEmpty())
+        warnings << QStringLiteral("hovered with the pointer away: ") + hovered;
 
     // What is known to be open is reported apart and does not fail.
     QStringList knownSeen;
@@ -657,6 +713,131 @@ void TestWalk::view()
     closeDialogs();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     QVERIFY2(mirrorFailed.isEmpty(), qPrintable(mirrorFailed.join(u'\n')));
+}
+
+void TestWalk::contrast_data()
+{
+    // Texts and icons drawn over a picture or a gradient, whose background
+    // no theme colour pair stands for: the WCAG ratio their pixels have with
+    // the pixels drawn behind them, in both themes. Large text (24 px, or
+    // 18.66 px bold) and icons need 3:1, other text 4.5:1.
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<double>("least");
+    for (const bool dark : {true, false}) {
+        const char *theme = dark ? "dark" : "light";
+        QTest::addRow("quick-access glyphs %s", theme) << "/" << "quickGlyph" << 3.0;
+        QTest::addRow("account avatar letter %s", theme) << "/profile" << "avatarLetter" << 3.0;
+    }
+}
+
+void TestWalk::contrast()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, item);
+    QFETCH(double, least);
+    // Pictures drawn with shaders of their own (the tiles' gradients) are
+    // left out by the software scene graph: only the OpenGL one draws what
+    // a user sees (the walk under Xvfb).
+    if (window_->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        QSKIP("the scene graph draws no shader effects here (run under Xvfb: tst_walk_contrast)");
+    closeDialogs();
+    signIn(true);
+    useTheme(QByteArray(QTest::currentDataTag()).endsWith("dark"));
+    useSize(QSize(1000, 700));
+    open(location);
+    movePointerAway();
+    QTRY_VERIFY2(revealItem(item), qPrintable(item));
+    waitSettled(window_.get(), topPage());
+
+    // Every shown item of the name (the tiles of the grid), each in view.
+    QList<QPointer<QQuickItem>> items;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *i) {
+        if (!i->isVisible())
+            return;
+        if (i->objectName() == item)
+            items << i;
+        for (QQuickItem *child : i->childItems())
+            collect(child);
+    };
+    collect(topPage());
+    QVERIFY(!items.isEmpty());
+    QStringList failures;
+    double lowest = 21;
+    for (const QPointer<QQuickItem> &shown : std::as_const(items)) {
+        QVERIFY(shown);
+        startup::scrollIntoView(shown);
+        waitSettled(window_.get(), topPage());
+        QVERIFY(shown);
+        const std::optional<Contrast> found = renderedContrast(window_.get(), shown);
+        if (!found) {
+            failures << describeItem(shown) + QStringLiteral(": draws nothing in the window");
+            continue;
+        }
+        lowest = std::min(lowest, found->ratio);
+        if (found->ratio < least)
+            failures << QStringLiteral("%1: %2:1 (%3 on %4 at %5,%6), %7:1 at least")
+                            .arg(describeItem(shown))
+                            .arg(found->ratio, 0, 'f', 2)
+                            .arg(found->text.name(), found->background.name())
+                            .arg(found->at.x())
+                            .arg(found->at.y())
+                            .arg(least);
+    }
+    qInfo("%s: lowest contrast %.2f:1 over %lld items", QTest::currentDataTag(), lowest, qlonglong(items.size()));
+    // The root page keeps its place between rows: back to its top.
+    std::function<void(QQuickItem *)> toTop = [&](QQuickItem *i) {
+        if (i->property("pageScroll").toBool())
+            i->setProperty("contentY", i->property("originY"));
+        for (QQuickItem *child : i->childItems())
+            toTop(child);
+    };
+    if (QQuickItem *page = topPage())
+        toTop(page);
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+}
+
+void TestWalk::clipWait()
+{
+    // What the screenshot's grab (and the walk's picture) waits for: a
+    // video view shown whose picture source has drawn fewer than two
+    // frames. A view without a source, or hidden, holds nothing up.
+    if (window_->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        QSKIP("only the OpenGL scene graph draws video (run under Xvfb: tst_walk_contrast)");
+    closeDialogs();
+    open(QStringLiteral("/movies"));
+    QQmlComponent component(window_->engine());
+    component.setData("import QtQuick\n"
+                      "Item {\n"
+                      "    property QtObject source: QtObject { property int framesRendered: 0 }\n"
+                      "    property QtObject other: null\n"
+                      "    Item { property QtObject source: parent.other }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/walk/ClipWait.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto *view = qobject_cast<QQuickItem *>(made.get());
+    QVERIFY(view);
+    const int before = startup::videosWithoutPicture(window_.get());
+    view->setParentItem(window_->contentItem());
+    QObject *source = qvariant_cast<QObject *>(view->property("source"));
+    QVERIFY(source);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before + 1);
+    source->setProperty("framesRendered", 1);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before + 1);
+    source->setProperty("framesRendered", 2);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before);
+    // An object without a frame count (not a video's source) and a hidden view.
+    view->setProperty("other", QVariant::fromValue<QObject *>(window_.get()));
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before);
+    source->setProperty("framesRendered", 0);
+    view->setVisible(false);
+    QCOMPARE(startup::videosWithoutPicture(window_.get()), before);
+    view->setParentItem(nullptr);
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 void TestWalk::edges_data()

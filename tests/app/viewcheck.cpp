@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMetaObject>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace velmora::testing {
 
@@ -179,22 +181,45 @@ QStringList busyParts(QQuickItem *root, bool fades)
 
 namespace {
 
-// Whether an animation under the item runs towards an end: a colour fading in
-// after a choice, a panel sliding open. Animations that loop for ever (a
-// spinner's turn) and the parts of an animation group are left out.
+// Whether an animation runs towards an end: a colour fading in after a
+// choice, a panel sliding open. Animations that loop for ever (a spinner's
+// turn) and the parts of an animation group are left out.
+bool runsToAnEnd(const QObject *object)
+{
+    if (!object->inherits("QQuickAbstractAnimation") || !object->property("running").toBool())
+        return false;
+    if (object->parent() && object->parent()->inherits("QQuickAnimationGroup"))
+        return false;
+    return object->property("loops").toInt() >= 0;
+}
+
+// Whether such an animation runs under the item: among its objects (a
+// Behavior's animation lies in the Behavior) and those of the items shown
+// in it. The views a Repeater or a list made are no QObject children of
+// the window: they are reached through the items.
 bool animationRuns(QQuickItem *root)
 {
     const QList<QObject *> objects = root->findChildren<QObject *>();
-    for (QObject *object : objects) {
-        if (!object->inherits("QQuickAbstractAnimation") || !object->property("running").toBool())
-            continue;
-        if (object->parent() && object->parent()->inherits("QQuickAnimationGroup"))
-            continue;
-        if (object->property("loops").toInt() < 0)
-            continue;
+    if (std::any_of(objects.cbegin(), objects.cend(), runsToAnEnd))
         return true;
-    }
-    return false;
+    std::function<bool(QObject *)> inObjects = [&](QObject *object) {
+        for (QObject *child : object->children()) {
+            if (qobject_cast<QQuickItem *>(child))
+                continue;
+            if (runsToAnEnd(child) || inObjects(child))
+                return true;
+        }
+        return false;
+    };
+    std::function<bool(QQuickItem *)> inItems = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return false;
+        if (inObjects(item))
+            return true;
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(), inItems);
+    };
+    return inItems(root);
 }
 
 } // namespace
@@ -284,6 +309,65 @@ QStringList mirrorFailures(QQuickWindow *window, QQuickItem *root)
     }
     failures.sort();
     return failures;
+}
+
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor c = color.toRgb();
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::optional<Contrast> renderedContrast(QQuickWindow *window, QQuickItem *item)
+{
+    const QImage with = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const qreal opacity = item->opacity();
+    item->setOpacity(0);
+    const QImage without = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    item->setOpacity(opacity);
+    if (with.isNull() || with.size() != without.size())
+        return std::nullopt;
+
+    // What the ink of the item is drawn with: its colour at its opacity and
+    // those of the items it lies in.
+    qreal alpha = 1;
+    for (QQuickItem *p = item; p; p = p->parentItem())
+        alpha *= p->opacity();
+    const QColor color = item->property("color").value<QColor>();
+    alpha *= color.alphaF();
+
+    const qreal ratio = with.devicePixelRatio();
+    const QRect box = QRectF(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).topLeft() * ratio,
+                             QSizeF(item->width(), item->height()) * ratio)
+                          .toAlignedRect()
+                          .intersected(with.rect());
+    std::optional<Contrast> lowest;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb a = with.pixel(x, y);
+            const QRgb b = without.pixel(x, y);
+            // Ink: a pixel the glyphs change (faint edges and noise apart).
+            const int change = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b))});
+            if (change < 24)
+                continue;
+            const QColor behind = QColor::fromRgb(b);
+            const QColor ink = QColor::fromRgbF(float(color.redF() * alpha + behind.redF() * (1 - alpha)),
+                                                float(color.greenF() * alpha + behind.greenF() * (1 - alpha)),
+                                                float(color.blueF() * alpha + behind.blueF() * (1 - alpha)));
+            const double r = contrastRatio(ink, behind);
+            if (!lowest || r < lowest->ratio)
+                lowest = Contrast{r, ink, behind, QPoint(x, y)};
+        }
+    }
+    return lowest;
 }
 
 } // namespace velmora::testing

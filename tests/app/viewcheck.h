@@ -3,13 +3,16 @@
 // settled, and whether its right-to-left layout is the mirror image of its
 // left-to-right one.
 
+#include <QColor>
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 class QQuickItem;
 class QQuickWindow;
@@ -49,5 +52,26 @@ QString describeItem(QQuickItem *item);
 
 // Sets LayoutMirroring.enabled (and childrenInherit) on an item.
 void setMirroring(QQuickItem *item, bool enabled);
+
+// The WCAG 2 relative luminance of an opaque colour, and the contrast ratio
+// of two (from 1:1 to 21:1).
+double relativeLuminance(const QColor &color);
+double contrastRatio(const QColor &a, const QColor &b);
+
+// The lowest contrast a text or icon item has with what is drawn behind it,
+// with the colours and the window pixel where it was found.
+struct Contrast
+{
+    double ratio = 0;
+    QColor text;
+    QColor background;
+    QPoint at;
+};
+// The window is drawn with the item and once more with it hidden: the
+// pixels its ink changes are its glyphs, and behind each the background is
+// read from the second picture. The item's colour (with its opacity, over
+// that background) is compared with each; the lowest ratio found, or
+// nothing when the item draws nothing inside the window.
+std::optional<Contrast> renderedContrast(QQuickWindow *window, QQuickItem *item);
 
 } // namespace velmora::testing

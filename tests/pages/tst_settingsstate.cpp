@@ -291,6 +291,8 @@ void TestSettingsState::shortcutsAndPanelHook()
     const QVariantList shortcuts = SettingsPageState::shortcuts();
     QCOMPARE(shortcuts.size(), 9);
     QCOMPARE(shortcuts.first().toMap().value("keys").toString(), QStringLiteral("Ctrl + K"));
+    // A combination beside Persian words keeps its left-to-right order.
+    QVERIFY(shortcuts.at(1).toMap().value("keys").toString().startsWith(u"\u2066Alt + ←\u2069 "));
     QCOMPARE(shortcuts.last().toMap().value("action").toString(), QStringLiteral("خروج از تمام صفحه / بستن پلیر"));
 
     SettingsPageState page(AppSettings{}, nullptr);

@@ -52,6 +52,22 @@ Item {
             border.color: box.border.color
             z: -1
         }
+        // Over the box's own rounded outline in that corner, inside the
+        // square one beneath: the corner shows one outline, not both.
+        Rectangle {
+            readonly property real edge: box.border.width
+            visible: edge > 0
+            width: 14 - edge
+            height: 14 - edge
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: edge
+            anchors.left: bubble.mine ? undefined : parent.left
+            anchors.leftMargin: edge
+            anchors.right: bubble.mine ? parent.right : undefined
+            anchors.rightMargin: edge
+            color: box.color
+            radius: 3
+        }
 
         Column {
             id: inner

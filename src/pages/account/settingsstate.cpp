@@ -78,9 +78,13 @@ QVariantList SettingsPageState::titleChoices()
 
 QVariantList SettingsPageState::shortcuts()
 {
+    // A key combination inside a Persian line is isolated left to right
+    // (U+2066 … U+2069), so that it reads as the one alone does ("Ctrl + K"):
+    // the arrow, a neutral, would otherwise take the line's direction and
+    // come before "Alt".
     static const std::pair<const char *, const char *> table[] = {
         {"Ctrl + K", "جستجو"},
-        {"Alt + ← یا دکمه عقب ماوس", "بازگشت"},
+        {"\u2066Alt + ←\u2069 یا دکمه عقب ماوس", "بازگشت"},
         {"Space", "پخش / توقف"},
         {"← / →", "۱۰ ثانیه عقب / جلو (با Shift یک دقیقه)"},
         {"↑ / ↓", "بلندی صدا"},

@@ -105,6 +105,7 @@ Item {
                                 color: Qt.rgba(0, 0, 0, 0.15)
                             }
                             Icon {
+                                objectName: "quickGlyph"
                                 anchors.centerIn: parent
                                 glyph: tile.modelData.icon
                                 size: 20
