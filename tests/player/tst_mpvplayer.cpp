@@ -160,13 +160,12 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     QTRY_VERIFY_WITH_TIMEOUT(!controller_->paused() || controller_->completed(), loadTimeout);
     const auto playedOn = [this] { return controller_->position() > 200ms || controller_->completed(); };
     bool moved = playedOn();
-    QMetaObject::Connection watch =
-        connect(controller_.get(), &PlayerController::positionChanged, this, [&] { moved = moved || playedOn(); });
-    QMetaObject::Connection ended =
-        connect(controller_.get(), &PlayerController::changed, this, [&] { moved = moved || playedOn(); });
+    // The watchers go with this scope, also when a check below fails and
+    // returns early: they must not outlive the flag they set.
+    QObject watching;
+    connect(controller_.get(), &PlayerController::positionChanged, &watching, [&] { moved = moved || playedOn(); });
+    connect(controller_.get(), &PlayerController::changed, &watching, [&] { moved = moved || playedOn(); });
     QTRY_VERIFY_WITH_TIMEOUT(moved, loadTimeout);
-    disconnect(watch);
-    disconnect(ended);
 }
 
 void TestMpvPlayer::loadsOverHttp()
