@@ -157,6 +157,7 @@ DownloadsPageState::DownloadsPageState(QObject *parent)
     connect(rows_, &QAbstractItemModel::rowsRemoved, this, &DownloadsPageState::shownCountChanged);
     connect(rows_, &QAbstractItemModel::modelReset, this, &DownloadsPageState::shownCountChanged);
     connect(rows_, &QAbstractItemModel::layoutChanged, this, &DownloadsPageState::shownCountChanged);
+    connect(manager_, &DownloadManager::loadingChanged, this, &DownloadsPageState::loadingChanged);
 }
 
 void DownloadsPageState::setFilter(Filter filter)
@@ -219,6 +220,11 @@ QVariantList DownloadsPageState::filters() const
 int DownloadsPageState::shownCount() const
 {
     return rows_->rowCount();
+}
+
+bool DownloadsPageState::loading() const
+{
+    return manager_->isLoading();
 }
 
 QString DownloadsPageState::emptyText() const

@@ -68,6 +68,8 @@ class DownloadsPageState : public QObject
     Q_PROPERTY(QVariantList filters READ filters NOTIFY countsChanged)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY shownCountChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY countsChanged)
+    // The list is still being read: no "empty" text meanwhile.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     // all: every item; active: every item not completed; done: the completed ones.
@@ -92,6 +94,7 @@ public:
     // The filter's choices: "همه (n)", "در جریان (n)", "تمام‌شده (n)".
     QVariantList filters() const;
     int shownCount() const;
+    bool loading() const;
     // The two-line text of an empty list, else "موردی در این بخش نیست".
     QString emptyText() const;
 
@@ -125,6 +128,7 @@ signals:
     void showSettingsChanged();
     void countsChanged();
     void shownCountChanged();
+    void loadingChanged();
 
 private:
     DownloadManager *manager_ = nullptr;

@@ -200,6 +200,7 @@ private slots:
     void finishedRowIgnoresAClickMeantForPause();
     void rowTitleFollowsTitleLanguage();
     void tabWalksEveryRowInView();
+    void tabInTheFirstFrames();
     void fileNameIsOneLeftToRightRun();
     void folderFailuresToasted_data();
     void folderFailuresToasted();
@@ -917,6 +918,86 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     }
     std::reverse(back.begin(), back.end());
     QCOMPARE(back, rows);
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+// Tab pressed as soon as the page opens, while the rows are still being
+// made and have no content yet: from the head the focus enters at the first
+// row and goes on row by row, each stop in view, and stays in view once the
+// rows have shown their content.
+void TestDownloadsPage::tabInTheFirstFrames()
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < 40; ++i) {
+        // Rows of different heights: a paused row shows a progress bar.
+        DownloadItem it = stored(QStringLiteral("d%1").arg(i),
+                                 i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
+        if (it.status == DownloadStatus::Paused) {
+            it.total = 1000;
+            it.downloaded = 300;
+        }
+        items << it;
+    }
+    load(items);
+    PageView page;
+    page.view.resize(1000, 500);
+    QVERIFY(page.open());
+    // Only the head: the rows are not waited for.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadSettingsToggle")).isEmpty(), 20000);
+    QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 40);
+
+    const auto focusedRow = [&]() -> QString {
+        for (QQuickItem *up = page.view.activeFocusItem(); up; up = up->parentItem())
+            if (up->objectName() == u"downloadRow")
+                return up->parentItem()->property("downloadId").toString();
+        return {};
+    };
+    const auto where = [&] {
+        QQuickItem *focused = page.view.activeFocusItem();
+        if (!focused)
+            return QStringLiteral("nothing");
+        const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        return QStringLiteral("%1 %2 at %3..%4 of %5")
+            .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName())
+            .arg(box.top())
+            .arg(box.bottom())
+            .arg(list->height());
+    };
+    const auto inView = [&] {
+        QQuickItem *focused = page.view.activeFocusItem();
+        if (!focused)
+            return false;
+        const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        return box.top() >= -0.5 && box.bottom() <= list->height() + 0.5;
+    };
+
+    page.named(QStringLiteral("downloadSettingsToggle")).first()->forceActiveFocus(Qt::TabFocusReason);
+    // Past the head's other stops (the filter) into the rows.
+    for (int i = 0; i < 10 && focusedRow().isEmpty(); ++i)
+        QTest::keyClick(&page.view, Qt::Key_Tab);
+    QCOMPARE(focusedRow(), QStringLiteral("d0"));
+    QStringList rows{focusedRow()};
+    for (int i = 0; i < 60 && rows.size() < 8; ++i) {
+        QVERIFY2(inView(), qPrintable(rows.last() + QStringLiteral(": ") + where()));
+        QTest::keyClick(&page.view, Qt::Key_Tab);
+        const QString row = focusedRow();
+        QVERIFY2(!row.isEmpty(), qPrintable(QStringLiteral("Tab left the rows for ") + where()));
+        if (row != rows.last())
+            rows << row;
+    }
+    QCOMPARE(rows, (QStringList{"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}));
+    // Once every row held shows its content, the focus is still in view.
+    const auto rowsMade = [&] {
+        const QList<QQuickItem *> cards = page.named(QStringLiteral("downloadRow"), true);
+        return !cards.isEmpty() && std::all_of(cards.begin(), cards.end(), [](QQuickItem *card) {
+            return card->findChild<QQuickItem *>(QStringLiteral("downloadTitle")) != nullptr;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowsMade(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inView(), qPrintable(where()), 20000);
+    QCOMPARE(focusedRow(), QStringLiteral("d7"));
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 
