@@ -2,6 +2,8 @@
 #include "ui/eventfilter.h"
 
 #include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQuickWindow>
 #include <QVariant>
 #include <QWheelEvent>
@@ -316,6 +318,12 @@ QQuickItem *ListTab::stopAt(int index, bool forward)
     QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     if (!item || !item->isVisible()) {
         QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
+        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    }
+    // A row the view is still making over frames is finished now, not passed by.
+    QQmlIncubationController *making = qmlEngine(view_) ? qmlEngine(view_)->incubationController() : nullptr;
+    for (int i = 0; !item && making && making->incubatingObjectCount() > 0 && i < listTabChainLimit; ++i) {
+        making->incubateFor(5);
         QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     }
     if (!item || !item->isVisible())

@@ -20,6 +20,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
@@ -921,10 +922,16 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 
-// Tab pressed as soon as the page opens, while the rows are still being
-// made and have no content yet: from the head the focus enters at the first
-// row and goes on row by row, each stop in view, and stays in view once the
-// rows have shown their content.
+// Makes what the engine makes over frames only when the test asks.
+class HeldIncubation : public QQmlIncubationController
+{
+};
+
+// Tab pressed in the first frames after the page opens, while its rows are
+// still being made and few show their content: from the head the focus
+// enters at the first row and goes on row by row, each stop in view, and
+// stays in view once everything is made. The engine makes objects only
+// when told, so the rows stay half made for as long as the test needs.
 void TestDownloadsPage::tabInTheFirstFrames()
 {
     QList<DownloadItem> items;
@@ -941,12 +948,17 @@ void TestDownloadsPage::tabInTheFirstFrames()
     load(items);
     PageView page;
     page.view.resize(1000, 500);
+    HeldIncubation held;
+    page.view.engine()->setIncubationController(&held);
     QVERIFY(page.open());
-    // Only the head: the rows are not waited for.
-    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadSettingsToggle")).isEmpty(), 20000);
+    // The list and its head, and the content of the first row made.
+    for (int i = 0; i < 100000 && page.named(QStringLiteral("downloadTitle")).isEmpty(); ++i)
+        held.incubateFor(1);
+    QVERIFY(!page.named(QStringLiteral("downloadSettingsToggle")).isEmpty());
     QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
     QVERIFY(list);
-    QTRY_COMPARE(list->property("count").toInt(), 40);
+    QCOMPARE(list->property("count").toInt(), 40);
+    QVERIFY2(held.incubatingObjectCount() > 0, "everything was made at once");
 
     const auto focusedRow = [&]() -> QString {
         for (QQuickItem *up = page.view.activeFocusItem(); up; up = up->parentItem())
@@ -959,8 +971,8 @@ void TestDownloadsPage::tabInTheFirstFrames()
         if (!focused)
             return QStringLiteral("nothing");
         const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
-        return QStringLiteral("%1 %2 at %3..%4 of %5")
-            .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName())
+        return QStringLiteral("%1 %2 in %3 at %4..%5 of %6")
+            .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName(), focusedRow())
             .arg(box.top())
             .arg(box.bottom())
             .arg(list->height());
@@ -977,10 +989,10 @@ void TestDownloadsPage::tabInTheFirstFrames()
     // Past the head's other stops (the filter) into the rows.
     for (int i = 0; i < 10 && focusedRow().isEmpty(); ++i)
         QTest::keyClick(&page.view, Qt::Key_Tab);
-    QCOMPARE(focusedRow(), QStringLiteral("d0"));
+    QVERIFY2(focusedRow() == u"d0", qPrintable(where()));
     QStringList rows{focusedRow()};
     for (int i = 0; i < 60 && rows.size() < 8; ++i) {
-        QVERIFY2(inView(), qPrintable(rows.last() + QStringLiteral(": ") + where()));
+        QVERIFY2(inView(), qPrintable(where()));
         QTest::keyClick(&page.view, Qt::Key_Tab);
         const QString row = focusedRow();
         QVERIFY2(!row.isEmpty(), qPrintable(QStringLiteral("Tab left the rows for ") + where()));
@@ -988,16 +1000,13 @@ void TestDownloadsPage::tabInTheFirstFrames()
             rows << row;
     }
     QCOMPARE(rows, (QStringList{"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}));
-    // Once every row held shows its content, the focus is still in view.
-    const auto rowsMade = [&] {
-        const QList<QQuickItem *> cards = page.named(QStringLiteral("downloadRow"), true);
-        return !cards.isEmpty() && std::all_of(cards.begin(), cards.end(), [](QQuickItem *card) {
-            return card->findChild<QQuickItem *>(QStringLiteral("downloadTitle")) != nullptr;
-        });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(rowsMade(), 20000);
+    // Once everything is made, the focus is still in view.
+    for (int i = 0; i < 100000 && held.incubatingObjectCount() > 0; ++i)
+        held.incubateFor(5);
+    QCOMPARE(held.incubatingObjectCount(), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(inView(), qPrintable(where()), 20000);
     QCOMPARE(focusedRow(), QStringLiteral("d7"));
+    page.view.engine()->setIncubationController(nullptr);
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 
