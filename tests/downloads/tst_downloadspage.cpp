@@ -951,8 +951,13 @@ void TestDownloadsPage::tabInTheFirstFrames()
     HeldIncubation held;
     page.view.engine()->setIncubationController(&held);
     QVERIFY(page.open());
-    // The list and its head, and the content of the first row made.
-    for (int i = 0; i < 100000 && page.named(QStringLiteral("downloadTitle")).isEmpty(); ++i)
+    // The list and its head, and one row's content made up to its last stop
+    // (a stop once its action is set).
+    const auto aRowHasStops = [&] {
+        const QList<QQuickItem *> last = page.named(QStringLiteral("downloadRemove"));
+        return std::any_of(last.begin(), last.end(), [](QQuickItem *stop) { return stop->activeFocusOnTab(); });
+    };
+    for (int i = 0; i < 100000 && !aRowHasStops(); ++i)
         held.incubateFor(1);
     QVERIFY(!page.named(QStringLiteral("downloadSettingsToggle")).isEmpty());
     QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
