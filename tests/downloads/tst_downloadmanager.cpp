@@ -105,8 +105,8 @@ void TestDownloadManager::unreadableFile_data()
     QTest::newRow("cut short after whole items")
         << QByteArray(R"({"items":[{"id":"a","status":"paused"},{"id":"b","status":"paused"},{"id":"c")") << true;
     QTest::newRow("too deep") << QByteArray(R"({"items":[{"id":"a","meta":)") + QByteArray(300, '[')
-                                     + QByteArray(300, ']') + "}]}"
-                              << true;
+            + QByteArray(300, ']')
+            + "}]}" << true;
     QTest::newRow("an item after the end")
         << QByteArray(R"({"items":[{"id":"a","status":"paused"}]}{"items":[]})") << true;
 }
@@ -626,7 +626,10 @@ void TestDownloadManager::longListArrivesInBatches()
     for (int i = 0; i < n; ++i)
         items.push_back(Json{{"id", "i" + std::to_string(i)},
                              {"url", "http://127.0.0.1:1/x.mp4"},
-                             {"status", i == 1 ? "queued" : i % 3 == 0 ? "completed" : "paused"},
+                             {"status",
+                              i == 1           ? "queued"
+                                  : i % 3 == 0 ? "completed"
+                                               : "paused"},
                              {"total", 1000},
                              {"downloaded", i % 3 == 0 ? 1000 : 10}});
     const QByteArray original = dumpJson(Json{{"items", items}, {"settings", Json{{"maxActive", 1}}}});
@@ -705,8 +708,7 @@ void TestDownloadManager::listReadItemByItem_data()
     QTest::newRow("a repeated key: the last counts")
         << QByteArray(R"({"items":[{"id":"old"}],"settings":{"maxActive":4},"items":[{"id":"new"}]})")
         << QStringList{"new"} << 4;
-    QTest::newRow("items as an object") << QByteArray(R"({"items":{"k":{"id":"a"},"l":2}})") << QStringList{"a"}
-                                        << 2;
+    QTest::newRow("items as an object") << QByteArray(R"({"items":{"k":{"id":"a"},"l":2}})") << QStringList{"a"} << 2;
     QTest::newRow("settings before the items")
         << QByteArray(R"({"settings":{"maxActive":5},"other":{"items":[{"id":"no"}]},"items":[{"id":"a"}]})")
         << QStringList{"a"} << 5;

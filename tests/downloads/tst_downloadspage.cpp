@@ -20,8 +20,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQmlIncubator>
 #include <QQmlExtensionPlugin>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSaveFile>
@@ -924,8 +924,7 @@ void TestDownloadsPage::tabWalksEveryRowInView()
 
 // Makes what the engine makes over frames only when the test asks.
 class HeldIncubation : public QQmlIncubationController
-{
-};
+{ };
 
 // Tab pressed in the first frames after the page opens, while its rows are
 // still being made and few show their content: from the head the focus
@@ -937,8 +936,8 @@ void TestDownloadsPage::tabInTheFirstFrames()
     QList<DownloadItem> items;
     for (int i = 0; i < 40; ++i) {
         // Rows of different heights: a paused row shows a progress bar.
-        DownloadItem it = stored(QStringLiteral("d%1").arg(i),
-                                 i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
+        DownloadItem it =
+            stored(QStringLiteral("d%1").arg(i), i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
         if (it.status == DownloadStatus::Paused) {
             it.total = 1000;
             it.downloaded = 300;
