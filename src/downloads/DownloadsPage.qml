@@ -166,7 +166,7 @@ Item {
                 EmptyState {
                     id: empty
                     objectName: "downloadsEmpty"
-                    visible: downloads.shownCount === 0
+                    visible: downloads.shownCount === 0 && !downloads.loading
                     anchors.left: parent.left
                     anchors.leftMargin: 32
                     width: scroll.columnWidth

@@ -80,6 +80,13 @@ DownloadListModel::Shown DownloadListModel::shownOf(const DownloadItem &it)
     return Shown{it.status, it.downloaded, it.total, it.speed, it.error, it.subtitlePath, it.filePath, it.fileName};
 }
 
+bool DownloadListModel::shows(const Shown &s, const DownloadItem &it)
+{
+    return s.status == it.status && s.downloaded == it.downloaded && s.total == it.total && s.speed == it.speed
+        && s.error == it.error && s.subtitlePath == it.subtitlePath && s.filePath == it.filePath
+        && s.fileName == it.fileName;
+}
+
 void DownloadListModel::sync()
 {
     if (!manager_)
@@ -89,10 +96,20 @@ void DownloadListModel::sync()
 
     // Items only come in and go, and the rest keep their order: removals,
     // then inserts, each as runs of rows, bring the rows in line in one pass.
-    bool same = rows_.size() == items.size();
-    for (qsizetype i = 0; same && i < rows_.size(); ++i)
-        same = rows_[i] == items[i];
-    if (!same) {
+    // The rows as a start of the list (a list being read, batch by batch)
+    // take the rest as one insert at the end.
+    bool prefix = rows_.size() <= items.size();
+    for (qsizetype i = 0; prefix && i < rows_.size(); ++i)
+        prefix = rows_[i] == items[i];
+    if (prefix && rows_.size() < items.size()) {
+        const qsizetype from = rows_.size();
+        beginInsertRows({}, int(from), int(items.size() - 1));
+        for (qsizetype k = from; k < items.size(); ++k) {
+            rows_.append(items[k]);
+            shown_.append(shownOf(*items[k]));
+        }
+        endInsertRows();
+    } else if (!prefix) {
         QSet<const DownloadItem *> listed;
         listed.reserve(items.size());
         for (const auto &it : items)
@@ -166,9 +183,8 @@ void DownloadListModel::sync()
             case DownloadStatus::Failed: ++stopped; break;
             case DownloadStatus::Completed: ++completed; break;
             }
-            Shown now = shownOf(it);
-            if (!(now == shown_[i])) {
-                shown_[i] = std::move(now);
+            if (!shows(shown_[i], it)) {
+                shown_[i] = shownOf(it);
                 changed = true;
             }
         }

@@ -97,6 +97,9 @@ private:
         friend bool operator==(const Shown &, const Shown &) = default;
     };
     static Shown shownOf(const DownloadItem &item);
+    // Whether the row still shows the item's values (compared in place: a
+    // progress tick walks every row).
+    static bool shows(const Shown &shown, const DownloadItem &item);
 
     QPointer<DownloadManager> manager_;
     QList<std::shared_ptr<DownloadItem>> rows_;

@@ -18,7 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJSEngine>
+#include <QPromise>
+#include <QThreadPool>
+#include <QUtf8StringView>
 
 namespace velmora {
 
@@ -88,61 +92,188 @@ DownloadManager *DownloadManager::create(QQmlEngine *, QJSEngine *)
 
 namespace {
 
-// What a load of "downloads.json" found, made off the UI thread.
-struct LoadedList
+// What a read of "downloads.json" hands over, made off the UI thread: first
+// the head (the settings, and why the file could not be read, empty when it
+// could), then the items in batches, the last piece marked.
+struct LoadPiece
 {
+    bool head = false;
+    bool last = false;
     DownloadSettings settings;
+    QString problem;
     QList<std::shared_ptr<DownloadItem>> items;
-    QString problem; // why the file could not be read, empty when it could
 };
 
-LoadedList readList(const QString &supportFolder, const QString &path, const QString &defaultFolder)
+// Items made before the UI thread takes them: each batch costs the UI thread
+// one insert of rows, so a long list shows its first rows at once and never
+// holds the window for long.
+constexpr qsizetype loadBatch = 1000;
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+qsizetype skipSpace(const QByteArray &text, qsizetype at)
+{
+    while (at < text.size() && isJsonSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// Past the value that starts at `at` in text already known to be JSON.
+qsizetype skipValue(const QByteArray &text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    const auto pastString = [&](qsizetype i) {
+        for (++i; i < n; ++i) {
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == '"')
+                return i + 1;
+        }
+        return n;
+    };
+    if (at >= n)
+        return n;
+    const char first = text[at];
+    if (first == '"')
+        return pastString(at);
+    if (first != '{' && first != '[') {
+        while (at < n && !isJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' && text[at] != ']')
+            ++at;
+        return at;
+    }
+    int depth = 0;
+    while (at < n) {
+        const char c = text[at];
+        if (c == '"') {
+            at = pastString(at);
+            continue;
+        }
+        ++at;
+        if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            break;
+    }
+    return at;
+}
+
+// The values of a list (or of an object, as objList reads one) of JSON text
+// already checked, by their place in the text.
+template <class Each>
+void eachMember(const QByteArray &text, qsizetype at, Each each)
+{
+    if (at < 0 || at >= text.size() || (text[at] != '[' && text[at] != '{'))
+        return;
+    const bool object = text[at] == '{';
+    const char close = object ? '}' : ']';
+    at = skipSpace(text, at + 1);
+    while (at < text.size() && text[at] != close) {
+        if (object) {
+            at = skipSpace(text, skipValue(text, at)); // the key
+            at = skipSpace(text, at + 1); // past ':'
+        }
+        const qsizetype end = skipValue(text, at);
+        each(at, end);
+        at = skipSpace(text, end);
+        if (at < text.size() && text[at] == ',')
+            at = skipSpace(text, at + 1);
+    }
+}
+
+Json parseSpan(const QByteArray &text, qsizetype from, qsizetype to)
+{
+    return Json::parse(text.constData() + from, text.constData() + to, nullptr, false);
+}
+
+// Reads the list: the whole file is checked first (a file that is not
+// entirely readable is kept aside and gives an empty list, as before any
+// item is handed over), then each item is decoded on its own from its place
+// in the text, so no tree of the whole file is ever held.
+void readList(QPromise<LoadPiece> &promise, const QString &supportFolder, const QString &path,
+              const QString &defaultFolder)
 {
     QDir().mkpath(supportFolder);
-    LoadedList out;
-    Json content = Json::object();
+    LoadPiece head;
+    head.head = true;
+    QByteArray bytes;
+    qsizetype itemsAt = -1;
+    qsizetype settingsAt = -1;
     QFile file(path);
     if (file.exists()) {
         QString problem;
         if (!file.open(QIODevice::ReadOnly)) {
             problem = file.errorString();
         } else {
-            QByteArray bytes = file.readAll();
+            bytes = file.readAll();
             if (file.error() != QFileDevice::NoError)
                 problem = file.errorString();
             file.close();
             if (bytes.startsWith("\xEF\xBB\xBF"))
                 bytes.remove(0, 3);
-            if (problem.isEmpty()) {
-                Json parsed = parseJsonLenient(bytes);
-                if (parsed.is_discarded())
-                    problem = QStringLiteral("not JSON");
-                else if (!parsed.is_object())
-                    problem = QStringLiteral("not a JSON object");
-                else
-                    content = std::move(parsed);
-            }
+            // As parseJsonLenient reads it: malformed UTF-8 replaced, too
+            // deep a nesting refused.
+            if (!QUtf8StringView(bytes).isValidUtf8())
+                bytes = QString::fromUtf8(bytes).toUtf8();
+            if (problem.isEmpty() && (nestsTooDeep(bytes) || !Json::accept(bytes.constBegin(), bytes.constEnd())))
+                problem = QStringLiteral("not JSON");
+            else if (problem.isEmpty() && (bytes.isEmpty() || bytes[skipSpace(bytes, 0)] != '{'))
+                problem = QStringLiteral("not a JSON object");
         }
         if (!problem.isEmpty()) {
             // Kept aside, so the next save does not destroy what could not be read.
             const QString bad = path + QStringLiteral(".bad");
             QFile::remove(bad);
             QFile::rename(path, bad);
+            bytes.clear();
+        } else {
+            // The top level's keys; the last of a repeated key counts, as
+            // when the whole file is parsed.
+            const qsizetype top = skipSpace(bytes, 0);
+            qsizetype at = skipSpace(bytes, top + 1);
+            while (at < bytes.size() && bytes[at] != '}') {
+                const qsizetype keyEnd = skipValue(bytes, at);
+                const Json key = parseSpan(bytes, at, keyEnd);
+                at = skipSpace(bytes, skipSpace(bytes, keyEnd) + 1);
+                if (key == "items")
+                    itemsAt = at;
+                else if (key == "settings")
+                    settingsAt = at;
+                at = skipSpace(bytes, skipValue(bytes, at));
+                if (at < bytes.size() && bytes[at] == ',')
+                    at = skipSpace(bytes, at + 1);
+            }
         }
-        out.problem = problem;
+        head.problem = problem;
     }
-    const Json &stored = field(content, "settings");
-    out.settings = DownloadSettings::fromJson(stored.is_object() ? stored : Json::object(), defaultFolder);
-    const std::vector<const Json *> objects = objList(field(content, "items"));
-    out.items.reserve(qsizetype(objects.size()));
-    for (const Json *object : objects) {
-        auto item = std::make_shared<DownloadItem>(DownloadItem::fromJson(*object));
+    const Json stored = settingsAt < 0 ? Json::object() : parseSpan(bytes, settingsAt, skipValue(bytes, settingsAt));
+    head.settings = DownloadSettings::fromJson(stored.is_object() ? stored : Json::object(), defaultFolder);
+    promise.addResult(std::move(head));
+
+    LoadPiece batch;
+    const auto handOver = [&](bool last) {
+        batch.last = last;
+        promise.addResult(std::move(batch));
+        batch = LoadPiece();
+        batch.items.reserve(loadBatch);
+    };
+    eachMember(bytes, itemsAt, [&](qsizetype from, qsizetype to) {
+        if (bytes[from] != '{')
+            return;
+        auto item = std::make_shared<DownloadItem>(DownloadItem::fromJson(parseSpan(bytes, from, to)));
+        // A run that the last shutdown interrupted.
+        if (item->status == DownloadStatus::Downloading)
+            item->status = DownloadStatus::Queued;
         // Encoded here once, so that saving the list later encodes only
         // the items that changed.
         item->storedJson();
-        out.items.append(std::move(item));
-    }
-    return out;
+        batch.items.append(std::move(item));
+        if (batch.items.size() >= loadBatch)
+            handOver(false);
+    });
+    handOver(true);
 }
 
 } // namespace
@@ -150,30 +281,59 @@ LoadedList readList(const QString &supportFolder, const QString &path, const QSt
 QCoro::Task<> DownloadManager::init(QString supportFolder, QString defaultFolder)
 {
     QPointer<DownloadManager> self(this);
+    const quint64 generation = ++loads_;
     store_ = QDir(supportFolder).filePath(storeName);
     loading_ = true;
-    // A long list is read and decoded off the UI thread: the window draws
-    // meanwhile, and the list shows once it is there.
+    started_ = false;
+    emit loadingChanged();
+    if (!items_.isEmpty()) {
+        items_.clear();
+        notifyChanged();
+    }
+    // The list is read and decoded off the UI thread; the UI thread takes
+    // the items a batch a turn of the event loop, so the window draws
+    // meanwhile and the page shows the first rows as soon as they are there.
+    // Nothing is saved until the whole list is in (save() waits for it).
+    auto promise = std::make_shared<QPromise<LoadPiece>>();
+    QFuture<LoadPiece> reading = promise->future();
+    promise->start();
     const QString path = store_;
-    QFuture<LoadedList> reading = offThread<LoadedList>(
-        [supportFolder, path, defaultFolder] { return readList(supportFolder, path, defaultFolder); });
-    LoadedList loaded = co_await reading;
-    if (!self)
-        co_return;
-    if (!loaded.problem.isEmpty())
-        AppLog::write(QStringLiteral("downloads.json unreadable: ") + loaded.problem);
-    settings_ = loaded.settings;
-    items_ = std::move(loaded.items);
-    for (const auto &item : std::as_const(items_)) {
-        // A run that the last shutdown interrupted.
-        if (item->status == DownloadStatus::Downloading)
-            item->status = DownloadStatus::Queued;
+    QThreadPool::globalInstance()->start([promise, supportFolder, path, defaultFolder] {
+        readList(*promise, supportFolder, path, defaultFolder);
+        promise->finish();
+    });
+    QFutureWatcher<LoadPiece> watcher;
+    watcher.setFuture(reading);
+    int taken = 0;
+    for (;;) {
+        if (reading.resultCount() <= taken) {
+            co_await nextEmission(&watcher, &QFutureWatcherBase::resultsReadyAt);
+            if (!self || generation != loads_)
+                co_return;
+            continue;
+        }
+        LoadPiece piece = reading.resultAt(taken++);
+        if (piece.head) {
+            if (!piece.problem.isEmpty())
+                AppLog::write(QStringLiteral("downloads.json unreadable: ") + piece.problem);
+            settings_ = piece.settings;
+        } else if (!piece.items.isEmpty()) {
+            items_.append(piece.items);
+            notifyChanged();
+        }
+        if (piece.last)
+            break;
+        // A turn of the event loop between batches: a frame can come.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || generation != loads_)
+            co_return;
     }
     // The first save after a load writes, whatever it finds.
     lastWriteOk_ = false;
     writtenOrder_.clear();
     loading_ = false;
     started_ = true;
+    emit loadingChanged();
     emit loadedList();
     emit settingsChanged();
     notifyChanged();

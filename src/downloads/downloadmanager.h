@@ -53,8 +53,10 @@ public:
     // Loads the list from "downloads.json" in the support folder, queues the
     // items that were running, and starts jobs. A file that cannot be read
     // is logged and kept aside as "downloads.json.bad". The file is read and
-    // decoded off the UI thread; operations that need the list (add, the
-    // settings, saving) wait for it.
+    // decoded off the UI thread, and the items join the list (and its model)
+    // in batches, one per turn of the event loop; operations that need the
+    // whole list (add, the settings, saving) wait for it, while pausing,
+    // resuming and removing act on the items already there.
     QCoro::Task<> init(QString supportFolder, QString defaultFolder);
     // Adds a new item, or queues a paused or failed one of the same id with
     // the new URL; saves, then starts jobs. Throws ArgumentError "invalid
@@ -82,6 +84,8 @@ public:
     QCoro::Task<> save();
     // Whether the list has been read (init done).
     bool isLoaded() const { return started_; }
+    // Whether init is reading the list (its items still coming in).
+    bool isLoading() const { return loading_; }
 
     const DownloadSettings &settings() const { return settings_; }
     const QList<std::shared_ptr<DownloadItem>> &items() const { return items_; }
@@ -117,6 +121,8 @@ signals:
     void listWritten();
     // init has read the list.
     void loadedList();
+    // init started or ended reading the list.
+    void loadingChanged();
 
 private:
     void notifyChanged();
@@ -135,6 +141,7 @@ private:
     DownloadSettings settings_;
     bool started_ = false;
     bool loading_ = false;
+    quint64 loads_ = 0; // inits started; a newer one supersedes a read under way
     QList<std::shared_ptr<DownloadItem>> items_;
     QHash<QString, DownloadJob *> jobs_;
     QTimer *saveTimer_ = nullptr;

@@ -157,6 +157,25 @@ DownloadsPageState::DownloadsPageState(QObject *parent)
     connect(rows_, &QAbstractItemModel::rowsRemoved, this, &DownloadsPageState::shownCountChanged);
     connect(rows_, &QAbstractItemModel::modelReset, this, &DownloadsPageState::shownCountChanged);
     connect(rows_, &QAbstractItemModel::layoutChanged, this, &DownloadsPageState::shownCountChanged);
+    connect(manager_, &DownloadManager::loadingChanged, this, &DownloadsPageState::loadingChanged);
+    // The four counts change one after another and, while a long list is
+    // read, with every batch: the filter's labels follow once a turn, and
+    // while the list is read at most every 300 ms after its first counts.
+    filtersLater_ = new QTimer(this);
+    filtersLater_->setSingleShot(true);
+    connect(filtersLater_, &QTimer::timeout, this, &DownloadsPageState::filtersChanged);
+    connect(this, &DownloadsPageState::countsChanged, this, [this] {
+        if (filtersLater_->isActive())
+            return;
+        const bool throttled = manager_->isLoading() && filtersShownWhileLoading_;
+        filtersShownWhileLoading_ = manager_->isLoading();
+        filtersLater_->start(throttled ? 300 : 0);
+    });
+    connect(manager_, &DownloadManager::loadingChanged, this, [this] {
+        filtersShownWhileLoading_ = false;
+        if (!manager_->isLoading() && filtersLater_->isActive())
+            filtersLater_->start(0);
+    });
 }
 
 void DownloadsPageState::setFilter(Filter filter)
@@ -219,6 +238,11 @@ QVariantList DownloadsPageState::filters() const
 int DownloadsPageState::shownCount() const
 {
     return rows_->rowCount();
+}
+
+bool DownloadsPageState::loading() const
+{
+    return manager_->isLoading();
 }
 
 QString DownloadsPageState::emptyText() const

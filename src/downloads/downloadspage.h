@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -65,9 +66,13 @@ class DownloadsPageState : public QObject
     Q_PROPERTY(bool canPauseAll READ canPauseAll NOTIFY countsChanged)
     Q_PROPERTY(bool canResumeAll READ canResumeAll NOTIFY countsChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY countsChanged)
-    Q_PROPERTY(QVariantList filters READ filters NOTIFY countsChanged)
+    // Notified at most once a turn of the event loop (and every 300 ms while
+    // the list is being read): a new list remakes the filter's segments.
+    Q_PROPERTY(QVariantList filters READ filters NOTIFY filtersChanged)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY shownCountChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY countsChanged)
+    // The list is still being read: no "empty" text meanwhile.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     // all: every item; active: every item not completed; done: the completed ones.
@@ -92,6 +97,7 @@ public:
     // The filter's choices: "همه (n)", "در جریان (n)", "تمام‌شده (n)".
     QVariantList filters() const;
     int shownCount() const;
+    bool loading() const;
     // The two-line text of an empty list, else "موردی در این بخش نیست".
     QString emptyText() const;
 
@@ -124,7 +130,9 @@ signals:
     void filterChanged();
     void showSettingsChanged();
     void countsChanged();
+    void filtersChanged();
     void shownCountChanged();
+    void loadingChanged();
 
 private:
     DownloadManager *manager_ = nullptr;
@@ -133,6 +141,8 @@ private:
     Filter filter_ = All;
     bool showSettings_ = false;
     QSet<QString> refreshing_;
+    QTimer *filtersLater_ = nullptr;
+    bool filtersShownWhileLoading_ = false;
 };
 
 // The state of the download settings panel: the manager's settings and the

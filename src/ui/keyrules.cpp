@@ -1,7 +1,10 @@
 #include "ui/keyrules.h"
 #include "ui/eventfilter.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQuickWindow>
 #include <QVariant>
 #include <QWheelEvent>
@@ -316,6 +319,15 @@ QQuickItem *ListTab::stopAt(int index, bool forward)
     QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     if (!item || !item->isVisible()) {
         QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
+        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    }
+    // A row the view is still making over frames is finished now (within a
+    // second), not passed by.
+    QQmlIncubationController *making = qmlEngine(view_) ? qmlEngine(view_)->incubationController() : nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (!item && making && making->incubatingObjectCount() > 0 && waited.elapsed() < 1000) {
+        making->incubateFor(5);
         QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     }
     if (!item || !item->isVisible())

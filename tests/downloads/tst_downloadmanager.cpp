@@ -57,6 +57,9 @@ private slots:
     void badgeAndModel();
     void modelChangesByRows();
     void listReadWhileTheWindowRuns();
+    void longListArrivesInBatches();
+    void listReadItemByItem_data();
+    void listReadItemByItem();
     void writesOnlyWhatChanged();
     void failedSaveLogged();
     void showAndOpenFolder();
@@ -99,6 +102,13 @@ void TestDownloadManager::unreadableFile_data()
     QTest::newRow("not json") << QByteArray("{\"items\": [") << true;
     QTest::newRow("a list") << QByteArray("[1,2]") << true;
     QTest::newRow("items not a list") << QByteArray(R"({"items":{"a":1},"settings":[]})") << false;
+    QTest::newRow("cut short after whole items")
+        << QByteArray(R"({"items":[{"id":"a","status":"paused"},{"id":"b","status":"paused"},{"id":"c")") << true;
+    QTest::newRow("too deep") << QByteArray(R"({"items":[{"id":"a","meta":)") + QByteArray(300, '[')
+            + QByteArray(300, ']')
+            + "}]}" << true;
+    QTest::newRow("an item after the end")
+        << QByteArray(R"({"items":[{"id":"a","status":"paused"}]}{"items":[]})") << true;
 }
 
 void TestDownloadManager::unreadableFile()
@@ -603,6 +613,124 @@ void TestDownloadManager::listReadWhileTheWindowRuns()
     QCOMPARE(saved["items"].size(), size_t(2001));
     QVERIFY(saved["items"][1]["id"] == "i0");
     QCOMPARE(manager_->model()->rowCount(), 2001);
+}
+
+// A long list joins the model batch by batch while it is read: rows
+// inserted at the end in the file's order, never a reset, complete once
+// loaded. Meanwhile a pause and a removal act on the rows already there, a
+// save waits, and the file is never written until the whole list is in.
+void TestDownloadManager::longListArrivesInBatches()
+{
+    const int n = 20000;
+    Json items = Json::array();
+    for (int i = 0; i < n; ++i)
+        items.push_back(Json{{"id", "i" + std::to_string(i)},
+                             {"url", "http://127.0.0.1:1/x.mp4"},
+                             {"status",
+                              i == 1           ? "queued"
+                                  : i % 3 == 0 ? "completed"
+                                               : "paused"},
+                             {"total", 1000},
+                             {"downloaded", i % 3 == 0 ? 1000 : 10}});
+    const QByteArray original = dumpJson(Json{{"items", items}, {"settings", Json{{"maxActive", 1}}}});
+    writeStore(original);
+    const auto stored = [&] {
+        QFile f(fx_.storePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    manager_ = new DownloadManager(nullptr);
+    DownloadListModel *model = manager_->model();
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    int inserts = 0;
+    bool atEnd = true;
+    connect(model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int, int last) {
+        ++inserts;
+        atEnd = atEnd && last == model->rowCount() - 1;
+    });
+    int changesWhileLoading = 0;
+    bool fileKept = true;
+    bool saved = false;
+    connect(manager_, &DownloadManager::changed, this, [&] {
+        if (manager_->isLoaded() || model->rowCount() == 0)
+            return;
+        fileKept = fileKept && stored() == original;
+        if (changesWhileLoading++ > 0)
+            return;
+        // The first batch is in: act on its rows.
+        spawn([](DownloadManager *m, bool *done) -> QCoro::Task<> {
+            auto saving = m->save();
+            co_await std::move(saving);
+            *done = true;
+        }(manager_, &saved));
+        manager_->pause("i1");
+        spawn(manager_->remove("i2", false));
+    });
+    spawn(manager_->init(fx_.support(), fx_.folder()));
+    QTRY_VERIFY_WITH_TIMEOUT(manager_->isLoaded(), 60000);
+    QVERIFY(fileKept);
+    QVERIFY2(changesWhileLoading > 1, qPrintable(QString::number(changesWhileLoading)));
+    QTRY_VERIFY_WITH_TIMEOUT(saved, 60000);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(removed.size(), 1);
+    QVERIFY(inserts > 1);
+    QVERIFY(atEnd);
+    QCOMPARE(model->rowCount(), n - 1);
+    QCOMPARE(manager_->items().size(), qsizetype(n - 1));
+    for (int row = 0; row < n - 1; ++row) {
+        const QString id = QStringLiteral("i%1").arg(row < 2 ? row : row + 1);
+        QCOMPARE(model->index(row).data(DownloadListModel::IdRole).toString(), id);
+    }
+    QCOMPARE(manager_->item("i1")->status, DownloadStatus::Paused);
+    QCOMPARE(manager_->settings().maxActive, 1);
+    const Json written = readJsonFile(fx_.storePath());
+    QCOMPARE(written["items"].size(), size_t(n - 1));
+    QVERIFY(written["items"][1]["status"] == "paused");
+    QVERIFY(written["items"][2]["id"] == "i3");
+    QVERIFY(written["items"][n - 2]["id"] == "i" + std::to_string(n - 1));
+}
+
+// The list is read item by item from its place in the file: what the
+// whole file's parse gives is what the list holds (the last of a repeated
+// key, only the objects of "items", braces and quotes inside strings).
+void TestDownloadManager::listReadItemByItem_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("maxActive");
+    QTest::newRow("spaces and strings with brackets")
+        << QByteArray(" \n{ \"items\" : [ {\"id\":\"a]}\\\"{\",\"title\":\"[{\"} ,\r\n{\"id\":\"b\"}\t] ,"
+                      "\"settings\":{\"maxActive\":3} }\n")
+        << QStringList{"a]}\"{", "b"} << 3;
+    QTest::newRow("not objects among the items")
+        << QByteArray(R"({"items":[1,"x",{"id":"a"},[{"id":"no"}],null,{"id":"b"}]})") << QStringList{"a", "b"} << 2;
+    QTest::newRow("a repeated key: the last counts")
+        << QByteArray(R"({"items":[{"id":"old"}],"settings":{"maxActive":4},"items":[{"id":"new"}]})")
+        << QStringList{"new"} << 4;
+    QTest::newRow("items as an object") << QByteArray(R"({"items":{"k":{"id":"a"},"l":2}})") << QStringList{"a"} << 2;
+    QTest::newRow("settings before the items")
+        << QByteArray(R"({"settings":{"maxActive":5},"other":{"items":[{"id":"no"}]},"items":[{"id":"a"}]})")
+        << QStringList{"a"} << 5;
+    QTest::newRow("no items") << QByteArray(R"({"settings":{"maxActive":1}})") << QStringList{} << 1;
+    QTest::newRow("malformed UTF-8 replaced")
+        << QByteArray("{\"items\":[{\"id\":\"a\xff\"}]}") << QStringList{QStringLiteral("a\uFFFD")} << 2;
+}
+
+void TestDownloadManager::listReadItemByItem()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, ids);
+    QFETCH(int, maxActive);
+    writeStore(content);
+    manager_ = new DownloadManager(nullptr);
+    velmora::waitFor(manager_->init(fx_.support(), fx_.folder()));
+    QStringList read;
+    for (const auto &item : manager_->items())
+        read << item->id;
+    QCOMPARE(read, ids);
+    QCOMPARE(manager_->settings().maxActive, maxActive);
+    QVERIFY(!QFileInfo::exists(fx_.storePath() + ".bad"));
 }
 
 // A save with nothing changed since the last write writes nothing; any

@@ -21,6 +21,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSaveFile>
@@ -200,6 +201,7 @@ private slots:
     void finishedRowIgnoresAClickMeantForPause();
     void rowTitleFollowsTitleLanguage();
     void tabWalksEveryRowInView();
+    void tabInTheFirstFrames();
     void fileNameIsOneLeftToRightRun();
     void folderFailuresToasted_data();
     void folderFailuresToasted();
@@ -917,6 +919,98 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     }
     std::reverse(back.begin(), back.end());
     QCOMPARE(back, rows);
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+// Makes what the engine makes over frames only when the test asks.
+class HeldIncubation : public QQmlIncubationController
+{ };
+
+// Tab pressed in the first frames after the page opens, while its rows are
+// still being made and few show their content: from the head the focus
+// enters at the first row and goes on row by row, each stop in view, and
+// stays in view once everything is made. The engine makes objects only
+// when told, so the rows stay half made for as long as the test needs.
+void TestDownloadsPage::tabInTheFirstFrames()
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < 40; ++i) {
+        // Rows of different heights: a paused row shows a progress bar.
+        DownloadItem it =
+            stored(QStringLiteral("d%1").arg(i), i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
+        if (it.status == DownloadStatus::Paused) {
+            it.total = 1000;
+            it.downloaded = 300;
+        }
+        items << it;
+    }
+    load(items);
+    PageView page;
+    page.view.resize(1000, 500);
+    HeldIncubation held;
+    page.view.engine()->setIncubationController(&held);
+    QVERIFY(page.open());
+    // The list and its head, and one row's content made up to its last stop
+    // (a stop once its action is set).
+    const auto aRowHasStops = [&] {
+        const QList<QQuickItem *> last = page.named(QStringLiteral("downloadRemove"));
+        return std::any_of(last.begin(), last.end(), [](QQuickItem *stop) { return stop->activeFocusOnTab(); });
+    };
+    for (int i = 0; i < 100000 && !aRowHasStops(); ++i)
+        held.incubateFor(1);
+    QVERIFY(!page.named(QStringLiteral("downloadSettingsToggle")).isEmpty());
+    QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
+    QVERIFY(list);
+    QCOMPARE(list->property("count").toInt(), 40);
+    QVERIFY2(held.incubatingObjectCount() > 0, "everything was made at once");
+
+    const auto focusedRow = [&]() -> QString {
+        for (QQuickItem *up = page.view.activeFocusItem(); up; up = up->parentItem())
+            if (up->objectName() == u"downloadRow")
+                return up->parentItem()->property("downloadId").toString();
+        return {};
+    };
+    const auto where = [&] {
+        QQuickItem *focused = page.view.activeFocusItem();
+        if (!focused)
+            return QStringLiteral("nothing");
+        const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        return QStringLiteral("%1 %2 in %3 at %4..%5 of %6")
+            .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName(), focusedRow())
+            .arg(box.top())
+            .arg(box.bottom())
+            .arg(list->height());
+    };
+    const auto inView = [&] {
+        QQuickItem *focused = page.view.activeFocusItem();
+        if (!focused)
+            return false;
+        const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        return box.top() >= -0.5 && box.bottom() <= list->height() + 0.5;
+    };
+
+    page.named(QStringLiteral("downloadSettingsToggle")).first()->forceActiveFocus(Qt::TabFocusReason);
+    // Past the head's other stops (the filter) into the rows.
+    for (int i = 0; i < 10 && focusedRow().isEmpty(); ++i)
+        QTest::keyClick(&page.view, Qt::Key_Tab);
+    QVERIFY2(focusedRow() == u"d0", qPrintable(where()));
+    QStringList rows{focusedRow()};
+    for (int i = 0; i < 60 && rows.size() < 8; ++i) {
+        QVERIFY2(inView(), qPrintable(where()));
+        QTest::keyClick(&page.view, Qt::Key_Tab);
+        const QString row = focusedRow();
+        QVERIFY2(!row.isEmpty(), qPrintable(QStringLiteral("Tab left the rows for ") + where()));
+        if (row != rows.last())
+            rows << row;
+    }
+    QCOMPARE(rows, (QStringList{"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}));
+    // Once everything is made, the focus is still in view.
+    for (int i = 0; i < 100000 && held.incubatingObjectCount() > 0; ++i)
+        held.incubateFor(5);
+    QCOMPARE(held.incubatingObjectCount(), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(inView(), qPrintable(where()), 20000);
+    QCOMPARE(focusedRow(), QStringLiteral("d7"));
+    page.view.engine()->setIncubationController(nullptr);
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 
