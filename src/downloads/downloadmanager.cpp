@@ -602,6 +602,10 @@ void DownloadManager::changeSettings(const QString &folder, int maxActive, int c
 
 void DownloadManager::notifyChanged()
 {
+    if (scheduling_) {
+        changedWhileScheduling_ = true;
+        return;
+    }
     const int active = activeCount();
     MediaActions::setActiveDownloads(active);
     if (active != lastActive_) {
@@ -711,6 +715,26 @@ QCoro::Task<> DownloadManager::writeOnce()
 }
 
 void DownloadManager::schedule()
+{
+    // A job that fails before its first wait (no address, no path) ends,
+    // and schedules, inside the start of it: run in place, each such item
+    // would start the next one a level deeper, and a long list of them
+    // would overflow the stack.
+    if (scheduling_) {
+        scheduleAgain_ = true;
+        return;
+    }
+    scheduling_ = true;
+    do {
+        scheduleAgain_ = false;
+        startQueued();
+    } while (scheduleAgain_);
+    scheduling_ = false;
+    if (std::exchange(changedWhileScheduling_, false))
+        notifyChanged();
+}
+
+void DownloadManager::startQueued()
 {
     if (closing_ || !started_)
         return;

@@ -128,6 +128,7 @@ private:
     void notifyChanged();
     void saveSoon();
     void schedule();
+    void startQueued();
     void finish(DownloadJob *job, std::exception_ptr failure);
     void maybeRefresh(const std::shared_ptr<DownloadItem> &item);
     void updateTaskbar();
@@ -147,6 +148,13 @@ private:
     QTimer *saveTimer_ = nullptr;
     QSet<QString> refreshed_;
     bool closing_ = false;
+    // schedule() is starting jobs; a job that ends at once asks again
+    // through `scheduleAgain_` instead of starting the next one inside it.
+    bool scheduling_ = false;
+    bool scheduleAgain_ = false;
+    // A change told while scheduling, told once when it ends: each telling
+    // walks the whole list (the model's sync).
+    bool changedWhileScheduling_ = false;
     int lastProgress_ = -2; // -1 is "absent"; -2 was never sent
     int lastActive_ = -1;
     bool writing_ = false;

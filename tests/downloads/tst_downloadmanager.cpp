@@ -58,6 +58,7 @@ private slots:
     void modelChangesByRows();
     void listReadWhileTheWindowRuns();
     void longListArrivesInBatches();
+    void manyQueuedThatFailAtOnce();
     void listReadItemByItem_data();
     void listReadItemByItem();
     void writesOnlyWhatChanged();
@@ -694,6 +695,27 @@ void TestDownloadManager::longListArrivesInBatches()
 // The list is read item by item from its place in the file: what the
 // whole file's parse gives is what the list holds (the last of a repeated
 // key, only the objects of "items", braces and quotes inside strings).
+void TestDownloadManager::manyQueuedThatFailAtOnce()
+{
+    // Queued entries that cannot start (no file path) fail before their
+    // first wait, each one as the one before it ends: all of them end
+    // failed, one after another, without a start inside a start.
+    const int n = 20000;
+    Json items = Json::array();
+    for (int i = 0; i < n; ++i)
+        items.push_back(Json{{"id", "q" + std::to_string(i)}, {"url", "http://127.0.0.1:1/x.mp4"}, {"status", "queued"}});
+    writeStore(dumpJson(Json{{"items", items}, {"settings", Json{{"maxActive", 2}}}}));
+    start(2);
+    const auto allFailed = [&] {
+        const auto listed = manager_->items();
+        return listed.size() == n && std::all_of(listed.begin(), listed.end(), [](const auto &item) {
+                   return item->status == DownloadStatus::Failed;
+               });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allFailed(), 60000);
+    QCOMPARE(manager_->activeCount(), 0);
+}
+
 void TestDownloadManager::listReadItemByItem_data()
 {
     QTest::addColumn<QByteArray>("content");
