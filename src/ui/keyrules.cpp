@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -183,38 +184,64 @@ void FocusReveal::focusMoved()
         }
 }
 
-void FocusReveal::reveal(QQuickItem *item, QQuickItem *until)
+namespace {
+
+// Scrolls the Flickable the least it takes to show `box` (in its content's
+// coordinates) with a margin around it; whether it moved.
+bool revealInFlickable(QQuickItem *flickable, const QRectF &box)
 {
     constexpr double margin = 24;
-    for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
-        if (up->inherits("QQuickFlickable")) {
-            auto *content = up->property("contentItem").value<QQuickItem *>();
-            if (content) {
-                const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-                const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
-                                      const char *after, double viewSize, double from, double to) {
-                    const double extent = up->property(size).toDouble();
-                    if (extent <= 0)
-                        return;
-                    const double min = up->property(origin).toDouble() - up->property(before).toDouble();
-                    const double max =
-                        up->property(origin).toDouble() + extent + up->property(after).toDouble() - viewSize;
-                    if (max <= min)
-                        return;
-                    const double now = up->property(pos).toDouble();
-                    const double next =
-                        revealedStart(now, viewSize, from, to, std::min(margin, viewSize / 8), min, max);
-                    if (std::abs(next - now) > 0.5) {
-                        QMetaObject::invokeMethod(up, "cancelFlick");
-                        up->setProperty(pos, next);
-                    }
-                };
-                axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", up->height(), box.top(),
-                     box.bottom());
-                axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", up->width(), box.left(),
-                     box.right());
-            }
+    bool moved = false;
+    const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
+                          const char *after, double viewSize, double from, double to) {
+        const double extent = flickable->property(size).toDouble();
+        if (extent <= 0)
+            return;
+        const double min = flickable->property(origin).toDouble() - flickable->property(before).toDouble();
+        const double max =
+            flickable->property(origin).toDouble() + extent + flickable->property(after).toDouble() - viewSize;
+        if (max <= min)
+            return;
+        const double now = flickable->property(pos).toDouble();
+        const double next = revealedStart(now, viewSize, from, to, std::min(margin, viewSize / 8), min, max);
+        if (std::abs(next - now) > 0.5) {
+            QMetaObject::invokeMethod(flickable, "cancelFlick");
+            flickable->setProperty(pos, next);
+            moved = true;
         }
+    };
+    axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", flickable->height(), box.top(),
+         box.bottom());
+    axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", flickable->width(), box.left(),
+         box.right());
+    return moved;
+}
+
+QRectF boxIn(const QQuickItem *item, const QQuickItem *other)
+{
+    return item->mapRectToItem(other, QRectF(0, 0, item->width(), item->height()));
+}
+
+QQuickItem *contentOf(const QQuickItem *flickable)
+{
+    return flickable->property("contentItem").value<QQuickItem *>();
+}
+
+// A Flickable that does not scroll itself (a list in a page, which the page
+// moves and which places itself by the page's position).
+bool isPlacedByItsPage(const QQuickItem *flickable)
+{
+    return !flickable->property("interactive").toBool();
+}
+
+} // namespace
+
+void FocusReveal::reveal(QQuickItem *item, QQuickItem *until)
+{
+    for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
+        if (up->inherits("QQuickFlickable") && (up == until || !isPlacedByItsPage(up)))
+            if (QQuickItem *content = contentOf(up))
+                revealInFlickable(up, boxIn(item, content));
         if (up == until)
             return;
     }
@@ -310,30 +337,134 @@ int ListTab::rowOf(QQuickItem *item, QQuickItem **row) const
     return noRow;
 }
 
-QQuickItem *ListTab::stopAt(int index, bool forward)
+QQuickItem *ListTab::pageOf() const
+{
+    if (!isPlacedByItsPage(view_))
+        return nullptr;
+    for (QQuickItem *up = view_->parentItem(); up; up = up->parentItem())
+        if (up->inherits("QQuickFlickable"))
+            return up;
+    return nullptr;
+}
+
+QQuickItem *ListTab::shownRow(int index) const
 {
     QQuickItem *item = nullptr;
     QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-    if (!item || !item->isVisible()) {
-        QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
-        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item && item->isVisible() ? item : nullptr;
+}
+
+QQuickItem *ListTab::rowInView(int index)
+{
+    if (QQuickItem *item = shownRow(index))
+        return item;
+    QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
+    return shownRow(index);
+}
+
+int ListTab::nearestShownRow(int index) const
+{
+    // A row the view shows, found in the middle of its window, then the
+    // last one on the way to `index`.
+    const double x = view_->property("contentX").toDouble() + view_->width() / 2;
+    const double top = view_->property("contentY").toDouble();
+    int found = -1;
+    for (int i = 0; i <= 8 && found < 0; ++i) {
+        QMetaObject::invokeMethod(view_, "indexAt", Q_RETURN_ARG(int, found), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, top + view_->height() * i / 8));
+        if (found >= 0 && !shownRow(found))
+            found = -1;
     }
-    if (!item || !item->isVisible())
+    if (found < 0)
+        return -1;
+    const int way = index > found ? 1 : -1;
+    while (found != index && shownRow(found + way))
+        found += way;
+    return found;
+}
+
+QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
+{
+    QQuickItem *content = contentOf(page);
+    QQuickItem *holder = view_->parentItem();
+    const int count = view_->property("count").toInt();
+    if (!content || !holder || count <= 0)
+        return nullptr;
+    // What lies between the view and the page lays itself out now, so that
+    // the page's height and the view's place in it are those of the rows
+    // made so far, and the view has made the rows for where it stands.
+    const auto layOut = [&] {
+        for (QQuickItem *up = view_; up && up != content; up = up->parentItem())
+            up->ensurePolished();
+    };
+    const auto at = [&](const char *name) { return view_->property(name).toDouble(); };
+    bool stood = false;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        layOut();
+        if (QQuickItem *item = shownRow(index)) {
+            // The view shows its rows where they lie in the page: the row is
+            // in sight once the page no longer moves for it.
+            if (!revealInFlickable(page, boxIn(item, content)))
+                return item;
+            continue;
+        }
+        // The row is not made: the page moves to where it should lie, by the
+        // nearest row the view shows and the rows' mean height, and places
+        // the view there, which makes the rows around.
+        const int near = nearestShownRow(index);
+        const double spacing = at("spacing");
+        const double pitch = (at("contentHeight") + spacing) / count;
+        double top = 0;
+        if (near < 0) {
+            // Where the page places the view's content in the item holding it.
+            const double start = view_->y() - (at("contentY") - at("originY"));
+            top = start + index * pitch;
+        } else {
+            const QRectF known = boxIn(shownRow(near), holder);
+            top = index > near ? known.bottom() + spacing + (index - near - 1) * pitch
+                               : known.top() - (near - index) * pitch;
+        }
+        const QRectF guess(0, top, holder->width(), std::max(1.0, pitch - spacing));
+        if (revealInFlickable(page, holder->mapRectToItem(content, guess))) {
+            stood = false;
+        } else {
+            // In sight already: the view is yet to make it, or never will.
+            if (stood)
+                break;
+            stood = true;
+        }
+    }
+    return shownRow(index);
+}
+
+QQuickItem *ListTab::stopAt(int index, bool forward)
+{
+    QQuickItem *page = pageOf();
+    QQuickItem *item = page ? rowInPage(index, page) : rowInView(index);
+    if (!item)
         return nullptr;
     listTabFinishMaking(item);
     QQuickItem *first = listTabIsStop(item) ? item : item->nextItemInFocusChain(true);
     if (!first || !listTabInside(first, item))
         return nullptr;
-    if (forward)
-        return first;
-    QQuickItem *last = first;
-    for (int i = 0; i < listTabChainLimit; ++i) {
-        QQuickItem *next = last->nextItemInFocusChain(true);
-        if (!next || next == first || !listTabInside(next, item))
-            break;
-        last = next;
+    QQuickItem *stop = first;
+    if (!forward) {
+        for (int i = 0; i < listTabChainLimit; ++i) {
+            QQuickItem *next = stop->nextItemInFocusChain(true);
+            if (!next || next == first || !listTabInside(next, item))
+                break;
+            stop = next;
+        }
     }
-    return last;
+    if (page) {
+        // The row as it is now made whole, and the stop itself should the row
+        // be taller than the page.
+        if (QQuickItem *content = contentOf(page)) {
+            revealInFlickable(page, boxIn(item, content));
+            revealInFlickable(page, boxIn(stop, content));
+        }
+    }
+    return stop;
 }
 
 bool ListTab::step(bool forward)
