@@ -278,6 +278,18 @@ void listTabFinishMaking(QQuickItem *item)
         listTabFinishMaking(child);
 }
 
+// Lays out the item and what it holds now (positioners and layouts wait
+// for the next frame), the innermost first, so that it stands at the size
+// it will be drawn at.
+void listTabPolish(QQuickItem *item)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (child->isVisible())
+            listTabPolish(child);
+    item->ensurePolished();
+}
+
 } // namespace
 
 void ListTab::setView(QQuickItem *view)
@@ -286,9 +298,15 @@ void ListTab::setView(QQuickItem *view)
         return;
     if (view_)
         disconnect(view_, nullptr, this, nullptr);
+    follow(nullptr);
     view_ = view;
-    if (view_)
+    if (view_) {
         connect(view_, &QQuickItem::windowChanged, this, &ListTab::watchWindow);
+        // A view placed by its page moves its rows in the page as it makes
+        // rows and its estimate of the others changes.
+        for (const char *moved : {SIGNAL(originYChanged()), SIGNAL(contentYChanged()), SIGNAL(contentHeightChanged())})
+            connect(view_, moved, this, SLOT(viewMoved()));
+    }
     watchWindow(view_ ? view_->window() : nullptr);
     emit viewChanged();
 }
@@ -394,6 +412,8 @@ QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
     // the page's height and the view's place in it are those of the rows
     // made so far, and the view has made the rows for where it stands.
     const auto layOut = [&] {
+        if (QQuickItem *item = shownRow(index))
+            listTabFinishMaking(item);
         for (QQuickItem *up = view_; up && up != content; up = up->parentItem())
             up->ensurePolished();
     };
@@ -404,7 +424,7 @@ QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
         if (QQuickItem *item = shownRow(index)) {
             // The view shows its rows where they lie in the page: the row is
             // in sight once the page no longer moves for it.
-            if (!revealInFlickable(page, boxIn(item, content)))
+            if (!revealInPage(page, boxIn(item, content)))
                 return item;
             continue;
         }
@@ -425,7 +445,7 @@ QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
                                : known.top() - (near - index) * pitch;
         }
         const QRectF guess(0, top, holder->width(), std::max(1.0, pitch - spacing));
-        if (revealInFlickable(page, holder->mapRectToItem(content, guess))) {
+        if (revealInPage(page, holder->mapRectToItem(content, guess))) {
             stood = false;
         } else {
             // In sight already: the view is yet to make it, or never will.
@@ -456,15 +476,78 @@ QQuickItem *ListTab::stopAt(int index, bool forward)
             stop = next;
         }
     }
-    if (page) {
-        // The row as it is now made whole, and the stop itself should the row
-        // be taller than the page.
-        if (QQuickItem *content = contentOf(page)) {
-            revealInFlickable(page, boxIn(item, content));
-            revealInFlickable(page, boxIn(stop, content));
-        }
-    }
+    if (page)
+        showInPage(page, item, stop);
     return stop;
+}
+
+bool ListTab::revealInPage(QQuickItem *page, const QRectF &box)
+{
+    const bool was = revealing_;
+    revealing_ = true;
+    const bool moved = revealInFlickable(page, box);
+    revealing_ = was;
+    return moved;
+}
+
+void ListTab::showInPage(QQuickItem *page, QQuickItem *row, QQuickItem *stop)
+{
+    // The row, and the stop itself should the row be taller than the page.
+    if (QQuickItem *content = contentOf(page)) {
+        revealInPage(page, boxIn(row, content));
+        revealInPage(page, boxIn(stop, content));
+    }
+}
+
+void ListTab::follow(QQuickItem *row)
+{
+    if (followedPage_)
+        disconnect(followedPage_, nullptr, this, nullptr);
+    followed_ = row;
+    followedPage_ = row ? pageOf() : nullptr;
+    if (!followedPage_) {
+        followed_ = nullptr;
+        return;
+    }
+    // The page scrolled by anything else (the wheel, the keys, the scroll
+    // bar) lets the row go.
+    connect(followedPage_, SIGNAL(contentYChanged()), this, SLOT(pageMoved()));
+}
+
+void ListTab::pageMoved()
+{
+    if (!revealing_)
+        follow(nullptr);
+}
+
+void ListTab::viewMoved()
+{
+    if (!followed_ || checkPosted_)
+        return;
+    checkPosted_ = true;
+    QMetaObject::invokeMethod(this, &ListTab::keepInSight, Qt::QueuedConnection);
+}
+
+void ListTab::keepInSight()
+{
+    checkPosted_ = false;
+    if (!followed_ || !followedPage_ || !window_ || !view_)
+        return;
+    QQuickItem *focused = window_->activeFocusItem();
+    QQuickItem *row = nullptr;
+    if (!focused || rowOf(focused, &row) < 0 || row != followed_) {
+        follow(nullptr);
+        return;
+    }
+    showInPage(followedPage_, row, focused);
+}
+
+void ListTab::focusRow(QQuickItem *stop, Qt::FocusReason reason)
+{
+    stop->forceActiveFocus(reason);
+    QQuickItem *row = nullptr;
+    rowOf(stop, &row);
+    follow(pageOf() ? row : nullptr);
 }
 
 bool ListTab::step(bool forward)
@@ -489,7 +572,7 @@ bool ListTab::step(bool forward)
             return false;
         for (int at = forward ? 0 : count - 1; at >= 0 && at < count; at += way)
             if (QQuickItem *stop = stopAt(at, forward)) {
-                stop->forceActiveFocus(reason);
+                focusRow(stop, reason);
                 return true;
             }
         return false;
@@ -500,7 +583,7 @@ bool ListTab::step(bool forward)
         return false;
     for (int at = index + way; at >= 0 && at < count; at += way)
         if (QQuickItem *stop = stopAt(at, forward)) {
-            stop->forceActiveFocus(reason);
+            focusRow(stop, reason);
             return true;
         }
 

@@ -130,6 +130,10 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void pageMoved();
+    void viewMoved();
+
 private:
     void watchWindow(QQuickWindow *window);
     // The row of the view that holds `item` and its index: noRow outside the
@@ -152,9 +156,24 @@ private:
     QQuickItem *rowInPage(int index, QQuickItem *page);
     // Of the rows the view shows, the one nearest to `index`; -1 for none.
     int nearestShownRow(int index) const;
+    // Scrolls the page to show `box` (in its content's coordinates); whether
+    // it moved.
+    bool revealInPage(QQuickItem *page, const QRectF &box);
+    void showInPage(QQuickItem *page, QQuickItem *row, QQuickItem *stop);
+    void focusRow(QQuickItem *stop, Qt::FocusReason reason);
+    // While the focus stays in the row Tab gave it to, in a view placed by
+    // its page, the row is kept in the page's sight as the view settles
+    // (it makes rows and its estimate of the others' heights changes, which
+    // moves the rows in the page), until the page is scrolled otherwise.
+    void follow(QQuickItem *row);
+    void keepInSight();
 
     QPointer<QQuickItem> view_;
     QPointer<QQuickWindow> window_;
+    QPointer<QQuickItem> followed_;
+    QPointer<QQuickItem> followedPage_;
+    bool revealing_ = false;
+    bool checkPosted_ = false;
 };
 
 // Gives a Flickable the desktop's wheel: one notch of a mouse wheel moves it

@@ -80,9 +80,11 @@ Item {
                 let row = focused
                 while (row.objectName !== data.row)
                     row = row.parent
-                const top = row.mapToItem(scroll, 0, 0).y
-                verify(top >= -0.5 && top + row.height <= scroll.height + 0.5,
-                       "row " + number + " lies at " + top + " outside the page's view")
+                // Where the page comes to rest for it.
+                let top = 0
+                tryVerify(() => (top = row.mapToItem(scroll, 0, 0).y) >= -0.5
+                                && top + row.height <= scroll.height + 0.5,
+                          30000, "row " + number + " lies at " + top + " outside the page's view")
                 const ring = findChild(focused, "focusRing")
                 verify(ring !== null && ring.control === focused && ring.visible, "no ring on row " + number)
             }
