@@ -192,8 +192,8 @@ bool revealInFlickable(QQuickItem *flickable, const QRectF &box)
 {
     constexpr double margin = 24;
     bool moved = false;
-    const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
-                          const char *after, double viewSize, double from, double to) {
+    const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before, const char *after,
+                          double viewSize, double from, double to) {
         const double extent = flickable->property(size).toDouble();
         if (extent <= 0)
             return;

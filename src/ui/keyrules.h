@@ -104,11 +104,11 @@ private:
 // alone holds only some rows, in no set order. Tab from a row goes to the
 // next one (the view makes it and scrolls to it; a view that does not scroll
 // itself, a list inside a page that moves it, has the page scroll instead,
-// until the row lies in the page's sight), Shift+Tab to the one before; past either end the focus leaves the rows (staying inside the
-// item above the view marked "tabArea", as FocusWrap keeps Tab there). Tab
-// from before the rows enters at the first, Shift+Tab from after them at
-// the last. Stops inside one row, and the view's head and foot, keep the
-// focus chain.
+// until the row lies in the page's sight), Shift+Tab to the one before;
+// past either end the focus leaves the rows (staying inside the item above
+// the view marked "tabArea", as FocusWrap keeps Tab there). Tab from before
+// the rows enters at the first, Shift+Tab from after them at the last.
+// Stops inside one row, and the view's head and foot, keep the focus chain.
 class ListTab : public QObject
 {
     Q_OBJECT
