@@ -448,10 +448,18 @@ QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
         if (revealInPage(page, holder->mapRectToItem(content, guess))) {
             stood = false;
         } else {
-            // In sight already: the view is yet to make it, or never will.
+            // In sight already: the view is yet to make it, or stands where
+            // its page did not place it (a view can move itself back into
+            // its bounds): a move of the page places it again.
             if (stood)
                 break;
             stood = true;
+            const double y = page->property("contentY").toDouble();
+            const bool was = revealing_;
+            revealing_ = true;
+            page->setProperty("contentY", y > page->property("originY").toDouble() ? y - 1 : y + 1);
+            page->setProperty("contentY", y);
+            revealing_ = was;
         }
     }
     return shownRow(index);
