@@ -148,42 +148,6 @@ double revealedStart(double viewStart, double viewSize, double itemStart, double
     return std::clamp(start, minStart, std::max(minStart, maxStart));
 }
 
-void FocusReveal::setTarget(QQuickItem *target)
-{
-    if (target_ == target)
-        return;
-    if (target_)
-        disconnect(target_, nullptr, this, nullptr);
-    target_ = target;
-    if (target_)
-        connect(target_, &QQuickItem::windowChanged, this, &FocusReveal::watchWindow);
-    watchWindow(target_ ? target_->window() : nullptr);
-    emit targetChanged();
-}
-
-void FocusReveal::watchWindow(QQuickWindow *window)
-{
-    if (window_ == window)
-        return;
-    if (window_)
-        disconnect(window_, nullptr, this, nullptr);
-    window_ = window;
-    if (window_)
-        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &FocusReveal::focusMoved);
-}
-
-void FocusReveal::focusMoved()
-{
-    if (!window_ || !target_)
-        return;
-    QQuickItem *focused = window_->activeFocusItem();
-    for (QQuickItem *up = focused ? focused->parentItem() : nullptr; up; up = up->parentItem())
-        if (up == target_) {
-            reveal(focused, target_);
-            return;
-        }
-}
-
 namespace {
 
 // Scrolls the Flickable the least it takes to show `box` (in its content's
@@ -235,6 +199,46 @@ bool isPlacedByItsPage(const QQuickItem *flickable)
 }
 
 } // namespace
+
+void FocusReveal::setTarget(QQuickItem *target)
+{
+    if (target_ == target)
+        return;
+    if (target_)
+        disconnect(target_, nullptr, this, nullptr);
+    target_ = target;
+    if (target_)
+        connect(target_, &QQuickItem::windowChanged, this, &FocusReveal::watchWindow);
+    watchWindow(target_ ? target_->window() : nullptr);
+    emit targetChanged();
+}
+
+void FocusReveal::watchWindow(QQuickWindow *window)
+{
+    if (window_ == window)
+        return;
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
+    window_ = window;
+    if (window_)
+        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &FocusReveal::focusMoved);
+}
+
+void FocusReveal::focusMoved()
+{
+    if (!window_ || !target_)
+        return;
+    QQuickItem *focused = window_->activeFocusItem();
+    // A list placed by its page takes the focus back when the row that had
+    // it goes (its page moved it away): nothing to show.
+    if (focused && focused->inherits("QQuickFlickable") && isPlacedByItsPage(focused))
+        return;
+    for (QQuickItem *up = focused ? focused->parentItem() : nullptr; up; up = up->parentItem())
+        if (up == target_) {
+            reveal(focused, target_);
+            return;
+        }
+}
 
 void FocusReveal::reveal(QQuickItem *item, QQuickItem *until)
 {
