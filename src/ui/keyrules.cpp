@@ -282,18 +282,6 @@ void listTabFinishMaking(QQuickItem *item)
         listTabFinishMaking(child);
 }
 
-// Lays out the item and what it holds now (positioners and layouts wait
-// for the next frame), the innermost first, so that it stands at the size
-// it will be drawn at.
-void listTabPolish(QQuickItem *item)
-{
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        if (child->isVisible())
-            listTabPolish(child);
-    item->ensurePolished();
-}
-
 } // namespace
 
 void ListTab::setView(QQuickItem *view)
