@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -150,6 +151,58 @@ double revealedStart(double viewStart, double viewSize, double itemStart, double
     return std::clamp(start, minStart, std::max(minStart, maxStart));
 }
 
+namespace {
+
+// Scrolls the Flickable the least it takes to show `box` (in its content's
+// coordinates) with a margin around it; whether it moved.
+bool revealInFlickable(QQuickItem *flickable, const QRectF &box)
+{
+    constexpr double margin = 24;
+    bool moved = false;
+    const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before, const char *after,
+                          double viewSize, double from, double to) {
+        const double extent = flickable->property(size).toDouble();
+        if (extent <= 0)
+            return;
+        const double min = flickable->property(origin).toDouble() - flickable->property(before).toDouble();
+        const double max =
+            flickable->property(origin).toDouble() + extent + flickable->property(after).toDouble() - viewSize;
+        if (max <= min)
+            return;
+        const double now = flickable->property(pos).toDouble();
+        const double next = revealedStart(now, viewSize, from, to, std::min(margin, viewSize / 8), min, max);
+        if (std::abs(next - now) > 0.5) {
+            QMetaObject::invokeMethod(flickable, "cancelFlick");
+            flickable->setProperty(pos, next);
+            moved = true;
+        }
+    };
+    axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", flickable->height(), box.top(),
+         box.bottom());
+    axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", flickable->width(), box.left(),
+         box.right());
+    return moved;
+}
+
+QRectF boxIn(const QQuickItem *item, const QQuickItem *other)
+{
+    return item->mapRectToItem(other, QRectF(0, 0, item->width(), item->height()));
+}
+
+QQuickItem *contentOf(const QQuickItem *flickable)
+{
+    return flickable->property("contentItem").value<QQuickItem *>();
+}
+
+// A Flickable that does not scroll itself (a list in a page, which the page
+// moves and which places itself by the page's position).
+bool isPlacedByItsPage(const QQuickItem *flickable)
+{
+    return !flickable->property("interactive").toBool();
+}
+
+} // namespace
+
 void FocusReveal::setTarget(QQuickItem *target)
 {
     if (target_ == target)
@@ -179,6 +232,10 @@ void FocusReveal::focusMoved()
     if (!window_ || !target_)
         return;
     QQuickItem *focused = window_->activeFocusItem();
+    // A list placed by its page takes the focus back when the row that had
+    // it goes (its page moved it away): nothing to show.
+    if (focused && focused->inherits("QQuickFlickable") && isPlacedByItsPage(focused))
+        return;
     for (QQuickItem *up = focused ? focused->parentItem() : nullptr; up; up = up->parentItem())
         if (up == target_) {
             reveal(focused, target_);
@@ -188,36 +245,10 @@ void FocusReveal::focusMoved()
 
 void FocusReveal::reveal(QQuickItem *item, QQuickItem *until)
 {
-    constexpr double margin = 24;
     for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
-        if (up->inherits("QQuickFlickable")) {
-            auto *content = up->property("contentItem").value<QQuickItem *>();
-            if (content) {
-                const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-                const auto axis = [&](const char *pos, const char *origin, const char *size, const char *before,
-                                      const char *after, double viewSize, double from, double to) {
-                    const double extent = up->property(size).toDouble();
-                    if (extent <= 0)
-                        return;
-                    const double min = up->property(origin).toDouble() - up->property(before).toDouble();
-                    const double max =
-                        up->property(origin).toDouble() + extent + up->property(after).toDouble() - viewSize;
-                    if (max <= min)
-                        return;
-                    const double now = up->property(pos).toDouble();
-                    const double next =
-                        revealedStart(now, viewSize, from, to, std::min(margin, viewSize / 8), min, max);
-                    if (std::abs(next - now) > 0.5) {
-                        QMetaObject::invokeMethod(up, "cancelFlick");
-                        up->setProperty(pos, next);
-                    }
-                };
-                axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", up->height(), box.top(),
-                     box.bottom());
-                axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", up->width(), box.left(),
-                     box.right());
-            }
-        }
+        if (up->inherits("QQuickFlickable") && (up == until || !isPlacedByItsPage(up)))
+            if (QQuickItem *content = contentOf(up))
+                revealInFlickable(up, boxIn(item, content));
         if (up == until)
             return;
     }
@@ -262,9 +293,15 @@ void ListTab::setView(QQuickItem *view)
         return;
     if (view_)
         disconnect(view_, nullptr, this, nullptr);
+    follow(nullptr);
     view_ = view;
-    if (view_)
+    if (view_) {
         connect(view_, &QQuickItem::windowChanged, this, &ListTab::watchWindow);
+        // A view placed by its page moves its rows in the page as it makes
+        // rows and its estimate of the others changes.
+        for (const char *moved : {SIGNAL(originYChanged()), SIGNAL(contentYChanged()), SIGNAL(contentHeightChanged())})
+            connect(view_, moved, this, SLOT(viewMoved()));
+    }
     watchWindow(view_ ? view_->window() : nullptr);
     emit viewChanged();
 }
@@ -313,14 +350,30 @@ int ListTab::rowOf(QQuickItem *item, QQuickItem **row) const
     return noRow;
 }
 
-QQuickItem *ListTab::stopAt(int index, bool forward)
+QQuickItem *ListTab::pageOf() const
+{
+    if (!isPlacedByItsPage(view_))
+        return nullptr;
+    for (QQuickItem *up = view_->parentItem(); up; up = up->parentItem())
+        if (up->inherits("QQuickFlickable"))
+            return up;
+    return nullptr;
+}
+
+QQuickItem *ListTab::shownRow(int index) const
 {
     QQuickItem *item = nullptr;
     QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-    if (!item || !item->isVisible()) {
-        QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
-        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-    }
+    return item && item->isVisible() ? item : nullptr;
+}
+
+QQuickItem *ListTab::rowInView(int index)
+{
+    if (QQuickItem *item = shownRow(index))
+        return item;
+    QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     // A row the view is still making over frames is finished now (within a
     // second), not passed by.
     QQmlIncubationController *making = qmlEngine(view_) ? qmlEngine(view_)->incubationController() : nullptr;
@@ -330,22 +383,185 @@ QQuickItem *ListTab::stopAt(int index, bool forward)
         making->incubateFor(5);
         QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     }
-    if (!item || !item->isVisible())
+    return shownRow(index);
+}
+
+int ListTab::nearestShownRow(int index) const
+{
+    // A row the view shows, found in the middle of its window, then the
+    // last one on the way to `index`.
+    const double x = view_->property("contentX").toDouble() + view_->width() / 2;
+    const double top = view_->property("contentY").toDouble();
+    int found = -1;
+    for (int i = 0; i <= 8 && found < 0; ++i) {
+        QMetaObject::invokeMethod(view_, "indexAt", Q_RETURN_ARG(int, found), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, top + view_->height() * i / 8));
+        if (found >= 0 && !shownRow(found))
+            found = -1;
+    }
+    if (found < 0)
+        return -1;
+    const int way = index > found ? 1 : -1;
+    while (found != index && shownRow(found + way))
+        found += way;
+    return found;
+}
+
+QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
+{
+    QQuickItem *content = contentOf(page);
+    QQuickItem *holder = view_->parentItem();
+    const int count = view_->property("count").toInt();
+    if (!content || !holder || count <= 0)
+        return nullptr;
+    // What lies between the view and the page lays itself out now, so that
+    // the page's height and the view's place in it are those of the rows
+    // made so far, and the view has made the rows for where it stands.
+    const auto layOut = [&] {
+        if (QQuickItem *item = shownRow(index))
+            listTabFinishMaking(item);
+        for (QQuickItem *up = view_; up && up != content; up = up->parentItem())
+            up->ensurePolished();
+    };
+    const auto at = [&](const char *name) { return view_->property(name).toDouble(); };
+    bool stood = false;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        layOut();
+        if (QQuickItem *item = shownRow(index)) {
+            // The view shows its rows where they lie in the page: the row is
+            // in sight once the page no longer moves for it.
+            if (!revealInPage(page, boxIn(item, content)))
+                return item;
+            continue;
+        }
+        // The row is not made: the page moves to where it should lie, by the
+        // nearest row the view shows and the rows' mean height, and places
+        // the view there, which makes the rows around.
+        const int near = nearestShownRow(index);
+        const double spacing = at("spacing");
+        const double pitch = (at("contentHeight") + spacing) / count;
+        double top = 0;
+        if (near < 0) {
+            // Where the page places the view's content in the item holding it.
+            const double start = view_->y() - (at("contentY") - at("originY"));
+            top = start + index * pitch;
+        } else {
+            const QRectF known = boxIn(shownRow(near), holder);
+            top = index > near ? known.bottom() + spacing + (index - near - 1) * pitch
+                               : known.top() - (near - index) * pitch;
+        }
+        const QRectF guess(0, top, holder->width(), std::max(1.0, pitch - spacing));
+        if (revealInPage(page, holder->mapRectToItem(content, guess))) {
+            stood = false;
+        } else {
+            // In sight already: the view is yet to make it, or stands where
+            // its page did not place it (a view can move itself back into
+            // its bounds): a move of the page places it again.
+            if (stood)
+                break;
+            stood = true;
+            const double y = page->property("contentY").toDouble();
+            const bool was = revealing_;
+            revealing_ = true;
+            page->setProperty("contentY", y > page->property("originY").toDouble() ? y - 1 : y + 1);
+            page->setProperty("contentY", y);
+            revealing_ = was;
+        }
+    }
+    return shownRow(index);
+}
+
+QQuickItem *ListTab::stopAt(int index, bool forward)
+{
+    QQuickItem *page = pageOf();
+    QQuickItem *item = page ? rowInPage(index, page) : rowInView(index);
+    if (!item)
         return nullptr;
     listTabFinishMaking(item);
     QQuickItem *first = listTabIsStop(item) ? item : item->nextItemInFocusChain(true);
     if (!first || !listTabInside(first, item))
         return nullptr;
-    if (forward)
-        return first;
-    QQuickItem *last = first;
-    for (int i = 0; i < listTabChainLimit; ++i) {
-        QQuickItem *next = last->nextItemInFocusChain(true);
-        if (!next || next == first || !listTabInside(next, item))
-            break;
-        last = next;
+    QQuickItem *stop = first;
+    if (!forward) {
+        for (int i = 0; i < listTabChainLimit; ++i) {
+            QQuickItem *next = stop->nextItemInFocusChain(true);
+            if (!next || next == first || !listTabInside(next, item))
+                break;
+            stop = next;
+        }
     }
-    return last;
+    if (page)
+        showInPage(page, item, stop);
+    return stop;
+}
+
+bool ListTab::revealInPage(QQuickItem *page, const QRectF &box)
+{
+    const bool was = revealing_;
+    revealing_ = true;
+    const bool moved = revealInFlickable(page, box);
+    revealing_ = was;
+    return moved;
+}
+
+void ListTab::showInPage(QQuickItem *page, QQuickItem *row, QQuickItem *stop)
+{
+    // The row, and the stop itself should the row be taller than the page.
+    if (QQuickItem *content = contentOf(page)) {
+        revealInPage(page, boxIn(row, content));
+        revealInPage(page, boxIn(stop, content));
+    }
+}
+
+void ListTab::follow(QQuickItem *row)
+{
+    if (followedPage_)
+        disconnect(followedPage_, nullptr, this, nullptr);
+    followed_ = row;
+    followedPage_ = row ? pageOf() : nullptr;
+    if (!followedPage_) {
+        followed_ = nullptr;
+        return;
+    }
+    // The page scrolled by anything else (the wheel, the keys, the scroll
+    // bar) lets the row go.
+    connect(followedPage_, SIGNAL(contentYChanged()), this, SLOT(pageMoved()));
+}
+
+void ListTab::pageMoved()
+{
+    if (!revealing_)
+        follow(nullptr);
+}
+
+void ListTab::viewMoved()
+{
+    if (!followed_ || checkPosted_)
+        return;
+    checkPosted_ = true;
+    QMetaObject::invokeMethod(this, &ListTab::keepInSight, Qt::QueuedConnection);
+}
+
+void ListTab::keepInSight()
+{
+    checkPosted_ = false;
+    if (!followed_ || !followedPage_ || !window_ || !view_)
+        return;
+    QQuickItem *focused = window_->activeFocusItem();
+    QQuickItem *row = nullptr;
+    if (!focused || rowOf(focused, &row) < 0 || row != followed_) {
+        follow(nullptr);
+        return;
+    }
+    showInPage(followedPage_, row, focused);
+}
+
+void ListTab::focusRow(QQuickItem *stop, Qt::FocusReason reason)
+{
+    stop->forceActiveFocus(reason);
+    QQuickItem *row = nullptr;
+    rowOf(stop, &row);
+    follow(pageOf() ? row : nullptr);
 }
 
 bool ListTab::step(bool forward)
@@ -370,7 +586,7 @@ bool ListTab::step(bool forward)
             return false;
         for (int at = forward ? 0 : count - 1; at >= 0 && at < count; at += way)
             if (QQuickItem *stop = stopAt(at, forward)) {
-                stop->forceActiveFocus(reason);
+                focusRow(stop, reason);
                 return true;
             }
         return false;
@@ -381,7 +597,7 @@ bool ListTab::step(bool forward)
         return false;
     for (int at = index + way; at >= 0 && at < count; at += way)
         if (QQuickItem *stop = stopAt(at, forward)) {
-            stop->forceActiveFocus(reason);
+            focusRow(stop, reason);
             return true;
         }
 

@@ -71,7 +71,9 @@ double revealedStart(double viewStart, double viewSize, double itemStart, double
 // Brings what takes the keyboard focus into view: when the focus moves to
 // an item inside the target Flickable (Tab, Shift+Tab), every Flickable
 // from the item up to the target, the target included, scrolls the least
-// it takes to show the item (a shelf sideways, then the page).
+// it takes to show the item (a shelf sideways, then the page). A list that
+// does not scroll itself (not interactive) is left to the page that moves
+// it.
 class FocusReveal : public QObject
 {
     Q_OBJECT
@@ -100,12 +102,13 @@ private:
 // Tab and Shift+Tab along a ListView's rows in the order of its model: the
 // view makes rows only near the screen and reuses them, so the focus chain
 // alone holds only some rows, in no set order. Tab from a row goes to the
-// next one (the view makes it and scrolls to it), Shift+Tab to the one
-// before; past either end the focus leaves the rows (staying inside the
-// item above the view marked "tabArea", as FocusWrap keeps Tab there). Tab
-// from before the rows enters at the first, Shift+Tab from after them at
-// the last. Stops inside one row, and the view's head and foot, keep the
-// focus chain.
+// next one (the view makes it and scrolls to it; a view that does not scroll
+// itself, a list inside a page that moves it, has the page scroll instead,
+// until the row lies in the page's sight), Shift+Tab to the one before;
+// past either end the focus leaves the rows (staying inside the item above
+// the view marked "tabArea", as FocusWrap keeps Tab there). Tab from before
+// the rows enters at the first, Shift+Tab from after them at the last.
+// Stops inside one row, and the view's head and foot, keep the focus chain.
 class ListTab : public QObject
 {
     Q_OBJECT
@@ -127,6 +130,10 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void pageMoved();
+    void viewMoved();
+
 private:
     void watchWindow(QQuickWindow *window);
     // The row of the view that holds `item` and its index: noRow outside the
@@ -136,11 +143,37 @@ private:
     static constexpr int unplacedRow = -2;
     int rowOf(QQuickItem *item, QQuickItem **row = nullptr) const;
     // The first (forward) or last stop of the row at `index`, made and
-    // scrolled to when the view has none; null when it has no stop.
+    // brought into sight when the view has none; null when it has no stop.
     QQuickItem *stopAt(int index, bool forward);
+    // The Flickable that moves a view which does not scroll itself (a list
+    // inside a page scroll); null for a view that scrolls.
+    QQuickItem *pageOf() const;
+    // The shown row at `index`, or null.
+    QQuickItem *shownRow(int index) const;
+    // The row at `index`, made by scrolling the view to it.
+    QQuickItem *rowInView(int index);
+    // The row at `index`, made and in the page's sight by scrolling the page.
+    QQuickItem *rowInPage(int index, QQuickItem *page);
+    // Of the rows the view shows, the one nearest to `index`; -1 for none.
+    int nearestShownRow(int index) const;
+    // Scrolls the page to show `box` (in its content's coordinates); whether
+    // it moved.
+    bool revealInPage(QQuickItem *page, const QRectF &box);
+    void showInPage(QQuickItem *page, QQuickItem *row, QQuickItem *stop);
+    void focusRow(QQuickItem *stop, Qt::FocusReason reason);
+    // While the focus stays in the row Tab gave it to, in a view placed by
+    // its page, the row is kept in the page's sight as the view settles
+    // (it makes rows and its estimate of the others' heights changes, which
+    // moves the rows in the page), until the page is scrolled otherwise.
+    void follow(QQuickItem *row);
+    void keepInSight();
 
     QPointer<QQuickItem> view_;
     QPointer<QQuickWindow> window_;
+    QPointer<QQuickItem> followed_;
+    QPointer<QQuickItem> followedPage_;
+    bool revealing_ = false;
+    bool checkPosted_ = false;
 };
 
 // Gives a Flickable the desktop's wheel: one notch of a mouse wheel moves it

@@ -11,6 +11,7 @@
 #include "support/waits.h"
 #include "ui/fonts.h"
 
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -125,6 +126,7 @@ private slots:
     void stateOutlivesItsView();
     void mirroredLayoutIsTheMirrorImage_data();
     void mirroredLayoutIsTheMirrorImage();
+    void tabWalksEveryComment();
 
 private:
     // The comments with a view on screen, by id, with their top and bottom
@@ -369,6 +371,82 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage()
     QVERIFY(compared > 20);
     wrong.sort();
     QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + u'\n' + wrong.mid(0, 20).join(u'\n')));
+}
+
+void TestCommentsView::tabWalksEveryComment()
+{
+    // The comment (its index) holding the focus, or -1.
+    const auto focusedComment = [&]() -> int {
+        for (QQuickItem *up = view->activeFocusItem(); up; up = up->parentItem())
+            if (up->objectName() == QLatin1String("comment"))
+                return up->property("index").toInt();
+        return -1;
+    };
+    const auto commentOf = [](QQuickItem *item) {
+        while (item && item->objectName() != QLatin1String("comment"))
+            item = item->parentItem();
+        return item;
+    };
+    // The focused control shows its ring, and its comment lies in the page's view.
+    const auto inSight = [&]() -> QString {
+        QQuickItem *focused = view->activeFocusItem();
+        QQuickItem *comment = commentOf(focused);
+        const QRectF box = comment->mapRectToItem(page, QRectF(0, 0, comment->width(), comment->height()));
+        if (box.top() < -0.5 || box.bottom() > page->height() + 0.5)
+            return QStringLiteral("comment %1 at %2 to %3").arg(focusedComment()).arg(box.top()).arg(box.bottom());
+        const QList<QQuickItem *> rings = focused->findChildren<QQuickItem *>(QStringLiteral("focusRing"));
+        if (std::none_of(rings.begin(), rings.end(), [&](QQuickItem *ring) {
+                return ring->isVisible() && ring->property("control").value<QQuickItem *>() == focused;
+            }))
+            return QStringLiteral("no ring on %1 of comment %2").arg(focused->objectName()).arg(focusedComment());
+        return {};
+    };
+    // The keys go straight to the window, without the turn of the event
+    // loop QTest gives each: lower in the list the section does not come to
+    // rest (see the README), and that turn would not end.
+    const auto press = [&](bool forward) {
+        const int key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+        const Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(view.get(), &down);
+        QCoreApplication::sendEvent(view.get(), &up);
+    };
+
+    auto *before = page->findChild<QQuickItem *>(QStringLiteral("spoilerCheck"));
+    QVERIFY(before);
+    before->forceActiveFocus(Qt::TabFocusReason);
+    QList<int> walked;
+    for (int i = 0; i < 20 * commentCount && !(walked.size() == commentCount && focusedComment() < 0); ++i) {
+        press(true);
+        const int at = focusedComment();
+        if (at < 0)
+            continue;
+        QString wrong;
+        QTRY_VERIFY2_WITH_TIMEOUT((wrong = inSight()).isEmpty(), qPrintable(wrong), 30000);
+        if (walked.isEmpty() || walked.last() != at) {
+            QCOMPARE(at, int(walked.size()));
+            walked << at;
+        }
+    }
+    QCOMPARE(walked.size(), commentCount);
+    // Past the last comment the focus left the list; Shift+Tab comes back
+    // to the last and walks them all back to the field above.
+    QList<int> back;
+    for (int i = 0; i < 20 * commentCount && !before->hasActiveFocus(); ++i) {
+        press(false);
+        const int at = focusedComment();
+        if (at < 0)
+            continue;
+        QString wrong;
+        QTRY_VERIFY2_WITH_TIMEOUT((wrong = inSight()).isEmpty(), qPrintable(wrong), 30000);
+        if (back.isEmpty() || back.last() != at) {
+            QCOMPARE(at, commentCount - 1 - int(back.size()));
+            back << at;
+        }
+    }
+    QVERIFY(before->hasActiveFocus());
+    QCOMPARE(back.size(), commentCount);
 }
 
 QTEST_MAIN(TestCommentsView)

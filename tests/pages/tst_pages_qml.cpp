@@ -1,5 +1,6 @@
 #include "core/boot/boot.h"
 #include "core/boot/seams.h"
+#include "core/query/querycache.h"
 #include "state/session.h"
 #include "support/answeringdialogs.h"
 #include "support/fakeservice.h"
@@ -227,6 +228,20 @@ public:
                            it->is_string() ? QString::fromStdString(it->get<std::string>())
                                            : QString::fromStdString(it->dump()));
         return out;
+    }
+    // The signed-in user's tickets and requests: `count` of each, numbered
+    // from 1, none at first; the answers kept from before are forgotten.
+    Q_INVOKABLE void fillAccountLists(int count)
+    {
+        Json tickets = Json::array();
+        Json requests = Json::array();
+        for (int i = 1; i <= count; ++i) {
+            tickets.push_back(Json{{"ID", i}, {"title", "تیکت " + std::to_string(i)}, {"status", "answered"}});
+            requests.push_back(Json{{"ID", i}, {"type", "movie"}, {"title", "فیلم " + std::to_string(i)}});
+        }
+        service_.routeJson(QStringLiteral("/r/user-tickets"), Json{{"items", tickets}});
+        service_.routeJson(QStringLiteral("/r/user-requests"), Json{{"items", requests}, {"count", count}});
+        QueryCache::clear();
     }
     // The texts and icons under `root` below their contrast (readability.h).
     Q_INVOKABLE QStringList unreadableTexts(QQuickItem *root) const { return testing::unreadableTexts(root); }

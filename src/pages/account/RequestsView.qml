@@ -115,6 +115,12 @@ Item {
                         spacing: 10
                         model: requests
 
+                        // Tab goes request by request through the whole list,
+                        // the page scrolling to each.
+                        ListTab {
+                            view: rowList
+                        }
+
                         delegate: Rectangle {
                             id: card
 
@@ -134,6 +140,14 @@ Item {
                             color: Theme.colors.surface
                             border.width: 1
                             border.color: cardHover.hovered ? Theme.colors.borderStrong : Theme.colors.border
+                            // Tab reaches the card; Enter or Space unfolds the answer.
+                            activeFocusOnTab: true
+                            Keys.onPressed: (event) => {
+                                if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                                    requests.toggle(card.requestId)
+                                    event.accepted = true
+                                }
+                            }
 
                             ColumnLayout {
                                 id: cardColumn
@@ -216,6 +230,9 @@ Item {
                             }
                             TapHandler {
                                 onTapped: requests.toggle(card.requestId)
+                            }
+                            FocusRing {
+                                controlRadius: 12
                             }
                         }
                     }

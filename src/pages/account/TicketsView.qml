@@ -102,6 +102,12 @@ Item {
                 spacing: 10
                 model: tickets
 
+                // Tab goes ticket by ticket through the whole list, the page
+                // scrolling to each.
+                ListTab {
+                    view: rowList
+                }
+
                 delegate: RowItem {
                     id: card
                     required property string ticketId

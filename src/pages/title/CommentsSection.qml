@@ -152,6 +152,12 @@ Item {
                 bottomMargin: section.scrollView ? section.scrollView.height : 0
                 model: comments.list
 
+                // Tab goes comment by comment through the whole list, the
+                // page scrolling to each.
+                ListTab {
+                    view: list
+                }
+
                 delegate: CommentItem {
                     id: row
                     required property int index
