@@ -818,9 +818,19 @@ void TestDownloadsPage::finishedRowIgnoresAClickMeantForPause()
     PageView page;
     QVERIFY(page.open());
     QTRY_COMPARE(page.named(QStringLiteral("downloadPause")).size(), 1);
-    const QPoint at = page.centre(page.named(QStringLiteral("downloadPause")).first());
-    QTest::mouseMove(&page.view, at);
-    QTRY_VERIFY(page.named(QStringLiteral("downloadPause")).first()->property("hovered").toBool());
+    // The row's content is laid out over its first frames and the button may
+    // still move after it shows: the pointer goes to where it is at each look
+    // (a pixel apart from the last move, which a move to the same place is
+    // not), until it hovers there.
+    QPoint at;
+    int looks = 0;
+    const auto hoverPause = [&] {
+        QQuickItem *pause = page.named(QStringLiteral("downloadPause")).first();
+        at = page.centre(pause) + QPoint(looks++ % 2, 0);
+        QTest::mouseMove(&page.view, at);
+        return pause->property("hovered").toBool() && pause->contains(pause->mapFromScene(QPointF(at)));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hoverPause(), 30000);
 
     item->status = DownloadStatus::Completed;
     item->downloaded = 1000;
