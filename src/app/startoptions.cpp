@@ -156,29 +156,38 @@ void clickInTurn(QPointer<QQuickWindow> window, QStringList names, std::function
 
 namespace {
 
-// The pictures shown in the window whose status is `state`.
-int picturesIn(QQuickWindow *window, const char *state)
+// The items shown in the window (visible, and every item above them) that
+// `matches` takes.
+int shownItems(QQuickWindow *window, const std::function<bool(QQuickItem *)> &matches)
 {
     if (!window)
         return 0;
     int found = 0;
-    std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
         if (!item || !item->isVisible())
             return;
+        if (matches(item))
+            ++found;
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    look(window->contentItem());
+    return found;
+}
+
+// The pictures shown in the window whose status is `state`.
+int picturesIn(QQuickWindow *window, const char *state)
+{
+    return shownItems(window, [state](QQuickItem *item) {
         // Image, AnimatedImage and the poster pictures all tell their state
         // as a "status" enumeration (Null, Ready, Loading, Error).
         const QMetaObject *m = item->metaObject();
         const QMetaProperty status = m->property(m->indexOfProperty("status"));
-        if (status.isValid() && status.isEnumType() && m->indexOfProperty("source") >= 0) {
-            const char *key = status.enumerator().valueToKey(status.read(item).toInt());
-            if (key && qstrcmp(key, state) == 0)
-                ++found;
-        }
-        for (QQuickItem *child : item->childItems())
-            count(child);
-    };
-    count(window->contentItem());
-    return found;
+        if (!status.isValid() || !status.isEnumType() || m->indexOfProperty("source") < 0)
+            return false;
+        const char *key = status.enumerator().valueToKey(status.read(item).toInt());
+        return key && qstrcmp(key, state) == 0;
+    });
 }
 
 } // namespace
@@ -198,26 +207,17 @@ int videosWithoutPicture(QQuickWindow *window)
     if (!window || !window->rendererInterface()
         || window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         return 0;
-    int waiting = 0;
-    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
-        if (!item || !item->isVisible())
-            return;
+    return shownItems(window, [](QQuickItem *item) {
         // A video view's source is the player's picture side, which counts
         // the frames drawn with new video; an Image's source is an address.
         const QMetaObject *m = item->metaObject();
         const QMetaProperty source = m->property(m->indexOfProperty("source"));
-        if (source.isValid() && source.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
-            if (QObject *video = source.read(item).value<QObject *>()) {
-                const QVariant frames = video->property("framesRendered");
-                if (frames.isValid() && frames.toInt() < 2)
-                    ++waiting;
-            }
-        }
-        for (QQuickItem *child : item->childItems())
-            look(child);
-    };
-    look(window->contentItem());
-    return waiting;
+        if (!source.isValid() || !source.metaType().flags().testFlag(QMetaType::PointerToQObject))
+            return false;
+        QObject *video = source.read(item).value<QObject *>();
+        const QVariant frames = video ? video->property("framesRendered") : QVariant();
+        return frames.isValid() && frames.toInt() < 2;
+    });
 }
 
 void scrollIntoView(QQuickItem *item)
