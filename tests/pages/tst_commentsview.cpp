@@ -123,6 +123,8 @@ private slots:
     void commentsWhereThePageShowsThem_data();
     void commentsWhereThePageShowsThem();
     void stateOutlivesItsView();
+    void pageRestsOnceScrolled_data();
+    void pageRestsOnceScrolled();
     void mirroredLayoutIsTheMirrorImage_data();
     void mirroredLayoutIsTheMirrorImage();
 
@@ -263,10 +265,11 @@ void TestCommentsView::commentsWhereThePageShowsThem()
             if (rows[i].top - rows[i - 1].bottom > 15)
                 return false;
         }
-        // The viewport is filled, but for the space above and below the list.
+        // The viewport is filled, but for the space above and below the list
+        // (and the gap between two comments at its top edge).
         const qreal listTop =
             page->findChild<QQuickItem *>(QStringLiteral("commentsList"))->mapToItem(page, QPointF(0, 0)).y();
-        const bool fromTop = rows.front().top <= std::max(0.0, listTop) + 1;
+        const bool fromTop = rows.front().top <= std::max(0.0, listTop) + (rows.front().id.toInt() == 1 ? 1 : 15);
         const bool toEnd = rows.back().bottom >= page->height() - 1 || rows.back().id.toInt() == commentCount;
         return fromTop && toEnd;
     };
@@ -303,6 +306,40 @@ void TestCommentsView::stateOutlivesItsView()
     QFAIL("no view for the first comment");
 }
 
+void TestCommentsView::pageRestsOnceScrolled_data()
+{
+    QTest::addColumn<qreal>("fraction");
+    QTest::newRow("top") << 0.0;
+    QTest::newRow("a third") << 0.33;
+    QTest::newRow("middle") << 0.5;
+    QTest::newRow("end") << 1.0;
+}
+
+void TestCommentsView::pageRestsOnceScrolled()
+{
+    // Scrolled once and left alone, the page stops drawing: the section
+    // neither moves its list nor makes views in frame after frame.
+    QFETCH(qreal, fraction);
+    int frames = 0;
+    connect(view.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+    scrollTo(fraction);
+    // Quiet: no frame drawn between two looks, twice in a row (the first
+    // look only starts the count). A page that keeps asking for a polish
+    // draws a frame for each one and never gets there.
+    int stillLooks = 0;
+    auto still = [&] {
+        stillLooks = std::exchange(frames, 0) == 0 ? stillLooks + 1 : 0;
+        return stillLooks >= 3;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(still(), 60000);
+    QVERIFY(!QQuickTest::qIsPolishScheduled(view.get()));
+    QVERIFY(!shown().isEmpty());
+    // Nothing left over that asks for another frame.
+    QCoreApplication::processEvents();
+    QVERIFY(!QQuickTest::qIsPolishScheduled(view.get()));
+    QCOMPARE(frames, 0);
+}
+
 void TestCommentsView::mirroredLayoutIsTheMirrorImage_data()
 {
     QTest::addColumn<qreal>("fraction");
@@ -316,10 +353,6 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage()
     // (the comments' texts and buttons, the list's height and what lies
     // under it) stands where the mirror of the other layout puts it.
     QFETCH(qreal, fraction);
-    if (fraction > 0)
-        QSKIP("Lower in the list the page does not come to rest: polish after polish the list view moves its own "
-              "position back (its fix-up) and the section places it again after its origin, making and reusing "
-              "comment views for minutes");
     auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
     auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
     QVERIFY(section && list);
