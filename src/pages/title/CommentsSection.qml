@@ -36,10 +36,18 @@ Item {
         width: Math.min(parent.width, 860)
         spacing: 14
 
-        CommentForm {
+        // Made over the next frames, so that making the section does not
+        // wait for the form's fields; the comments below move down once.
+        Loader {
+            id: newComment
             Layout.fillWidth: true
-            postId: section.postId
-            onPosted: comments.reload()
+            asynchronous: true
+            source: "CommentForm.qml"
+            onLoaded: {
+                const form = newComment.item as CommentForm
+                form.postId = Qt.binding(() => section.postId)
+                form.posted.connect(() => comments.reload())
+            }
         }
 
         Spinner {
