@@ -14,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQmlEngineExtensionPlugin>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -185,6 +186,9 @@ void TestCommentsView::init()
 
 void TestCommentsView::cleanup()
 {
+    // What the section makes over frames is done before the window goes.
+    if (view && view->incubationController())
+        QTRY_COMPARE_WITH_TIMEOUT(view->incubationController()->incubatingObjectCount(), 0, 30000);
     view.reset();
     sessionLink = nullptr;
     QVERIFY2(service->problems().isEmpty(), qPrintable(service->problems().join('\n')));
