@@ -313,10 +313,14 @@ void TestCommentsView::stateOutlivesItsView()
 void TestCommentsView::pageRestsOnceScrolled_data()
 {
     QTest::addColumn<qreal>("fraction");
-    QTest::newRow("top") << 0.0;
-    QTest::newRow("a third") << 0.33;
-    QTest::newRow("middle") << 0.5;
-    QTest::newRow("end") << 1.0;
+    // Scrolled to the place again at every look (as a dragged scroll bar
+    // holds it), until the list's height holds still between two looks.
+    QTest::addColumn<bool>("held");
+    QTest::newRow("top") << 0.0 << false;
+    QTest::newRow("a third") << 0.33 << false;
+    QTest::newRow("a third, held") << 0.33 << true;
+    QTest::newRow("middle") << 0.5 << false;
+    QTest::newRow("end") << 1.0 << false;
 }
 
 void TestCommentsView::pageRestsOnceScrolled()
@@ -324,9 +328,17 @@ void TestCommentsView::pageRestsOnceScrolled()
     // Scrolled once and left alone, the page stops drawing: the section
     // neither moves its list nor makes views in frame after frame.
     QFETCH(qreal, fraction);
+    QFETCH(bool, held);
+    auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
+    QVERIFY(list);
     int frames = 0;
     connect(view.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
     scrollTo(fraction);
+    qreal height = -1;
+    if (held)
+        QTRY_VERIFY_WITH_TIMEOUT((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
+                                  std::exchange(height, list->height()) == list->height()),
+                                 60000);
     // Quiet: no frame drawn between two looks, twice in a row (the first
     // look only starts the count). A page that keeps asking for a polish
     // draws a frame for each one and never gets there.

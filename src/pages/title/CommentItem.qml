@@ -171,7 +171,8 @@ Item {
                 Loader {
                     id: actions
                     width: body.width
-                    height: actions.item ? (actions.item as Item).implicitHeight : 28
+                    // (A flow's height is 0 until it has laid out its buttons.)
+                    height: Math.max(28, actions.item ? (actions.item as Item).implicitHeight : 0)
                     asynchronous: true
                     source: "CommentActions.qml"
                     onLoaded: (actions.item as CommentActions).comment = Qt.binding(() => commentItem.shown)

@@ -165,7 +165,7 @@ Item {
                     const moved = offset - list.placedOffset
                     let target
                     if (why === "origin") {
-                        if (!list.atEdge(offset) || list.settles >= 8)
+                        if (!list.atEdge(offset) || list.settles >= 16)
                             return
                         ++list.settles
                         target = list.originY + offset
