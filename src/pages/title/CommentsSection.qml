@@ -148,8 +148,9 @@ Item {
                 // origin; a change of the origin alone moves nothing.
                 property bool placing: false
                 property real placedOffset: 0
-                // Placings after the origin since the page last moved: the
-                // estimate may settle over a few, never more.
+                // Placings after the origin since the page last moved: at
+                // the list's end the estimate may take a few to settle; past
+                // 16 the view stays where it is, so that the page rests.
                 property int settles: 0
                 // The view reaches the list's start or its end. Read in
                 // place: a binding may not have followed the offset yet.
