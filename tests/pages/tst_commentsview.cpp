@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQmlEngineExtensionPlugin>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -124,6 +125,8 @@ private slots:
     void commentsWhereThePageShowsThem_data();
     void commentsWhereThePageShowsThem();
     void stateOutlivesItsView();
+    void pageRestsOnceScrolled_data();
+    void pageRestsOnceScrolled();
     void mirroredLayoutIsTheMirrorImage_data();
     void mirroredLayoutIsTheMirrorImage();
     void tabWalksEveryComment();
@@ -185,6 +188,9 @@ void TestCommentsView::init()
 
 void TestCommentsView::cleanup()
 {
+    // What the section makes over frames is done before the window goes.
+    if (view && view->incubationController())
+        QTRY_COMPARE_WITH_TIMEOUT(view->incubationController()->incubatingObjectCount(), 0, 30000);
     view.reset();
     sessionLink = nullptr;
     QVERIFY2(service->problems().isEmpty(), qPrintable(service->problems().join('\n')));
@@ -265,10 +271,11 @@ void TestCommentsView::commentsWhereThePageShowsThem()
             if (rows[i].top - rows[i - 1].bottom > 15)
                 return false;
         }
-        // The viewport is filled, but for the space above and below the list.
+        // The viewport is filled, but for the space above and below the list
+        // (and the gap between two comments at its top edge).
         const qreal listTop =
             page->findChild<QQuickItem *>(QStringLiteral("commentsList"))->mapToItem(page, QPointF(0, 0)).y();
-        const bool fromTop = rows.front().top <= std::max(0.0, listTop) + 1;
+        const bool fromTop = rows.front().top <= std::max(0.0, listTop) + (rows.front().id.toInt() == 1 ? 1 : 15);
         const bool toEnd = rows.back().bottom >= page->height() - 1 || rows.back().id.toInt() == commentCount;
         return fromTop && toEnd;
     };
@@ -305,6 +312,52 @@ void TestCommentsView::stateOutlivesItsView()
     QFAIL("no view for the first comment");
 }
 
+void TestCommentsView::pageRestsOnceScrolled_data()
+{
+    QTest::addColumn<qreal>("fraction");
+    // Scrolled to the place again at every look (as a dragged scroll bar
+    // holds it), until the list's height holds still between two looks.
+    QTest::addColumn<bool>("held");
+    QTest::newRow("top") << 0.0 << false;
+    QTest::newRow("a third") << 0.33 << false;
+    QTest::newRow("a third, held") << 0.33 << true;
+    QTest::newRow("middle") << 0.5 << false;
+    QTest::newRow("end") << 1.0 << false;
+}
+
+void TestCommentsView::pageRestsOnceScrolled()
+{
+    // Scrolled once and left alone, the page stops drawing: the section
+    // neither moves its list nor makes views in frame after frame.
+    QFETCH(qreal, fraction);
+    QFETCH(bool, held);
+    auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
+    QVERIFY(list);
+    int frames = 0;
+    connect(view.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+    scrollTo(fraction);
+    qreal height = -1;
+    if (held)
+        QTRY_VERIFY_WITH_TIMEOUT((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
+                                  std::exchange(height, list->height()) == list->height()),
+                                 60000);
+    // Quiet: no frame drawn between two looks, twice in a row (the first
+    // look only starts the count). A page that keeps asking for a polish
+    // draws a frame for each one and never gets there.
+    int stillLooks = 0;
+    auto still = [&] {
+        stillLooks = std::exchange(frames, 0) == 0 ? stillLooks + 1 : 0;
+        return stillLooks >= 3;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(still(), 60000);
+    QVERIFY(!QQuickTest::qIsPolishScheduled(view.get()));
+    QVERIFY(!shown().isEmpty());
+    // Nothing left over that asks for another frame.
+    QCoreApplication::processEvents();
+    QVERIFY(!QQuickTest::qIsPolishScheduled(view.get()));
+    QCOMPARE(frames, 0);
+}
+
 void TestCommentsView::mirroredLayoutIsTheMirrorImage_data()
 {
     QTest::addColumn<qreal>("fraction");
@@ -318,10 +371,6 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage()
     // (the comments' texts and buttons, the list's height and what lies
     // under it) stands where the mirror of the other layout puts it.
     QFETCH(qreal, fraction);
-    if (fraction > 0)
-        QSKIP("Lower in the list the page does not come to rest: polish after polish the list view moves its own "
-              "position back (its fix-up) and the section places it again after its origin, making and reusing "
-              "comment views for minutes");
     auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
     auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
     QVERIFY(section && list);

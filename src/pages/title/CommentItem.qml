@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Velmora.Ui
 import Velmora.Pages.Title
 
@@ -77,19 +76,18 @@ Item {
                 width: row.width - 36 - row.spacing
                 spacing: 6
 
-                RowLayout {
+                // The author, the staff badge and the time, in one row.
+                Row {
                     width: body.width
                     spacing: 8
 
                     Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        // At most half of what the item is given.
+                        width: Math.min(implicitWidth, commentItem.width * 0.5)
                         text: commentItem.shown?.author ?? ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        // Half of what the item is given, not of the
-                        // row laid out around it: the row's size follows
-                        // this text's, so a share of the row would chase
-                        // its own width.
-                        Layout.maximumWidth: commentItem.width * 0.5
                         font.pixelSize: 13
                         font.bold: true
                         font.family: Theme.textFamily
@@ -97,9 +95,10 @@ Item {
                     }
                     Rectangle {
                         objectName: "staffBadge"
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: commentItem.shown?.staff ?? false
-                        implicitWidth: staffText.implicitWidth + 14
-                        implicitHeight: 20
+                        width: staffText.implicitWidth + 14
+                        height: 20
                         radius: 10
                         color: Theme.brandFill
 
@@ -114,15 +113,13 @@ Item {
                         }
                     }
                     Text {
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: (commentItem.shown?.timeText ?? "") !== ""
                         text: Rtl.text(commentItem.shown?.timeText ?? "")
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.family: Theme.textFamily
                         color: Theme.colors.textDim
-                    }
-                    Item {
-                        Layout.fillWidth: true
                     }
                 }
 
@@ -168,43 +165,17 @@ Item {
                     selectionColor: Theme.selection
                 }
 
-                Flow {
+                // The actions are made over the next frames, a few comments a
+                // frame, so that a screenful of comments never holds the
+                // window at once; until then they take the room of their line.
+                Loader {
+                    id: actions
                     width: body.width
-                    spacing: 10
-
-                    VoteButton {
-                        objectName: "likeButton"
-                        icon: Icons.ThumbsUp
-                        label: commentItem.shown?.likesLabel ?? ""
-                        tooltip: "موافقم"
-                        active: commentItem.shown?.myVote === "like"
-                        enabledAction: !(commentItem.shown?.voting ?? true)
-                        onTapped: commentItem.shown.vote("like")
-                    }
-                    VoteButton {
-                        objectName: "dislikeButton"
-                        icon: Icons.ThumbsDown
-                        label: commentItem.shown?.dislikesLabel ?? ""
-                        tooltip: "مخالفم"
-                        active: commentItem.shown?.myVote === "dislike"
-                        enabledAction: !(commentItem.shown?.voting ?? true)
-                        onTapped: commentItem.shown.vote("dislike")
-                    }
-                    VoteButton {
-                        objectName: "replyButton"
-                        icon: Icons.Reply
-                        label: "پاسخ"
-                        onTapped: commentItem.shown.toggleReplying()
-                    }
-                    VoteButton {
-                        objectName: "deleteButton"
-                        visible: (commentItem.shown?.canDelete ?? false)
-                        icon: Icons.Trash
-                        label: "حذف"
-                        danger: true
-                        enabledAction: !(commentItem.shown?.removing ?? true)
-                        onTapped: commentItem.shown.remove()
-                    }
+                    // (A flow's height is 0 until it has laid out its buttons.)
+                    height: Math.max(28, actions.item ? (actions.item as Item).implicitHeight : 0)
+                    asynchronous: true
+                    source: "CommentActions.qml"
+                    onLoaded: (actions.item as CommentActions).comment = Qt.binding(() => commentItem.shown)
                 }
 
                 // Made when the reply is opened, gone when it closes.

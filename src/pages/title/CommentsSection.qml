@@ -36,10 +36,18 @@ Item {
         width: Math.min(parent.width, 860)
         spacing: 14
 
-        CommentForm {
+        // Made over the next frames, so that making the section does not
+        // wait for the form's fields; the comments below move down once.
+        Loader {
+            id: newComment
             Layout.fillWidth: true
-            postId: section.postId
-            onPosted: comments.reload()
+            asynchronous: true
+            source: "CommentForm.qml"
+            onLoaded: {
+                const form = newComment.item as CommentForm
+                form.postId = Qt.binding(() => section.postId)
+                form.posted.connect(() => comments.reload())
+            }
         }
 
         Spinner {
@@ -104,7 +112,7 @@ Item {
             // made.
             readonly property real offset: section.scrollView
                                            ? Math.max(0, section.scrollView.contentY - listArea.topInPage) : 0
-            onOffsetChanged: list.place()
+            onOffsetChanged: list.place("scroll")
 
             ListView {
                 id: list
@@ -122,19 +130,74 @@ Item {
                 height: Math.max(list.count > 0 ? 1 : 0,
                                  section.scrollView ? Math.min(list.contentHeight, section.scrollView.height)
                                                     : list.contentHeight)
-                // Placed from handlers: making views moves the origin while the
-                // position is being set, which a binding would take for a loop.
+
+                // The list's start in the page is its origin, so that its
+                // first comment stands at the top of the area and its last
+                // at the bottom: the position is the origin plus the offset.
+                // The origin is an estimate from the views made (their
+                // average height times the comments before them), and it
+                // changes as views come and go; placed after it at once, the
+                // view would show other comments, whose heights change the
+                // estimate again, with no end. So the view is placed after
+                // its origin only where that holds still: at the list's start
+                // (no estimate before the first comment), at its end (the
+                // page's own end follows the list's height), and on a jump
+                // of the page past a screenful (a wholly new view). In
+                // between, the page's scroll moves the view by as much as it
+                // moved, and half of that at most closes the gap to the
+                // origin; a change of the origin alone moves nothing.
                 property bool placing: false
-                function place() {
+                property real placedOffset: 0
+                // Placings after the origin since the page last moved: at
+                // the list's end the estimate may take a few to settle; past
+                // 16 the view stays where it is, so that the page rests.
+                property int settles: 0
+                // The view reaches the list's start or its end. Read in
+                // place: a binding may not have followed the offset yet.
+                function atEdge(offset) {
+                    return offset <= 0 || offset + list.height >= list.contentHeight
+                }
+                // why: "scroll" (the page moved), "origin" (the estimate or
+                // the view's own position changed), "reset" (other comments).
+                function place(why) {
                     if (list.placing)
                         return
+                    const offset = listArea.offset
+                    const moved = offset - list.placedOffset
+                    let target
+                    if (why === "origin") {
+                        if (!list.atEdge(offset) || list.settles >= 16)
+                            return
+                        ++list.settles
+                        target = list.originY + offset
+                    } else if (why === "reset" || list.atEdge(offset) || Math.abs(moved) >= list.height) {
+                        list.settles = 0
+                        target = list.originY + offset
+                    } else {
+                        list.settles = 0
+                        const gap = list.originY + list.placedOffset - list.contentY
+                        const half = Math.abs(moved) / 2
+                        target = list.contentY + moved + Math.max(-half, Math.min(half, gap))
+                    }
                     list.placing = true
-                    for (let i = 0; i < 4 && list.contentY !== list.originY + listArea.offset; ++i)
-                        list.contentY = list.originY + listArea.offset
+                    list.placedOffset = offset
+                    // Making views while the position is set can move the
+                    // origin at once; at the edges the position follows it.
+                    for (let i = 0; i < 4 && list.contentY !== target; ++i) {
+                        list.contentY = target
+                        if (!list.atEdge(offset))
+                            break
+                        target = list.originY + offset
+                    }
                     list.placing = false
                 }
-                onOriginYChanged: list.place()
-                Component.onCompleted: list.place()
+                onOriginYChanged: list.place("origin")
+                // The list view moving itself (back within its bounds, or
+                // to its start when the comments change).
+                onContentYChanged: if (!list.placing) list.place("origin")
+                onCountChanged: list.place("reset")
+                onWidthChanged: list.settles = 0
+                Component.onCompleted: list.place("reset")
                 interactive: false
                 // No views made ahead past the visible part: those come in
                 // asynchronously, a few frames later, and each one that comes

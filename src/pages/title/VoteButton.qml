@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Window
 import Velmora.Ui
 
 // An action under a comment: a glyph and a label in one colour (orange
 // when active; while hovered the danger red or the text colour; else dim),
-// with an optional tooltip. Tab reaches it; Enter or Space presses it.
+// with an optional tooltip (made on hover). Tab reaches it; Enter or Space
+// presses it.
 Item {
     id: button
 
@@ -67,8 +69,18 @@ Item {
     FocusRing {
         controlRadius: 6
     }
-    AppToolTip {
-        visible: button.tooltip !== "" && hover.hovered
-        text: button.tooltip
+    // Made only while the pointer is over the button: a list of comments
+    // makes none until one is hovered. Shown once made, so that its delay
+    // counts from then.
+    Loader {
+        id: tipLoader
+        anchors.fill: parent
+        active: button.tooltip !== "" && hover.hovered && button.Window.window !== null
+        sourceComponent: AppToolTip {}
+        onLoaded: {
+            const tip = tipLoader.item as AppToolTip
+            tip.text = Qt.binding(() => button.tooltip)
+            tip.visible = true
+        }
     }
 }

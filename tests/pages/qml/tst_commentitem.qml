@@ -116,7 +116,9 @@ Item {
             const view = createTemporaryObject(commentItem, scene, { width: 600, source: scene.comment("5", "سارا", data.extra) })
             let part = null
             tryVerify(() => (part = all(view, data.part, []).filter(p => p.visible)[0]) !== undefined)
-            const like = all(view, "likeButton", [])[0]
+            // The actions are made over the next frames.
+            let like = null
+            tryVerify(() => (like = all(view, "likeButton", [])[0]) !== undefined)
             waitForRendering(view)
             tryCompare(part, "height", part.implicitHeight)
             verify(part.implicitHeight < 120, "as tall as " + part.implicitHeight)
