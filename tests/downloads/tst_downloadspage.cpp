@@ -156,6 +156,14 @@ struct PageView
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
+    // The download whose row holds the focus; empty outside the rows.
+    QString focusedRow() const
+    {
+        for (QQuickItem *up = view.activeFocusItem(); up; up = up->parentItem())
+            if (up->objectName() == u"downloadRow")
+                return up->parentItem()->property("downloadId").toString();
+        return {};
+    }
 };
 
 } // namespace
@@ -879,12 +887,7 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     QTRY_VERIFY_WITH_TIMEOUT(rowsMade(), 20000);
 
     // The download whose row holds the focus, and whether the focus is in view.
-    const auto focusedRow = [&]() -> QString {
-        for (QQuickItem *up = page.view.activeFocusItem(); up; up = up->parentItem())
-            if (up->objectName() == u"downloadRow")
-                return up->parentItem()->property("downloadId").toString();
-        return {};
-    };
+    const auto focusedRow = [&] { return page.focusedRow(); };
     const auto focusName = [&] {
         QQuickItem *focused = page.view.activeFocusItem();
         return focused ? QString::fromLatin1(focused->metaObject()->className()) + u' ' + focused->objectName()
@@ -974,12 +977,7 @@ void TestDownloadsPage::tabInTheFirstFrames()
     QCOMPARE(list->property("count").toInt(), 40);
     QVERIFY2(held.incubatingObjectCount() > 0, "everything was made at once");
 
-    const auto focusedRow = [&]() -> QString {
-        for (QQuickItem *up = page.view.activeFocusItem(); up; up = up->parentItem())
-            if (up->objectName() == u"downloadRow")
-                return up->parentItem()->property("downloadId").toString();
-        return {};
-    };
+    const auto focusedRow = [&] { return page.focusedRow(); };
     const auto where = [&] {
         QQuickItem *focused = page.view.activeFocusItem();
         if (!focused)
