@@ -165,7 +165,17 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     QObject watching;
     connect(controller_.get(), &PlayerController::positionChanged, &watching, [&] { moved = moved || playedOn(); });
     connect(controller_.get(), &PlayerController::changed, &watching, [&] { moved = moved || playedOn(); });
-    QTRY_VERIFY_WITH_TIMEOUT(moved, loadTimeout);
+    // What the player told, for a look that fails.
+    const auto told = [this] {
+        return QStringLiteral("position %1 ms, paused %2, completed %3, buffering %4, ready %5; log:\n%6")
+            .arg(std::chrono::duration_cast<std::chrono::milliseconds>(controller_->position()).count())
+            .arg(controller_->paused())
+            .arg(controller_->completed())
+            .arg(controller_->buffering())
+            .arg(controller_->ready())
+            .arg(logLines("player").join(u'\n'));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(moved, qPrintable(told()), loadTimeout);
 }
 
 void TestMpvPlayer::loadsOverHttp()
