@@ -374,19 +374,25 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage()
     auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
     auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
     QVERIFY(section && list);
-    // Scrolled until the list's height holds still between two looks.
+    // Scrolled until the list's height holds still between two looks and
+    // what the rows make over their next frames (a comment's actions) is
+    // made: a row made between the two layouts would change its height.
     qreal height = -1;
-    QTRY_VERIFY((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
-                 std::exchange(height, list->height()) == list->height()));
+    const auto making = [&] {
+        return view->incubationController() ? view->incubationController()->incubatingObjectCount() : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
+                              std::exchange(height, list->height()) == list->height() && making() == 0),
+                             30000);
 
     const QHash<QQuickItem *, QRectF> rtl = commentsViewBoxes(page, section);
     const qreal rtlHeight = list->height();
     commentsViewMirror(page, false);
-    QVERIFY(QQuickTest::qWaitForPolish(view.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(QQuickTest::qWaitForPolish(view.get()) && making() == 0, 30000);
     const QHash<QQuickItem *, QRectF> ltr = commentsViewBoxes(page, section);
     const qreal ltrHeight = list->height();
     commentsViewMirror(page, true);
-    QVERIFY(QQuickTest::qWaitForPolish(view.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(QQuickTest::qWaitForPolish(view.get()) && making() == 0, 30000);
     const QHash<QQuickItem *, QRectF> back = commentsViewBoxes(page, section);
 
     QCOMPARE(ltrHeight, rtlHeight);
