@@ -457,8 +457,8 @@ void TestCommentsView::tabWalksEveryComment()
         return {};
     };
     // The keys go straight to the window, without the turn of the event
-    // loop QTest gives each: lower in the list the section does not come to
-    // rest (see the README), and that turn would not end.
+    // loop QTest gives each: the walk looks at the page itself, waiting for
+    // the state it checks.
     const auto press = [&](bool forward) {
         const int key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
         const Qt::KeyboardModifiers modifiers = forward ? Qt::NoModifier : Qt::ShiftModifier;
@@ -467,39 +467,37 @@ void TestCommentsView::tabWalksEveryComment()
         QCoreApplication::sendEvent(view.get(), &down);
         QCoreApplication::sendEvent(view.get(), &up);
     };
+    // Presses Tab (or Shift+Tab) until `done`, each comment the focus
+    // reaches in sight and in order, into `walked`.
+    const auto walk = [&](bool forward, QList<int> &walked, const std::function<bool()> &done) {
+        for (int i = 0; i < 20 * commentCount && !done(); ++i) {
+            press(forward);
+            const int at = focusedComment();
+            if (at < 0)
+                continue;
+            QString wrong;
+            QTRY_VERIFY2_WITH_TIMEOUT((wrong = inSight()).isEmpty(), qPrintable(wrong), 30000);
+            if (walked.isEmpty() || walked.last() != at) {
+                QCOMPARE(at, forward ? int(walked.size()) : commentCount - 1 - int(walked.size()));
+                walked << at;
+            }
+        }
+    };
 
     auto *before = page->findChild<QQuickItem *>(QStringLiteral("spoilerCheck"));
     QVERIFY(before);
     before->forceActiveFocus(Qt::TabFocusReason);
     QList<int> walked;
-    for (int i = 0; i < 20 * commentCount && !(walked.size() == commentCount && focusedComment() < 0); ++i) {
-        press(true);
-        const int at = focusedComment();
-        if (at < 0)
-            continue;
-        QString wrong;
-        QTRY_VERIFY2_WITH_TIMEOUT((wrong = inSight()).isEmpty(), qPrintable(wrong), 30000);
-        if (walked.isEmpty() || walked.last() != at) {
-            QCOMPARE(at, int(walked.size()));
-            walked << at;
-        }
-    }
+    walk(true, walked, [&] { return walked.size() == commentCount && focusedComment() < 0; });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(walked.size(), commentCount);
     // Past the last comment the focus left the list; Shift+Tab comes back
     // to the last and walks them all back to the field above.
     QList<int> back;
-    for (int i = 0; i < 20 * commentCount && !before->hasActiveFocus(); ++i) {
-        press(false);
-        const int at = focusedComment();
-        if (at < 0)
-            continue;
-        QString wrong;
-        QTRY_VERIFY2_WITH_TIMEOUT((wrong = inSight()).isEmpty(), qPrintable(wrong), 30000);
-        if (back.isEmpty() || back.last() != at) {
-            QCOMPARE(at, commentCount - 1 - int(back.size()));
-            back << at;
-        }
-    }
+    walk(false, back, [&] { return before->hasActiveFocus(); });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(before->hasActiveFocus());
     QCOMPARE(back.size(), commentCount);
 }
