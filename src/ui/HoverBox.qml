@@ -29,7 +29,7 @@ Item {
     property color activeFg: colors.text
     property bool fillContent: false
     // The tooltip while it is made (the pointer over the box), else null.
-    readonly property AppToolTip toolTip: tipLoader.item as AppToolTip
+    readonly property AppToolTip toolTip: tipLoader.tip
 
     readonly property bool interactive: typeof action === "function"
     readonly property bool hovered: interactive && area.containsMouse
@@ -115,20 +115,10 @@ Item {
             enabled: box.tooltip !== ""
         },
 
-        // Made only while the pointer is over the box and the box is in a
-        // window (the pointer may rest over a box whose page is leaving or
-        // not yet placed): a list of many buttons makes none until one is
-        // hovered. Shown once made, so that its delay counts from then.
-        Loader {
+        HoverToolTip {
             id: tipLoader
-            anchors.fill: parent
-            active: box.tooltip !== "" && tipHover.hovered && box.Window.window !== null
-            sourceComponent: AppToolTip {}
-            onLoaded: {
-                const tip = item as AppToolTip
-                tip.text = Qt.binding(() => box.tooltip)
-                tip.visible = true
-            }
+            text: box.tooltip
+            wanted: tipHover.hovered
         }
     ]
 }

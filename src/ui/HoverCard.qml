@@ -45,17 +45,10 @@ Item {
         anchors.fill: parent
     }
 
-    // Made only while the pointer is over the card and the card is in a
-    // window (the pointer may rest over a card whose page is leaving or
-    // not yet placed).
-    Loader {
-        anchors.fill: parent
-        active: card.tooltip !== "" && hover.hovered && card.Window.window !== null
-        sourceComponent: AppToolTip {
-            visible: true
-            delay: 900
-        }
-        onLoaded: (item as AppToolTip).text = Qt.binding(() => card.tooltip)
+    HoverToolTip {
+        text: card.tooltip
+        wanted: hover.hovered
+        delay: 900
     }
 
     FocusRing {

@@ -84,13 +84,9 @@ HoverCard {
             controlRadius: 14
             colors: Theme.darkColors
         }
-        Loader {
-            anchors.fill: parent
-            active: removeArea.containsMouse
-            sourceComponent: AppToolTip {
-                visible: true
-                text: "حذف از لیست"
-            }
+        HoverToolTip {
+            text: "حذف از لیست"
+            wanted: removeArea.containsMouse
         }
     }
 

@@ -69,18 +69,8 @@ Item {
     FocusRing {
         controlRadius: 6
     }
-    // Made only while the pointer is over the button: a list of comments
-    // makes none until one is hovered. Shown once made, so that its delay
-    // counts from then.
-    Loader {
-        id: tipLoader
-        anchors.fill: parent
-        active: button.tooltip !== "" && hover.hovered && button.Window.window !== null
-        sourceComponent: AppToolTip {}
-        onLoaded: {
-            const tip = tipLoader.item as AppToolTip
-            tip.text = Qt.binding(() => button.tooltip)
-            tip.visible = true
-        }
+    HoverToolTip {
+        text: button.tooltip
+        wanted: hover.hovered
     }
 }
