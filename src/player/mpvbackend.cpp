@@ -61,6 +61,13 @@ void MpvVideoLink::noteVideoSetUp()
         videoAfterClear = clears;
 }
 
+void MpvVideoLink::notePlaybackStarted()
+{
+    std::lock_guard lock(mutex);
+    if (startedAfterClear == clears)
+        playingAfterClear = clears;
+}
+
 MpvVideoSource::MpvVideoSource(std::shared_ptr<mpv_handle> handle, QObject *parent)
     : QObject(parent), link_(std::make_shared<MpvVideoLink>())
 {
@@ -343,6 +350,10 @@ void MpvBackend::pump()
         case MPV_EVENT_VIDEO_RECONFIG:
             if (video_)
                 video_->link()->noteVideoSetUp();
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (video_)
+                video_->link()->notePlaybackStarted();
             break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
