@@ -20,9 +20,14 @@ bool MpvVideoLink::claim()
     if (claimed || !handle)
         return false;
     claimed = true;
+    return true;
+}
+
+void MpvVideoLink::noteAttached()
+{
+    std::lock_guard lock(mutex);
     if (source)
         QMetaObject::invokeMethod(source, "setAttached", Qt::QueuedConnection, Q_ARG(bool, true));
-    return true;
 }
 
 void MpvVideoLink::release()

@@ -50,6 +50,8 @@ struct MpvVideoLink
 
     // Takes the handle for one render context; false when another holds it.
     bool claim();
+    // The claimed render context exists: a file may open now.
+    void noteAttached();
     void release();
     void noteFrame();
     void clear();

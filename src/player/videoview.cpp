@@ -187,6 +187,9 @@ private:
         }
         blank_ = false;
         mpv_render_context_set_update_callback(context_, &VideoView::Shared::onUpdate, shared_.get());
+        // Only now: a file opened before the render context exists gets no
+        // video output.
+        link->noteAttached();
     }
 
     std::shared_ptr<VideoView::Shared> shared_;
