@@ -101,10 +101,8 @@ private slots:
     void subtitleDirections();
     void subtitlesRiseAboveTheBars();
     void nextItemStartsBlack();
-    void shortClipComesWhileBusy_data();
-    void shortClipComesWhileBusy();
-    void shortClipEndsWhileHidden_data();
-    void shortClipEndsWhileHidden();
+    void shortClipShowsItsLastFrame_data();
+    void shortClipShowsItsLastFrame();
     void cleanupTestCase();
 
 private:
@@ -532,60 +530,31 @@ bool endReached(MpvVideoSource *video)
 
 } // namespace
 
-void TestPlayerRender::shortClipComesWhileBusy_data()
+void TestPlayerRender::shortClipShowsItsLastFrame_data()
 {
+    // Busy: the clip comes and ends while the UI thread is busy; the window
+    // is drawn meanwhile (each grab syncs and draws on the render thread),
+    // but libmpv's news of the file waits. Hidden: the view is hidden while
+    // the clip comes and ends. Either way no new frame comes afterwards.
     QTest::addColumn<QString>("viewType");
     QTest::addColumn<int>("frames");
-    QTest::newRow("card, one frame") << QStringLiteral("VideoView") << 1;
-    QTest::newRow("card, five frames") << QStringLiteral("VideoView") << 5;
-    QTest::newRow("window, one frame") << QStringLiteral("WindowVideoView") << 1;
-    QTest::newRow("window, five frames") << QStringLiteral("WindowVideoView") << 5;
+    QTest::addColumn<bool>("hidden");
+    for (const QString type : {QStringLiteral("VideoView"), QStringLiteral("WindowVideoView")}) {
+        const QByteArray name = type == u"VideoView" ? "card" : "window";
+        QTest::newRow(name + ", busy, one frame") << type << 1 << false;
+        QTest::newRow(name + ", busy, five frames") << type << 5 << false;
+        QTest::newRow(name + ", hidden, one frame") << type << 1 << true;
+    }
 }
 
-void TestPlayerRender::shortClipComesWhileBusy()
+void TestPlayerRender::shortClipShowsItsLastFrame()
 {
-    // A clip so short that it has come and ended while the UI thread was
-    // busy: the window was drawn meanwhile (each grab syncs and draws on the
-    // render thread), but libmpv's news of the file waited. Once the UI
-    // thread takes it, the view shows the clip's last frame, though no new
-    // frame comes any more.
+    // A clip too short for any frame of it to come once the view could draw
+    // it: the view still shows the last frame, which libmpv keeps.
     QFETCH(QString, viewType);
     QFETCH(int, frames);
+    QFETCH(bool, hidden);
     const QString clip = shortClip(frames);
-    if (clip.isEmpty())
-        QSKIP("no clip");
-    QQuickView view;
-    std::unique_ptr<MpvBackend> backend;
-    if (!openShortClipPlayer(view, viewType, backend))
-        QSKIP("the scene graph is not on OpenGL here");
-    auto *video = qobject_cast<MpvVideoSource *>(backend->video());
-    QVERIFY(video);
-    QTRY_VERIFY_WITH_TIMEOUT(video->attached(), timeout);
-    // As before every file the main player opens: black until it shows.
-    backend->clearVideo();
-    velmora::waitFor(backend->command({QStringLiteral("loadfile"), clip}));
-    QDeadlineTimer deadline(timeout);
-    while (!endReached(video) && !deadline.hasExpired())
-        view.grabWindow();
-    QVERIFY2(endReached(video), "the clip did not end");
-    const QRect all(0, 0, 320, 180);
-    QVERIFY2(QTest::qWaitFor([&] { return colourCount(view.grabWindow(), all) > 8; }, timeout),
-             "the clip's last frame is not shown");
-}
-
-void TestPlayerRender::shortClipEndsWhileHidden_data()
-{
-    QTest::addColumn<QString>("viewType");
-    QTest::newRow("card") << QStringLiteral("VideoView");
-    QTest::newRow("window") << QStringLiteral("WindowVideoView");
-}
-
-void TestPlayerRender::shortClipEndsWhileHidden()
-{
-    // The view is hidden while a one-frame clip comes and ends; shown again,
-    // it draws the frame libmpv keeps.
-    QFETCH(QString, viewType);
-    const QString clip = shortClip(1);
     if (clip.isEmpty())
         QSKIP("no clip");
     QQuickView view;
@@ -597,15 +566,24 @@ void TestPlayerRender::shortClipEndsWhileHidden()
     QTRY_VERIFY_WITH_TIMEOUT(video->attached(), timeout);
     QQuickItem *item = findItem(view.rootObject(), QStringLiteral("video"));
     QVERIFY(item);
-    item->setVisible(false);
+    const QRect all(0, 0, 320, 180);
+    if (hidden)
+        item->setVisible(false);
+    // As before every file the main player opens: black until it shows.
     backend->clearVideo();
     velmora::waitFor(backend->command({QStringLiteral("loadfile"), clip}));
-    QTRY_VERIFY_WITH_TIMEOUT(endReached(video), timeout);
-    const QRect all(0, 0, 320, 180);
-    QCOMPARE(colourCount(view.grabWindow(), all), 1);
-    item->setVisible(true);
+    if (hidden) {
+        QTRY_VERIFY_WITH_TIMEOUT(endReached(video), timeout);
+        QCOMPARE(colourCount(view.grabWindow(), all), 1);
+        item->setVisible(true);
+    } else {
+        QDeadlineTimer deadline(timeout);
+        while (!endReached(video) && !deadline.hasExpired())
+            view.grabWindow();
+        QVERIFY2(endReached(video), "the clip did not end");
+    }
     QVERIFY2(QTest::qWaitFor([&] { return colourCount(view.grabWindow(), all) > 8; }, timeout),
-             "the clip's frame is not shown");
+             "the clip's last frame is not shown");
 }
 
 void TestPlayerRender::cleanupTestCase()
