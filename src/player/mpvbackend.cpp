@@ -20,9 +20,14 @@ bool MpvVideoLink::claim()
     if (claimed || !handle)
         return false;
     claimed = true;
+    return true;
+}
+
+void MpvVideoLink::noteAttached()
+{
+    std::lock_guard lock(mutex);
     if (source)
         QMetaObject::invokeMethod(source, "setAttached", Qt::QueuedConnection, Q_ARG(bool, true));
-    return true;
 }
 
 void MpvVideoLink::release()
@@ -59,6 +64,13 @@ void MpvVideoLink::noteVideoSetUp()
     std::lock_guard lock(mutex);
     if (startedAfterClear == clears)
         videoAfterClear = clears;
+}
+
+void MpvVideoLink::notePlaybackStarted()
+{
+    std::lock_guard lock(mutex);
+    if (startedAfterClear == clears)
+        playingAfterClear = clears;
 }
 
 MpvVideoSource::MpvVideoSource(std::shared_ptr<mpv_handle> handle, QObject *parent)
@@ -343,6 +355,10 @@ void MpvBackend::pump()
         case MPV_EVENT_VIDEO_RECONFIG:
             if (video_)
                 video_->link()->noteVideoSetUp();
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (video_)
+                video_->link()->notePlaybackStarted();
             break;
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);

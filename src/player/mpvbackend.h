@@ -39,20 +39,25 @@ struct MpvVideoLink
     class MpvVideoSource *source = nullptr; // cleared when the source goes
     bool claimed = false; // one render context at a time
     // Clears asked for (clearVideo), the newest of them after which a file
-    // started, and the newest after which that file's video was set up: the
-    // picture stays black from a clear until a new frame comes after the
-    // next file's video is set up.
+    // started, the newest after which that file's video was set up, and the
+    // newest after which it began to play: the picture stays black from a
+    // clear until a new frame comes after the next file's video is set up,
+    // or until that file plays.
     quint64 clears = 0;
     quint64 startedAfterClear = 0;
     quint64 videoAfterClear = 0;
+    quint64 playingAfterClear = 0;
 
     // Takes the handle for one render context; false when another holds it.
     bool claim();
+    // The claimed render context exists: a file may open now.
+    void noteAttached();
     void release();
     void noteFrame();
     void clear();
     void noteFileStarted();
     void noteVideoSetUp();
+    void notePlaybackStarted();
 };
 
 // The picture side of the libmpv player (the controller's `video`), drawn by

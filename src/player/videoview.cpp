@@ -94,10 +94,12 @@ public:
         }
         quint64 clears = 0;
         quint64 started = 0;
+        quint64 playing = 0;
         {
             std::lock_guard lock(link_->mutex);
             clears = link_->clears;
             started = link_->videoAfterClear;
+            playing = link_->playingAfterClear;
         }
         if (clears != seenClears_) {
             seenClears_ = clears;
@@ -105,7 +107,14 @@ public:
         }
         const bool newFrame = mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME;
         // Black from a clear until the first new frame (not a redraw of the
-        // last one) after the next file's video was set up.
+        // last one) after the next file's video was set up, or until that
+        // file plays. The news of the file comes through the UI thread, and
+        // its frames may all have been drawn (or dropped by libmpv, tired of
+        // waiting) before: a clip of a frame or two has none left to come.
+        // libmpv tells that a file plays only once its first frame went to
+        // the render context, so the frame it keeps then is that file's.
+        if (blank_ && playing == clears)
+            blank_ = false;
         if (blank_ && newFrame && started == clears) {
             mpv_render_frame_info info{};
             mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
@@ -178,6 +187,9 @@ private:
         }
         blank_ = false;
         mpv_render_context_set_update_callback(context_, &VideoView::Shared::onUpdate, shared_.get());
+        // Only now: a file opened before the render context exists gets no
+        // video output.
+        link->noteAttached();
     }
 
     std::shared_ptr<VideoView::Shared> shared_;

@@ -109,6 +109,15 @@ inline bool makePlainClip(const QString &path, int seconds, const QString &size,
                      error);
 }
 
+// A clip of a few frames of the test picture (one frame is a clip of its
+// own), without sound.
+inline bool makeShortClip(const QString &path, int frames, const QString &size, QString *error)
+{
+    return runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25", "-frames:v", QString::number(frames),
+                      "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path},
+                     error);
+}
+
 // A clip of one dark grey picture, without sound: subtitles drawn over it
 // are the only bright pixels.
 inline bool makeDarkClip(const QString &path, int seconds, const QString &size, QString *error)

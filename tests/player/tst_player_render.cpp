@@ -19,6 +19,7 @@
 #include "ui/fonts.h"
 
 #include <QGuiApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QQmlEngine>
@@ -31,6 +32,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <mpv/client.h>
 
 #include <clocale>
 
@@ -98,6 +101,8 @@ private slots:
     void subtitleDirections();
     void subtitlesRiseAboveTheBars();
     void nextItemStartsBlack();
+    void shortClipShowsItsLastFrame_data();
+    void shortClipShowsItsLastFrame();
     void cleanupTestCase();
 
 private:
@@ -108,10 +113,17 @@ private:
     // busy machine is done looking before it ends (and the bars show).
     bool makeDarkClip();
     static constexpr int darkSeconds = 59;
+    // A libmpv player that keeps a file's last frame at its end, drawn by a
+    // view of the type in a small window that shows nothing else; false when
+    // the scene graph cannot draw it here.
+    bool openShortClipPlayer(QQuickView &view, const QString &viewType, std::unique_ptr<MpvBackend> &backend);
+    // The short clip of the frames, made once.
+    QString shortClip(int frames);
 
     QTemporaryDir dir_;
     QString clip_;
     QString darkClip_;
+    QHash<int, QString> shortClips_;
 };
 
 void TestPlayerRender::initTestCase()
@@ -472,6 +484,106 @@ void TestPlayerRender::nextItemStartsBlack()
     QVERIFY(QTest::qWaitFor([&] { return colourCount(view.grabWindow(), middle) > 8; }, timeout));
     velmora::waitFor(controller->close());
     qDeleteAll(held);
+}
+
+bool TestPlayerRender::openShortClipPlayer(QQuickView &view, const QString &viewType,
+                                           std::unique_ptr<MpvBackend> &backend)
+{
+    PlayerConfig config;
+    config.options = {{QStringLiteral("keep-open"), QStringLiteral("yes")}};
+    config.logLevel = QStringLiteral("error");
+    backend = MpvBackend::create(config, {QStringLiteral("libmpv"), QStringLiteral("null")});
+    const QString scene = dir_.filePath(viewType + QStringLiteral(".qml"));
+    if (!testing::writeText(scene, QStringLiteral("import QtQuick\nimport Velmora.Media\n"
+                                                  "Rectangle { required property QtObject video; color: \"black\"\n"
+                                                  "  %1 { objectName: \"video\"; anchors.fill: parent; source: parent.video } }\n")
+                                       .arg(viewType)))
+        return false;
+    showScene(view, scene, QSize(320, 180), {{QStringLiteral("video"), QVariant::fromValue(backend->video())}});
+    return view.status() == QQuickView::Ready && QTest::qWaitForWindowExposed(&view)
+        && view.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+}
+
+QString TestPlayerRender::shortClip(int frames)
+{
+    QString &path = shortClips_[frames];
+    if (path.isEmpty()) {
+        const QString file = dir_.filePath(QStringLiteral("short-%1.mkv").arg(frames));
+        QString error;
+        if (testing::makeShortClip(file, frames, QStringLiteral("320x180"), &error))
+            path = file;
+        else
+            qInfo("no clip: %s", qPrintable(error));
+    }
+    return path;
+}
+
+namespace {
+
+// libmpv's own answer, asked on this thread without taking its events:
+// the file played to its end (and keeps its last frame).
+bool endReached(MpvVideoSource *video)
+{
+    int flag = 0;
+    return mpv_get_property(video->link()->handle.get(), "eof-reached", MPV_FORMAT_FLAG, &flag) >= 0 && flag;
+}
+
+} // namespace
+
+void TestPlayerRender::shortClipShowsItsLastFrame_data()
+{
+    // Busy: the clip comes and ends while the UI thread is busy; the window
+    // is drawn meanwhile (each grab syncs and draws on the render thread),
+    // but libmpv's news of the file waits. Hidden: the view is hidden while
+    // the clip comes and ends. Either way no new frame comes afterwards.
+    QTest::addColumn<QString>("viewType");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("hidden");
+    for (const QString type : {QStringLiteral("VideoView"), QStringLiteral("WindowVideoView")}) {
+        const QByteArray name = type == u"VideoView" ? "card" : "window";
+        QTest::newRow(name + ", busy, one frame") << type << 1 << false;
+        QTest::newRow(name + ", busy, five frames") << type << 5 << false;
+        QTest::newRow(name + ", hidden, one frame") << type << 1 << true;
+    }
+}
+
+void TestPlayerRender::shortClipShowsItsLastFrame()
+{
+    // A clip too short for any frame of it to come once the view could draw
+    // it: the view still shows the last frame, which libmpv keeps.
+    QFETCH(QString, viewType);
+    QFETCH(int, frames);
+    QFETCH(bool, hidden);
+    const QString clip = shortClip(frames);
+    if (clip.isEmpty())
+        QSKIP("no clip");
+    QQuickView view;
+    std::unique_ptr<MpvBackend> backend;
+    if (!openShortClipPlayer(view, viewType, backend))
+        QSKIP("the scene graph is not on OpenGL here");
+    auto *video = qobject_cast<MpvVideoSource *>(backend->video());
+    QVERIFY(video);
+    QTRY_VERIFY_WITH_TIMEOUT(video->attached(), timeout);
+    QQuickItem *item = findItem(view.rootObject(), QStringLiteral("video"));
+    QVERIFY(item);
+    const QRect all(0, 0, 320, 180);
+    if (hidden)
+        item->setVisible(false);
+    // As before every file the main player opens: black until it shows.
+    backend->clearVideo();
+    velmora::waitFor(backend->command({QStringLiteral("loadfile"), clip}));
+    if (hidden) {
+        QTRY_VERIFY_WITH_TIMEOUT(endReached(video), timeout);
+        QCOMPARE(colourCount(view.grabWindow(), all), 1);
+        item->setVisible(true);
+    } else {
+        QDeadlineTimer deadline(timeout);
+        while (!endReached(video) && !deadline.hasExpired())
+            view.grabWindow();
+        QVERIFY2(endReached(video), "the clip did not end");
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return colourCount(view.grabWindow(), all) > 8; }, timeout),
+             "the clip's last frame is not shown");
 }
 
 void TestPlayerRender::cleanupTestCase()
