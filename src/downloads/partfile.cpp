@@ -146,22 +146,22 @@ struct PartFile::State
     // The file's data up to the checkpoint's counts is made durable beside
     // the writes that follow it: every counted byte was written before the
     // sync began. A checkpoint that finds the file closed was covered by the
-    // closing sync.
+    // closing sync. A failed sync answers no counts.
     void checkpointBeside(std::shared_ptr<QPromise<QList<qint64>>> promise, const std::shared_ptr<State> &self)
     {
         const QList<qint64> now = counts();
-        const auto answer = [promise, now] {
-            promise->addResult(now);
+        const auto answer = [promise](const QList<qint64> &counts) {
+            promise->addResult(counts);
             promise->finish();
         };
         beside(
-            [self, answer] {
+            [self, answer, now] {
                 const QString error = platform::syncFileData(self->handle);
                 if (!error.isEmpty())
                     self->fail(error, self);
-                answer();
+                answer(error.isEmpty() ? now : QList<qint64>());
             },
-            answer, self);
+            [answer, now] { answer(now); }, self);
     }
 
     // Keeps the first failure and tells the owner.
@@ -257,7 +257,7 @@ struct PartFile::State
                 const QString syncError = file.isOpen() ? platform::syncFileData(handle) : QString();
                 if (!syncError.isEmpty() && !failedBefore)
                     error = syncError;
-                const QList<qint64> now = counts();
+                const QList<qint64> now = syncError.isEmpty() ? counts() : QList<qint64>();
                 file.close();
                 op.promise->addResult(now);
                 op.promise->finish();

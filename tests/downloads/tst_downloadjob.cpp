@@ -68,6 +68,9 @@ private:
     DownloadManager *start(int connections = 4, int maxActive = 2);
     std::shared_ptr<DownloadItem> add(const QString &id, const QString &url);
     void waitEnded(const QString &id, int ms = 20000);
+    // A file of cutSize bytes whose first answers, one a connection, break after `dropAfter` body bytes.
+    ServedFile &serveCut(int connections, qint64 dropAfter);
+    static constexpr qint64 cutSize = 20 << 20;
 
     DownloadFixture fx_;
     DownloadManager *manager_ = nullptr;
@@ -90,6 +93,14 @@ std::shared_ptr<DownloadItem> TestDownloadJob::add(const QString &id, const QStr
 void TestDownloadJob::waitEnded(const QString &id, int ms)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!manager_->hasJob(id), ms);
+}
+
+ServedFile &TestDownloadJob::serveCut(int connections, qint64 dropAfter)
+{
+    ServedFile &f = fx_.serve("/big.mkv", cutSize);
+    f.dropAfter = dropAfter;
+    f.dropTimes = connections;
+    return f;
 }
 
 void TestDownloadJob::parallelSegments()
@@ -457,10 +468,8 @@ void TestDownloadJob::brokenConnectionResumesFromBytesWritten()
 {
     QFETCH(int, connections);
     QFETCH(qint64, dropAfter);
-    const qint64 size = 20 << 20;
-    ServedFile &f = fx_.serve("/big.mkv", size);
-    f.dropAfter = dropAfter;
-    f.dropTimes = connections;
+    const qint64 size = cutSize;
+    serveCut(connections, dropAfter);
     DownloadTiming::saveEvery = std::chrono::hours(1);
     start(connections);
     seenWarnings.clear();
@@ -498,10 +507,7 @@ void TestDownloadJob::brokenConnectionResumesFromBytesWritten()
 
 void TestDownloadJob::brokenRunKeepsExactlyItsBytes_data()
 {
-    QTest::addColumn<int>("connections");
-    QTest::addColumn<qint64>("dropAfter");
-    QTest::newRow("one connection") << 1 << qint64(7 << 20) + 4321;
-    QTest::newRow("four connections") << 4 << qint64(3 << 20) + 12345;
+    brokenConnectionResumesFromBytesWritten_data();
 }
 
 // Connections cut in the middle of their ranges, megabytes after the answer's
@@ -513,10 +519,8 @@ void TestDownloadJob::brokenRunKeepsExactlyItsBytes()
 {
     QFETCH(int, connections);
     QFETCH(qint64, dropAfter);
-    const qint64 size = 20 << 20;
-    ServedFile &f = fx_.serve("/big.mkv", size);
-    f.dropAfter = dropAfter;
-    f.dropTimes = connections;
+    const qint64 size = cutSize;
+    ServedFile &f = serveCut(connections, dropAfter);
     f.expireAfter = 1 + connections; // the probe and the first request of each range are served
     start(connections);
     const auto item = add("a", fx_.server->url("/big.mkv"));
