@@ -184,9 +184,11 @@ const QString renameFailed = QStringLiteral("فایل نهایی ساخته نش
 const QString wrongPart = QStringLiteral("سرور بخش خواسته شده از فایل را نفرستاد");
 const QString fileChanged = QStringLiteral("فایل روی سرور عوض شد");
 
-// The most an answer's buffer holds while the part file's queue is full
-// (reading then waits for the disk).
-constexpr qint64 readBufferSize = 128 * 1024;
+// The most an answer's buffer holds, always: past it Qt's network thread
+// stops reading the connection until the job has taken the bytes, so memory
+// stays the same whatever the file's size and however far the UI thread or
+// the disk is behind.
+constexpr qint64 readBufferSize = 1 << 20;
 
 // An answer that does not fit the requested bytes. It fails the run at once;
 // the bytes are never written anywhere.
@@ -425,6 +427,7 @@ std::shared_ptr<Exchange> DownloadJob::startExchange(QNetworkAccessManager *c, c
     if (!range.isEmpty() && !ifRange.isEmpty())
         request.setRawHeader("If-Range", ifRange);
     QNetworkReply *reply = c->get(request);
+    reply->setReadBufferSize(readBufferSize);
     auto ex = std::make_shared<Exchange>(reply, c);
     exchanges_.erase(std::remove_if(exchanges_.begin(), exchanges_.end(), [](const auto &w) { return w.expired(); }),
                      exchanges_.end());
@@ -535,19 +538,14 @@ void DownloadJob::readBody(Exchange &ex, int index, bool final)
         return;
     for (;;) {
         if (!final && part_->congested()) {
-            // The disk is behind: the answer's buffer is limited meanwhile,
-            // so the connection waits instead of filling memory.
+            // The disk is behind: the bytes wait in the answer's buffer, and
+            // once it is full the connection waits too (`drained` reads on).
             ex.blocked = true;
-            reply->setReadBufferSize(readBufferSize);
             ex.armIdle();
             return;
         }
         if (ex.blocked) {
-            // Unlimited again: Qt drops what a limited buffer holds back
-            // when the connection breaks, and those bytes would be asked for
-            // again.
             ex.blocked = false;
-            reply->setReadBufferSize(0);
             ex.armIdle();
         }
         QByteArray chunk = part_->takeBuffer();
@@ -650,9 +648,11 @@ QCoro::Task<> DownloadJob::fetchSegment(int index)
             ex->onData = nullptr;
             if (!ex->cutShort) {
                 // What is left in the answer's buffer, whatever the queue holds;
-                // also when the connection broke: the bytes that came before
-                // the break are the range's own, and the next request asks
-                // only for those after them.
+                // also when the connection broke: the bytes handed over before
+                // the break stay readable and are the range's own. What Qt's
+                // network thread still held back beyond the buffer's limit is
+                // dropped with the break and never counted, so the next
+                // request asks for exactly the bytes after the written ones.
                 readBody(*ex, index, true);
             }
             if (!ex->errored && !ex->cutShort) {

@@ -1,5 +1,7 @@
 #include "downloads/partfile.h"
 
+#include "platform/filesync.h"
+
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
@@ -7,19 +9,17 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <deque>
 #include <stdexcept>
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
+#ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #endif
 
 namespace velmora {
@@ -28,18 +28,6 @@ qint64 PartFile::highWater = 8 << 20;
 qint64 PartFile::lowWater = 2 << 20;
 
 namespace {
-
-// Pushes the file's data to the disk; the handle is the file's descriptor.
-bool syncData(QFile &file)
-{
-    if (!file.isOpen())
-        return true;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fdatasync(file.handle()) == 0;
-#endif
-}
 
 std::runtime_error systemError(const QFile &file)
 {
@@ -82,6 +70,7 @@ struct PartFile::State
 
     QString path;
     QFile file;
+    int handle = -1; // the open file's descriptor, set before the first operation
     std::vector<std::atomic<qint64>> written;
 
     mutable QMutex mutex;
@@ -99,20 +88,91 @@ struct PartFile::State
             written[size_t(i)] = done[i];
     }
 
+    // Work on the file beside the writes, on another thread of the pool, so
+    // that the writes never wait for the disk: the write-back started every
+    // few MiB and the checkpoints' syncs. Closing waits for the work that has
+    // begun; work that begins after it finds the file closed and skips.
+    QMutex besideMutex;
+    QWaitCondition besideDone;
+    int besideRunning = 0; // under besideMutex
+    bool closed = false; // under besideMutex
+    bool writeBackQueued = false; // under besideMutex
+    qint64 unsynced = 0; // the drain's own
+
+    void beside(std::function<void()> work, std::function<void()> whenClosed, const std::shared_ptr<State> &self)
+    {
+        pool()->start([self, work = std::move(work), whenClosed = std::move(whenClosed)] {
+            {
+                QMutexLocker lock(&self->besideMutex);
+                if (self->closed) {
+                    lock.unlock();
+                    whenClosed();
+                    return;
+                }
+                ++self->besideRunning;
+            }
+            work();
+            QMutexLocker lock(&self->besideMutex);
+            if (--self->besideRunning == 0)
+                self->besideDone.wakeAll();
+        });
+    }
+
     // Starts the disk writing every few MiB instead of leaving it all to the
     // final sync, so the disk works while the network does.
-    qint64 unsynced = 0;
-    void writeBehind(qint64 bytes)
+    void writeBehind(qint64 bytes, const std::shared_ptr<State> &self)
     {
-#if defined(Q_OS_LINUX)
         unsynced += bytes;
-        if (unsynced >= 8 << 20) {
-            unsynced = 0;
-            ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        }
-#else
-        Q_UNUSED(bytes);
-#endif
+        if (unsynced < 8 << 20)
+            return;
+        unsynced = 0;
+        QMutexLocker lock(&besideMutex);
+        if (writeBackQueued)
+            return;
+        writeBackQueued = true;
+        lock.unlock();
+        const auto done = [self] {
+            QMutexLocker lock(&self->besideMutex);
+            self->writeBackQueued = false;
+        };
+        beside(
+            [self, done] {
+                platform::startWriteBack(self->handle);
+                done();
+            },
+            done, self);
+    }
+
+    // The file's data up to the checkpoint's counts is made durable beside
+    // the writes that follow it: every counted byte was written before the
+    // sync began. A checkpoint that finds the file closed was covered by the
+    // closing sync. A failed sync answers no counts.
+    void checkpointBeside(std::shared_ptr<QPromise<QList<qint64>>> promise, const std::shared_ptr<State> &self)
+    {
+        const QList<qint64> now = counts();
+        const auto answer = [promise](const QList<qint64> &counts) {
+            promise->addResult(counts);
+            promise->finish();
+        };
+        beside(
+            [self, answer, now] {
+                const QString error = platform::syncFileData(self->handle);
+                if (!error.isEmpty())
+                    self->fail(error, self);
+                answer(error.isEmpty() ? now : QList<qint64>());
+            },
+            [answer, now] { answer(now); }, self);
+    }
+
+    // Keeps the first failure and tells the owner.
+    void fail(const QString &error, const std::shared_ptr<State> &self)
+    {
+        QMutexLocker lock(&mutex);
+        if (!failure.isEmpty())
+            return;
+        failure = error;
+        lock.unlock();
+        post([error](PartFile *p) { emit p->writeFailed(error); }, self);
     }
 
     QList<qint64> counts() const
@@ -183,16 +243,22 @@ struct PartFile::State
                     error = file.errorString();
                 } else {
                     written[size_t(op.segment)] += op.bytes.size();
-                    writeBehind(op.bytes.size());
+                    writeBehind(op.bytes.size(), self);
                 }
                 break;
-            case Op::Checkpoint:
+            case Op::Checkpoint: checkpointBeside(op.promise, self); break;
             case Op::Close: {
-                if (!syncData(file) && !failedBefore)
-                    error = file.errorString();
-                const QList<qint64> now = counts();
-                if (op.kind == Op::Close)
-                    file.close();
+                {
+                    QMutexLocker lock(&besideMutex);
+                    closed = true;
+                    while (besideRunning > 0)
+                        besideDone.wait(&besideMutex);
+                }
+                const QString syncError = file.isOpen() ? platform::syncFileData(handle) : QString();
+                if (!syncError.isEmpty() && !failedBefore)
+                    error = syncError;
+                const QList<qint64> now = syncError.isEmpty() ? counts() : QList<qint64>();
+                file.close();
                 op.promise->addResult(now);
                 op.promise->finish();
                 break;
@@ -207,14 +273,9 @@ struct PartFile::State
                 wantDrained = false;
                 notifyDrained = true;
             }
-            bool notifyFailure = false;
-            if (!error.isEmpty() && failure.isEmpty()) {
-                failure = error;
-                notifyFailure = true;
-            }
             lock.unlock();
-            if (notifyFailure)
-                post([error](PartFile *p) { emit p->writeFailed(error); }, self);
+            if (!error.isEmpty())
+                fail(error, self);
             if (notifyDrained)
                 post([](PartFile *p) { emit p->drained(); }, self);
         }
@@ -277,6 +338,7 @@ QCoro::Task<> PartFile::open()
         // so a write that returned is with the system, not in this process.
         if (!state->file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             throw systemError(state->file);
+        state->handle = state->file.handle();
     });
     const QString error = co_await job;
     if (!error.isEmpty())

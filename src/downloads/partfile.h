@@ -55,10 +55,12 @@ public:
     // The first write failure, empty while there is none.
     QString failure() const;
 
-    // Waits for every write queued before it, makes the file's data durable,
-    // and gives the counts written per segment at that point.
+    // Waits for every write queued before it, makes the file's data durable
+    // (while the writes queued after it go on), and gives the counts written
+    // per segment at that point; no counts when the sync failed.
     QCoro::Task<QList<qint64>> checkpoint();
-    // A checkpoint, then the file is closed.
+    // Waits for every write, makes the file's data durable, closes it and
+    // gives the counts (none when the sync failed).
     QCoro::Task<QList<qint64>> close();
 
     // The pool that runs the file work of every transfer.

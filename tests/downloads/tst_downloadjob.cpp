@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTcpServer>
 
+#include <algorithm>
+
 using namespace velmora;
 using namespace velmora::testing;
 
@@ -52,6 +54,8 @@ private slots:
     void shortBodyAsksForTheRest();
     void brokenConnectionResumesFromBytesWritten_data();
     void brokenConnectionResumesFromBytesWritten();
+    void brokenRunKeepsExactlyItsBytes_data();
+    void brokenRunKeepsExactlyItsBytes();
     void shortBodyWithoutRanges();
     void stalledBodyTimesOut();
     void redirectKeepsRanges();
@@ -64,6 +68,9 @@ private:
     DownloadManager *start(int connections = 4, int maxActive = 2);
     std::shared_ptr<DownloadItem> add(const QString &id, const QString &url);
     void waitEnded(const QString &id, int ms = 20000);
+    // A file of cutSize bytes whose first answers, one a connection, break after `dropAfter` body bytes.
+    ServedFile &serveCut(int connections, qint64 dropAfter);
+    static constexpr qint64 cutSize = 20 << 20;
 
     DownloadFixture fx_;
     DownloadManager *manager_ = nullptr;
@@ -86,6 +93,14 @@ std::shared_ptr<DownloadItem> TestDownloadJob::add(const QString &id, const QStr
 void TestDownloadJob::waitEnded(const QString &id, int ms)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!manager_->hasJob(id), ms);
+}
+
+ServedFile &TestDownloadJob::serveCut(int connections, qint64 dropAfter)
+{
+    ServedFile &f = fx_.serve("/big.mkv", cutSize);
+    f.dropAfter = dropAfter;
+    f.dropTimes = connections;
+    return f;
 }
 
 void TestDownloadJob::parallelSegments()
@@ -444,16 +459,18 @@ void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &mes
 } // namespace
 
 // Connections that break in the middle of their range, with megabytes still
-// to come: each is asked again from the byte after the last one it brought,
-// not from an earlier point.
+// to come: each is asked again from the byte after the last one it took, not
+// from an earlier point such as the range's start or its last saved count
+// (none is saved while it runs here). Bytes Qt's network thread still held
+// back at the break never reached the job and may be asked again, so the
+// retry starts at the cut or a little before it, never after it.
 void TestDownloadJob::brokenConnectionResumesFromBytesWritten()
 {
     QFETCH(int, connections);
     QFETCH(qint64, dropAfter);
-    const qint64 size = 20 << 20;
-    ServedFile &f = fx_.serve("/big.mkv", size);
-    f.dropAfter = dropAfter;
-    f.dropTimes = connections;
+    const qint64 size = cutSize;
+    serveCut(connections, dropAfter);
+    DownloadTiming::saveEvery = std::chrono::hours(1);
     start(connections);
     seenWarnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
@@ -465,21 +482,95 @@ void TestDownloadJob::brokenConnectionResumesFromBytesWritten()
     QVERIFY2(seenWarnings.isEmpty(), qPrintable(seenWarnings.join('\n')));
 
     // The probe, the first request of each range, and one retry each that
-    // starts right after the bytes that came.
-    QStringList asked;
-    QStringList expected;
-    for (const Segment &s : item->segments) {
-        expected << QStringLiteral("bytes=%1-%2").arg(s.start).arg(s.end);
-        expected << QStringLiteral("bytes=%1-%2").arg(s.start + dropAfter).arg(s.end);
-    }
+    // starts after the bytes the job took.
     const QList<SeenRequest> seen = fx_.server->requests();
     QCOMPARE(seen.size(), 1 + 2 * connections);
     QCOMPARE(seen[0].range, QByteArray("bytes=0-0"));
-    for (qsizetype i = 1; i < seen.size(); ++i)
-        asked << QString::fromLatin1(seen[i].range);
+    for (const Segment &s : item->segments) {
+        QList<qint64> firsts;
+        const QByteArray tail = '-' + QByteArray::number(s.end);
+        for (qsizetype i = 1; i < seen.size(); ++i) {
+            if (seen[i].range.startsWith("bytes=") && seen[i].range.endsWith(tail))
+                firsts << seen[i].range.sliced(6, seen[i].range.size() - 6 - tail.size()).toLongLong();
+        }
+        std::sort(firsts.begin(), firsts.end());
+        QCOMPARE(firsts.size(), 2);
+        QCOMPARE(firsts[0], s.start);
+        QVERIFY2(firsts[1] > s.start && firsts[1] <= s.start + dropAfter,
+                 qPrintable(QStringLiteral("range %1-%2 asked again from %3, cut after %4 bytes")
+                                .arg(s.start)
+                                .arg(s.end)
+                                .arg(firsts[1])
+                                .arg(dropAfter)));
+    }
+}
+
+void TestDownloadJob::brokenRunKeepsExactlyItsBytes_data()
+{
+    brokenConnectionResumesFromBytesWritten_data();
+}
+
+// Connections cut in the middle of their ranges, megabytes after the answer's
+// buffer first filled, and every later request refused: the failed run's
+// saved counts are exactly the bytes its part file holds, and a run started
+// again from the saved list asks for each range's rest from the byte after
+// them, so the finished file has neither a hole nor a byte twice.
+void TestDownloadJob::brokenRunKeepsExactlyItsBytes()
+{
+    QFETCH(int, connections);
+    QFETCH(qint64, dropAfter);
+    const qint64 size = cutSize;
+    ServedFile &f = serveCut(connections, dropAfter);
+    f.expireAfter = 1 + connections; // the probe and the first request of each range are served
+    start(connections);
+    const auto item = add("a", fx_.server->url("/big.mkv"));
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Failed);
+    QCOMPARE(*item->error, QStringLiteral("expired"));
+    velmora::waitFor(manager_->shutdown());
+    QTRY_COMPARE(manager_->jobCount(), 0);
+    delete manager_;
+    manager_ = nullptr;
+
+    const Json saved = readJsonFile(fx_.storePath());
+    QCOMPARE(saved["items"].size(), size_t(1));
+    const Json &stored = saved["items"][0];
+    QCOMPARE(stored["segments"].size(), size_t(connections));
+    QFile part(item->partPath());
+    QVERIFY(part.open(QIODevice::ReadOnly));
+    QCOMPARE(part.size(), size);
+    QStringList wanted;
+    qint64 counted = 0;
+    for (const Json &s : stored["segments"]) {
+        const qint64 first = s["start"], done = s["done"], last = s["end"];
+        // Never more than the server sent before the cut, and those bytes are the file's.
+        QVERIFY2(done <= dropAfter, qPrintable(QStringLiteral("%1 bytes counted at %2").arg(done).arg(first)));
+        QVERIFY(part.seek(first));
+        QVERIFY2(part.read(done) == FileServer::content(7, first, done),
+                 qPrintable(QStringLiteral("the %1 bytes at %2 differ from the source").arg(done).arg(first)));
+        counted += done;
+        if (first + done <= last)
+            wanted << QStringLiteral("bytes=%1-%2").arg(first + done).arg(last);
+    }
+    part.close();
+    QVERIFY(counted > 0);
+    QCOMPARE(stored["downloaded"].get<qint64>(), counted);
+
+    f.expireAfter = -1;
+    f.dropAfter = -1;
+    fx_.server->clearRecords();
+    start(connections);
+    manager_->resume("a");
+    waitEnded("a");
+    const auto again = manager_->item("a");
+    QVERIFY2(again->status == DownloadStatus::Completed, qPrintable(again->error.value_or("")));
+    QVERIFY(DownloadFixture::sameBytes(again->filePath, 7, size));
+    QStringList asked;
+    for (const SeenRequest &r : fx_.server->requests())
+        asked << QString::fromLatin1(r.range);
     asked.sort();
-    expected.sort();
-    QCOMPARE(asked, expected);
+    wanted.sort();
+    QCOMPARE(asked, wanted);
 }
 
 void TestDownloadJob::shortBodyWithoutRanges()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora::platform {
+
+// The steps of a file's data on its way to the disk, on the file's
+// descriptor (QFile::handle()). Safe to call from any thread, also while
+// another thread writes the file.
+
+// Makes the data written so far durable: the system's text on failure, else
+// empty.
+QString syncFileData(int handle);
+
+// Starts writing the file's changed data to the disk without waiting for it,
+// so that a later syncFileData has little left to do. Nothing where the
+// system has no such call (there the sync does all of it).
+void startWriteBack(int handle);
+
+} // namespace velmora::platform

@@ -1,0 +1,83 @@
+// The part file's writer: writes land at their offsets, a checkpoint gives
+// the counts of exactly the writes queued before it while the writes after it
+// go on, and one queued right before the file closes still answers.
+
+#include "downloads/partfile.h"
+
+#include "core/base/tasks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// Made-up bytes that differ at every offset.
+QByteArray bytesAt(qint64 offset, qsizetype length)
+{
+    QByteArray out(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i) {
+        const quint64 at = quint64(offset + i);
+        out[i] = char((at * 2654435761u) >> 13);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPartFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkpointsCountWhatCameBefore();
+};
+
+void TestPartFile::checkpointsCountWhatCameBefore()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("f.part");
+    // Two ranges of 10 MiB, written in turn in pieces of 256 KiB: more than
+    // the step after which the disk writing is started beside the writes.
+    const qint64 half = 10 << 20;
+    const qsizetype piece = 256 << 10;
+    // Several files, since the last checkpoint races the closing.
+    for (int round = 0; round < 5; ++round) {
+        velmora::waitFor(PartFile::create(path, 2 * half));
+        PartFile part(path, {0, 0});
+        velmora::waitFor(part.open());
+        struct Pending
+        {
+            std::optional<QCoro::Task<QList<qint64>>> task;
+            QList<qint64> expected;
+        };
+        std::vector<Pending> checkpoints;
+        qint64 done = 0;
+        for (; done < half; done += piece) {
+            part.write(0, done, bytesAt(done, piece));
+            part.write(1, half + done, bytesAt(half + done, piece));
+            if ((done / piece) % 7 == 3)
+                checkpoints.push_back({part.checkpoint(), {done + piece, done + piece}});
+        }
+        checkpoints.push_back({part.checkpoint(), {half, half}});
+        const QList<qint64> closed = velmora::waitFor(part.close());
+        QCOMPARE(closed, (QList<qint64>{half, half}));
+        for (Pending &p : checkpoints)
+            QCOMPARE(velmora::waitFor(std::move(*p.task)), p.expected);
+        QVERIFY(part.failure().isEmpty());
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.size(), 2 * half);
+        QVERIFY(f.readAll() == bytesAt(0, 2 * half));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPartFile)
+#include "tst_partfile.moc"
