@@ -1,5 +1,6 @@
 #include "ui/keyrules.h"
 #include "ui/eventfilter.h"
+#include "ui/placedlist.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -337,6 +338,10 @@ int ListTab::rowOf(QQuickItem *item, QQuickItem **row) const
             return noRow;
         if (row)
             *row = up;
+        // The current row the view keeps made out of its sight (the one
+        // holding the focus).
+        if (up == view_->property("currentItem").value<QQuickItem *>())
+            return view_->property("currentIndex").toInt();
         // A view the list keeps for reuse stands at no index.
         const QPointF middle = up->position() + up->boundingRect().center();
         int index = -1;
@@ -423,6 +428,26 @@ QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
         for (QQuickItem *up = view_; up && up != content; up = up->parentItem())
             up->ensurePolished();
     };
+    if (PlacedList *placed = PlacedList::of(view_)) {
+        // The page has each row's place: it moves there, the view is placed
+        // and makes the row, then the page moves until the row, measured
+        // now, lies in its sight.
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            layOut();
+            placed->placeNow();
+            if (QQuickItem *item = shownRow(index)) {
+                listTabFinishMaking(item);
+                placed->placeNow();
+                if (!revealInPage(page, boxIn(item, content)))
+                    return item;
+                continue;
+            }
+            const QRectF box(0, placed->rowTop(index), holder->width(), std::max(1.0, placed->rowHeight(index)));
+            if (!revealInPage(page, holder->mapRectToItem(content, box)))
+                break; // in sight and not made: made over the next frames
+        }
+        return shownRow(index);
+    }
     const auto at = [&](const char *name) { return view_->property(name).toDouble(); };
     bool stood = false;
     for (int attempt = 0; attempt < 12; ++attempt) {
