@@ -328,7 +328,12 @@ void PlacedList::focusMoved()
         return;
     for (int i = first; i <= last; ++i)
         if (madeRow(i) == row) {
+            // The view gives its current row the focus in its scope, which
+            // takes it from the control inside the row: given back.
+            QPointer<QQuickItem> focused = window_->activeFocusItem();
             view_->setProperty("currentIndex", i);
+            if (focused && window_->activeFocusItem() != focused)
+                focused->forceActiveFocus(Qt::OtherFocusReason);
             return;
         }
 }

@@ -88,6 +88,19 @@ Flickable {
 }
 )";
 
+// Whether the item is the list view's content item or its highlight, which
+// draw nothing: the content item is as tall as the view's own estimate of
+// its rows, of no use to the page, and the highlight (a bare item) follows
+// the current row's height with an animation.
+bool commentsViewUndrawn(const QQuickItem *item)
+{
+    for (const QQuickItem *view = item->parentItem(); view; view = view->parentItem())
+        if (view->inherits("QQuickListView"))
+            return view->property("contentItem").value<QQuickItem *>() == item
+                   || view->property("highlightItem").value<QQuickItem *>() == item;
+    return false;
+}
+
 // The boxes of every shown item of the section, in the page's coordinates.
 QHash<QQuickItem *, QRectF> commentsViewBoxes(QQuickItem *page, QQuickItem *section)
 {
@@ -96,7 +109,8 @@ QHash<QQuickItem *, QRectF> commentsViewBoxes(QQuickItem *page, QQuickItem *sect
         if (!item->isVisible())
             return;
         const QRectF box = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
-        if (box.width() >= 1 && box.height() >= 1 && box.bottom() > 0 && box.top() < page->height())
+        if (!commentsViewUndrawn(item) && box.width() >= 1 && box.height() >= 1 && box.bottom() > 0
+            && box.top() < page->height())
             boxes.insert(item, box);
         for (QQuickItem *child : item->childItems())
             walk(child);
