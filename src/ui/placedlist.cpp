@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -220,8 +221,7 @@ void PlacedList::setOffset(qreal offset)
     if (offset_ == offset)
         return;
     offset_ = offset;
-    if (!placing_)
-        schedule();
+    schedule();
     emit offsetChanged();
 }
 
@@ -262,14 +262,18 @@ void PlacedList::updatePolish()
 
 void PlacedList::schedule()
 {
-    if (!placing_)
+    // What changes while the view is being placed (a row made then changes
+    // its height) is placed again after.
+    if (placing_)
+        again_ = true;
+    else
         polish();
 }
 
 void PlacedList::viewMovedItself()
 {
     if (!placing_)
-        schedule();
+        polish();
 }
 
 void PlacedList::watchModel()
@@ -419,10 +423,26 @@ bool PlacedList::madeRange(int near, int *first, int *last) const
     return true;
 }
 
+namespace {
+
+// The layouts inside a row lay themselves out now, from the innermost, so
+// that its height is the one it is about to take, not the one before a
+// change of its content.
+void layOut(QQuickItem *item)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        layOut(child);
+    item->ensurePolished();
+}
+
+} // namespace
+
 bool PlacedList::measure()
 {
     bool changed = false;
     const auto take = [&](int row, QQuickItem *item) {
+        layOut(item);
         const double height = item->height();
         if (!rows_.known(row) || std::abs(rows_.height(row) - height) > still) {
             rows_.setHeight(row, height);
@@ -456,6 +476,7 @@ void PlacedList::place()
     if (!view_ || placing_)
         return;
     placing_ = true;
+    again_ = false;
     view_->ensurePolished();
     const int count = view_->property("count").toInt();
     if (rows_.count() != count) {
@@ -526,6 +547,8 @@ void PlacedList::place()
     }
     setListHeight();
     placing_ = false;
+    if (std::exchange(again_, false))
+        polish();
 }
 
 void PlacedList::setListHeight()
