@@ -1,4 +1,5 @@
 #include "ui/placedlist.h"
+#include "ui/eventfilter.h"
 
 #include <QAbstractItemModel>
 #include <QQuickWindow>
@@ -302,13 +303,7 @@ void PlacedList::watchModel()
 
 void PlacedList::watchWindow(QQuickWindow *window)
 {
-    if (window_ == window)
-        return;
-    if (window_)
-        disconnect(window_, nullptr, this, nullptr);
-    window_ = window;
-    if (window_)
-        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &PlacedList::focusMoved);
+    moveFocusWatch(this, window_, window, &PlacedList::focusMoved);
 }
 
 void PlacedList::focusMoved()
