@@ -149,7 +149,6 @@ private:
     qreal width_ = -1;
     bool placing_ = false;
     bool again_ = false;
-    bool estimateSet_ = false;
     // The row the view was last placed by, and its top then; -1 for none.
     int anchor_ = -1;
     double anchorTop_ = 0;
