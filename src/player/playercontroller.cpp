@@ -141,6 +141,25 @@ const QList<QPair<QString, QString>> &PlayerController::playerProperties()
     return properties;
 }
 
+const QList<QPair<QString, QString>> &PlayerController::optionalPlayerProperties()
+{
+    static const QList<QPair<QString, QString>> properties{
+        // Since libmpv 0.33 a decoder asking for packets starts the demuxer
+        // again only while the demuxer is not at the end of the file. A
+        // track switch once the file is read to its end (a short file, the
+        // last minutes of one, or a stream whose rest fits the cache) makes
+        // the demuxer seek back for the new track's packets, and the new
+        // decoder may ask before the demuxer's thread has made that seek:
+        // the ask is dropped, nothing asks again, and playback waits for
+        // good, buffering (on a busy machine about one audio switch in
+        // seven). With this option every ask starts the demuxer, as libmpv
+        // did before; it costs one read at the end of the file per packet
+        // taken from there on.
+        {QStringLiteral("demuxer-force-retry-on-eof"), QStringLiteral("yes")},
+    };
+    return properties;
+}
+
 bool PlayerController::isPlayableAddress(const QString &address)
 {
     if (address.isEmpty())
@@ -440,6 +459,11 @@ QCoro::Task<> PlayerController::ensurePlayer()
         for (const auto &[name, value] : playerProperties()) {
             auto setting = native->setProperty(name, value);
             co_await std::move(setting);
+        }
+        for (const auto &[name, value] : optionalPlayerProperties()) {
+            auto trying = player_->trySet(name, value);
+            const bool set = co_await std::move(trying);
+            Q_UNUSED(set);
         }
         // A height asked for while the player was being made.
         if (subPosition_ != usualSubtitlePosition) {

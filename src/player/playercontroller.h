@@ -95,6 +95,9 @@ public:
     // runs, in order.
     static PlayerConfig playerConfig();
     static const QList<QPair<QString, QString>> &playerProperties();
+    // Set after those, in order; a libmpv without one leaves it unset (and
+    // the log tells so).
+    static const QList<QPair<QString, QString>> &optionalPlayerProperties();
 
     // A stream the player may open: an http or https address with a host, or
     // an absolute path of an existing local file.

@@ -1,7 +1,8 @@
 // The controller on real libmpv without picture or sound (vo=null, ao=null),
 // with clips made by ffmpeg at test time: loading from a file and from a
-// loopback HTTP server, both audio tracks with their languages, a
-// side-loaded subtitle, the end of a file and files that fail.
+// loopback HTTP server, both audio tracks with their languages, switching
+// the audio once the whole file is read, a side-loaded subtitle, the end of
+// a file and files that fail.
 #include "clips.h"
 #include "core/base/applog.h"
 #include "core/base/tasks.h"
@@ -60,6 +61,7 @@ private slots:
     void cleanupTestCase();
 
     void loadsWithBothAudioTracks();
+    void switchesAudioOnceTheFileIsRead();
     void loadsOverHttp();
     void addsTheSubtitle();
     void reachesTheEnd();
@@ -68,9 +70,12 @@ private slots:
 
 private:
     void play(const PlayRequest &request);
+    // Fails unless the clip plays on past `from` (or to its end).
+    void verifyPlaysOnFrom(std::chrono::microseconds from);
 
     QTemporaryDir dir_;
     QString clip_;
+    QString longClip_;
     QString shortClip_;
     QString srt_;
     QString broken_;
@@ -85,11 +90,13 @@ void TestMpvPlayer::initTestCase()
     storage = velmora::waitFor(Storage::open(dir_.path()));
     SystemProxy::setSource([] { return std::optional<platform::ProxyValues>(); });
     clip_ = dir_.filePath("two-tracks.mkv");
+    longClip_ = dir_.filePath("two-tracks-long.mkv");
     shortClip_ = dir_.filePath("short.mp4");
     srt_ = dir_.filePath("side.srt");
     broken_ = dir_.filePath("broken.mkv");
     QString error;
     if (!testing::makeTwoTrackClip(clip_, 3, "320x180", &error)
+        || !testing::makeTwoTrackClip(longClip_, 10, "320x180", &error)
         || !testing::makePlainClip(shortClip_, 1, "160x90", &error))
         QSKIP(qPrintable("no clips: " + error));
     QVERIFY(testing::writeText(srt_, testing::srtText("زیرنویس کناری", 3)));
@@ -153,21 +160,50 @@ void TestMpvPlayer::loadsWithBothAudioTracks()
     velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(1.0, "#FFFFFF", false)));
     QVERIFY2(logLines("player error: set sub-").isEmpty(), qPrintable(logLines("player error: ").join(u'\n')));
     QVERIFY(logLines("player: no property ").size() <= 1);
-    // Playing: the position moves (watched as it changes: on a slow machine
-    // the short clip may be over before a look, and a clip played to its
-    // end has moved too). At its end libmpv pauses, and may tell the pause
-    // before the end.
+    // Playing: the position moves. At its end libmpv pauses, and may tell
+    // the pause before the end.
     QTRY_VERIFY_WITH_TIMEOUT(!controller_->paused() || controller_->completed(), loadTimeout);
-    const auto playedOn = [this] { return controller_->position() > 200ms || controller_->completed(); };
+    verifyPlaysOnFrom(0ms);
+}
+
+void TestMpvPlayer::switchesAudioOnceTheFileIsRead()
+{
+    // The whole file is in the cache: each switch makes libmpv's demuxer,
+    // at the file's end, seek back for the packets of the new track. The
+    // clip must play on after every one (a stalled switch leaves it
+    // buffering for good).
+    play(requestFor(longClip_));
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->ready(), loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(controller_->audioTracks()->count(), 2, loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->buffer() >= controller_->duration() - 300ms, loadTimeout);
+    const QList<PlayerTrack> audio = controller_->tracks().audio;
+    for (int i = 0; i < 8; ++i) {
+        const PlayerTrack &track = audio[i % 2 == 0 ? 3 : 2];
+        const auto from = controller_->position();
+        velmora::waitFor(controller_->setAudioTrack(track));
+        QTRY_COMPARE_WITH_TIMEOUT(controller_->audioId(), track.id, loadTimeout);
+        verifyPlaysOnFrom(from);
+        if (QTest::currentTestFailed() || controller_->completed())
+            break;
+    }
+    QVERIFY(!controller_->hasError());
+}
+
+void TestMpvPlayer::verifyPlaysOnFrom(std::chrono::microseconds from)
+{
+    // Watched as it changes: on a slow machine the short clip may be over
+    // before a look, and a clip played to its end has moved too.
+    const auto playedOn = [this, from] { return controller_->position() > from + 200ms || controller_->completed(); };
     bool moved = playedOn();
-    // The watchers go with this scope, also when a check below fails and
+    // The watchers go with this scope, also when the check below fails and
     // returns early: they must not outlive the flag they set.
     QObject watching;
     connect(controller_.get(), &PlayerController::positionChanged, &watching, [&] { moved = moved || playedOn(); });
     connect(controller_.get(), &PlayerController::changed, &watching, [&] { moved = moved || playedOn(); });
     // What the player told, for a look that fails.
-    const auto told = [this] {
-        return QStringLiteral("position %1 ms, paused %2, completed %3, buffering %4, ready %5; log:\n%6")
+    const auto told = [this, from] {
+        return QStringLiteral("from %1 ms: position %2 ms, paused %3, completed %4, buffering %5, ready %6; log:\n%7")
+            .arg(std::chrono::duration_cast<std::chrono::milliseconds>(from).count())
             .arg(std::chrono::duration_cast<std::chrono::milliseconds>(controller_->position()).count())
             .arg(controller_->paused())
             .arg(controller_->completed())

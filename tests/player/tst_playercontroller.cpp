@@ -110,6 +110,7 @@ private slots:
     void openFailure();
     void subtitleAndStyleAtReady();
     void propertyThePlayerLacks();
+    void optionalPropertyThePlayerLacks();
     void tracksAndControls();
     void errorTextFitsWhereTheFileIs_data();
     void errorTextFitsWhereTheFileIs();
@@ -128,6 +129,7 @@ private:
     FakeBackend *fake_ = nullptr;
     int made_ = 0;
     bool holdNew_ = false;
+    QSet<QString> missingNew_; // what the next back-end made lacks
 };
 
 void TestPlayerController::initTestCase()
@@ -145,6 +147,7 @@ void TestPlayerController::init()
     fake_ = nullptr;
     made_ = 0;
     holdNew_ = false;
+    missingNew_.clear();
     makeController();
 }
 
@@ -163,6 +166,7 @@ void TestPlayerController::makeController()
         ++made_;
         auto fake = std::make_unique<FakeBackend>(config);
         fake->holdReplies = holdNew_;
+        fake->missing = missingNew_;
         fake_ = fake.get();
         return fake;
     });
@@ -199,10 +203,14 @@ void TestPlayerController::optionsInOrder()
     QCOMPARE(names, wanted);
     QCOMPARE(fake_->config.logLevel, QStringLiteral("warn"));
 
-    // The sixteen properties in their order, then the load's own steps.
+    // The properties in their order, then those a libmpv may lack, then the
+    // load's own steps.
     QStringList expected;
     for (const auto &[name, value] : PlayerController::playerProperties())
         expected << name + u'=' + value;
+    for (const auto &[name, value] : PlayerController::optionalPlayerProperties())
+        expected << name + u'=' + value;
+    QVERIFY(expected.contains("demuxer-force-retry-on-eof=yes"));
     expected << "http-proxy="
              << "sub-delay=0.0"
              << "loadfile http://127.0.0.1:9/film.mkv replace"
@@ -782,6 +790,20 @@ void TestPlayerController::propertyThePlayerLacks()
     fake_->failing.insert(QStringLiteral("sub-color"), QStringLiteral("invalid value"));
     velmora::waitFor(controller_->setSubStyle(controller_->subStyle().copyWith(1.0, "#000000", false)));
     QCOMPARE(testing::logLines("player error: set sub-color: invalid value").size(), 1);
+}
+
+void TestPlayerController::optionalPropertyThePlayerLacks()
+{
+    // A libmpv without the demuxer's retry at the end of the file still
+    // starts and plays; the log tells once that it was left unset.
+    missingNew_ = {QStringLiteral("demuxer-force-retry-on-eof")};
+    playAndWait(film());
+    QCOMPARE(loads(fake_), (QStringList{"http://127.0.0.1:9/film.mkv"}));
+    becomeReady(100);
+    QVERIFY(controller_->ready());
+    QVERIFY(!controller_->hasError());
+    QCOMPARE(logLines("player: no property demuxer-force-retry-on-eof").size(), 1);
+    QVERIFY(logLines("player open failed").isEmpty());
 }
 
 void TestPlayerController::tracksAndControls()
