@@ -18,9 +18,11 @@ Loader {
 
     anchors.fill: parent
     active: text !== "" && wanted && Window.window !== null
-    sourceComponent: AppToolTip {
-        text: tipLoader.text
-        delay: tipLoader.delay
-        visible: tipLoader.active
+    sourceComponent: AppToolTip {}
+    onLoaded: {
+        const made = item as AppToolTip
+        made.text = Qt.binding(() => tipLoader.text)
+        made.delay = Qt.binding(() => tipLoader.delay)
+        made.visible = Qt.binding(() => tipLoader.active)
     }
 }

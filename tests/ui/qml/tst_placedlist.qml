@@ -29,6 +29,8 @@ Item {
         PageScroll {
             id: scroll
             anchors.fill: parent
+            // The scene, which knows the rows' heights.
+            property var host: null
             property alias list: rowList
             property alias area: listArea
             property alias placed: placed
@@ -65,8 +67,9 @@ Item {
                     interactive: false
                     reuseItems: true
                     cacheBuffer: 600
-                    spacing: scene.spacing
-                    model: scene.rowCount
+                    readonly property var host: scroll.host
+                    spacing: scroll.host.spacing
+                    model: scroll.host.rowCount
 
                     ListTab {
                         view: rowList
@@ -75,9 +78,10 @@ Item {
                     delegate: Rectangle {
                         id: row
                         required property int index
+                        readonly property var view: ListView.view
                         objectName: "row"
-                        width: rowList.width
-                        height: scene.heightOf(row.index)
+                        width: row.view.width
+                        height: row.view.host.heightOf(row.index)
                         color: row.activeFocus ? "steelblue" : "lightgray"
                         activeFocusOnTab: true
                     }
@@ -102,7 +106,7 @@ Item {
         }
 
         function makePage() {
-            const page = createTemporaryObject(pageComponent, scene)
+            const page = createTemporaryObject(pageComponent, scene, { host: scene })
             tryVerify(() => page.list.count === scene.rowCount && !isPolishScheduled(page.placed), 30000)
             return page
         }
