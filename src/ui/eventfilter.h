@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QQuickWindow>
 
 namespace velmora {
 
@@ -19,20 +18,6 @@ bool moveEventFilter(QObject *filter, QPointer<T> &watched, T *next)
     if (watched)
         watched->installEventFilter(filter);
     return true;
-}
-
-// Moves `receiver`'s watch of the window's focus (`moved` called whenever
-// the active focus item changes) from the window it watches to `next`.
-template <typename R>
-void moveFocusWatch(R *receiver, QPointer<QQuickWindow> &watched, QQuickWindow *next, void (R::*moved)())
-{
-    if (watched == next)
-        return;
-    if (watched)
-        QObject::disconnect(watched, nullptr, receiver, nullptr);
-    watched = next;
-    if (watched)
-        QObject::connect(watched, &QQuickWindow::activeFocusItemChanged, receiver, moved);
 }
 
 } // namespace velmora

@@ -1,6 +1,5 @@
 #include "ui/keyrules.h"
 #include "ui/eventfilter.h"
-#include "ui/placedlist.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -219,7 +218,13 @@ void FocusReveal::setTarget(QQuickItem *target)
 
 void FocusReveal::watchWindow(QQuickWindow *window)
 {
-    moveFocusWatch(this, window_, window, &FocusReveal::focusMoved);
+    if (window_ == window)
+        return;
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
+    window_ = window;
+    if (window_)
+        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &FocusReveal::focusMoved);
 }
 
 void FocusReveal::focusMoved()
@@ -332,10 +337,6 @@ int ListTab::rowOf(QQuickItem *item, QQuickItem **row) const
             return noRow;
         if (row)
             *row = up;
-        // The current row the view keeps made out of its sight (the one
-        // holding the focus).
-        if (up == view_->property("currentItem").value<QQuickItem *>())
-            return view_->property("currentIndex").toInt();
         // A view the list keeps for reuse stands at no index.
         const QPointF middle = up->position() + up->boundingRect().center();
         int index = -1;
@@ -385,6 +386,27 @@ QQuickItem *ListTab::rowInView(int index)
     return shownRow(index);
 }
 
+int ListTab::nearestShownRow(int index) const
+{
+    // A row the view shows, found in the middle of its window, then the
+    // last one on the way to `index`.
+    const double x = view_->property("contentX").toDouble() + view_->width() / 2;
+    const double top = view_->property("contentY").toDouble();
+    int found = -1;
+    for (int i = 0; i <= 8 && found < 0; ++i) {
+        QMetaObject::invokeMethod(view_, "indexAt", Q_RETURN_ARG(int, found), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, top + view_->height() * i / 8));
+        if (found >= 0 && !shownRow(found))
+            found = -1;
+    }
+    if (found < 0)
+        return -1;
+    const int way = index > found ? 1 : -1;
+    while (found != index && shownRow(found + way))
+        found += way;
+    return found;
+}
+
 QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
 {
     QQuickItem *content = contentOf(page);
@@ -401,25 +423,50 @@ QQuickItem *ListTab::rowInPage(int index, QQuickItem *page)
         for (QQuickItem *up = view_; up && up != content; up = up->parentItem())
             up->ensurePolished();
     };
-    PlacedList *placed = PlacedList::of(view_);
-    if (!placed)
-        return shownRow(index);
-    // The page has each row's place: it moves there, the view is placed
-    // and makes the row, then the page moves until the row, measured
-    // now, lies in its sight.
+    const auto at = [&](const char *name) { return view_->property(name).toDouble(); };
+    bool stood = false;
     for (int attempt = 0; attempt < 12; ++attempt) {
         layOut();
-        placed->placeNow();
         if (QQuickItem *item = shownRow(index)) {
-            listTabFinishMaking(item);
-            placed->placeNow();
+            // The view shows its rows where they lie in the page: the row is
+            // in sight once the page no longer moves for it.
             if (!revealInPage(page, boxIn(item, content)))
                 return item;
             continue;
         }
-        const QRectF box(0, placed->rowTop(index), holder->width(), std::max(1.0, placed->rowHeight(index)));
-        if (!revealInPage(page, holder->mapRectToItem(content, box)))
-            break; // in sight and not made: made over the next frames
+        // The row is not made: the page moves to where it should lie, by the
+        // nearest row the view shows and the rows' mean height, and places
+        // the view there, which makes the rows around.
+        const int near = nearestShownRow(index);
+        const double spacing = at("spacing");
+        const double pitch = (at("contentHeight") + spacing) / count;
+        double top = 0;
+        if (near < 0) {
+            // Where the page places the view's content in the item holding it.
+            const double start = view_->y() - (at("contentY") - at("originY"));
+            top = start + index * pitch;
+        } else {
+            const QRectF known = boxIn(shownRow(near), holder);
+            top = index > near ? known.bottom() + spacing + (index - near - 1) * pitch
+                               : known.top() - (near - index) * pitch;
+        }
+        const QRectF guess(0, top, holder->width(), std::max(1.0, pitch - spacing));
+        if (revealInPage(page, holder->mapRectToItem(content, guess))) {
+            stood = false;
+        } else {
+            // In sight already: the view is yet to make it, or stands where
+            // its page did not place it (a view can move itself back into
+            // its bounds): a move of the page places it again.
+            if (stood)
+                break;
+            stood = true;
+            const double y = page->property("contentY").toDouble();
+            const bool was = revealing_;
+            revealing_ = true;
+            page->setProperty("contentY", y > page->property("originY").toDouble() ? y - 1 : y + 1);
+            page->setProperty("contentY", y);
+            revealing_ = was;
+        }
     }
     return shownRow(index);
 }

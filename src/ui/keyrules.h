@@ -152,9 +152,10 @@ private:
     QQuickItem *shownRow(int index) const;
     // The row at `index`, made by scrolling the view to it.
     QQuickItem *rowInView(int index);
-    // The row at `index`, made and in the page's sight by scrolling the page
-    // (to where the view's PlacedList has it).
+    // The row at `index`, made and in the page's sight by scrolling the page.
     QQuickItem *rowInPage(int index, QQuickItem *page);
+    // Of the rows the view shows, the one nearest to `index`; -1 for none.
+    int nearestShownRow(int index) const;
     // Scrolls the page to show `box` (in its content's coordinates); whether
     // it moved.
     bool revealInPage(QQuickItem *page, const QRectF &box);

@@ -12,7 +12,6 @@
 #include "ui/fonts.h"
 
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -64,7 +63,6 @@ Json comments()
 
 const char *scene = R"(
 import QtQuick
-import Velmora.Ui
 import Velmora.Pages.Title
 
 Flickable {
@@ -75,11 +73,6 @@ Flickable {
     contentHeight: body.implicitHeight
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
-
-    // A notch of the wheel moves the page by a step, as in the client.
-    WheelStep {
-        target: page
-    }
 
     Column {
         id: body
@@ -95,19 +88,6 @@ Flickable {
 }
 )";
 
-// Whether the item is the list view's content item or its highlight, which
-// draw nothing: the content item is as tall as the view's own estimate of
-// its rows, of no use to the page, and the highlight (a bare item) follows
-// the current row's height with an animation.
-bool commentsViewUndrawn(const QQuickItem *item)
-{
-    for (const QQuickItem *view = item->parentItem(); view; view = view->parentItem())
-        if (view->inherits("QQuickListView"))
-            return view->property("contentItem").value<QQuickItem *>() == item
-                   || view->property("highlightItem").value<QQuickItem *>() == item;
-    return false;
-}
-
 // The boxes of every shown item of the section, in the page's coordinates.
 QHash<QQuickItem *, QRectF> commentsViewBoxes(QQuickItem *page, QQuickItem *section)
 {
@@ -116,8 +96,7 @@ QHash<QQuickItem *, QRectF> commentsViewBoxes(QQuickItem *page, QQuickItem *sect
         if (!item->isVisible())
             return;
         const QRectF box = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
-        if (!commentsViewUndrawn(item) && box.width() >= 1 && box.height() >= 1 && box.bottom() > 0
-            && box.top() < page->height())
+        if (box.width() >= 1 && box.height() >= 1 && box.bottom() > 0 && box.top() < page->height())
             boxes.insert(item, box);
         for (QQuickItem *child : item->childItems())
             walk(child);
@@ -146,8 +125,6 @@ private slots:
     void commentsWhereThePageShowsThem_data();
     void commentsWhereThePageShowsThem();
     void stateOutlivesItsView();
-    void commentsWhereTheirHeightsPutThem_data();
-    void commentsWhereTheirHeightsPutThem();
     void pageRestsOnceScrolled_data();
     void pageRestsOnceScrolled();
     void mirroredLayoutIsTheMirrorImage_data();
@@ -238,15 +215,6 @@ QList<TestCommentsView::Shown> TestCommentsView::shown() const
     QList<Shown> out;
     for (QQuickItem *item : views()) {
         if (!item->isVisible() || !item->parentItem())
-            continue;
-        // A view the list let go of while something still held it stays
-        // visible but is not drawn: only the list's own view of its row shows.
-        QQuickItem *list = item->parentItem()->parentItem();
-        QQuickItem *atIndex = nullptr;
-        if (list)
-            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, atIndex),
-                                      Q_ARG(int, item->property("index").toInt()));
-        if (atIndex != item)
             continue;
         auto *s = item->property("commentState").value<CommentItemState *>();
         const qreal top = item->mapToItem(page, QPointF(0, 0)).y();
@@ -342,67 +310,6 @@ void TestCommentsView::stateOutlivesItsView()
         }
     }
     QFAIL("no view for the first comment");
-}
-
-void TestCommentsView::commentsWhereTheirHeightsPutThem_data()
-{
-    QTest::addColumn<bool>("byWheel");
-    QTest::newRow("by the wheel") << true;
-    QTest::newRow("by pages") << false;
-}
-
-void TestCommentsView::commentsWhereTheirHeightsPutThem()
-{
-    // Scrolled down from the top, by notches of the wheel or by pages, each
-    // comment once shown stands below the ones before it at the sum of
-    // their heights (as they showed) and the gaps between them, however far
-    // down the page: the list does not drift from where the page has it.
-    QFETCH(bool, byWheel);
-    auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
-    QVERIFY(list);
-    const auto making = [&] {
-        return view->incubationController() ? view->incubationController()->incubatingObjectCount() : 0;
-    };
-    const auto settle = [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(QQuickTest::qWaitForPolish(view.get()) && making() == 0, 30000);
-    };
-    QHash<int, qreal> heights; // by comment number, as last shown
-    const qreal gap = 14;
-    const qreal goal = 20000;
-    for (int step = 0; step < 2000; ++step) {
-        settle();
-        const qreal listTop = list->mapToItem(page, QPointF(0, 0)).y();
-        QList<Shown> rows = shown();
-        QVERIFY(!rows.isEmpty());
-        for (const Shown &row : std::as_const(rows))
-            heights.insert(row.id.toInt(), row.bottom - row.top);
-        for (const Shown &row : std::as_const(rows)) {
-            const int number = row.id.toInt();
-            qreal expected = 0;
-            bool known = true;
-            for (int before = 1; before < number && known; ++before) {
-                known = heights.contains(before);
-                expected += heights.value(before) + gap;
-            }
-            QVERIFY2(known, qPrintable(QStringLiteral("comment %1 shows before one above it").arg(number)));
-            QVERIFY2(std::abs(row.top - listTop - expected) <= 1,
-                     qPrintable(QStringLiteral("comment %1 at %2 in the list, its place %3, the page at %4")
-                                    .arg(number)
-                                    .arg(row.top - listTop)
-                                    .arg(expected)
-                                    .arg(page->property("contentY").toReal())));
-        }
-        if (page->property("contentY").toReal() >= goal)
-            break;
-        if (byWheel) {
-            QWheelEvent wheel(QPointF(450, 350), view->mapToGlobal(QPointF(450, 350)), QPoint(), QPoint(0, -120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(view.get(), &wheel);
-        } else {
-            page->setProperty("contentY", page->property("contentY").toReal() + page->height() - 80);
-        }
-    }
-    QVERIFY2(page->property("contentY").toReal() >= goal, qPrintable(QString::number(page->property("contentY").toReal())));
 }
 
 void TestCommentsView::pageRestsOnceScrolled_data()

@@ -1,10 +1,6 @@
 #include "ui/keyrules.h"
-#include "ui/placedlist.h"
 
 #include <QTest>
-
-#include <random>
-#include <vector>
 
 using namespace velmora;
 
@@ -21,7 +17,6 @@ private slots:
     void wheel();
     void notchedWheelOnly_data();
     void notchedWheelOnly();
-    void rowPlaces();
 };
 
 void TestKeyRules::pressKeys_data()
@@ -125,76 +120,6 @@ void TestKeyRules::notchedWheelOnly()
     QFETCH(int, phase);
     QFETCH(bool, notched);
     QCOMPARE(isNotchedWheel(angle, pixels, Qt::ScrollPhase(phase)), notched);
-}
-
-void TestKeyRules::rowPlaces()
-{
-    // A list's rows measured, forgotten, inserted and removed at random:
-    // each row's top, the row at every place and the total are those of the
-    // plain sums (a measured row its height, the others the estimate).
-    RowHeights rows;
-    rows.setSpacing(10);
-    rows.setEstimate(50);
-    std::vector<double> plain; // negative: not measured
-    std::mt19937 random(7);
-    rows.reset(300);
-    plain.assign(300, -1);
-    const auto check = [&](int round) {
-        double top = 0;
-        QCOMPARE(rows.count(), int(plain.size()));
-        for (int i = 0; i < int(plain.size()); ++i) {
-            QVERIFY2(std::abs(rows.top(i) - top) < 1e-6, qPrintable(QStringLiteral("round %1 row %2").arg(round).arg(i)));
-            const double height = plain[std::size_t(i)] < 0 ? rows.estimate() : plain[std::size_t(i)];
-            QCOMPARE(rows.rowAt(top + 0.001), i);
-            QCOMPARE(rows.rowAt(top + height + 9.5), i);
-            top += height + 10;
-        }
-        QVERIFY(std::abs(rows.total() - (plain.empty() ? 0 : top - 10)) < 1e-6);
-        QCOMPARE(rows.rowAt(-5), plain.empty() ? -1 : 0);
-        QCOMPARE(rows.rowAt(top + 1000), int(plain.size()) - 1);
-    };
-    for (int round = 0; round < 200; ++round) {
-        const int n = int(plain.size());
-        switch (random() % 5) {
-        case 0:
-        case 1: { // measured
-            const int row = n > 0 ? int(random() % unsigned(n)) : 0;
-            const double height = double(random() % 300) + 0.25;
-            rows.setHeight(row, height);
-            if (n > 0)
-                plain[std::size_t(row)] = height;
-            break;
-        }
-        case 2: { // forgotten
-            const int row = n > 0 ? int(random() % unsigned(n)) : 0;
-            rows.setHeight(row, -1);
-            if (n > 0)
-                plain[std::size_t(row)] = -1;
-            break;
-        }
-        case 3: { // inserted
-            const int first = int(random() % unsigned(n + 1));
-            const int count = 1 + int(random() % 20);
-            rows.insert(first, count);
-            plain.insert(plain.begin() + first, std::size_t(count), -1);
-            break;
-        }
-        default: { // removed
-            if (n == 0)
-                break;
-            const int first = int(random() % unsigned(n));
-            const int count = std::min(n - first, 1 + int(random() % 20));
-            rows.remove(first, count);
-            plain.erase(plain.begin() + first, plain.begin() + first + count);
-            break;
-        }
-        }
-        if (round % 40 == 39)
-            rows.setEstimate(rows.meanKnown() > 0 ? rows.meanKnown() : 50);
-        check(round);
-        if (QTest::currentTestFailed())
-            return;
-    }
 }
 
 QTEST_GUILESS_MAIN(TestKeyRules)

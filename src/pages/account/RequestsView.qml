@@ -71,13 +71,12 @@ Item {
                 // The list takes the height of all its requests in the page,
                 // but only those in the page's visible part (and a little
                 // around it) have views: a list view no taller than that
-                // part, which PlacedList moves along with the page's scroll
-                // and places, its views reused.
+                // part, moved along with the page's scroll, its views reused.
                 Item {
                     id: listArea
                     objectName: "requestRows"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: placed.listHeight
+                    Layout.preferredHeight: rowList.contentHeight
 
                     // Where the list's top lies in the page's content.
                     readonly property real topInPage: {
@@ -86,20 +85,30 @@ Item {
                         scroll.width
                         return listArea.mapToItem(scroll.contentItem, 0, 0).y
                     }
-
-                    PlacedList {
-                        id: placed
-                        view: rowList
-                        page: scroll
-                        // How far the visible part reaches into the list.
-                        offset: Math.max(0, scroll.contentY - listArea.topInPage)
-                    }
+                    // How far the visible part reaches into the list.
+                    readonly property real offset: Math.max(0, scroll.contentY - listArea.topInPage)
+                    onOffsetChanged: rowList.place()
 
                     ListView {
                         id: rowList
+                        y: listArea.offset
                         width: listArea.width
                         // At least a pixel, so that a first view is made.
-                        height: Math.max(rowList.count > 0 ? 1 : 0, Math.min(placed.listHeight, scroll.height))
+                        height: Math.max(rowList.count > 0 ? 1 : 0, Math.min(rowList.contentHeight, scroll.height))
+                        // Placed from handlers: making views moves the origin while
+                        // the position is being set, which a binding would take for
+                        // a loop.
+                        property bool placing: false
+                        function place() {
+                            if (rowList.placing)
+                                return
+                            rowList.placing = true
+                            for (let i = 0; i < 4 && rowList.contentY !== rowList.originY + listArea.offset; ++i)
+                                rowList.contentY = rowList.originY + listArea.offset
+                            rowList.placing = false
+                        }
+                        onOriginYChanged: rowList.place()
+                        Component.onCompleted: rowList.place()
                         interactive: false
                         reuseItems: true
                         cacheBuffer: 600

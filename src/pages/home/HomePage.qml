@@ -53,28 +53,52 @@ Rectangle {
 
             // The blocks take their full height in the page, but only those
             // in the visible part and 600 px around it have views: a list
-            // view no taller than the window, which PlacedList moves along
-            // with the page's scroll and places, its views reused.
+            // view no taller than the window, moved along with the page's
+            // scroll, its views reused.
             Item {
                 id: blocksArea
                 objectName: "homeBlocks"
                 width: column.width
-                height: placed.listHeight
+                height: blocks.contentHeight
 
-                PlacedList {
-                    id: placed
-                    view: blocks
-                    page: scroll
-                    // How far the visible part reaches into the blocks (they
-                    // lie below the hero).
-                    offset: Math.max(0, scroll.contentY - column.y - blocksArea.y)
+                // Where the blocks' top lies in the page's content: below the hero.
+                readonly property real topInPage: column.y + blocksArea.y
+                // How far the visible part reaches into the blocks; it only
+                // chooses the blocks that get views (a block lies in the page
+                // at its place in the list whatever it is), and does not follow
+                // the list's height, which changes as views are made.
+                readonly property real offset: Math.max(0, scroll.contentY - blocksArea.topInPage)
+                // Placed once the change is through: placing makes and lets go
+                // of views, the content's height follows, and the page's
+                // scroll, held within it, can move, which changes the offset
+                // again while it is being set.
+                onOffsetChanged: placeLater.restart()
+
+                Timer {
+                    id: placeLater
+                    interval: 0
+                    onTriggered: blocks.place()
                 }
 
                 ListView {
                     id: blocks
                     width: blocksArea.width
                     // At least a pixel, so that a first view is made.
-                    height: Math.max(blocks.count > 0 ? 1 : 0, Math.min(placed.listHeight, scroll.height))
+                    height: Math.max(blocks.count > 0 ? 1 : 0, Math.min(blocks.contentHeight, scroll.height))
+                    // Placed from handlers: making views moves the origin while the
+                    // position is being set, which a binding would take for a loop.
+                    property bool placing: false
+                    function place() {
+                        if (blocks.placing)
+                            return
+                        blocks.placing = true
+                        blocks.y = blocksArea.offset
+                        for (let i = 0; i < 4 && blocks.contentY !== blocks.originY + blocksArea.offset; ++i)
+                            blocks.contentY = blocks.originY + blocksArea.offset
+                        blocks.placing = false
+                    }
+                    onOriginYChanged: blocks.place()
+                    Component.onCompleted: blocks.place()
                     interactive: false
                     reuseItems: true
                     cacheBuffer: 600

@@ -84,14 +84,14 @@ Item {
 
         // The list takes the height of all its comments in the page, but
         // only those in the page's visible part (and a little around it)
-        // have views: a list view no taller than that part, which PlacedList
-        // moves along with the page's scroll and places, its views reused.
+        // have views: a list view no taller than that part, moved along with
+        // the page's scroll, its views reused.
         Item {
             id: listArea
             objectName: "commentsList"
             visible: comments.list.count > 0
             Layout.fillWidth: true
-            Layout.preferredHeight: placed.listHeight
+            Layout.preferredHeight: list.contentHeight
 
             // Where the list's top lies in the page's content; read again
             // whenever the page scrolls or changes height.
@@ -105,17 +105,18 @@ Item {
                 column.y
                 return listArea.mapToItem(page.contentItem, 0, 0).y
             }
-
-            PlacedList {
-                id: placed
-                view: list
-                page: section.scrollView
-                // How far the page's visible part reaches into the list.
-                offset: section.scrollView ? Math.max(0, section.scrollView.contentY - listArea.topInPage) : 0
-            }
+            // How far the page's visible part reaches into the list. A
+            // comment lies in the page at its place in the list whatever the
+            // offset, which only chooses the comments that get views; it
+            // does not follow the list's height, which changes as views are
+            // made.
+            readonly property real offset: section.scrollView
+                                           ? Math.max(0, section.scrollView.contentY - listArea.topInPage) : 0
+            onOffsetChanged: list.place("scroll")
 
             ListView {
                 id: list
+                y: listArea.offset
                 width: listArea.width
                 // The view keeps its delegates when the page's direction
                 // changes (a list view makes them all again then, at
@@ -127,15 +128,91 @@ Item {
                 // comments' height becomes known; without a scrolling page
                 // as tall as every comment.
                 height: Math.max(list.count > 0 ? 1 : 0,
-                                 section.scrollView ? Math.min(placed.listHeight, section.scrollView.height)
-                                                    : placed.listHeight)
+                                 section.scrollView ? Math.min(list.contentHeight, section.scrollView.height)
+                                                    : list.contentHeight)
+
+                // The list's start in the page is its origin, so that its
+                // first comment stands at the top of the area and its last
+                // at the bottom: the position is the origin plus the offset.
+                // The origin is an estimate from the views made (their
+                // average height times the comments before them), and it
+                // changes as views come and go; placed after it at once, the
+                // view would show other comments, whose heights change the
+                // estimate again, with no end. So the view is placed after
+                // its origin only where that holds still: at the list's start
+                // (no estimate before the first comment), at its end (the
+                // page's own end follows the list's height), and on a jump
+                // of the page past a screenful (a wholly new view). In
+                // between, the page's scroll moves the view by as much as it
+                // moved, and half of that at most closes the gap to the
+                // origin; a change of the origin alone moves nothing.
+                property bool placing: false
+                property real placedOffset: 0
+                // Placings after the origin since the page last moved: at
+                // the list's end the estimate may take a few to settle; past
+                // 16 the view stays where it is, so that the page rests.
+                property int settles: 0
+                // The view reaches the list's start or its end. Read in
+                // place: a binding may not have followed the offset yet.
+                function atEdge(offset) {
+                    return offset <= 0 || offset + list.height >= list.contentHeight
+                }
+                // why: "scroll" (the page moved), "origin" (the estimate or
+                // the view's own position changed), "reset" (other comments).
+                function place(why) {
+                    if (list.placing)
+                        return
+                    const offset = listArea.offset
+                    const moved = offset - list.placedOffset
+                    let target
+                    if (why === "origin") {
+                        if (!list.atEdge(offset) || list.settles >= 16)
+                            return
+                        ++list.settles
+                        target = list.originY + offset
+                    } else if (why === "reset" || list.atEdge(offset) || Math.abs(moved) >= list.height) {
+                        list.settles = 0
+                        target = list.originY + offset
+                    } else {
+                        list.settles = 0
+                        const gap = list.originY + list.placedOffset - list.contentY
+                        const half = Math.abs(moved) / 2
+                        target = list.contentY + moved + Math.max(-half, Math.min(half, gap))
+                    }
+                    list.placing = true
+                    list.placedOffset = offset
+                    // Making views while the position is set can move the
+                    // origin at once; at the edges the position follows it.
+                    for (let i = 0; i < 4 && list.contentY !== target; ++i) {
+                        list.contentY = target
+                        if (!list.atEdge(offset))
+                            break
+                        target = list.originY + offset
+                    }
+                    list.placing = false
+                }
+                onOriginYChanged: list.place("origin")
+                // The list view moving itself (back within its bounds, or
+                // to its start when the comments change).
+                onContentYChanged: if (!list.placing) list.place("origin")
+                onCountChanged: list.place("reset")
+                onWidthChanged: list.settles = 0
+                Component.onCompleted: list.place("reset")
                 interactive: false
                 // No views made ahead past the visible part: those come in
                 // asynchronously, a few frames later, and each one that comes
-                // in changes the list's height while the page stands still.
+                // in changes the estimate of the comments not yet seen, so
+                // the list's height, and what lies under it, would move while
+                // the page stands still.
                 cacheBuffer: 0
                 reuseItems: true
                 spacing: 14
+                // Room past the last comment as tall as the page's visible
+                // part: at the very end of the page the view shows past its
+                // last comment, and without the room it would pull itself
+                // back, so that its last comments stood lower than their
+                // place in the page.
+                bottomMargin: section.scrollView ? section.scrollView.height : 0
                 model: comments.list
 
                 // Tab goes comment by comment through the whole list, the

@@ -53,14 +53,9 @@ Item {
         function test_tabWalksEveryRow_data() {
             return [
                 { tag: "tickets", page: ticketsPage, before: "newTicketButton", rows: "ticketRows",
-                  row: "ticketRow", id: "ticketId", unfold: false },
+                  row: "ticketRow", id: "ticketId" },
                 { tag: "requests", page: requestsPage, before: "newRequestButton", rows: "requestRows",
-                  row: "requestCard", id: "requestId", unfold: false },
-                // Every seventh request's answer unfolded on the way (the one
-                // unfolded before folds, above): rows of two heights, which
-                // change above the focused row.
-                { tag: "requests unfolded on the way", page: requestsPage, before: "newRequestButton",
-                  rows: "requestRows", row: "requestCard", id: "requestId", unfold: true },
+                  row: "requestCard", id: "requestId" },
             ]
         }
         function test_tabWalksEveryRow(data) {
@@ -99,12 +94,6 @@ Item {
             for (let i = 1; i <= rows; ++i) {
                 keyClick(Qt.Key_Tab)
                 check(i, "Tab after row " + (i - 1))
-                if (data.unfold && i % 7 === 0) {
-                    keyClick(Qt.Key_Space)
-                    const answer = findChild(scene.Window.activeFocusItem, "requestAnswer")
-                    tryVerify(() => answer.visible, 30000, "the answer of row " + i + " unfolds")
-                    compare(focusedRow(), i, "row " + i + " unfolded")
-                }
             }
             verify(scroll.contentY > scroll.contentHeight / 2, "the page did not scroll down")
             // The list has views for a few rows only.

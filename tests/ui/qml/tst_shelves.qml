@@ -104,25 +104,32 @@ Item {
                 id: area
                 objectName: "placedArea"
                 Layout.fillWidth: true
-                Layout.preferredHeight: placed.listHeight
+                Layout.preferredHeight: rows.contentHeight
                 readonly property real topInPage: {
                     placedPage.contentY
                     placedPage.contentHeight
                     return area.mapToItem(placedPage.contentItem, 0, 0).y
                 }
-
-                PlacedList {
-                    id: placed
-                    view: rows
-                    page: placedPage
-                    offset: Math.max(0, placedPage.contentY - area.topInPage)
-                }
+                readonly property real offset: Math.max(0, placedPage.contentY - area.topInPage)
+                onOffsetChanged: rows.place()
 
                 ListView {
                     id: rows
                     objectName: "placedList"
+                    y: area.offset
                     width: area.width
-                    height: Math.max(rows.count > 0 ? 1 : 0, Math.min(placed.listHeight, placedPage.height))
+                    height: Math.max(rows.count > 0 ? 1 : 0, Math.min(rows.contentHeight, placedPage.height))
+                    property bool placing: false
+                    function place() {
+                        if (rows.placing)
+                            return
+                        rows.placing = true
+                        for (let i = 0; i < 4 && rows.contentY !== rows.originY + area.offset; ++i)
+                            rows.contentY = rows.originY + area.offset
+                        rows.placing = false
+                    }
+                    onOriginYChanged: rows.place()
+                    Component.onCompleted: rows.place()
                     interactive: false
                     reuseItems: true
                     spacing: 8
