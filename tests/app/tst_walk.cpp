@@ -919,10 +919,15 @@ void TestWalk::scrollKeys()
     QTest::keyClick(window_.get(), Qt::Key_Home);
     QCOMPARE(scroll->property("contentY").toReal(), 0.0);
     QTest::keyClick(window_.get(), Qt::Key_PageDown);
+    // What comes into sight is made over the next frames, and a block above
+    // that grows as its content is made moves the page by as much (so that
+    // nothing in sight moves): read where the page stands once it rests.
+    waitSettled(window_.get(), topPage());
     const qreal paged = scroll->property("contentY").toReal();
     QVERIFY2(paged > scroll->height() / 2, qPrintable(QString::number(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Down);
-    QVERIFY(scroll->property("contentY").toReal() > paged);
+    QTRY_VERIFY2(scroll->property("contentY").toReal() > paged,
+                 qPrintable(QStringLiteral("%1 after Down, %2 before").arg(scroll->property("contentY").toReal()).arg(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Home);
     QCOMPARE(scroll->property("contentY").toReal(), 0.0);
     const QStringList warnings = takeQmlWarnings();

@@ -109,6 +109,26 @@ Item {
             verify(confirm.mapToItem(list, 0, 0).x < list.width / 2)
         }
 
+        // Keys alone: a choice made with Space, and the same options given
+        // again (their owner reloaded), keep the rows and the focus in the
+        // row, so the next key still reaches it.
+        function test_rowsOutliveAChoice() {
+            const list = createTemporaryObject(optionList, scene, {
+                options: scene.options(6), multi: true, selected: []
+            })
+            const row = rowLabels(list)[2]
+            row.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            compare(scene.reported, [2])
+            list.selected = scene.reported
+            tryCompare(row, "ticked", true)
+            list.options = scene.options(6)
+            verify(row.activeFocus)
+            compare(rowLabels(list)[2], row)
+            keyClick(Qt.Key_Space)
+            compare(scene.reported, [])
+        }
+
         function test_loadingShowsASpinner() {
             const list = createTemporaryObject(optionList, scene, { options: scene.options(2), loading: true })
             const view = findChild(list, "optionRows")
