@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Velmora.Ui
 
 // An action under a comment: a glyph and a label in one colour (orange
