@@ -101,6 +101,10 @@ struct LoadPiece
     bool last = false;
     DownloadSettings settings;
     QString problem;
+    // Where the unreadable file was moved to; held: it is still in place and
+    // the list is not written this session.
+    QString aside;
+    bool held = false;
     QList<std::shared_ptr<DownloadItem>> items;
 };
 
@@ -201,32 +205,31 @@ void readList(QPromise<LoadPiece> &promise, const QString &supportFolder, const 
     QByteArray bytes;
     qsizetype itemsAt = -1;
     qsizetype settingsAt = -1;
-    QFile file(path);
-    if (file.exists()) {
+    const StoredFileRead read = readStoredFile(path);
+    if (read.result != StoredFileRead::Result::Missing) {
         QString problem;
-        if (!file.open(QIODevice::ReadOnly)) {
-            problem = file.errorString();
+        if (read.result == StoredFileRead::Result::Failed) {
+            // Not read: the file may be good, so it stays and is not written.
+            problem = read.error;
+            head.held = true;
         } else {
-            bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                problem = file.errorString();
-            file.close();
-            if (bytes.startsWith("\xEF\xBB\xBF"))
-                bytes.remove(0, 3);
+            bytes = read.bytes;
             // As parseJsonLenient reads it: malformed UTF-8 replaced, too
             // deep a nesting refused.
             if (!QUtf8StringView(bytes).isValidUtf8())
                 bytes = QString::fromUtf8(bytes).toUtf8();
-            if (problem.isEmpty() && (nestsTooDeep(bytes) || !Json::accept(bytes.constBegin(), bytes.constEnd())))
+            if (nestsTooDeep(bytes) || !Json::accept(bytes.constBegin(), bytes.constEnd()))
                 problem = QStringLiteral("not JSON");
-            else if (problem.isEmpty() && (bytes.isEmpty() || bytes[skipSpace(bytes, 0)] != '{'))
+            else if (bytes.isEmpty() || bytes[skipSpace(bytes, 0)] != '{')
                 problem = QStringLiteral("not a JSON object");
         }
-        if (!problem.isEmpty()) {
-            // Kept aside, so the next save does not destroy what could not be read.
-            const QString bad = path + QStringLiteral(".bad");
-            QFile::remove(bad);
-            QFile::rename(path, bad);
+        if (head.held) {
+            bytes.clear();
+        } else if (!problem.isEmpty()) {
+            // Read whole and no list: moved aside under a name of its own,
+            // so the next save does not destroy it.
+            head.aside = setAsideUnreadable(path);
+            head.held = head.aside.isEmpty();
             bytes.clear();
         } else {
             // The top level's keys; the last of a repeated key counts, as
@@ -314,8 +317,13 @@ QCoro::Task<> DownloadManager::init(QString supportFolder, QString defaultFolder
         }
         LoadPiece piece = reading.resultAt(taken++);
         if (piece.head) {
-            if (!piece.problem.isEmpty())
-                AppLog::write(QStringLiteral("downloads.json unreadable: ") + piece.problem);
+            if (!piece.aside.isEmpty())
+                AppLog::write(QStringLiteral("downloads.json unreadable: %1, kept as %2")
+                                  .arg(piece.problem, QFileInfo(piece.aside).fileName()));
+            else if (!piece.problem.isEmpty())
+                AppLog::write(QStringLiteral("downloads.json unreadable: %1; kept as it is, not written this session")
+                                  .arg(piece.problem));
+            held_ = piece.held;
             settings_ = piece.settings;
         } else if (!piece.items.isEmpty()) {
             items_.append(piece.items);
@@ -676,7 +684,11 @@ QCoro::Task<> DownloadManager::writeOnce()
         changed = changed || remade || writtenOrder_[i] != it;
     }
     QString error;
-    if (changed) {
+    if (changed && held_) {
+        // The list on disk could not be read at start: never written over.
+        error = QStringLiteral("downloads.json was not readable at start; not written this session");
+        lastWriteOk_ = false;
+    } else if (changed) {
         const QString path = store_;
         QFuture<QString> job = offThread<QString>([path, parts, settingsJson]() -> QString {
             if (path.isEmpty())

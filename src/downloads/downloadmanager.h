@@ -51,8 +51,11 @@ public:
     static DownloadManager *create(QQmlEngine *, QJSEngine *);
 
     // Loads the list from "downloads.json" in the support folder, queues the
-    // items that were running, and starts jobs. A file that cannot be read
-    // is logged and kept aside as "downloads.json.bad". The file is read and
+    // items that were running, and starts jobs. A file read whole that is
+    // not a JSON object is logged and moved aside under a name of its own
+    // ("downloads.json.bad", then ".bad.2" and on); one that exists but
+    // cannot be opened or read (attempts repeated) stays in place, the list
+    // starts empty and is not written this session. The file is read and
     // decoded off the UI thread, and the items join the list (and its model)
     // in batches, one per turn of the event loop; operations that need the
     // whole list (add, the settings, saving) wait for it, while pausing,
@@ -162,6 +165,8 @@ private:
     quint64 writesFinished_ = 0;
     // What the last successful write held: the items in order and the settings.
     bool lastWriteOk_ = false;
+    // The list on disk could not be read at start: it is not written.
+    bool held_ = false;
     QList<const DownloadItem *> writtenOrder_;
     QByteArray writtenSettings_;
     DownloadListModel *model_ = nullptr;

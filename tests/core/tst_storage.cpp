@@ -2,6 +2,7 @@
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
 #include "core/store/storage.h"
+#include "support/fulldisk.h"
 #include "support/qmlwarnings.h"
 #include "support/waits.h"
 
@@ -21,6 +22,7 @@
 #include <sys/resource.h>
 
 using namespace velmora;
+using velmora::testing::FullDiskPast;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,33 +44,6 @@ std::unique_ptr<Storage> openStore(const QString &folder)
 {
     return std::unique_ptr<Storage>(velmora::waitFor(Storage::open(folder)));
 }
-
-// A file system that is full past a given size, made without privileges:
-// no file of this process may grow beyond the limit, and with SIGXFSZ
-// ignored a write past it fails (EFBIG) as one on a full disk does.
-class FullDiskPast
-{
-public:
-    explicit FullDiskPast(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FullDiskPast()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
 
 } // namespace
 
@@ -102,6 +77,10 @@ private slots:
     void overlappingFlushesEndWithNewestContent();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
+    void fileThatCannotBeReadIsKept_data();
+    void fileThatCannotBeReadIsKept();
+    void folderInPlaceOfTheFileIsKept();
+    void eachSetAsideCopyKeepsItsOwnName();
 
     void logSizeLimitAtStart_data();
     void logSizeLimitAtStart();
@@ -323,6 +302,109 @@ void TestStorage::overlappingFlushesEndWithNewestContent()
     velmora::waitFor(std::move(second));
     QCOMPARE(readFile(dir.filePath("storage.json")), QByteArray(R"({"big":"small"})"));
     QVERIFY(!store->isDirty());
+}
+
+void TestStorage::fileThatCannotBeReadIsKept_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<bool>("held");
+    // The attempts are repeated: a file held a moment is read on a later one.
+    QTest::newRow("first attempt fails") << 1 << false;
+    QTest::newRow("all but the last fail") << 3 << false;
+    QTest::newRow("every attempt fails") << 4 << true;
+}
+
+void TestStorage::fileThatCannotBeReadIsKept()
+{
+    // What a sharing violation (a backup, an indexer, a virus scanner) or a
+    // read error of the disk looks like to the store.
+    QFETCH(int, failures);
+    QFETCH(bool, held);
+    QTemporaryDir dir;
+    AppLog::init(dir.filePath("log"));
+    const QString path = dir.filePath("storage.json");
+    const QByteArray content = R"({"userToken":"token","theme":"light"})";
+    writeFile(path, content);
+    const auto realAttempt = StoredFileRead::attempt;
+    const int attempts = StoredFileRead::attempts;
+    const auto pause = StoredFileRead::pause;
+    StoredFileRead::pause = 1ms;
+    int tried = 0;
+    StoredFileRead::attempt = [&](const QString &p) {
+        if (++tried > failures)
+            return realAttempt(p);
+        StoredFileRead failed;
+        failed.result = StoredFileRead::Result::Failed;
+        failed.error = QStringLiteral("The process cannot access the file");
+        return failed;
+    };
+    auto store = openStore(dir.path());
+    StoredFileRead::attempt = realAttempt;
+    StoredFileRead::attempts = attempts;
+    StoredFileRead::pause = pause;
+    QCOMPARE(tried, std::min(failures + 1, 4));
+
+    QCOMPARE(store->isHeld(), held);
+    QCOMPARE(store->getString("userToken"), held ? QString() : QStringLiteral("token"));
+    // A change of the session (a sign-out, a new preference) never replaces
+    // the file that could not be read.
+    store->set("theme", "dark");
+    velmora::waitFor(store->flush());
+    const QString log = QString::fromUtf8(readFile(dir.filePath("log/log.txt")));
+    AppLog::reset();
+    QCOMPARE(QDir(dir.path()).entryList({"storage.json*"}, QDir::Files), QStringList{"storage.json"});
+    if (held) {
+        QCOMPARE(readFile(path), content);
+        QVERIFY(store->isDirty());
+        QVERIFY2(log.contains("storage.json cannot be read: The process cannot access the file; kept as it is"),
+                 qPrintable(log));
+    } else {
+        QCOMPARE(readFile(path), QByteArray(R"({"userToken":"token","theme":"dark"})"));
+        QVERIFY2(!log.contains("storage.json"), qPrintable(log));
+    }
+}
+
+void TestStorage::folderInPlaceOfTheFileIsKept()
+{
+    // An open that fails for real: nothing is moved or removed.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("storage.json/inside"));
+    const auto pause = StoredFileRead::pause;
+    StoredFileRead::pause = 1ms;
+    auto store = openStore(dir.path());
+    StoredFileRead::pause = pause;
+    QVERIFY(store->isHeld());
+    QVERIFY(store->values().empty());
+    QVERIFY(QFileInfo(dir.filePath("storage.json/inside")).isDir());
+    QVERIFY(!QFileInfo::exists(dir.filePath("storage.json.bad")));
+}
+
+void TestStorage::eachSetAsideCopyKeepsItsOwnName()
+{
+    QTemporaryDir dir;
+    AppLog::init(dir.filePath("log"));
+    const QString path = dir.filePath("storage.json");
+    const QList<QByteArray> contents = {"{\"first\":", "[\"second\"]", "third"};
+    for (const QByteArray &content : contents) {
+        writeFile(path, content);
+        auto store = openStore(dir.path());
+        QVERIFY(store->values().empty());
+        QVERIFY(!store->isHeld());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    const QString log = QString::fromUtf8(readFile(dir.filePath("log/log.txt")));
+    AppLog::reset();
+    // Never one over another: each copy keeps what it was.
+    QCOMPARE(readFile(path + ".bad"), contents[0]);
+    QCOMPARE(readFile(path + ".bad.2"), contents[1]);
+    QCOMPARE(readFile(path + ".bad.3"), contents[2]);
+    QVERIFY2(log.contains("storage.json unreadable: not JSON, kept as storage.json.bad\n"), qPrintable(log));
+    QVERIFY2(log.contains("storage.json unreadable: not a JSON object, kept as storage.json.bad.2\n"), qPrintable(log));
+    QVERIFY2(log.contains("storage.json unreadable: not JSON, kept as storage.json.bad.3\n"), qPrintable(log));
+    // A later start finds the copies where they are and no stale temporary.
+    auto store = openStore(dir.path());
+    QCOMPARE(QDir(dir.path()).entryList({"storage.json*"}, QDir::Files),
+             (QStringList{"storage.json.bad", "storage.json.bad.2", "storage.json.bad.3"}));
 }
 
 void TestStorage::fullDiskKeepsTheOldFile_data()

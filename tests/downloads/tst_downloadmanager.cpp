@@ -6,6 +6,7 @@
 #include "downloads/downloadlistmodel.h"
 
 #include "core/links/mediaactions.h"
+#include "core/store/storage.h"
 #include "support/testutil.h"
 #include "support/waits.h"
 
@@ -16,6 +17,8 @@
 #include <QQmlEngineExtensionPlugin>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+#include <atomic>
 
 Q_IMPORT_QML_PLUGIN(Velmora_DownloadsPlugin)
 
@@ -42,6 +45,8 @@ private slots:
 
     void unreadableFile_data();
     void unreadableFile();
+    void listThatCannotBeReadIsKept();
+    void eachSetAsideListKeepsItsOwnName();
     void interruptedItemsQueued();
     void collisions_data();
     void collisions();
@@ -133,6 +138,72 @@ void TestDownloadManager::unreadableFile()
         QVERIFY(bad.open(QIODevice::ReadOnly));
         QCOMPARE(bad.readAll(), content);
     }
+}
+
+void TestDownloadManager::listThatCannotBeReadIsKept()
+{
+    // Every attempt to open the list fails (a sharing violation, a fault of
+    // the disk): the list may be good, so it stays as it is and is never
+    // written over this session.
+    const QByteArray content = R"({"items":[{"id":"a","url":"http://127.0.0.1:1/a.mp4","status":"paused"}],)"
+                               R"("settings":{"maxActive":1,"connections":3,"notify":0}})";
+    writeStore(content);
+    const auto realAttempt = StoredFileRead::attempt;
+    const auto pause = StoredFileRead::pause;
+    StoredFileRead::pause = std::chrono::milliseconds(1);
+    std::atomic<int> tried = 0;
+    StoredFileRead::attempt = [&tried](const QString &) {
+        ++tried;
+        StoredFileRead failed;
+        failed.result = StoredFileRead::Result::Failed;
+        failed.error = QStringLiteral("The process cannot access the file");
+        return failed;
+    };
+    start();
+    StoredFileRead::attempt = realAttempt;
+    StoredFileRead::pause = pause;
+    QCOMPARE(tried.load(), StoredFileRead::attempts);
+    QVERIFY(manager_->items().isEmpty());
+    velmora::waitFor(manager_->setSettings(DownloadSettings{fx_.folder(), 3, 2, true}));
+    velmora::waitFor(manager_->save());
+    QVERIFY(readJsonFile(fx_.storePath()) == Json::parse(content.toStdString()));
+    QVERIFY(!QFileInfo::exists(fx_.storePath() + ".bad"));
+    const QStringList lines = logLines("downloads.json unreadable: ");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].endsWith(
+                 "downloads.json unreadable: The process cannot access the file; kept as it is, not written this session"),
+             qPrintable(lines[0]));
+
+    // The next start reads it whole.
+    velmora::waitFor(manager_->shutdown());
+    delete manager_;
+    start(1, 3);
+    QCOMPARE(manager_->items().size(), 1);
+    QCOMPARE(manager_->settings().connections, 3);
+}
+
+void TestDownloadManager::eachSetAsideListKeepsItsOwnName()
+{
+    const auto readFile = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QList<QByteArray> contents = {"{\"items\": [", "[1]"};
+    for (const QByteArray &content : contents) {
+        writeStore(content);
+        start();
+        QVERIFY(manager_->items().isEmpty());
+        velmora::waitFor(manager_->shutdown());
+        delete manager_;
+        manager_ = nullptr;
+    }
+    QCOMPARE(readFile(fx_.storePath() + ".bad"), contents[0]);
+    QCOMPARE(readFile(fx_.storePath() + ".bad.2"), contents[1]);
+    const QStringList lines = logLines("downloads.json unreadable: ");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith("downloads.json unreadable: not JSON, kept as downloads.json.bad"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith("downloads.json unreadable: not a JSON object, kept as downloads.json.bad.2"),
+             qPrintable(lines[1]));
 }
 
 void TestDownloadManager::interruptedItemsQueued()

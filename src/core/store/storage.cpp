@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -121,34 +122,91 @@ QCoro::Task<Storage *> Storage::open(const QString &folder, QObject *parent)
     const QString path = QDir(folder).filePath(fileName);
     removeStaleTemporaries(folder);
     Json values = Json::object();
-    QFile file(path);
-    if (file.exists()) {
-        bool good = false;
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.readAll();
-            const bool readOk = file.error() == QFileDevice::NoError;
-            file.close();
-            if (bytes.startsWith("\xEF\xBB\xBF"))
-                bytes.remove(0, 3);
-            if (readOk) {
-                // The same depth bound as for answers: writing the store
-                // again recurses as deep as the file nests.
-                Json parsed = parseJsonStrict(bytes);
-                if (parsed.is_object()) {
-                    values = std::move(parsed);
-                    good = true;
-                }
+    QString held;
+    StoredFileRead read = readStoredFile(path);
+    if (read.result == StoredFileRead::Result::Failed) {
+        // The file is there but could not be read (held by another program,
+        // a fault of the disk): it may well be good, so it stays as it is and
+        // this session never writes over it.
+        held = read.error;
+        AppLog::write(QStringLiteral("storage.json cannot be read: %1; kept as it is, not written this session")
+                          .arg(read.error));
+    } else if (read.result == StoredFileRead::Result::Read) {
+        // The same depth bound as for answers: writing the store again
+        // recurses as deep as the file nests.
+        Json parsed = parseJsonStrict(read.bytes);
+        if (parsed.is_object()) {
+            values = std::move(parsed);
+        } else {
+            // Read whole and not a store: kept beside it under a name of its
+            // own, so the next write destroys nothing.
+            const QString why = parsed.is_discarded() ? QStringLiteral("not JSON") : QStringLiteral("not a JSON object");
+            const QString aside = setAsideUnreadable(path);
+            if (aside.isEmpty()) {
+                held = why;
+                AppLog::write(QStringLiteral("storage.json unreadable: %1, cannot be moved aside; not written this session")
+                                  .arg(why));
+            } else {
+                AppLog::write(QStringLiteral("storage.json unreadable: %1, kept as %2").arg(why, QFileInfo(aside).fileName()));
             }
         }
-        if (!good) {
-            // Keep what could not be read beside the store instead of letting
-            // the next write replace it.
-            const QString bad = path + QStringLiteral(".bad");
-            QFile::remove(bad);
-            QFile::rename(path, bad);
-        }
     }
-    co_return new Storage(path, std::move(values), parent);
+    auto *store = new Storage(path, std::move(values), parent);
+    store->held_ = held;
+    co_return store;
+}
+
+int StoredFileRead::attempts = 4;
+std::chrono::milliseconds StoredFileRead::pause{250};
+std::function<StoredFileRead(const QString &path)> StoredFileRead::attempt = [](const QString &path) {
+    StoredFileRead out;
+    QFile file(path);
+    if (!file.exists())
+        return out;
+    out.result = StoredFileRead::Result::Failed;
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.error = file.errorString();
+        return out;
+    }
+    out.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        out.error = file.errorString();
+        out.bytes.clear();
+        return out;
+    }
+    out.result = StoredFileRead::Result::Read;
+    return out;
+};
+
+StoredFileRead readStoredFile(const QString &path)
+{
+    StoredFileRead read;
+    for (int attempt = 1;; ++attempt) {
+        read = StoredFileRead::attempt(path);
+        if (read.result != StoredFileRead::Result::Failed || attempt >= StoredFileRead::attempts)
+            break;
+        QThread::msleep(static_cast<unsigned long>(StoredFileRead::pause.count()));
+    }
+    if (read.result == StoredFileRead::Result::Failed && read.error.isEmpty())
+        read.error = QStringLiteral("read failed");
+    if (read.result == StoredFileRead::Result::Read && read.bytes.startsWith("\xEF\xBB\xBF"))
+        read.bytes.remove(0, 3);
+    return read;
+}
+
+QString setAsideUnreadable(const QString &path)
+{
+    // A rename never replaces an existing file here, so an earlier copy stays.
+    for (int n = 1; n <= 1000; ++n) {
+        const QString aside = path + (n == 1 ? QStringLiteral(".bad") : QStringLiteral(".bad.%1").arg(n));
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        if (QFile::rename(path, aside))
+            return aside;
+        if (!QFileInfo::exists(aside))
+            return {}; // the move itself failed
+    }
+    return {};
 }
 
 const Json *Storage::find(const QString &key) const
@@ -270,7 +328,7 @@ QCoro::Task<> Storage::flush()
         if (!self)
             co_return;
     }
-    if (!dirty_)
+    if (!dirty_ || !held_.isEmpty())
         co_return;
     dirty_ = false;
     const QByteArray bytes = dumpJson(values_);

@@ -26,11 +26,18 @@ public:
     static std::chrono::milliseconds writeDelay;
 
     // Creates the folder, removes the temporary files that writes cut off
-    // left there, and reads "storage.json" in it. A file that cannot be read
-    // or parsed (or nests deeper than maxJsonDepth) opens as an empty store;
-    // it is first kept beside the store as "storage.json.bad" so the next
-    // write does not destroy it.
+    // left there, and reads "storage.json" in it (readStoredFile). A file
+    // read whole that is not a JSON object (or nests deeper than
+    // maxJsonDepth) opens as an empty store; it is first moved aside under a
+    // name of its own (setAsideUnreadable) so the next write does not
+    // destroy it, and logged as "storage.json unreadable: <why>, kept as
+    // <name>". A file that exists but cannot be opened or read, attempts
+    // repeated, may be good: it stays where it is, the store opens empty and
+    // this session never writes it (isHeld()).
     static QCoro::Task<Storage *> open(const QString &folder, QObject *parent = nullptr);
+    // Why the file on disk is not to be written this session; empty when it may be.
+    QString heldBecause() const { return held_; }
+    bool isHeld() const { return !held_.isEmpty(); }
 
     QString filePath() const { return path_; }
     const Json &values() const { return values_; }
@@ -70,7 +77,34 @@ private:
     bool dirty_ = false;
     QTimer *timer_ = nullptr;
     bool writing_ = false;
+    QString held_;
 };
+
+// One read of a file the client keeps its state in (the store, the download
+// list): missing, read whole (a byte-order mark dropped), or failed with the
+// error of the last attempt.
+struct StoredFileRead
+{
+    enum class Result { Missing, Read, Failed };
+    Result result = Result::Missing;
+    QByteArray bytes;
+    QString error;
+
+    // How often a file that exists but cannot be opened or read is tried
+    // (a backup, an indexer or a virus scanner may hold it a moment), and
+    // the pause between attempts; tests shrink them.
+    static int attempts;
+    static std::chrono::milliseconds pause;
+    // One attempt; tests put a failing one in its place.
+    static std::function<StoredFileRead(const QString &path)> attempt;
+};
+// Reads the whole file, attempts repeated while it fails. Blocks the calling
+// thread for the pauses.
+StoredFileRead readStoredFile(const QString &path);
+// Moves a file that was read whole but holds no usable content out of the
+// way: "<name>.bad", else "<name>.bad.2", "<name>.bad.3" and on, never over
+// an earlier copy. The path it now has; empty when it could not be moved.
+QString setAsideUnreadable(const QString &path);
 
 // The process-wide store, set once by start-up.
 extern QPointer<Storage> storage;
