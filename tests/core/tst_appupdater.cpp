@@ -10,6 +10,7 @@
 
 #include "signing.h"
 #include "support/fakeservice.h"
+#include "support/fulldisk.h"
 #include "support/metatypes.h"
 #include "support/testutil.h"
 
@@ -18,6 +19,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <cstdio>
 #include <QTest>
 
 using namespace velmora;
@@ -260,7 +263,7 @@ private slots:
             r.chunkDelay = 5ms;
             return r;
         });
-        const QString signature = makeSignature(installer_, key_, true, QStringLiteral("نسخه 2")).text();
+        const QString signature = makeSignature(installer_, key_, true, QStringLiteral("نسخه 2, version 2.0.0")).text();
         QString handed;
         QByteArray contentAtHandOver;
         onInstallUpdate = [&](QString path) -> QCoro::Task<> {
@@ -275,9 +278,11 @@ private slots:
             AppUpdater::install(infoFor("/files/setup.exe", signature), [&](qint64 got, std::optional<qint64> total) {
                 progress.append({got, total});
             }));
-        QCOMPARE(QFileInfo(handed).fileName(), QStringLiteral("Velmora-update-2.0.0.exe"));
         // A fresh folder of its own in the temporary folder, only for this user.
-        const QFileInfo folder(QFileInfo(handed).absolutePath());
+        QCOMPARE(installerFolders().size(), 1);
+        const QString file = QDir(temp_->path()).filePath(installerFolders()[0] + "/Velmora-update-2.0.0.exe");
+        QVERIFY(QFileInfo(file).isFile());
+        const QFileInfo folder(QFileInfo(file).absolutePath());
         QCOMPARE(folder.absoluteDir().absolutePath(), QDir(temp_->path()).absolutePath());
         QVERIFY(folder.fileName().startsWith("Velmora-update-"));
         QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
@@ -298,6 +303,45 @@ private slots:
         QCOMPARE(installerFolders().size(), 2);
     }
 
+    // Another process of this user swaps the verified installer, or writes
+    // into it, between the check and the start: what is handed over to be
+    // started is still what was checked.
+    void installerCannotBeSwappedBeforeItStarts()
+    {
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            return FakeResponse{200, {}, installer_};
+        });
+        const QString signature = makeSignature(installer_, key_, true, "version 2.0.0").text();
+        const QByteArray evil = "an older installer, or worse";
+        QByteArray startedContent;
+        bool writable = true;
+        onInstallUpdate = [&](QString path) -> QCoro::Task<> {
+            const QString file = QDir(temp_->path()).filePath(installerFolders().value(0) + "/Velmora-update-2.0.0.exe");
+            // Written in place where the file lets it, then replaced by a rename.
+            {
+                QFile inPlace(file);
+                if (inPlace.open(QIODevice::ReadWrite))
+                    inPlace.write(evil);
+            }
+            const QString swap = file + ".swap";
+            {
+                QFile other(swap);
+                other.open(QIODevice::WriteOnly);
+                other.write(evil);
+            }
+            ::rename(QFile::encodeName(swap).constData(), QFile::encodeName(file).constData());
+            QFile started(path);
+            if (started.open(QIODevice::ReadOnly))
+                startedContent = started.readAll();
+            QFile write(path);
+            writable = write.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && write.write(evil) == evil.size();
+            co_return;
+        };
+        velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
+        QVERIFY(startedContent == installer_);
+        QVERIFY(!writable);
+    }
+
     void installerWithoutLength()
     {
         // A plain server that answers without a length and ends the body by closing.
@@ -313,7 +357,7 @@ private slots:
                 socket->disconnectFromHost();
             });
         });
-        const QString signature = makeSignature(installer_, key_, true, "c").text();
+        const QString signature = makeSignature(installer_, key_, true, "version 2.0.0").text();
         onInstallUpdate = [](QString) -> QCoro::Task<> { co_return; };
         QList<std::optional<qint64>> totals;
         qint64 last = 0;
@@ -332,54 +376,98 @@ private slots:
     {
         QTest::addColumn<QString>("signature");
         QTest::addColumn<QString>("message");
-        QTest::newRow("another key") << makeSignature(installer_, SigningKey::random(), true, "c").text()
+        QTest::newRow("another key") << makeSignature(installer_, SigningKey::random(), true, "version 2.0.0").text()
                                      << "SignatureException: signed with another key";
-        QTest::newRow("another file") << makeSignature("other", key_, false, "c").text()
+        QTest::newRow("another file") << makeSignature("other", key_, false, "version 2.0.0").text()
                                       << "SignatureException: signature does not match the file";
         QTest::newRow("garbage") << "***"
                                  << "SignatureException: bad signature encoding";
         // A good signature of the installer, but made for an older version.
         QTest::newRow("signed for an older version")
-            << makeSignature(installer_, key_, true, "timestamp:1700000000\tfile:setup.exe\tversion: 1.9.0").text()
+            << makeSignature(installer_, key_, true, "timestamp:1700000000\tfile:setup.exe\tversion 1.9.0").text()
             << "SignatureException: signed for another version";
-        QTest::newRow("one of two versions differs")
-            << makeSignature(installer_, key_, true, "version 2.0.0, replaces version 1.9.0").text()
-            << "SignatureException: signed for another version";
+        QTest::newRow("no version signed")
+            << makeSignature(installer_, key_, true, "timestamp:1700000000\tfile:setup.exe\thashed").text()
+            << "SignatureException: signed for no version";
     }
 
-    void signedVersions_data()
+    void signedVersion_data()
     {
         QTest::addColumn<QString>("comment");
-        QTest::addColumn<QStringList>("versions");
-        QTest::newRow("none") << "timestamp:1700000000\tfile:setup.exe\thashed" << QStringList();
-        QTest::newRow("blank") << "version 1.2.3" << QStringList{"1.2.3"};
-        QTest::newRow("colon") << "version: 1.2.3" << QStringList{"1.2.3"};
-        QTest::newRow("colon, no blank") << "Version:1.2.3" << QStringList{"1.2.3"};
-        QTest::newRow("among fields") << "timestamp:1\tversion 2.0.0\thashed" << QStringList{"2.0.0"};
-        QTest::newRow("leading v, sentence end") << "Setup, VERSION v2.0.0." << QStringList{"2.0.0"};
-        QTest::newRow("suffix kept") << "version 2.0.0-beta+1" << QStringList{"2.0.0-beta+1"};
-        QTest::newRow("two") << "version 2.0.0 after version 1.9" << QStringList{"2.0.0", "1.9"};
-        QTest::newRow("inside a word") << "subversion 1.2.3, versions 4" << QStringList();
-        QTest::newRow("no number after it") << "version: two" << QStringList();
-        QTest::newRow("glued to the word") << "version1.2.3" << QStringList();
+        QTest::addColumn<QString>("version"); // empty: none signed
+        QTest::newRow("the form") << "version 1.2.3" << "1.2.3";
+        QTest::newRow("after a name") << "Velmora version 1.2.0" << "1.2.0";
+        QTest::newRow("among fields") << "timestamp:1\tversion 2.0.0\thashed" << "2.0.0";
+        QTest::newRow("suffixes kept") << "version 2.0.0-beta.1+7" << "2.0.0-beta.1+7";
+        // Everything else signs no version.
+        QTest::newRow("minisign's own comment") << "timestamp:1700000000\tfile:setup.exe\thashed" << "";
+        QTest::newRow("no word") << "installer 0.0.1 (x64)" << "";
+        QTest::newRow("v alone") << "v0.0.1" << "";
+        QTest::newRow("equals sign") << "Version=0.0.1" << "";
+        QTest::newRow("colon") << "version: 1.2.3" << "";
+        QTest::newRow("capital") << "Version 1.2.3" << "";
+        QTest::newRow("leading v") << "version v2.0.0" << "";
+        QTest::newRow("two blanks") << "version  2.0.0" << "";
+        QTest::newRow("glued after") << "version 2.0.0, replaces 1.9" << "";
+        QTest::newRow("sentence end") << "version 2.0.0." << "";
+        QTest::newRow("glued before") << "new-version 2.0.0" << "";
+        QTest::newRow("two in the form") << "version 2.0.0 after version 1.9" << "";
+        QTest::newRow("the same twice") << "version 2.0.0 version 2.0.0" << "";
+        QTest::newRow("one more spelt otherwise") << "version 2.0.0 Version:1.9.0" << "";
+        QTest::newRow("no number") << "version two" << "";
     }
-    void signedVersions()
+    void signedVersion()
     {
         QFETCH(QString, comment);
-        QFETCH(QStringList, versions);
-        QCOMPARE(AppUpdater::signedVersions(comment), versions);
+        QFETCH(QString, version);
+        QCOMPARE(AppUpdater::signedVersion(comment).value_or(QString()), version);
     }
 
-    void installerSignedForTheOfferedVersion_data()
-    {
-        QTest::addColumn<QString>("comment");
-        QTest::newRow("version 2.0.0") << "version 2.0.0";
-        QTest::newRow("version: v2.0.0") << "timestamp:1700000000\tfile:setup.exe\tversion: v2.0.0";
-        QTest::newRow("no version named") << "timestamp:1700000000\tfile:setup.exe";
-    }
     void installerSignedForTheOfferedVersion()
     {
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            return FakeResponse{200, {}, installer_};
+        });
+        bool called = false;
+        onInstallUpdate = [&](QString) -> QCoro::Task<> {
+            called = true;
+            co_return;
+        };
+        const QString signature =
+            makeSignature(installer_, key_, true, "timestamp:1700000000\tfile:setup.exe\tversion 2.0.0").text();
+        velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature, "2.0.0"), {}));
+        QVERIFY(called);
+    }
+
+    // A good signature of an installer whose comment does not sign the
+    // offered version: an older installer must not pass for a newer one.
+    void installerNotSignedForTheOfferedVersion_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("message");
+        const QString none = "SignatureException: signed for no version";
+        const QString other = "SignatureException: signed for another version";
+        QTest::newRow("minisign's own comment") << "timestamp:1700000000\tfile:setup.exe\thashed" << "99.0.0" << none;
+        QTest::newRow("no word") << "installer 0.0.1 (x64)" << "99.0.0" << none;
+        QTest::newRow("v alone") << "v0.0.1" << "99.0.0" << none;
+        QTest::newRow("equals sign") << "Version=0.0.1" << "99.0.0" << none;
+        QTest::newRow("colon") << "timestamp:1700000000\tfile:setup.exe\tversion: 99.0.0" << "99.0.0" << none;
+        QTest::newRow("two versions") << "version 2.0.0, replaces version 1.9.0" << "2.0.0" << none;
+        QTest::newRow("an older one") << "version 1.9.0" << "2.0.0" << other;
+        QTest::newRow("a newer one") << "version 2.0.1" << "2.0.0" << other;
+        QTest::newRow("another spelling of the same") << "version 2.0" << "2.0.0" << other;
+        // Offered and signed alike, but not newer than the running 1.4.0.
+        QTest::newRow("the running version") << "version 1.4.0" << "1.4.0"
+                                             << "SignatureException: signed for a version that is not newer";
+        QTest::newRow("an older version") << "version 1.0.0" << "1.0.0"
+                                          << "SignatureException: signed for a version that is not newer";
+    }
+    void installerNotSignedForTheOfferedVersion()
+    {
         QFETCH(QString, comment);
+        QFETCH(QString, offered);
+        QFETCH(QString, message);
         service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
             return FakeResponse{200, {}, installer_};
         });
@@ -389,8 +477,14 @@ private slots:
             co_return;
         };
         const QString signature = makeSignature(installer_, key_, true, comment).text();
-        velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature, "2.0.0"), {}));
-        QVERIFY(called);
+        try {
+            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature, offered), {}));
+            QFAIL("installed");
+        } catch (const SignatureException &e) {
+            QCOMPARE(QString::fromStdString(e.what()), message);
+        }
+        QVERIFY(!called);
+        QVERIFY(installerFolders().isEmpty());
     }
     void rejectedInstallerIsDeleted()
     {
@@ -474,7 +568,7 @@ private slots:
         service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
             return FakeResponse{200, {}, installer_};
         });
-        const QString signature = makeSignature(installer_, key_, false, "c").text();
+        const QString signature = makeSignature(installer_, key_, false, "version 2.0.0").text();
         try {
             velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
             QFAIL("installed");
@@ -533,6 +627,85 @@ private slots:
         QVERIFY(installerFolders().isEmpty());
         if (expected == u"ArgumentError")
             QCOMPARE(service_.requestCount("/files/setup.exe"), 0);
+    }
+
+    void installerSizeIsBounded_data()
+    {
+        QTest::addColumn<bool>("announced"); // a Content-Length, else chunked without end in sight
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("announced larger") << true << qint64(100'000) << false;
+        QTest::newRow("unannounced, larger") << false << qint64(100'000) << false;
+        QTest::newRow("unannounced, one byte over") << false << qint64(199'999) << false;
+        QTest::newRow("announced, exactly the limit") << true << qint64(200'000) << true;
+        QTest::newRow("unannounced, exactly the limit") << false << qint64(200'000) << true;
+    }
+    void installerSizeIsBounded()
+    {
+        QFETCH(bool, announced);
+        QFETCH(qint64, limit);
+        QFETCH(bool, taken);
+        service_.route(QStringLiteral("/files/setup.exe"), [&](const FakeRequest &) {
+            FakeResponse r{200, {}, installer_};
+            r.chunked = !announced;
+            r.chunkBytes = 16'384;
+            return r;
+        });
+        const QString signature = makeSignature(installer_, key_, true, "version 2.0.0").text();
+        bool called = false;
+        onInstallUpdate = [&](QString) -> QCoro::Task<> {
+            called = true;
+            co_return;
+        };
+        const qint64 saved = AppUpdater::installerLimit;
+        AppUpdater::installerLimit = limit;
+        qint64 most = 0;
+        QString error;
+        try {
+            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature),
+                                                 [&](qint64 got, std::optional<qint64>) { most = std::max(most, got); }));
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+        AppUpdater::installerLimit = saved;
+        QCOMPARE(called, taken);
+        if (taken) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(most, qint64(installer_.size()));
+        } else {
+            QCOMPARE(error, QStringLiteral("update installer: larger than %1 bytes").arg(limit));
+            // Never a byte past the limit on the disk, none at all when announced.
+            QVERIFY(most <= limit);
+            if (announced)
+                QCOMPARE(most, qint64(0));
+            QVERIFY(installerFolders().isEmpty());
+        }
+    }
+
+    void installOnAFullDiskSaysSo()
+    {
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            FakeResponse r{200, {}, installer_};
+            r.chunkBytes = 16'384;
+            return r;
+        });
+        onInstallUpdate = [](QString) -> QCoro::Task<> { co_return; };
+        const QString signature = makeSignature(installer_, key_, true, "version 2.0.0").text();
+        QString error;
+        {
+            // No file of this process may grow past 64 KiB: a write past it
+            // fails as one on a full disk does.
+            FullDiskPast full(64 * 1024);
+            QVERIFY(full.active());
+            try {
+                velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
+            } catch (const AppError &e) {
+                error = e.message();
+            }
+        }
+        QVERIFY2(error.endsWith(": no space left"), qPrintable(error));
+        QVERIFY2(error.startsWith("cannot write "), qPrintable(error));
+        QVERIFY(installerFolders().isEmpty());
     }
 
     void feedAddressFromRoutes_data()

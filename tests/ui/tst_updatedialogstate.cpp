@@ -55,6 +55,9 @@ class TestUpdateDialogState : public QObject
     QByteArray installer_;
     SigningKey key_;
     QStringList launched_;
+    // What each launched file held when the hook started it (the file is
+    // held only until then).
+    QList<QByteArray> launchedContent_;
 
     std::unique_ptr<UpdateDialogState> open(const QString &endpoint, const QString &site = {}, bool required = false)
     {
@@ -74,7 +77,7 @@ class TestUpdateDialogState : public QObject
     // The feed offers 2.0.0 with a valid signature of the installer.
     void offer(const QByteArray &signedContent)
     {
-        const QString signature = makeSignature(signedContent, key_, true, QStringLiteral("Velmora 2.0.0")).text();
+        const QString signature = makeSignature(signedContent, key_, true, QStringLiteral("Velmora version 2.0.0")).text();
         service_.routeJson(
             feedPath,
             Json{{"version", "v2.0.0"},
@@ -123,7 +126,10 @@ private slots:
         service_.clearRoutes();
         service_.clearRecords();
         launched_.clear();
+        launchedContent_.clear();
         onInstallUpdate = [this](QString path) -> QCoro::Task<> {
+            QFile file(path);
+            launchedContent_ << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
             launched_ << path;
             co_return;
         };
@@ -242,9 +248,7 @@ private slots:
         QVERIFY(!state->showsNotes());
         QTRY_COMPARE(launched_.size(), 1);
         QCOMPARE(state->stage(), installing);
-        QFile file(launched_.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == installer_);
+        QVERIFY(launchedContent_.first() == installer_);
         QVERIFY(texts.size() >= 2);
         const QString tail = QStringLiteral(" · بعد از دانلود، نصب انجام می‌شود و برنامه دوباره باز "
                                             "می‌شود");

@@ -368,6 +368,46 @@ void processStart()
     DeleteFileW(raw.c_str());
 }
 
+// A verified program held from its check to its start: nobody writes,
+// replaces, renames or removes it meanwhile; it is read and started as usual.
+void fileHold()
+{
+    REQUIRE(fileExists(probe()));
+    const std::wstring held = tempFile(L"held-probe.exe");
+    const std::wstring other = tempFile(L"other.exe");
+    DeleteFileW(held.c_str());
+    REQUIRE(CopyFileW(probe().c_str(), held.c_str(), FALSE));
+    REQUIRE(CopyFileW(probe().c_str(), other.c_str(), FALSE));
+    void *handle = holdFile(held);
+    REQUIRE(handle != nullptr);
+
+    HANDLE writer = CreateFileW(held.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(writer == INVALID_HANDLE_VALUE);
+    CHECK(GetLastError() == ERROR_SHARING_VIOLATION);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    CHECK(!DeleteFileW(held.c_str()));
+    CHECK(!MoveFileExW(other.c_str(), held.c_str(), MOVEFILE_REPLACE_EXISTING));
+    CHECK(!MoveFileW(held.c_str(), (held + L".moved").c_str()));
+
+    HANDLE reader = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(reader != INVALID_HANDLE_VALUE);
+    if (reader != INVALID_HANDLE_VALUE)
+        CloseHandle(reader);
+    const std::wstring out = tempFile(L"held.txt");
+    DeleteFileW(out.c_str());
+    CHECK(startProcess(held, {out, L"held"}));
+    REQUIRE(waitForFile(out, 10000));
+    CHECK((probeOutput(out) == std::vector<std::string>{"held"}));
+
+    releaseFile(handle);
+    CHECK(!holdFile(tempFile(L"missing.exe")));
+    DeleteFileW(other.c_str());
+    DeleteFileW(out.c_str());
+}
+
 void shellAndFiles()
 {
     CHECK(fileExists(probe()));
@@ -536,6 +576,7 @@ int wmain(int argc, wchar_t **argv)
         {"machineIdentity", machineIdentity},
         {"processStart", processStart},
         {"shellAndFiles", shellAndFiles},
+        {"fileHold", fileHold},
         {"dataProtection", dataProtection},
         {"base64", base64},
         {"windowIntegration", windowIntegration},

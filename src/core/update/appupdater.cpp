@@ -12,25 +12,31 @@
 #include "core/net/trustedroots.h"
 #include "core/update/minisign.h"
 #include "core/update/updatehooks.h"
+#include "platform/installerhold.h"
 
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace velmora {
 
 std::chrono::milliseconds AppUpdater::feedTimeout{20'000};
 std::chrono::milliseconds AppUpdater::downloadStallTimeout{60'000};
+qint64 AppUpdater::installerLimit = qint64(400) << 20;
 QString AppUpdater::temporaryFolder;
 
 namespace {
@@ -63,6 +69,33 @@ QString shown(const QUrl &url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
 
+// Whether a write of that many bytes failed for want of room: the disk (or
+// the user's quota) is full, or the file may grow no further. The error
+// number is the failed write's own, read at once.
+bool outOfRoom(const QFile &file, int code, qint64 wanted)
+{
+    if (code == ENOSPC || code == EFBIG)
+        return true;
+#ifdef EDQUOT
+    if (code == EDQUOT)
+        return true;
+#endif
+    const QStorageInfo where(QFileInfo(file.fileName()).absolutePath());
+    return where.isValid() && where.bytesAvailable() >= 0 && where.bytesAvailable() < wanted;
+}
+
+AppError writeFailure(const QFile &file, int code, qint64 wanted)
+{
+    return AppError(QStringLiteral("cannot write %1: %2")
+                        .arg(file.fileName(), outOfRoom(file, code, wanted) ? QStringLiteral("no space left")
+                                                                            : file.errorString()));
+}
+
+AppError tooLarge()
+{
+    return AppError(QStringLiteral("update installer: larger than %1 bytes").arg(AppUpdater::installerLimit));
+}
+
 // One attempt at the download into the open file. Returns the failed reply's
 // verdict on a direct retry; throws for every other failure. The URL is taken
 // by value: a reference would outlive the caller's temporary.
@@ -91,6 +124,9 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
     stall.setSingleShot(true);
     bool stalled = false;
     bool writeFailed = false;
+    bool oversized = false;
+    qint64 failedWrite = 0;
+    int failedCode = 0;
     QUrl refusedRedirect;
     qint64 received = 0;
     std::optional<qint64> total;
@@ -114,6 +150,11 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         total =
             length.isValid() && length.toLongLong() >= 1 ? std::optional<qint64>(length.toLongLong()) : std::nullopt;
+        // An installer announced larger than any is refused before its body.
+        if (status == 200 && total && *total > AppUpdater::installerLimit) {
+            oversized = true;
+            reply->abort();
+        }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         stall.start(AppUpdater::downloadStallTimeout);
@@ -125,8 +166,18 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty())
             return;
+        // A host that answers without end fills no disk: the bytes stop as
+        // soon as they pass the largest installer there can be.
+        if (chunk.size() > AppUpdater::installerLimit - received) {
+            oversized = true;
+            reply->abort();
+            return;
+        }
+        errno = 0;
         if (file.write(chunk) != chunk.size()) {
+            failedCode = errno;
             writeFailed = true;
+            failedWrite = chunk.size();
             reply->abort();
             return;
         }
@@ -145,8 +196,10 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
                                .arg(AppUpdater::downloadStallTimeout.count()));
     if (!refusedRedirect.isEmpty())
         throw NetworkError(QStringLiteral("update installer: refused redirect to ") + shown(refusedRedirect));
+    if (oversized)
+        throw tooLarge();
     if (writeFailed)
-        throw AppError(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        throw writeFailure(file, failedCode, failedWrite);
     const QVariant finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (finalStatus.isValid() && finalStatus.toInt() != 200)
         throw HttpError(finalStatus.toInt(), QStringLiteral("HTTP %1").arg(finalStatus.toInt()));
@@ -173,21 +226,27 @@ bool AppUpdater::_usableInFileName(const QString &version)
     return true;
 }
 
-QStringList AppUpdater::signedVersions(const QString &trustedComment)
+std::optional<QString> AppUpdater::signedVersion(const QString &trustedComment)
 {
-    // "version" not inside a longer word, then at least one blank or colon.
+    // Any mention of a version however spelt: the word "version" (in any
+    // case, not inside a longer word), then blanks, a colon or an equals
+    // sign, and a digit or a "v" before one.
     static const QRegularExpression mention(
-        QStringLiteral("(?<![A-Za-z0-9_])version(?:[ \\t]*:[ \\t]*|[ \\t]+)[vV]?([0-9][0-9A-Za-z.+\\-]*)"),
+        QStringLiteral("(?<![A-Za-z0-9_])version[ \\t]*[:=]?[ \\t]*[vV]?[0-9]"),
         QRegularExpression::CaseInsensitiveOption);
-    QStringList out;
-    for (auto it = mention.globalMatch(trustedComment); it.hasNext();) {
-        QString version = it.next().captured(1);
-        // A sentence may end right after the version.
-        while (version.endsWith(u'.'))
-            version.chop(1);
-        out << version;
-    }
-    return out;
+    // The form installers are signed with: "version 1.2.3" between blanks
+    // (or the ends of the comment), a pre-release or build suffix allowed.
+    static const QRegularExpression form(QStringLiteral(
+        "(?<![^ \\t])version ([0-9]+(?:\\.[0-9]+)*(?:-[0-9A-Za-z.]*[0-9A-Za-z])?(?:\\+[0-9A-Za-z.]*[0-9A-Za-z])?)(?![^ \\t])"));
+    int mentions = 0;
+    for (auto it = mention.globalMatch(trustedComment); it.hasNext(); it.next())
+        ++mentions;
+    QStringList versions;
+    for (auto it = form.globalMatch(trustedComment); it.hasNext();)
+        versions << it.next().captured(1);
+    if (mentions != 1 || versions.size() != 1)
+        return std::nullopt;
+    return versions.front();
 }
 
 std::optional<UpdateInfo> AppUpdater::parseUpdate(const Json &json, const QString &current)
@@ -285,7 +344,8 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
     std::exception_ptr failure;
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // Unbuffered: every write is checked as it is made.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             throw AppError(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
         QPointer<QNetworkAccessManager> client = createHttpClient(nullptr);
         try {
@@ -304,20 +364,31 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
             client->deleteLater();
         }
         if (!failure && file.error() != QFileDevice::NoError)
-            failure =
-                std::make_exception_ptr(AppError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())));
+            failure = std::make_exception_ptr(writeFailure(file, 0, 1));
     }
     if (failure)
         std::rethrow_exception(failure); // the folder and the partial file go with it
 
+    // Held from the check until the installer has started: what starts is
+    // what was checked, whoever else writes in the folder meanwhile.
+    QString holdError;
+    const std::unique_ptr<platform::InstallerHold> hold = platform::holdInstaller(path, &holdError);
+    if (!hold)
+        throw AppError(QStringLiteral("cannot hold %1: %2").arg(path, holdError));
+
     try {
-        auto verified = verifyMinisign(path, info.signature);
+        auto verified = verifyMinisign(hold->path(), info.signature);
         const QString comment = co_await std::move(verified);
-        // A signed installer of another version must not pass for this one.
-        for (const QString &version : signedVersions(comment)) {
-            if (version != info.version)
-                throw SignatureException(QStringLiteral("signed for another version"));
-        }
+        // A signed installer of another version must not pass for this one:
+        // the signature names exactly one version, the one offered, and it
+        // is newer than this one.
+        const std::optional<QString> version = signedVersion(comment);
+        if (!version)
+            throw SignatureException(QStringLiteral("signed for no version"));
+        if (*version != info.version)
+            throw SignatureException(QStringLiteral("signed for another version"));
+        if (!isVersionGreater(*version, appVersion))
+            throw SignatureException(QStringLiteral("signed for a version that is not newer"));
     } catch (const std::exception &e) {
         AppLog::write(QStringLiteral("update signature rejected: ") + QString::fromStdString(e.what()));
         throw; // the folder and the rejected file go with it
@@ -327,7 +398,7 @@ QCoro::Task<> AppUpdater::install(UpdateInfo info, Progress onProgress)
     folder->setAutoRemove(false);
     if (!onInstallUpdate)
         throw StateError(QStringLiteral("installer launcher not set"));
-    auto launched = onInstallUpdate(path);
+    auto launched = onInstallUpdate(hold->path());
     co_await std::move(launched);
 }
 

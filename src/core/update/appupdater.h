@@ -33,6 +33,11 @@ public:
     // longest wait for data while the installer downloads.
     static std::chrono::milliseconds feedTimeout;
     static std::chrono::milliseconds downloadStallTimeout;
+    // The largest installer taken (400 MiB; tests shrink it): a longer one,
+    // announced or not, fails with AppError "update installer: larger than
+    // N bytes" as soon as its bytes pass the limit. A write that fails for
+    // want of room says "no space left".
+    static qint64 installerLimit;
 
     // The feed and the installer are fetched over https only (plain http
     // only from this machine), redirects included; another address fails
@@ -47,17 +52,22 @@ public:
 
     using Progress = std::function<void(qint64 received, std::optional<qint64> total)>;
     // Downloads the installer into a fresh folder of the temporary folder,
-    // verifies it and hands it to onInstallUpdate. A rejected file is deleted
+    // holds it (platform::holdInstaller), verifies what is held and hands
+    // the held file's path to onInstallUpdate; the hold ends once the hook
+    // (which starts the installer) is done. A rejected file is deleted
     // and the failure logged as "update signature rejected: ".
     static QCoro::Task<> install(UpdateInfo info, Progress onProgress);
 
     // Where the installers go (tests point it elsewhere; empty: the system's temporary folder).
     static QString temporaryFolder;
-    // The versions a trusted comment names: each "version" (a word of its
-    // own, in any case) followed by blanks or a colon and a version such as
-    // "1.2.3" (a leading "v" dropped). An installer is taken only when every
-    // one equals the offered version; a comment without one does not decide.
-    static QStringList signedVersions(const QString &trustedComment);
+    // The version a trusted comment signs: "version" and a blank before the
+    // version ("1.2.3", a "-beta.1" or "+build" suffix allowed), standing
+    // between blanks or the comment's ends. Absent unless that is the one
+    // mention of a version in the comment: none, two, or another spelling
+    // ("Version=1.2", "version: 1.2", "v1.2" alone) sign no version. An
+    // installer is taken only when it equals the offered version and is
+    // newer than the running one.
+    static std::optional<QString> signedVersion(const QString &trustedComment);
     // Whether a version text can be part of a Windows file name.
     static bool _usableInFileName(const QString &version);
 };

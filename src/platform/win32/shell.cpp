@@ -66,4 +66,18 @@ std::optional<std::wstring> environmentValue(const std::wstring &name)
     return std::nullopt;
 }
 
+void *holdFile(const std::wstring &path)
+{
+    // FILE_SHARE_READ alone: no FILE_SHARE_WRITE and no FILE_SHARE_DELETE.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+void releaseFile(void *handle)
+{
+    if (handle)
+        CloseHandle(handle);
+}
+
 } // namespace velmora::win32

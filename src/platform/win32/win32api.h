@@ -113,6 +113,11 @@ bool openFolder(const std::wstring &folder);
 bool revealFile(const std::wstring &file);
 // Whether a file (not a folder) exists.
 bool fileExists(const std::wstring &path);
+// Opens a file for reading, sharing reading only: while the handle is open
+// nobody can write, replace, rename or remove the file (reading it and
+// starting it as a program stay possible). Null when it cannot be opened.
+void *holdFile(const std::wstring &path);
+void releaseFile(void *handle);
 std::optional<std::wstring> environmentValue(const std::wstring &name);
 
 // ---- User-scope data protection ----------------------------------------------
