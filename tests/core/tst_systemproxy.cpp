@@ -150,6 +150,37 @@ private slots:
         QCOMPARE(SystemProxy::_bypassed(QUrl(url), bypass), direct);
     }
 
+    // The hosts the token may reach over plain http are exactly the ones no
+    // proxy ever sees.
+    void thisMachineNeverThroughTheProxy_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("localhost") << "http://localhost:81/" << true;
+        QTest::newRow("localhost in capitals") << "http://LOCALHOST/" << true;
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1/" << true;
+        QTest::newRow("127.0.0.2") << "http://127.0.0.2:8618/" << true;
+        QTest::newRow("end of 127/8") << "http://127.255.255.254/" << true;
+        QTest::newRow("::1") << "http://[::1]:8618/" << true;
+        QTest::newRow("::1 written long") << "http://[0:0:0:0:0:0:0:1]/" << true;
+        QTest::newRow("another machine") << "http://example.org/" << false;
+        QTest::newRow("a name ending in localhost") << "http://evil-localhost/" << false;
+        QTest::newRow("a name under localhost's address") << "http://127.0.0.1.example.org/" << false;
+        QTest::newRow("a neighbour of 127/8") << "http://128.0.0.1/" << false;
+        QTest::newRow("::2") << "http://[::2]/" << false;
+    }
+    void thisMachineNeverThroughTheProxy()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, loopback);
+        QCOMPARE(isLoopbackHost(QUrl(url).host()), loopback);
+        QCOMPARE(SystemProxy::_bypassed(QUrl(url), {}), loopback);
+        Scenario scenario{0, platform::ProxyValues{1, "proxy.example:3128", ""}};
+        useValues(scenario);
+        QCOMPARE(SystemProxy::findProxy(QUrl(url)),
+                 loopback ? QStringLiteral("DIRECT") : QStringLiteral("PROXY proxy.example:3128; DIRECT"));
+    }
+
     void findProxy_data()
     {
         QTest::addColumn<Values>("values");

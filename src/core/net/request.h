@@ -57,7 +57,10 @@ void syncServerClock(double serverTime);
 QString errorMessage(const std::exception_ptr &error, const QString &fallback = defaultErrorText);
 QString errorMessage(const std::exception &error, const QString &fallback = defaultErrorText);
 
-// Whether a host names this machine: "localhost", 127.0.0.0/8 or ::1.
+// Whether a host names this machine: "localhost", 127.0.0.0/8 or ::1. The
+// bearer token goes over plain http only to these hosts, and the proxy
+// choice (SystemProxy) sends exactly these direct, so that the token never
+// reaches a proxy in clear.
 bool isLoopbackHost(const QString &host);
 
 // The one HTTP client of the request pipeline, made on first use.

@@ -1,6 +1,7 @@
 #include "core/net/systemproxy.h"
 
 #include "core/net/httpclient.h"
+#include "core/net/request.h"
 
 #include "platform/platform.h"
 
@@ -161,7 +162,10 @@ bool SystemProxy::_bypassed(const QUrl &uri, const QStringList &bypass)
             return true;
         }
     }
-    return host == u"localhost" || host == u"127.0.0.1";
+    // This machine, in every form the bearer token may go to over plain
+    // http (the request pipeline's rule): through a proxy it would leave the
+    // machine in clear.
+    return isLoopbackHost(host);
 }
 
 QString SystemProxy::findProxy(const QUrl &uri)
