@@ -254,6 +254,21 @@ private slots:
         QTest::newRow("broken address") << "vlc"
                                         << "https://[::1/a.mkv"
                                         << "ArgumentError: invalid url";
+        // What does not parse strictly is refused, not mended: nothing may
+        // split an argument or read otherwise than it is fetched.
+        QTest::newRow("blank") << "vlc" << QString("https://x.org/a b.mkv") << "ArgumentError: invalid url";
+        QTest::newRow("quote") << "vlc" << QString("https://x.org/a.mkv\" --config=x") << "ArgumentError: invalid url";
+        QTest::newRow("quote in the query") << "idm" << QString("https://x.org/a.mkv?n=\"x\"")
+                                            << "ArgumentError: invalid url";
+        QTest::newRow("backslash") << "vlc" << QString("https://x.org/a\\..\\b.mkv") << "ArgumentError: invalid url";
+        QTest::newRow("right-to-left override") << "vlc" << QString::fromUtf16(u"https://x.org/a\u202Evkm.exe")
+                                                << "ArgumentError: invalid url";
+        QTest::newRow("right-to-left mark in the query")
+            << "idm" << QString::fromUtf16(u"https://x.org/a.mkv?t=\u200F1") << "ArgumentError: invalid url";
+        QTest::newRow("isolate") << "vlc" << QString::fromUtf16(u"https://x.org/\u2067a.mkv")
+                                 << "ArgumentError: invalid url";
+        QTest::newRow("broken escape") << "vlc" << QString("https://x.org/a%zz.mkv") << "ArgumentError: invalid url";
+        QTest::newRow("angle brackets") << "vlc" << QString("https://x.org/<a>.mkv") << "ArgumentError: invalid url";
         QTest::newRow("unknown id") << "winamp"
                                     << "https://x.org/a.mkv"
                                     << "ArgumentError: unknown app";
@@ -299,13 +314,16 @@ private slots:
     {
         machine_.env = {{"ProgramFiles", "C:\\PF"}};
         machine_.files = {"C:\\PF\\Internet Download Manager\\IDMan.exe", "C:\\PF\\VideoLAN\\VLC\\vlc.exe"};
-        const QString url = QStringLiteral("https://x.org/a b\".mkv");
+        // The server's address as the program gets it: fully encoded, ASCII only.
+        const QString url = QStringLiteral("https://x.org/فیلم%20۱.mkv?t=‌و&s=a%2Fb#x");
+        const QString encoded =
+            QStringLiteral("https://x.org/%D9%81%DB%8C%D9%84%D9%85%20%DB%B1.mkv?t=%E2%80%8C%D9%88&s=a%2Fb#x");
         velmora::waitFor(openInApp(QStringLiteral("idm"), url));
         velmora::waitFor(openInApp(QStringLiteral("vlc"), url));
         QCOMPARE(machine_.started.size(), 2);
         QCOMPARE(machine_.started[0].first, QStringLiteral("C:\\PF\\Internet Download Manager\\IDMan.exe"));
-        QCOMPARE(machine_.started[0].second, (QStringList{"/d", url}));
-        QCOMPARE(machine_.started[1].second, QStringList{url});
+        QCOMPARE(machine_.started[0].second, (QStringList{"/d", encoded}));
+        QCOMPARE(machine_.started[1].second, QStringList{encoded});
     }
 };
 

@@ -211,9 +211,29 @@ std::optional<QString> findApp(const KnownApp &app)
     return std::nullopt;
 }
 
-QCoro::Task<> openInApp(QString id, QString url)
+std::optional<QString> _programAddress(const QString &url)
 {
     if ((!url.startsWith(u"https://") && !url.startsWith(u"http://")) || !isWebUrl(url))
+        return std::nullopt;
+    // Characters that turn the text around when it is shown: the address a
+    // program shows would not read as the one it fetches.
+    for (const QChar c : url) {
+        const char16_t u = c.unicode();
+        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            return std::nullopt;
+    }
+    // Strictly parsed: quotes, blanks, backslashes and the other characters
+    // an address may not hold are refused, not mended.
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return std::nullopt;
+    return QString::fromLatin1(parsed.toEncoded(QUrl::FullyEncoded));
+}
+
+QCoro::Task<> openInApp(QString id, QString url)
+{
+    const std::optional<QString> address = _programAddress(url);
+    if (!address)
         throw ArgumentError(QStringLiteral("invalid url"));
     const KnownApp *app = nullptr;
     for (const KnownApp &known : knownApps()) {
@@ -227,7 +247,7 @@ QCoro::Task<> openInApp(QString id, QString url)
     const std::optional<QString> executable = findApp(*app);
     if (!executable)
         throw StateError(QStringLiteral("app not installed"));
-    if (!externalSystem().startProcess(*executable, app->args + QStringList{url}))
+    if (!externalSystem().startProcess(*executable, app->args + QStringList{*address}))
         throw AppError(QStringLiteral("cannot start ") + *executable);
     co_return;
 }

@@ -62,11 +62,17 @@ std::optional<QString> findApp(const KnownApp &app);
 bool isWebUrl(const QString &url);
 bool hasControlCharacter(const QString &text);
 
-// Starts the known program with its arguments and the URL, which must begin
-// with "https://" or "http://" and pass isWebUrl. Throws
-// ArgumentError "invalid url" / "unknown app", StateError "app not installed",
-// or AppError when the process cannot be started.
+// Starts the known program with its arguments and the URL's
+// _programAddress. Throws ArgumentError "invalid url" (no such address) /
+// "unknown app", StateError "app not installed", or AppError when the
+// process cannot be started.
 QCoro::Task<> openInApp(QString id, QString url);
+// The form of an address handed to another program: the URL must begin with
+// "https://" or "http://", pass isWebUrl, hold no bidirectional control
+// character and parse in QUrl's strict mode (no blank, quote, backslash or
+// other character an address may not carry); it is then given fully
+// encoded (pure ASCII). Absent otherwise.
+std::optional<QString> _programAddress(const QString &url);
 
 // A registered open command split into the executable and the argument text.
 std::optional<std::pair<QString, QString>> splitCommand(const QString &command);
