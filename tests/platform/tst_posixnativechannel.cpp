@@ -4,10 +4,36 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora::platform;
+
+// The notification daemon's side of the session bus, as a desktop has it.
+class FakeNotifications : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList capabilities;
+    QList<QStringList> notices; // summary, body
+    int asked = 0;
+
+public slots:
+    QStringList GetCapabilities()
+    {
+        ++asked;
+        return capabilities;
+    }
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        notices.append({summary, body});
+        return uint(notices.size());
+    }
+};
 
 class TestPosixNativeChannel : public QObject
 {
@@ -16,6 +42,8 @@ class TestPosixNativeChannel : public QObject
 private slots:
     void init();
     void methodsWithoutBus();
+    void noticeBodyIsNeverMarkup_data();
+    void noticeBodyIsNeverMarkup();
     void revealOpensTheFolderWithAnArgumentList_data();
     void revealOpensTheFolderWithAnArgumentList();
 
@@ -67,6 +95,63 @@ void TestPosixNativeChannel::methodsWithoutBus()
     QVERIFY(!r.ok);
     QVERIFY(QString::fromStdString(r.error).startsWith("no folder picker"));
     QVERIFY(launched_.isEmpty());
+}
+
+void TestPosixNativeChannel::noticeBodyIsNeverMarkup_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("sentBody");
+    const QString title = QStringLiteral("<a href=\"https://x.example/\">فیلم</a> & <img src=\"file:///etc/passwd\"/> <b>");
+    QTest::newRow("daemon reads markup")
+        << QStringList{"body", "body-markup", "actions"}
+        << QStringLiteral("&lt;a href=\"https://x.example/\"&gt;فیلم&lt;/a&gt; &amp; "
+                          "&lt;img src=\"file:///etc/passwd\"/&gt; &lt;b&gt;");
+    QTest::newRow("daemon reads plain text") << QStringList{"body"} << title;
+}
+
+void TestPosixNativeChannel::noticeBodyIsNeverMarkup()
+{
+    // A session bus of the test's own, with a notification daemon on it.
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+    if (!daemon.waitForStarted())
+        QSKIP("no dbus-daemon here");
+    QTRY_VERIFY(daemon.canReadLine());
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, sentBody);
+    const QString body = QStringLiteral("<a href=\"https://x.example/\">فیلم</a> & <img src=\"file:///etc/passwd\"/> <b>");
+    {
+        QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("notifications"));
+        QVERIFY(service.isConnected());
+        FakeNotifications fake;
+        fake.capabilities = capabilities;
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
+                                       QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
+        QVERIFY(client.isConnected());
+        PosixNativeChannel channel(client, [](const QString &, const QStringList &) { return true; });
+        const NativeValue notice = NativeValue::of(std::vector<std::pair<std::string, NativeValue>>{
+            {"title", NativeValue::of(std::string("دانلود <b>کامل</b> شد"))}, {"body", NativeValue::of(body.toStdString())}});
+        for (int i = 0; i < 2; ++i) {
+            std::optional<NativeResult> result;
+            channel.invoke("notify", notice, [&](NativeResult r) { result = std::move(r); });
+            QTRY_VERIFY(result.has_value());
+            QVERIFY2(result->ok, result->error.c_str());
+        }
+        QCOMPARE(fake.notices.size(), 2);
+        for (const QStringList &sent : fake.notices) {
+            // The summary is plain text by the protocol: sent as it is.
+            QCOMPARE(sent[0], QStringLiteral("دانلود <b>کامل</b> شد"));
+            QCOMPARE(sent[1], sentBody);
+        }
+        QCOMPARE(fake.asked, 1);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    daemon.kill();
+    daemon.waitForFinished();
 }
 
 void TestPosixNativeChannel::revealOpensTheFolderWithAnArgumentList_data()

@@ -90,17 +90,63 @@ void PosixNativeChannel::invoke(const std::string &method, const NativeValue &ar
         reply(NativeResult::notImplemented(method));
 }
 
+QString PosixNativeChannel::markupEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            out += QStringLiteral("&amp;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
 void PosixNativeChannel::notify(const NativeValue &argument, NativeReply reply)
 {
     if (!bus_.isConnected()) {
         reply(NativeResult::failure("no session bus"));
         return;
     }
+    const QString title = textOf(argument.find("title"));
+    const QString body = textOf(argument.find("body"));
+    if (bodyMarkup_) {
+        sendNotice(title, body, std::move(reply));
+        return;
+    }
+    // Whether the daemon reads the body as markup, asked once: where it
+    // does, the server's text is escaped, so that a title is shown as it
+    // is and never read as a link, a picture or formatting.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, title, body, reply = std::move(reply)](QDBusPendingCallWatcher *w) mutable {
+                w->deleteLater();
+                const QDBusPendingReply<QStringList> capabilities = *w;
+                // Unknown (an error, an odd answer): escaped, as the daemons
+                // that strip markup also read the entities.
+                if (!bodyMarkup_)
+                    bodyMarkup_ = capabilities.isError()
+                        || capabilities.value().contains(QStringLiteral("body-markup"));
+                sendNotice(title, body, std::move(reply));
+            });
+}
+
+void PosixNativeChannel::sendNotice(const QString &title, const QString &body, NativeReply reply)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Velmora") << uint(0) << QString() << textOf(argument.find("title"))
-         << textOf(argument.find("body")) << QStringList() << QVariantMap() << int(-1);
+    // The summary is plain text by the protocol; only the body may be markup.
+    call << QStringLiteral("Velmora") << uint(0) << QString() << title
+         << (bodyMarkup_.value_or(true) ? markupEscaped(body) : body) << QStringList() << QVariantMap() << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [reply = std::move(reply)](QDBusPendingCallWatcher *w) {
         w->deleteLater();

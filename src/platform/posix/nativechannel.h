@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace velmora::platform {
 
@@ -30,8 +31,13 @@ public:
 
     void invoke(const std::string &method, const NativeValue &argument, NativeReply reply) override;
 
+    // The text with "&", "<" and ">" written as entities: a notice's body
+    // where the daemon reads markup.
+    static QString markupEscaped(const QString &text);
+
 private:
     void notify(const NativeValue &argument, NativeReply reply);
+    void sendNotice(const QString &title, const QString &body, NativeReply reply);
     void reveal(const NativeValue &argument, NativeReply reply);
     void pickFolder(const NativeValue &argument, NativeReply reply);
     bool openFolder(const QString &folder);
@@ -39,6 +45,8 @@ private:
     QDBusConnection bus_;
     StartProgram startProgram_;
     int requests_ = 0;
+    // Whether the notification daemon reads a body as markup; asked once.
+    std::optional<bool> bodyMarkup_;
 };
 
 } // namespace velmora::platform
