@@ -1,6 +1,7 @@
 #include "app/appboot.h"
 #include "app/closehandler.h"
 #include "app/firstframe.h"
+#include "app/singleinstance.h"
 #include "app/startfailure.h"
 #include "app/startoptions.h"
 #include "app/startup.h"
@@ -65,6 +66,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // One client per user: a later start hands its request to the first and ends.
+    const std::unique_ptr<startup::SingleInstance> instance = startup::SingleInstance::claim(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), startup::laterStartRequest());
+    if (!instance)
+        return 0;
     // The runner's side of the native channel.
     Native::setChannel(platform::makeNativeChannel(
         [] { return mainWindow ? reinterpret_cast<void *>(mainWindow->winId()) : nullptr; }));
@@ -118,6 +124,7 @@ int main(int argc, char *argv[])
     // 18., 19. From now on a close request only starts the shutdown.
     CloseHandler::instance().setSteps(startup::shutdownSteps(window));
     CloseHandler::instance().watch(window);
+    startup::serveLaterStarts(instance.get(), window, options);
 
     // The boot against the service starts at once: its requests go out while
     // the window draws its first frame and the root view is made.

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QList>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QQuickWindow;
+
+namespace velmora::startup {
+
+struct StartOptions;
+
+// One client per user: two would run the same downloads into the same part
+// files and write the same store over each other. The first start takes the
+// lock file "instance.lock" in the support folder (a lock whose process has
+// ended is taken over) and listens on a local socket whose name follows the
+// support folder, so clients with data folders of their own (tests, several
+// accounts) never meet. A later start hands its request (the location to
+// open, the clip to play) to the first over that socket and ends; the first
+// brings its window forward and carries the request out.
+//
+// The socket lies in the user's runtime folder when there is one, else in
+// the support folder; only this user may connect to it.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QString location;
+        QString play;
+    };
+
+    // How long a later start tries to reach the first (which may be starting
+    // itself) before it gives up.
+    static std::chrono::milliseconds handOverTime; // 15 s
+
+    // The first start: the instance, listening. A later start: hands the
+    // request over and gives nothing (the caller ends with code 0); when the
+    // first holds the lock but never answers, gives nothing as well, after
+    // logging to the standard error. A support folder that cannot hold the
+    // lock (it cannot be made) claims nothing: start-up goes on and meets
+    // the failure itself.
+    static std::unique_ptr<SingleInstance> claim(const QString &supportFolder, const Request &request);
+    // The local socket's name (a path here) for a support folder.
+    static QString serverName(const QString &supportFolder);
+
+    ~SingleInstance() override;
+
+    // What is done with each request handed over; those that came before
+    // there was a handler are handed to it at once, in order.
+    void setHandler(std::function<void(const Request &)> handler);
+
+private:
+    explicit SingleInstance(const QString &lockPath);
+    bool listen(const QString &name);
+    void take();
+
+    QLockFile lock_;
+    QLocalServer server_;
+    std::function<void(const Request &)> handler_;
+    QList<Request> pending_;
+};
+
+// What this start asks for when another one runs already: the start options'
+// location and clip (a clip that is a file here named by its full path).
+SingleInstance::Request laterStartRequest();
+
+// Start-up's side: a request handed over shows the window and is carried out
+// as the start options would (the location opened, the clip played) once
+// the boot allows it.
+void serveLaterStarts(SingleInstance *instance, QQuickWindow *window, const StartOptions &options);
+
+} // namespace velmora::startup
