@@ -17,6 +17,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// A comment signs at most one version, in the one form, and names it.
+void checkSignedVersion(const QString &comment)
+{
+    const std::optional<QString> version = AppUpdater::signedVersion(comment);
+    if (!version)
+        return;
+    if (version->isEmpty() || !version->front().isDigit() || version->front().unicode() > u'9'
+        || !comment.contains(QStringLiteral("version ") + *version))
+        fuzzing::fail("a version was taken that the comment does not sign alone");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The public-key text, the signature text and the message, apart at 0x00.
@@ -47,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString comment = checkMinisignMessage(key, signature, message);
             if (comment.isEmpty() && !signature.trustedLine.startsWith(u"trusted comment: "))
                 fuzzing::fail("a signature without a trusted comment passed");
-            (void)AppUpdater::signedVersions(comment);
+            checkSignedVersion(comment);
         } catch (const SignatureException &) {
         } catch (const FormatError &) { }
     }
-    (void)AppUpdater::signedVersions(fuzzing::textOf(data, size));
+    checkSignedVersion(fuzzing::textOf(data, size));
     return 0;
 }

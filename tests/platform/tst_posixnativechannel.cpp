@@ -120,16 +120,19 @@ void TestPosixNativeChannel::noticeBodyIsNeverMarkup()
     const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
     QFETCH(QStringList, capabilities);
     QFETCH(QString, sentBody);
+    // Names of this row's own: a row that failed leaves its connections behind.
+    const QString serviceName = QStringLiteral("notifications ") + QString::fromUtf8(QTest::currentDataTag());
+    const QString clientName = QStringLiteral("client ") + QString::fromUtf8(QTest::currentDataTag());
     const QString body = QStringLiteral("<a href=\"https://x.example/\">فیلم</a> & <img src=\"file:///etc/passwd\"/> <b>");
     {
-        QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("notifications"));
+        QDBusConnection service = QDBusConnection::connectToBus(address, serviceName);
         QVERIFY(service.isConnected());
         FakeNotifications fake;
         fake.capabilities = capabilities;
         QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
                                        QDBusConnection::ExportAllSlots));
         QVERIFY(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
+        QDBusConnection client = QDBusConnection::connectToBus(address, clientName);
         QVERIFY(client.isConnected());
         PosixNativeChannel channel(client, [](const QString &, const QStringList &) { return true; });
         const NativeValue notice = NativeValue::of(std::vector<std::pair<std::string, NativeValue>>{
@@ -148,8 +151,8 @@ void TestPosixNativeChannel::noticeBodyIsNeverMarkup()
         }
         QCOMPARE(fake.asked, 1);
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(serviceName);
+    QDBusConnection::disconnectFromBus(clientName);
     daemon.kill();
     daemon.waitForFinished();
 }
