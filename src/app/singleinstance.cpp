@@ -2,6 +2,7 @@
 
 #include "app/startoptions.h"
 #include "core/base/applog.h"
+#include "platform/instancelock.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -37,11 +38,16 @@ QByteArray encoded(const SingleInstance::Request &request)
 
 } // namespace
 
+QString SingleInstance::key(const QString &supportFolder)
+{
+    const QString folder = QDir(supportFolder).absolutePath();
+    return QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+}
+
 QString SingleInstance::serverName(const QString &supportFolder)
 {
     const QString folder = QDir(supportFolder).absolutePath();
-    const QString key = QString::fromLatin1(
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+    const QString key = SingleInstance::key(supportFolder);
 #ifdef Q_OS_WIN
     return QStringLiteral("velmora-") + key;
 #else
@@ -61,28 +67,24 @@ QString SingleInstance::serverName(const QString &supportFolder)
 #endif
 }
 
-SingleInstance::SingleInstance(const QString &lockPath) : lock_(lockPath)
-{
-    // Only a lock whose process has ended is taken over, however old.
-    lock_.setStaleLockTime(0);
-}
+SingleInstance::SingleInstance() = default;
 
 SingleInstance::~SingleInstance()
 {
     server_.close();
-    if (lock_.isLocked())
-        lock_.unlock();
 }
 
 std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &supportFolder, const Request &request)
 {
     QDir().mkpath(supportFolder);
-    std::unique_ptr<SingleInstance> instance(
-        new SingleInstance(QDir(supportFolder).filePath(QStringLiteral("instance.lock"))));
+    std::unique_ptr<SingleInstance> instance(new SingleInstance());
     const QString name = serverName(supportFolder);
+    const QString lockKey = key(supportFolder);
     const QDeadlineTimer deadline(handOverTime);
     for (;;) {
-        if (instance->lock_.tryLock(0)) {
+        platform::InstanceLockResult result = platform::InstanceLockResult::Unavailable;
+        instance->lock_ = platform::takeInstanceLock(supportFolder, lockKey, &result);
+        if (result == platform::InstanceLockResult::Taken) {
             if (!instance->listen(name))
                 AppLog::write(QStringLiteral("instance: cannot listen for later starts: ")
                               + instance->server_.errorString());
@@ -90,7 +92,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const QString &supportFold
         }
         // No lock can be kept here at all (the folder cannot be made or
         // written): start-up goes on and meets that itself.
-        if (instance->lock_.error() != QLockFile::LockFailedError)
+        if (result == platform::InstanceLockResult::Unavailable)
             return instance;
         // The first start may still be on its way to listening.
         QLocalSocket socket;

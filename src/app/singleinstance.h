@@ -2,7 +2,6 @@
 
 #include <QLocalServer>
 #include <QList>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -12,15 +11,20 @@
 
 class QQuickWindow;
 
+namespace velmora::platform {
+class InstanceLock;
+}
+
 namespace velmora::startup {
 
 struct StartOptions;
 
 // One client per user: two would run the same downloads into the same part
 // files and write the same store over each other. The first start takes the
-// lock file "instance.lock" in the support folder (a lock whose process has
-// ended is taken over) and listens on a local socket whose name follows the
-// support folder, so clients with data folders of their own (tests, several
+// instance lock of its support folder (platform::takeInstanceLock: a lock
+// file here, a named mutex on Windows; a lock whose process has ended is
+// free again) and listens on a local socket whose name follows the support
+// folder, so clients with data folders of their own (tests, several
 // accounts) never meet. A later start hands its request (the location to
 // open, the clip to play) to the first over that socket and ends; the first
 // brings its window forward and carries the request out.
@@ -51,6 +55,8 @@ public:
     static std::unique_ptr<SingleInstance> claim(const QString &supportFolder, const Request &request);
     // The local socket's name (a path here) for a support folder.
     static QString serverName(const QString &supportFolder);
+    // What names a support folder's lock and socket: a digest of its path.
+    static QString key(const QString &supportFolder);
 
     ~SingleInstance() override;
 
@@ -59,11 +65,11 @@ public:
     void setHandler(std::function<void(const Request &)> handler);
 
 private:
-    explicit SingleInstance(const QString &lockPath);
+    SingleInstance();
     bool listen(const QString &name);
     void take();
 
-    QLockFile lock_;
+    std::unique_ptr<platform::InstanceLock> lock_;
     QLocalServer server_;
     std::function<void(const Request &)> handler_;
     QList<Request> pending_;

@@ -408,6 +408,28 @@ void fileHold()
     DeleteFileW(out.c_str());
 }
 
+// The instance lock: one holder of a name at a time, free once released.
+void namedLock()
+{
+    const std::wstring name = L"Local\\Velmora-test-" + std::to_wstring(GetCurrentProcessId());
+    bool elsewhere = true;
+    void *first = takeNamedLock(name, &elsewhere);
+    REQUIRE(first != nullptr);
+    CHECK(!elsewhere);
+    void *second = takeNamedLock(name, &elsewhere);
+    CHECK(second == nullptr);
+    CHECK(elsewhere);
+    // Another name is another lock.
+    void *other = takeNamedLock(name + L"-other", &elsewhere);
+    CHECK(other != nullptr);
+    releaseNamedLock(other);
+    releaseNamedLock(first);
+    void *again = takeNamedLock(name, &elsewhere);
+    CHECK(again != nullptr);
+    CHECK(!elsewhere);
+    releaseNamedLock(again);
+}
+
 void shellAndFiles()
 {
     CHECK(fileExists(probe()));
@@ -577,6 +599,7 @@ int wmain(int argc, wchar_t **argv)
         {"processStart", processStart},
         {"shellAndFiles", shellAndFiles},
         {"fileHold", fileHold},
+        {"namedLock", namedLock},
         {"dataProtection", dataProtection},
         {"base64", base64},
         {"windowIntegration", windowIntegration},

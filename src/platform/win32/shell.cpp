@@ -80,4 +80,28 @@ void releaseFile(void *handle)
         CloseHandle(handle);
 }
 
+void *takeNamedLock(const std::wstring &name, bool *heldElsewhere)
+{
+    *heldElsewhere = false;
+    HANDLE handle = CreateMutexW(nullptr, TRUE, name.c_str());
+    if (!handle) {
+        *heldElsewhere = GetLastError() == ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(handle);
+        *heldElsewhere = true;
+        return nullptr;
+    }
+    return handle;
+}
+
+void releaseNamedLock(void *handle)
+{
+    if (!handle)
+        return;
+    ReleaseMutex(handle);
+    CloseHandle(handle);
+}
+
 } // namespace velmora::win32

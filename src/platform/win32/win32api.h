@@ -118,6 +118,11 @@ bool fileExists(const std::wstring &path);
 // starting it as a program stay possible). Null when it cannot be opened.
 void *holdFile(const std::wstring &path);
 void releaseFile(void *handle);
+// A named mutex taken by this process: null when another process has one
+// of that name (heldElsewhere set) or it cannot be made. The name is free
+// again once every handle to it is closed, also by a process that ended.
+void *takeNamedLock(const std::wstring &name, bool *heldElsewhere);
+void releaseNamedLock(void *handle);
 std::optional<std::wstring> environmentValue(const std::wstring &name);
 
 // ---- User-scope data protection ----------------------------------------------
