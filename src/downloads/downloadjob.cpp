@@ -5,11 +5,13 @@
 #include "downloads/partfile.h"
 
 #include "core/base/appinfo.h"
+#include "core/base/applog.h"
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
 #include "core/net/httpclient.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
+#include "platform/filesync.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -27,16 +29,24 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 namespace velmora {
 
 namespace downloadjob {
+
+namespace {
+
+// Ends a reply that is still running. A reply that already has its error
+// (a failed status, a broken connection) ends by itself: Qt reports its
+// error from one event and its end from the next, and aborting in between
+// would set a second error (Qt warns, "this method must only be called
+// once").
+void abortRunning(QNetworkReply *reply)
+{
+    if (reply && !reply->isFinished() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
+}
+
+} // namespace
 
 void Gate::open()
 {
@@ -66,8 +76,7 @@ Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c) : reply(r), clien
             break;
         default: timedOut = QStringLiteral("no data for %1 ms").arg(DownloadTiming::idleTimeout.count()); break;
         }
-        if (reply)
-            reply->abort();
+        abortRunning(reply);
     });
     connect(reply, &QNetworkReply::requestSent, this, [this] {
         if (phase == Phase::Connecting) {
@@ -98,8 +107,7 @@ Exchange::~Exchange()
 {
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        if (!reply->isFinished())
-            reply->abort();
+        abortRunning(reply);
         reply->deleteLater();
     }
 }
@@ -160,8 +168,7 @@ void Exchange::stop()
     timer.stop();
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        if (!reply->isFinished())
-            reply->abort();
+        abortRunning(reply);
     }
     head->open();
     end->open();
@@ -209,21 +216,32 @@ private:
     QString detail_;
 };
 
-// Renames a file over another in one step (a file at the target is
-// replaced, never first deleted); the system's text on failure.
-QString replaceFile(const QString &from, const QString &to)
+// Writes the file beside its name and renames it into place once every
+// byte is on the disk; nothing at the name on failure. Unbuffered: a
+// buffered QSaveFile flushes inside commit() without looking at the result,
+// and would give a file cut short on a full disk its name.
+QString writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-#ifdef Q_OS_WIN
-    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {};
-    return QStringLiteral("error %1").arg(GetLastError());
-#else
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return {};
-    return QString::fromLocal8Bit(std::strerror(errno));
-#endif
+    QSaveFile file(path);
+    const auto failed = [&file](const QString &why) {
+        file.cancelWriting();
+        return why.isEmpty() ? QStringLiteral("write failed") : why;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(file.errorString());
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + at, bytes.size() - at);
+        if (written <= 0)
+            return failed(file.errorString());
+        at += written;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
+    if (const QString why = platform::syncFileData(file.handle()); !why.isEmpty())
+        return failed(why);
+    if (!file.commit())
+        return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
+    return {};
 }
 
 QString failureText(const std::exception &e)
@@ -312,6 +330,7 @@ DownloadJob::~DownloadJob()
 }
 
 std::function<void()> DownloadJob::afterPartCreated;
+std::function<void()> DownloadJob::afterRename;
 
 QList<Segment> DownloadJob::plan(qint64 total, bool ranges, int connections)
 {
@@ -341,6 +360,27 @@ bool DownloadJob::needsPlan() const
     if (next != item_->total)
         return true;
     return !QFileInfo(item_->partPath()).isFile();
+}
+
+bool DownloadJob::finishedOnDisk() const
+{
+    const qint64 total = item_->total;
+    if (total <= 0 || item_->segments.isEmpty())
+        return false;
+    // Every range whole, from the first byte to the last (an open end counts
+    // the bytes it got).
+    qint64 next = 0;
+    for (const Segment &s : item_->segments) {
+        const qint64 size = s.end < 0 ? total - s.start : s.end - s.start + 1;
+        if (s.start != next || size <= 0 || s.done != size)
+            return false;
+        next = s.start + size;
+    }
+    if (next != total)
+        return false;
+    const QFileInfo part(item_->partPath());
+    const QFileInfo file(item_->filePath);
+    return !part.exists() && !part.isSymLink() && file.isFile() && !file.isSymLink() && file.size() == total;
 }
 
 QNetworkAccessManager *DownloadJob::client(int index)
@@ -824,6 +864,16 @@ QCoro::Task<> DownloadJob::run()
     if (!QDir().mkpath(folder))
         throw DownloadException(folderFailed + QStringLiteral("cannot create ") + QDir::toNativeSeparators(folder));
 
+    // Killed after the finished file took its name and before the list
+    // said "completed": the list already holds every byte as written, and
+    // the file is there at its size without its part file.
+    if (finishedOnDisk()) {
+        item_->downloaded = item_->total;
+        auto subtitle = fetchSubtitle();
+        co_await std::move(subtitle);
+        co_return;
+    }
+
     for (int replans = 0;; ++replans) {
         if (needsPlan()) {
             auto probing = probe();
@@ -839,9 +889,15 @@ QCoro::Task<> DownloadJob::run()
             item_->validator.reset();
             counters_.clear();
             durable_.clear();
+            // A list that could not be written may still describe the old
+            // bytes: the part file stays as it is and the run fails.
             if (manager_) {
                 auto clearing = manager_->save();
-                co_await std::move(clearing);
+                const QString notSaved = co_await std::move(clearing);
+                if (!self)
+                    throw Cancelled();
+                if (!notSaved.isEmpty())
+                    throw DownloadException(writeFailed + notSaved);
             }
             if (cancelled_)
                 throw Cancelled();
@@ -902,11 +958,23 @@ QCoro::Task<> DownloadJob::run()
 
     if (item_->total == 0)
         item_->total = item_->downloaded;
+    // The finished counts are on disk before the file takes its name, so a
+    // kill right after the rename finds the download done (finishedOnDisk).
+    // A list that cannot be written only costs the bytes again after a kill.
+    if (manager_) {
+        auto saving = manager_->save();
+        co_await std::move(saving);
+        if (!self)
+            co_return;
+    }
     const QString finalPath = item_->filePath;
-    QFuture<QString> renaming = offThread<QString>([partPath, finalPath] { return replaceFile(partPath, finalPath); });
+    QFuture<QString> renaming =
+        offThread<QString>([partPath, finalPath] { return platform::replaceFile(partPath, finalPath); });
     const QString renameError = co_await renaming;
     if (!renameError.isEmpty())
         throw DownloadException(renameFailed + renameError);
+    if (afterRename)
+        afterRename();
     if (!self)
         co_return;
     auto subtitle = fetchSubtitle();
@@ -915,23 +983,7 @@ QCoro::Task<> DownloadJob::run()
 
 QString DownloadJob::subtitlePathFor(const QString &filePath, const QString &subtitleUrl)
 {
-    const QFileInfo info(filePath);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = QDir(info.path()).filePath(dot > 0 ? name.first(dot) : name);
-    const QString ext = downloadnames::subtitleExtensionOf(subtitleUrl);
-    // A free name beside the video, numbered as the video's own is: never
-    // the video, its unfinished file, anything already there or a file
-    // another download is making.
-    const auto taken = [&filePath](const QString &path) {
-        return downloadnames::samePath(path, filePath)
-            || downloadnames::samePath(path, filePath + QStringLiteral(".part")) || QFileInfo::exists(path)
-            || QFileInfo(path).isSymLink() || QFileInfo::exists(path + QStringLiteral(".part"));
-    };
-    QString path = stem + u'.' + ext;
-    for (int n = 2; taken(path); ++n)
-        path = QStringLiteral("%1 (%2).%3").arg(stem).arg(n).arg(ext);
-    return path;
+    return downloadnames::subtitlePathFor(filePath, subtitleUrl);
 }
 
 QCoro::Task<> DownloadJob::fetchSubtitle()
@@ -954,14 +1006,11 @@ QCoro::Task<> DownloadJob::fetchSubtitle()
         if (self && response.status == 200) {
             const QString path = subtitlePathFor(item_->filePath, url);
             const QByteArray body = response.body;
-            QFuture<QString> writing = offThread<QString>([path, body]() -> QString {
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-                    return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
-                return {};
-            });
+            QFuture<QString> writing = offThread<QString>([path, body] { return writeWholeFile(path, body); });
             const QString error = co_await writing;
-            if (self && error.isEmpty())
+            if (!error.isEmpty())
+                AppLog::write(QStringLiteral("subtitle not saved: ") + error);
+            else if (self)
                 item_->subtitlePath = path;
         }
     } catch (...) {

@@ -93,6 +93,9 @@ public:
     // (velmora-fetch stops the process there on request, to check that the
     // list never describes an emptied file).
     static std::function<void()> afterPartCreated;
+    // Runs right after the finished file took its name, before the list says
+    // "completed" (velmora-fetch stops there on request).
+    static std::function<void()> afterRename;
 
     // The subtitle's path beside the finished file: its name with a subtitle
     // extension (srt, ass, ssa, vtt, sub; else srt), numbered " (2)" and on
@@ -105,6 +108,9 @@ private:
 
     bool stopped() const { return cancelled_ || stopping_; }
     bool needsPlan() const;
+    // Whether the list holds every byte as written, the part file is gone
+    // and the finished file is there at its size: the rename was done.
+    bool finishedOnDisk() const;
     QNetworkAccessManager *client(int index);
     void closeClients();
     std::shared_ptr<Exchange> startExchange(QNetworkAccessManager *client, const QUrl &url, const QByteArray &range,

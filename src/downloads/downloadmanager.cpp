@@ -348,9 +348,13 @@ QCoro::Task<bool> DownloadManager::whenLoaded()
     co_return self &&started_;
 }
 
-bool DownloadManager::taken(const QString &path) const
+bool DownloadManager::taken(const QString &path, const QSet<QString> &lookalikes) const
 {
     if (QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")))
+        return true;
+    const QString name = QFileInfo(path).fileName();
+    if (lookalikes.contains(downloadnames::lookalikeKey(name))
+        || lookalikes.contains(downloadnames::lookalikeKey(name + QStringLiteral(".part"))))
         return true;
     for (const auto &item : items_) {
         if (downloadnames::samePath(item->filePath, path))
@@ -374,10 +378,26 @@ QCoro::Task<> DownloadManager::add(AddDownload request)
         }
     } else {
         const QString ext = extensionOf(request.url);
-        const QString base = sanitizeFileName(request.fileName);
+        // The whole path stays within what the system takes, the folder's
+        // length included.
+        const std::optional<QString> fitted = downloadnames::fitToFolder(sanitizeFileName(request.fileName),
+                                                                         settings_.folder);
+        if (!fitted) {
+            const QString why = QStringLiteral("cannot make a file name in %1: the folder's path is too long")
+                                    .arg(settings_.folder);
+            AppLog::write(why);
+            throw AppError(why);
+        }
+        const QString base = *fitted;
         const QDir folder(settings_.folder);
+        // The names already in the folder as they look: a name that differs
+        // from one of them only in the form of its characters is taken.
+        QSet<QString> lookalikes;
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        for (const QString &entry : folder.entryList(all, QDir::NoSort))
+            lookalikes.insert(downloadnames::lookalikeKey(entry));
         QString path = folder.filePath(base + u'.' + ext);
-        for (int n = 2; taken(path); ++n)
+        for (int n = 2; taken(path, lookalikes); ++n)
             path = folder.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(ext));
         // Said here, rather than as a failed write of the unfinished file
         // later, which reads like a full disk.
@@ -631,17 +651,18 @@ void DownloadManager::saveSoon()
     saveTimer_->start(DownloadTiming::saveDelay);
 }
 
-QCoro::Task<> DownloadManager::save()
+QCoro::Task<QString> DownloadManager::save()
 {
     if (saveTimer_)
         saveTimer_->stop();
     QPointer<DownloadManager> self(this);
+    const QString gone = QStringLiteral("the download list was closed");
     // Never a list written over the one still being read.
     if (loading_) {
         auto loading = whenLoaded();
         co_await std::move(loading);
         if (!self)
-            co_return;
+            co_return gone;
     }
     // Done once a write that starts from now on has ended; writes never overlap.
     const quint64 needed = writesStarted_ + 1;
@@ -653,6 +674,11 @@ QCoro::Task<> DownloadManager::save()
             co_await nextEmission(this, &DownloadManager::listWritten);
         }
     }
+    if (!self)
+        co_return gone;
+    // Writes never overlap and each takes the whole list as it is when it
+    // starts: the last one to end holds at least what was asked for.
+    co_return lastWriteError_;
 }
 
 QCoro::Task<> DownloadManager::writeOnce()
@@ -704,6 +730,7 @@ QCoro::Task<> DownloadManager::writeOnce()
             AppLog::write(QStringLiteral("downloads save failed: ") + error);
         // After a failure the next save writes the whole list again.
         lastWriteOk_ = error.isEmpty();
+        lastWriteError_ = error;
         if (lastWriteOk_) {
             writtenOrder_ = std::move(order);
             writtenSettings_ = settingsJson;
