@@ -35,15 +35,20 @@ namespace downloadjob {
 
 namespace {
 
-// Ends a reply that is still running. A reply that already has its error
-// (a failed status, a broken connection) ends by itself: Qt reports its
-// error from one event and its end from the next, and aborting in between
-// would set a second error (Qt warns, "this method must only be called
-// once").
-void abortRunning(QNetworkReply *reply)
+// Ends a reply that is still running, without abort(): an abort sets an
+// error of its own, and the request's own error (a refused range, an
+// expired link, a broken connection) may already be on its way from Qt's
+// network thread; it would then come as a second error, which Qt 6.4 warns
+// of ("this method must only be called once"). The reply is closed (no
+// more bytes are read from it) and deleted later, which stops the request
+// in the network thread and drops whatever was still on its way.
+void release(QNetworkReply *reply)
 {
-    if (reply && !reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        reply->abort();
+    if (!reply)
+        return;
+    if (!reply->isFinished())
+        reply->QIODevice::close();
+    reply->deleteLater();
 }
 
 } // namespace
@@ -76,7 +81,9 @@ Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c) : reply(r), clien
             break;
         default: timedOut = QStringLiteral("no data for %1 ms").arg(DownloadTiming::idleTimeout.count()); break;
         }
-        abortRunning(reply);
+        errored = true;
+        errorText = *timedOut;
+        finishNow();
     });
     connect(reply, &QNetworkReply::requestSent, this, [this] {
         if (phase == Phase::Connecting) {
@@ -107,8 +114,7 @@ Exchange::~Exchange()
 {
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        abortRunning(reply);
-        reply->deleteLater();
+        release(reply);
     }
 }
 
@@ -162,13 +168,17 @@ void Exchange::onFinished()
 
 void Exchange::stop()
 {
-    if (phase == Phase::Done)
-        return;
+    if (phase != Phase::Done)
+        finishNow();
+}
+
+void Exchange::finishNow()
+{
     phase = Phase::Done;
     timer.stop();
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        abortRunning(reply);
+        release(reply);
     }
     head->open();
     end->open();

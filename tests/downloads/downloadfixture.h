@@ -39,8 +39,7 @@ struct DownloadFixture
         // wrongly) fails the test that caused it; but for a page's view
         // closed while it still makes rows ahead, which says so.
         QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("^(?!There are still \"\\d+\" items in the process of being created at engine "
-                           "destruction\\.$)")));
+            QStringLiteral("^(?!.*items in the process of being created at engine destruction)")));
         tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp->isValid());
         AppLog::init(tmp->path());
