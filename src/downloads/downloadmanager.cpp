@@ -6,6 +6,7 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
+#include "core/json/jsonscan.h"
 #include "core/store/storage.h"
 #include "core/system/native.h"
 #include "platform/launcher.h"
@@ -109,84 +110,10 @@ struct LoadPiece
 // holds the window for long.
 constexpr qsizetype loadBatch = 1000;
 
-bool isJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-qsizetype skipSpace(const QByteArray &text, qsizetype at)
-{
-    while (at < text.size() && isJsonSpace(text[at]))
-        ++at;
-    return at;
-}
-
-// Past the value that starts at `at` in text already known to be JSON.
-qsizetype skipValue(const QByteArray &text, qsizetype at)
-{
-    const qsizetype n = text.size();
-    const auto pastString = [&](qsizetype i) {
-        for (++i; i < n; ++i) {
-            if (text[i] == '\\')
-                ++i;
-            else if (text[i] == '"')
-                return i + 1;
-        }
-        return n;
-    };
-    if (at >= n)
-        return n;
-    const char first = text[at];
-    if (first == '"')
-        return pastString(at);
-    if (first != '{' && first != '[') {
-        while (at < n && !isJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' && text[at] != ']')
-            ++at;
-        return at;
-    }
-    int depth = 0;
-    while (at < n) {
-        const char c = text[at];
-        if (c == '"') {
-            at = pastString(at);
-            continue;
-        }
-        ++at;
-        if (c == '{' || c == '[')
-            ++depth;
-        else if ((c == '}' || c == ']') && --depth == 0)
-            break;
-    }
-    return at;
-}
-
-// The values of a list (or of an object, as objList reads one) of JSON text
-// already checked, by their place in the text.
-template <class Each>
-void eachMember(const QByteArray &text, qsizetype at, Each each)
-{
-    if (at < 0 || at >= text.size() || (text[at] != '[' && text[at] != '{'))
-        return;
-    const bool object = text[at] == '{';
-    const char close = object ? '}' : ']';
-    at = skipSpace(text, at + 1);
-    while (at < text.size() && text[at] != close) {
-        if (object) {
-            at = skipSpace(text, skipValue(text, at)); // the key
-            at = skipSpace(text, at + 1); // past ':'
-        }
-        const qsizetype end = skipValue(text, at);
-        each(at, end);
-        at = skipSpace(text, end);
-        if (at < text.size() && text[at] == ',')
-            at = skipSpace(text, at + 1);
-    }
-}
-
-Json parseSpan(const QByteArray &text, qsizetype from, qsizetype to)
-{
-    return Json::parse(text.constData() + from, text.constData() + to, nullptr, false);
-}
+using jsonscan::eachMember;
+using jsonscan::parseSpan;
+using jsonscan::skipSpace;
+using jsonscan::skipValue;
 
 // Reads the list: the whole file is checked first (a file that is not
 // entirely readable is kept aside and gives an empty list, as before any
