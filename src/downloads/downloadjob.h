@@ -117,7 +117,23 @@ private:
                                             const QByteArray &ifRange);
     QCoro::Task<std::shared_ptr<Exchange>> get(int clientIndex, QUrl url, QByteArray range, QByteArray ifRange = {});
     QCoro::Task<> sleep(std::chrono::milliseconds wait);
+    // How one request of a segment ended; `why` names a counted failure,
+    // `failure` is what a failed one throws.
+    struct Attempt
+    {
+        enum class Kind { Done, Again, AgainCounted, Failed };
+        Kind kind = Kind::Done;
+        QString why;
+        std::exception_ptr failure;
+    };
     QCoro::Task<> fetchSegment(int index);
+    // The request for the segment's bytes from `offset`, its head checked.
+    QCoro::Task<std::shared_ptr<Exchange>> request(int index, qint64 offset);
+    // The answer's body into the part file until it ends.
+    QCoro::Task<> stream(std::shared_ptr<Exchange> ex, int index);
+    QCoro::Task<Attempt> attempt(int index, qint64 offset);
+    Attempt classifyFailure(std::exception_ptr failure) const;
+    Attempt classifyEnd(const Exchange &ex, int index) const;
     QCoro::Task<> runSegment(int index, std::shared_ptr<Gate> allDone);
     void checkAnswer(const Exchange &ex, int index, qint64 offset) const;
     void readBody(Exchange &ex, int index, bool final);
@@ -127,6 +143,8 @@ private:
     void recordFailure(std::exception_ptr failure);
     QCoro::Task<> fetchSubtitle();
     QCoro::Task<> transfer();
+    QCoro::Task<> planAnew(int connections);
+    bool startsOver(std::exception_ptr failure, int replans);
 
     QPointer<DownloadManager> manager_;
     std::shared_ptr<DownloadItem> item_;
