@@ -3,10 +3,12 @@
 // (even killed), it continues from the bytes already on disk.
 //
 //   velmora-fetch [--connections N] [--support DIR] [--id ID] [--save-every MS] [--tick MS]
-//                 [--die-after-part-created] URL FOLDER
+//                 [--die-after-part-created] [--die-after-rename] URL FOLDER
 //
 // --die-after-part-created ends the process at once, as a kill would, right
-// after a new part file is made (the kill tests' narrowest window).
+// after a new part file is made (the kill tests' narrowest window);
+// --die-after-rename right after the finished file took its name, before
+// the list says "completed".
 //
 // Prints "done <path> <bytes> <ms> <peak-rss-kib>" and exits 0, or prints
 // "failed <message>" and exits 1.
@@ -67,7 +69,9 @@ int main(int argc, char *argv[])
                             QStringLiteral("ms"));
     QCommandLineOption dieAfterPart(QStringLiteral("die-after-part-created"),
                                     QStringLiteral("End at once, as killed, once a new part file is made."));
-    parser.addOptions({connections, support, id, saveEvery, tick, dieAfterPart});
+    QCommandLineOption dieAfterRename(QStringLiteral("die-after-rename"),
+                                      QStringLiteral("End at once, as killed, once the finished file has its name."));
+    parser.addOptions({connections, support, id, saveEvery, tick, dieAfterPart, dieAfterRename});
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("http or https address"));
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("where the file goes"));
     parser.process(app);
@@ -79,15 +83,17 @@ int main(int argc, char *argv[])
     if (parser.isSet(tick))
         DownloadTiming::tick = std::chrono::milliseconds(parser.value(tick).toInt());
 
-    if (parser.isSet(dieAfterPart)) {
-        DownloadJob::afterPartCreated = [] {
-            std::fflush(stdout);
+    const auto die = [] {
+        std::fflush(stdout);
 #ifdef SIGKILL
-            std::raise(SIGKILL);
+        std::raise(SIGKILL);
 #endif
-            std::_Exit(137);
-        };
-    }
+        std::_Exit(137);
+    };
+    if (parser.isSet(dieAfterPart))
+        DownloadJob::afterPartCreated = die;
+    if (parser.isSet(dieAfterRename))
+        DownloadJob::afterRename = die;
 
     const QString folder = QDir(args[1]).absolutePath();
     const QString supportFolder = parser.isSet(support) ? QDir(parser.value(support)).absolutePath()

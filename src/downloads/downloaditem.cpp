@@ -2,11 +2,18 @@
 
 #include "core/json/coercion.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
+
+#ifndef PATH_MAX
+#define PATH_MAX 4096
+#endif
 
 namespace velmora {
 
@@ -236,7 +243,7 @@ constexpr qsizetype maxNameBytes = 255;
 
 bool isForbidden(char32_t c)
 {
-    return c < 0x20 || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(char16_t(c))));
+    return c < 0x20 || c == 0x7F || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(char16_t(c))));
 }
 
 bool isLetter(char32_t c)
@@ -260,6 +267,27 @@ bool isInvisible(char32_t c)
         || category == QChar::Separator_Paragraph;
 }
 
+// The code points Unicode marks as ignorable by default (no glyph of their
+// own wherever they are not supported: fillers, the combining grapheme
+// joiner, variation selectors, Mongolian free variation selectors and
+// more), beyond the format characters above. A name holding one looks
+// exactly like the name without it.
+bool isDefaultIgnorable(char32_t c)
+{
+    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5
+        || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0
+        || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A)
+        || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// A blank that is not a space character to Unicode: the Braille pattern
+// without dots shows as one.
+bool isBlank(char32_t c)
+{
+    return QChar::category(c) == QChar::Separator_Space || c == 0x2800;
+}
+
 QString withoutInvisible(const QString &name)
 {
     const QList<uint> points = name.toUcs4();
@@ -280,15 +308,17 @@ QString withoutInvisible(const QString &name)
         if (c == 0x200C) {
             // Kept where it separates two letters of a word; dropped at an
             // edge and beside a blank or another invisible character.
-            if (isLetter(last) && i + 1 < points.size() && isLetter(points[i + 1]))
+            const bool letterNext = i + 1 < points.size() && isLetter(points[i + 1])
+                && !isDefaultIgnorable(points[i + 1]);
+            if (isLetter(last) && letterNext)
                 keep(c);
             continue;
         }
-        if (isInvisible(c))
+        if (isInvisible(c) || isDefaultIgnorable(c))
             continue;
         if (isForbidden(c))
             keep(u'_');
-        else if (QChar::category(c) == QChar::Separator_Space)
+        else if (isBlank(c))
             keep(u' '); // other blanks (no-break, thin, ideographic) become a plain one
         else
             keep(c);
@@ -304,15 +334,14 @@ void chopTrailingDotsAndBlanks(QString &s)
 
 // Cuts the name at the last boundary between two characters as the reader
 // sees them (a letter stays with its marks) where it fits both limits.
-void cutToFit(QString &s)
+void cutToFit(QString &s, qsizetype maxLength = maxBaseLength, qsizetype maxBytes = maxNameBytes - roomAfterBase)
 {
-    const qsizetype maxBytes = maxNameBytes - roomAfterBase;
-    if (s.size() <= maxBaseLength && nameBytes(s) <= maxBytes)
+    if (s.size() <= maxLength && nameBytes(s) <= maxBytes)
         return;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
     qsizetype cut = 0;
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-        if (at > maxBaseLength || nameBytes(s.first(at)) > maxBytes)
+        if (at > maxLength || nameBytes(s.first(at)) > maxBytes)
             break;
         cut = at;
     }
@@ -407,17 +436,57 @@ bool nameFits(const QString &name)
 
 QString sanitizeFileName(const QString &name)
 {
-    QString s = withoutInvisible(name);
+    // One composed form (NFC), taken after the invisible characters went:
+    // titles that differ only in how an accent or a hamza is encoded look
+    // the same, and so give the same name (and then a numbered one).
+    QString s = withoutInvisible(name).normalized(QString::NormalizationForm_C);
     s = ecmaTrim(s);
     chopTrailingDotsAndBlanks(s);
     cutToFit(s);
     chopTrailingDotsAndBlanks(s);
     if (s.isEmpty())
         return QStringLiteral("download");
-    // "con.mp4" opens the console on Windows, whatever follows the dot.
-    if (isReservedDeviceName(s.section(u'.', 0, 0)))
+    // "con.mp4" opens the console on Windows, whatever follows the dot. The
+    // mark comes within the length: the name is cut again after it.
+    if (isReservedDeviceName(s.section(u'.', 0, 0))) {
         s.prepend(u'_');
+        cutToFit(s);
+        chopTrailingDotsAndBlanks(s);
+    }
     return s;
+}
+
+QString fitBaseName(const QString &base, qsizetype maxLength, qsizetype maxBytes)
+{
+    QString s = base;
+    cutToFit(s, maxLength, maxBytes);
+    chopTrailingDotsAndBlanks(s);
+    return s;
+}
+
+qsizetype maxPathBytes()
+{
+#ifdef Q_OS_WIN
+    // 32767 units with the "\\?\UNC\" prefix and the terminating zero.
+    return 32767 - 8 - 1;
+#else
+    return PATH_MAX - 1;
+#endif
+}
+
+std::optional<QString> fitToFolder(const QString &base, const QString &folder)
+{
+    const QString prefix = QDir::cleanPath(folder) + u'/';
+    const qsizetype room = maxPathBytes() - nameBytes(prefix) - roomAfterBase;
+    if (room < 1)
+        return std::nullopt;
+    const qsizetype maxBytes = std::min(room, maxNameBytes - roomAfterBase);
+    QString cut = fitBaseName(base, maxBaseLength, maxBytes);
+    if (!cut.isEmpty() && isReservedDeviceName(cut.section(u'.', 0, 0)))
+        cut = fitBaseName(u'_' + cut, maxBaseLength, maxBytes);
+    if (cut.isEmpty())
+        return std::nullopt;
+    return cut;
 }
 
 std::optional<QString> usableExtensionOf(const QString &url)
@@ -458,9 +527,40 @@ QString subtitleExtensionOf(const QString &url)
     return ext && subtitles.contains(*ext) ? *ext : QStringLiteral("srt");
 }
 
+QString lookalikeKey(const QString &name)
+{
+    const QString composed = name.normalized(QString::NormalizationForm_C);
+    return caseInsensitive ? composed.toCaseFolded() : composed;
+}
+
 bool samePath(const QString &a, const QString &b)
 {
-    return a.compare(b, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (a.compare(b, cs) == 0)
+        return true;
+    // Paths that differ only in their form of the same characters look the same.
+    return a.normalized(QString::NormalizationForm_C).compare(b.normalized(QString::NormalizationForm_C), cs) == 0;
+}
+
+QString subtitlePathFor(const QString &filePath, const QString &subtitleUrl)
+{
+    const QFileInfo info(filePath);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = QDir(info.path()).filePath(dot > 0 ? name.first(dot) : name);
+    const QString ext = subtitleExtensionOf(subtitleUrl);
+    // A free name beside the video, numbered as the video's own is: never
+    // the video, its unfinished file, anything already there or a file
+    // another download is making.
+    const auto taken = [&filePath](const QString &path) {
+        return samePath(path, filePath)
+            || samePath(path, filePath + QStringLiteral(".part")) || QFileInfo::exists(path)
+            || QFileInfo(path).isSymLink() || QFileInfo::exists(path + QStringLiteral(".part"));
+    };
+    QString path = stem + u'.' + ext;
+    for (int n = 2; taken(path); ++n)
+        path = QStringLiteral("%1 (%2).%3").arg(stem).arg(n).arg(ext);
+    return path;
 }
 
 bool isDownloadUrl(const QString &url)

@@ -158,7 +158,7 @@ struct DownloadTiming
 // File names and extensions, safe for Windows wherever the files are made.
 namespace downloadnames {
 
-// Characters that Windows forbids become "_", characters that show nothing
+// Characters that Windows forbids (and DEL) become "_", characters that show nothing
 // but can reorder or hide the rest (bidirectional controls, zero-width and
 // format characters, line separators) go, other blanks become plain ones,
 // white space is trimmed, dots and blanks at the end go, a reserved device
@@ -166,8 +166,21 @@ namespace downloadnames {
 // to a length that leaves room for a number, an extension and ".part": 150
 // UTF-16 units and, in the file system's encoding, 255 bytes in all. An
 // empty result is "download". No result holds a path separator or is "." or
-// "..".
+// "..". Characters Unicode ignores by default (fillers, variation
+// selectors, the grapheme joiner) go too, and the name is in its composed
+// form (NFC), so that titles that look the same give the same name. A name
+// it made is given back unchanged.
 QString sanitizeFileName(const QString &name);
+// The name cut (as sanitizeFileName cuts) to at most maxLength UTF-16 units
+// and maxBytes as nameBytes() counts them.
+QString fitBaseName(const QString &base, qsizetype maxLength, qsizetype maxBytes);
+// The longest whole path the file system takes, as nameBytes() counts: on
+// Windows what the "\\?\" form allows, elsewhere the system's PATH_MAX.
+qsizetype maxPathBytes();
+// The name cut so that the folder, the name and the longest ending a
+// download adds (" (9999).abcde.part") stay within maxPathBytes(); absent
+// when the folder leaves no room for a name.
+std::optional<QString> fitToFolder(const QString &base, const QString &folder);
 // The URL's extension (the last piece of its path, without query and
 // fragment) when it is one of a video, audio, subtitle or archive file,
 // lower-cased; else "mp4". A program or script extension is never given.
@@ -186,6 +199,13 @@ std::optional<QString> usableExtensionOf(const QString &url);
 // Whether two paths name the same file: without regard to case where the
 // file system does so (Windows).
 bool samePath(const QString &a, const QString &b);
+// What two names that look the same share: their composed form (NFC),
+// case-folded where the file system ignores case.
+QString lookalikeKey(const QString &name);
+// The subtitle's path beside the finished file: its name with a subtitle
+// extension (srt, ass, ssa, vtt, sub; else srt), numbered " (2)" and on
+// while that name is the file itself, its ".part" or is already there.
+QString subtitlePathFor(const QString &filePath, const QString &subtitleUrl);
 // Whether names are compared without regard to case; tests may switch it.
 extern bool caseInsensitive;
 // Only http and https URLs with a host are downloaded.

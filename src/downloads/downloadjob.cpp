@@ -5,11 +5,13 @@
 #include "downloads/partfile.h"
 
 #include "core/base/appinfo.h"
+#include "core/base/applog.h"
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
 #include "core/net/httpclient.h"
 #include "core/net/request.h"
 #include "core/store/storage.h"
+#include "platform/filesync.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -27,16 +29,29 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 namespace velmora {
 
 namespace downloadjob {
+
+namespace {
+
+// Ends a reply that is still running, without abort(): an abort sets an
+// error of its own, and the request's own error (a refused range, an
+// expired link, a broken connection) may already be on its way from Qt's
+// network thread; it would then come as a second error, which Qt 6.4 warns
+// of ("this method must only be called once"). The reply is closed (no
+// more bytes are read from it) and deleted later, which stops the request
+// in the network thread and drops whatever was still on its way.
+void release(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    if (!reply->isFinished())
+        reply->QIODevice::close();
+    reply->deleteLater();
+}
+
+} // namespace
 
 void Gate::open()
 {
@@ -66,8 +81,9 @@ Exchange::Exchange(QNetworkReply *r, QNetworkAccessManager *c) : reply(r), clien
             break;
         default: timedOut = QStringLiteral("no data for %1 ms").arg(DownloadTiming::idleTimeout.count()); break;
         }
-        if (reply)
-            reply->abort();
+        errored = true;
+        errorText = *timedOut;
+        finishNow();
     });
     connect(reply, &QNetworkReply::requestSent, this, [this] {
         if (phase == Phase::Connecting) {
@@ -98,9 +114,7 @@ Exchange::~Exchange()
 {
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
+        release(reply);
     }
 }
 
@@ -154,14 +168,17 @@ void Exchange::onFinished()
 
 void Exchange::stop()
 {
-    if (phase == Phase::Done)
-        return;
+    if (phase != Phase::Done)
+        finishNow();
+}
+
+void Exchange::finishNow()
+{
     phase = Phase::Done;
     timer.stop();
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
-        if (!reply->isFinished())
-            reply->abort();
+        release(reply);
     }
     head->open();
     end->open();
@@ -209,21 +226,32 @@ private:
     QString detail_;
 };
 
-// Renames a file over another in one step (a file at the target is
-// replaced, never first deleted); the system's text on failure.
-QString replaceFile(const QString &from, const QString &to)
+// Writes the file beside its name and renames it into place once every
+// byte is on the disk; nothing at the name on failure. Unbuffered: a
+// buffered QSaveFile flushes inside commit() without looking at the result,
+// and would give a file cut short on a full disk its name.
+QString writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-#ifdef Q_OS_WIN
-    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {};
-    return QStringLiteral("error %1").arg(GetLastError());
-#else
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return {};
-    return QString::fromLocal8Bit(std::strerror(errno));
-#endif
+    QSaveFile file(path);
+    const auto failed = [&file](const QString &why) {
+        file.cancelWriting();
+        return why.isEmpty() ? QStringLiteral("write failed") : why;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(file.errorString());
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + at, bytes.size() - at);
+        if (written <= 0)
+            return failed(file.errorString());
+        at += written;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
+    if (const QString why = platform::syncFileData(file.handle()); !why.isEmpty())
+        return failed(why);
+    if (!file.commit())
+        return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
+    return {};
 }
 
 QString failureText(const std::exception &e)
@@ -312,6 +340,7 @@ DownloadJob::~DownloadJob()
 }
 
 std::function<void()> DownloadJob::afterPartCreated;
+std::function<void()> DownloadJob::afterRename;
 
 QList<Segment> DownloadJob::plan(qint64 total, bool ranges, int connections)
 {
@@ -341,6 +370,27 @@ bool DownloadJob::needsPlan() const
     if (next != item_->total)
         return true;
     return !QFileInfo(item_->partPath()).isFile();
+}
+
+bool DownloadJob::finishedOnDisk() const
+{
+    const qint64 total = item_->total;
+    if (total <= 0 || item_->segments.isEmpty())
+        return false;
+    // Every range whole, from the first byte to the last (an open end counts
+    // the bytes it got).
+    qint64 next = 0;
+    for (const Segment &s : item_->segments) {
+        const qint64 size = s.end < 0 ? total - s.start : s.end - s.start + 1;
+        if (s.start != next || size <= 0 || s.done != size)
+            return false;
+        next = s.start + size;
+    }
+    if (next != total)
+        return false;
+    const QFileInfo part(item_->partPath());
+    const QFileInfo file(item_->filePath);
+    return !part.exists() && !part.isSymLink() && file.isFile() && !file.isSymLink() && file.size() == total;
 }
 
 QNetworkAccessManager *DownloadJob::client(int index)
@@ -584,10 +634,15 @@ void DownloadJob::pumpAll()
     }
 }
 
+// One segment: attempts until its range is whole. What each attempt's end
+// means is decided in one place (classifyFailure, classifyEnd): done;
+// again at once for the missing bytes (a body that ended short); again
+// after a growing wait, counted (a broken connection, a server error); or
+// failed (stopped, an expired link, an answer that does not fit the plan,
+// any break without ranges). The sixth counted failure fails the segment.
 QCoro::Task<> DownloadJob::fetchSegment(int index)
 {
     int failures = 0;
-    QString lastFailure;
     for (;;) {
         if (stopped())
             throw Cancelled();
@@ -595,99 +650,138 @@ QCoro::Task<> DownloadJob::fetchSegment(int index)
         const qint64 offset = seg.start + counters_[index];
         if (seg.end >= 0 && offset > seg.end)
             co_return;
-        QByteArray range;
-        QByteArray ifRange;
-        if (item_->resumable) {
-            range = "bytes=" + QByteArray::number(offset) + '-' + QByteArray::number(seg.end);
-            ifRange = item_->validator.value_or(QString()).toLatin1();
+        auto attempting = attempt(index, offset);
+        const Attempt outcome = co_await std::move(attempting);
+        switch (outcome.kind) {
+        case Attempt::Kind::Done: co_return;
+        case Attempt::Kind::Failed: std::rethrow_exception(outcome.failure);
+        case Attempt::Kind::AgainCounted:
+            if (++failures > 5)
+                throw DownloadException(broken + outcome.why);
+            break;
+        case Attempt::Kind::Again: break;
         }
-
-        bool done = false;
-        bool counted = false;
-        std::shared_ptr<Exchange> ex;
-        try {
-            auto getting = get(index, QUrl(item_->url), range, ifRange);
-            ex = co_await std::move(getting);
-            if (stopped())
-                throw Cancelled();
-            if (!ex->hasHead())
-                throw NetworkError(ex->timedOut ? *ex->timedOut : ex->errorText);
-            if (ex->status < 200 || ex->status > 299) {
-                ex->stop();
-                throw DownloadException(httpErrorMessage(ex->status));
-            }
-            checkAnswer(*ex, index, offset);
-        } catch (const Cancelled &) {
-            throw;
-        } catch (const AnswerMismatch &) {
-            if (ex)
-                ex->stop();
-            throw;
-        } catch (const DownloadException &e) {
-            if (e.message() == DownloadException::expired || !item_->resumable)
-                throw;
-            counted = true;
-            lastFailure = e.message();
-        } catch (const std::exception &e) {
-            if (stopped())
-                throw Cancelled();
-            if (!item_->resumable)
-                throw DownloadException(broken + failureText(e));
-            counted = true;
-            lastFailure = failureText(e);
-        }
-
-        if (!counted) {
-            Exchange *raw = ex.get();
-            ex->onData = [this, raw, index](bool final) { readBody(*raw, index, final); };
-            readBody(*ex, index, false);
-            auto ended = ex->end;
-            co_await wait(ended);
-            if (stopped())
-                throw Cancelled();
-            ex->onData = nullptr;
-            if (!ex->cutShort) {
-                // What is left in the answer's buffer, whatever the queue holds;
-                // also when the connection broke: the bytes handed over before
-                // the break stay readable and are the range's own. What Qt's
-                // network thread still held back beyond the buffer's limit is
-                // dropped with the break and never counted, so the next
-                // request asks for exactly the bytes after the written ones.
-                readBody(*ex, index, true);
-            }
-            if (!ex->errored && !ex->cutShort) {
-                if (ex->contentLength && ex->received < *ex->contentLength) {
-                    ex->errored = true;
-                    ex->errorText = QStringLiteral("the answer ended after %1 of %2 bytes")
-                                        .arg(ex->received)
-                                        .arg(*ex->contentLength);
-                }
-            }
-            const Segment now = item_->segments[index];
-            if (now.end >= 0 && now.start + counters_[index] > now.end) {
-                // Every byte of the range came, whatever ended the answer after them.
-                done = true;
-            } else if (ex->errored) {
-                if (!item_->resumable)
-                    throw DownloadException(broken + ex->errorText);
-                counted = true;
-                lastFailure = ex->errorText;
-            } else if (now.end < 0 || now.start + counters_[index] > now.end) {
-                done = true;
-            } else if (!item_->resumable) {
-                throw DownloadException(broken + QStringLiteral("the answer ended early"));
-            }
-        }
-        ex.reset();
-        if (done)
-            co_return;
-        if (counted && ++failures > 5)
-            throw DownloadException(broken + lastFailure);
-        // A body that ended short is asked again for the missing bytes
-        // without counting; counted failures wait 2, 4, 8, 16, 16 units.
+        // Counted failures wait 2, 4, 8, 16, 16 units; a short body waits
+        // as long as the failures so far say.
         auto waiting = sleep(DownloadTiming::backoffUnit * (1 << std::min(failures, 4)));
         co_await std::move(waiting);
     }
+}
+
+QCoro::Task<std::shared_ptr<Exchange>> DownloadJob::request(int index, qint64 offset)
+{
+    const Segment seg = item_->segments[index];
+    QByteArray range;
+    QByteArray ifRange;
+    if (item_->resumable) {
+        range = "bytes=" + QByteArray::number(offset) + '-' + QByteArray::number(seg.end);
+        ifRange = item_->validator.value_or(QString()).toLatin1();
+    }
+    auto getting = get(index, QUrl(item_->url), range, ifRange);
+    std::shared_ptr<Exchange> ex = co_await std::move(getting);
+    if (stopped())
+        throw Cancelled();
+    if (!ex->hasHead())
+        throw NetworkError(ex->timedOut ? *ex->timedOut : ex->errorText);
+    if (ex->status < 200 || ex->status > 299) {
+        ex->stop();
+        throw DownloadException(httpErrorMessage(ex->status));
+    }
+    try {
+        checkAnswer(*ex, index, offset);
+    } catch (const AnswerMismatch &) {
+        ex->stop();
+        throw;
+    }
+    co_return ex;
+}
+
+QCoro::Task<> DownloadJob::stream(std::shared_ptr<Exchange> ex, int index)
+{
+    Exchange *raw = ex.get();
+    ex->onData = [this, raw, index](bool final) { readBody(*raw, index, final); };
+    readBody(*ex, index, false);
+    auto ended = ex->end;
+    co_await wait(ended);
+    if (stopped())
+        throw Cancelled();
+    ex->onData = nullptr;
+    if (!ex->cutShort) {
+        // What is left in the answer's buffer, whatever the queue holds;
+        // also when the connection broke: the bytes handed over before
+        // the break stay readable and are the range's own. What Qt's
+        // network thread still held back beyond the buffer's limit is
+        // dropped with the break and never counted, so the next
+        // request asks for exactly the bytes after the written ones.
+        readBody(*ex, index, true);
+    }
+    if (!ex->errored && !ex->cutShort && ex->contentLength && ex->received < *ex->contentLength) {
+        ex->errored = true;
+        ex->errorText =
+            QStringLiteral("the answer ended after %1 of %2 bytes").arg(ex->received).arg(*ex->contentLength);
+    }
+}
+
+QCoro::Task<DownloadJob::Attempt> DownloadJob::attempt(int index, qint64 offset)
+{
+    std::shared_ptr<Exchange> ex;
+    std::exception_ptr failure;
+    try {
+        auto requesting = request(index, offset);
+        ex = co_await std::move(requesting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return classifyFailure(failure);
+    auto streaming = stream(ex, index);
+    co_await std::move(streaming);
+    co_return classifyEnd(*ex, index);
+}
+
+DownloadJob::Attempt DownloadJob::classifyFailure(std::exception_ptr failure) const
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Cancelled &) {
+    } catch (const AnswerMismatch &) {
+    } catch (const DownloadException &e) {
+        // An expired link is not asked again; a server error is, with ranges.
+        if (e.message() != DownloadException::expired && item_->resumable)
+            return Attempt{Attempt::Kind::AgainCounted, e.message(), nullptr};
+    } catch (const std::exception &e) {
+        if (stopped())
+            return Attempt{Attempt::Kind::Failed, {}, std::make_exception_ptr(Cancelled())};
+        if (!item_->resumable)
+            return Attempt{Attempt::Kind::Failed, {},
+                           std::make_exception_ptr(DownloadException(broken + failureText(e)))};
+        return Attempt{Attempt::Kind::AgainCounted, failureText(e), nullptr};
+    } catch (...) {
+    }
+    return Attempt{Attempt::Kind::Failed, {}, failure};
+}
+
+DownloadJob::Attempt DownloadJob::classifyEnd(const Exchange &ex, int index) const
+{
+    const Segment now = item_->segments[index];
+    const bool whole = now.end >= 0 && now.start + counters_[index] > now.end;
+    // Every byte of the range came, whatever ended the answer after them.
+    if (whole)
+        return Attempt{Attempt::Kind::Done, {}, nullptr};
+    if (ex.errored) {
+        if (!item_->resumable)
+            return Attempt{Attempt::Kind::Failed, {},
+                           std::make_exception_ptr(DownloadException(broken + ex.errorText))};
+        return Attempt{Attempt::Kind::AgainCounted, ex.errorText, nullptr};
+    }
+    // An open end is done when its answer ends well.
+    if (now.end < 0)
+        return Attempt{Attempt::Kind::Done, {}, nullptr};
+    if (!item_->resumable)
+        return Attempt{Attempt::Kind::Failed, {},
+                       std::make_exception_ptr(DownloadException(broken + QStringLiteral("the answer ended early")))};
+    // A body that ended short is asked again for the missing bytes, not counted.
+    return Attempt{Attempt::Kind::Again, {}, nullptr};
 }
 
 void DownloadJob::recordFailure(std::exception_ptr failure)
@@ -810,6 +904,80 @@ QCoro::Task<> DownloadJob::transfer()
     closeClients();
 }
 
+// A new plan and an empty part file for it, in the order that survives a
+// kill at any point: the cleared plan is on disk before the part file is
+// made again (the list never describes bytes of a part file about to be
+// emptied, so a process killed in between finds nothing to continue), and
+// the new plan after it.
+QCoro::Task<> DownloadJob::planAnew(int connections)
+{
+    QPointer<DownloadJob> self(this);
+    const QString partPath = item_->partPath();
+    auto probing = probe();
+    const Probe found = co_await std::move(probing);
+    if (cancelled_)
+        throw Cancelled();
+    const QList<Segment> segments = plan(found.total, found.ranges, connections);
+    item_->segments.clear();
+    item_->downloaded = 0;
+    item_->validator.reset();
+    counters_.clear();
+    durable_.clear();
+    // A list that could not be written may still describe the old bytes:
+    // the part file stays as it is and the run fails.
+    if (manager_) {
+        auto clearing = manager_->save();
+        const QString notSaved = co_await std::move(clearing);
+        if (!self)
+            throw Cancelled();
+        if (!notSaved.isEmpty())
+            throw DownloadException(writeFailed + notSaved);
+    }
+    if (cancelled_)
+        throw Cancelled();
+    try {
+        auto creating = PartFile::create(partPath, found.total);
+        co_await std::move(creating);
+    } catch (const std::exception &e) {
+        throw DownloadException(noSpace + failureText(e));
+    }
+    if (afterPartCreated)
+        afterPartCreated();
+    item_->total = found.total;
+    item_->resumable = found.ranges;
+    item_->validator = found.validator;
+    item_->segments = segments;
+    item_->downloaded = 0;
+    counters_.clear();
+    durable_.clear();
+    if (manager_) {
+        auto saving = manager_->save();
+        co_await std::move(saving);
+    }
+}
+
+// The re-plan rule, after a transfer that failed: answers that no longer fit
+// the plan (anything but a wrong range) leave bytes on disk that are not to
+// be continued with another request, so the plan is dropped; when the
+// server holds another file now, the run plans it anew, once.
+bool DownloadJob::startsOver(std::exception_ptr failure, int replans)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AnswerMismatch &mismatch) {
+        if (mismatch.kind == AnswerMismatch::Kind::WrongRange)
+            return false;
+        item_->segments.clear();
+        item_->downloaded = 0;
+        item_->validator.reset();
+        const bool otherFile = mismatch.kind == AnswerMismatch::Kind::TotalChanged
+            || mismatch.kind == AnswerMismatch::Kind::VersionChanged;
+        return otherFile && replans == 0 && !cancelled_;
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<> DownloadJob::run()
 {
     QPointer<DownloadJob> self(this);
@@ -824,46 +992,20 @@ QCoro::Task<> DownloadJob::run()
     if (!QDir().mkpath(folder))
         throw DownloadException(folderFailed + QStringLiteral("cannot create ") + QDir::toNativeSeparators(folder));
 
+    // Killed after the finished file took its name and before the list
+    // said "completed": the list already holds every byte as written, and
+    // the file is there at its size without its part file.
+    if (finishedOnDisk()) {
+        item_->downloaded = item_->total;
+        auto subtitle = fetchSubtitle();
+        co_await std::move(subtitle);
+        co_return;
+    }
+
     for (int replans = 0;; ++replans) {
         if (needsPlan()) {
-            auto probing = probe();
-            const Probe found = co_await std::move(probing);
-            if (cancelled_)
-                throw Cancelled();
-            const QList<Segment> segments = plan(found.total, found.ranges, connections);
-            // The list must never describe bytes of a part file about to be
-            // emptied: the cleared plan is on disk before the file is made
-            // again, so a process killed in between finds nothing to continue.
-            item_->segments.clear();
-            item_->downloaded = 0;
-            item_->validator.reset();
-            counters_.clear();
-            durable_.clear();
-            if (manager_) {
-                auto clearing = manager_->save();
-                co_await std::move(clearing);
-            }
-            if (cancelled_)
-                throw Cancelled();
-            try {
-                auto creating = PartFile::create(partPath, found.total);
-                co_await std::move(creating);
-            } catch (const std::exception &e) {
-                throw DownloadException(noSpace + failureText(e));
-            }
-            if (afterPartCreated)
-                afterPartCreated();
-            item_->total = found.total;
-            item_->resumable = found.ranges;
-            item_->validator = found.validator;
-            item_->segments = segments;
-            item_->downloaded = 0;
-            counters_.clear();
-            durable_.clear();
-            if (manager_) {
-                auto saving = manager_->save();
-                co_await std::move(saving);
-            }
+            auto planning = planAnew(connections);
+            co_await std::move(planning);
         }
         if (cancelled_)
             throw Cancelled();
@@ -873,23 +1015,9 @@ QCoro::Task<> DownloadJob::run()
         co_await std::move(transferring);
 
         if (firstFailure_) {
-            std::exception_ptr failure = firstFailure_;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const AnswerMismatch &mismatch) {
-                // The answers no longer fit the plan: the bytes on disk are
-                // not to be continued with another request.
-                if (mismatch.kind != AnswerMismatch::Kind::WrongRange) {
-                    item_->segments.clear();
-                    item_->downloaded = 0;
-                    item_->validator.reset();
-                    const bool otherFile = mismatch.kind == AnswerMismatch::Kind::TotalChanged
-                        || mismatch.kind == AnswerMismatch::Kind::VersionChanged;
-                    if (otherFile && replans == 0 && !cancelled_)
-                        continue;
-                }
-            } catch (...) { }
-            std::rethrow_exception(failure);
+            if (startsOver(firstFailure_, replans))
+                continue;
+            std::rethrow_exception(firstFailure_);
         }
         if (cancelled_)
             throw Cancelled();
@@ -902,11 +1030,23 @@ QCoro::Task<> DownloadJob::run()
 
     if (item_->total == 0)
         item_->total = item_->downloaded;
+    // The finished counts are on disk before the file takes its name, so a
+    // kill right after the rename finds the download done (finishedOnDisk).
+    // A list that cannot be written only costs the bytes again after a kill.
+    if (manager_) {
+        auto saving = manager_->save();
+        co_await std::move(saving);
+        if (!self)
+            co_return;
+    }
     const QString finalPath = item_->filePath;
-    QFuture<QString> renaming = offThread<QString>([partPath, finalPath] { return replaceFile(partPath, finalPath); });
+    QFuture<QString> renaming =
+        offThread<QString>([partPath, finalPath] { return platform::replaceFile(partPath, finalPath); });
     const QString renameError = co_await renaming;
     if (!renameError.isEmpty())
         throw DownloadException(renameFailed + renameError);
+    if (afterRename)
+        afterRename();
     if (!self)
         co_return;
     auto subtitle = fetchSubtitle();
@@ -915,23 +1055,7 @@ QCoro::Task<> DownloadJob::run()
 
 QString DownloadJob::subtitlePathFor(const QString &filePath, const QString &subtitleUrl)
 {
-    const QFileInfo info(filePath);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = QDir(info.path()).filePath(dot > 0 ? name.first(dot) : name);
-    const QString ext = downloadnames::subtitleExtensionOf(subtitleUrl);
-    // A free name beside the video, numbered as the video's own is: never
-    // the video, its unfinished file, anything already there or a file
-    // another download is making.
-    const auto taken = [&filePath](const QString &path) {
-        return downloadnames::samePath(path, filePath)
-            || downloadnames::samePath(path, filePath + QStringLiteral(".part")) || QFileInfo::exists(path)
-            || QFileInfo(path).isSymLink() || QFileInfo::exists(path + QStringLiteral(".part"));
-    };
-    QString path = stem + u'.' + ext;
-    for (int n = 2; taken(path); ++n)
-        path = QStringLiteral("%1 (%2).%3").arg(stem).arg(n).arg(ext);
-    return path;
+    return downloadnames::subtitlePathFor(filePath, subtitleUrl);
 }
 
 QCoro::Task<> DownloadJob::fetchSubtitle()
@@ -954,14 +1078,11 @@ QCoro::Task<> DownloadJob::fetchSubtitle()
         if (self && response.status == 200) {
             const QString path = subtitlePathFor(item_->filePath, url);
             const QByteArray body = response.body;
-            QFuture<QString> writing = offThread<QString>([path, body]() -> QString {
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-                    return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
-                return {};
-            });
+            QFuture<QString> writing = offThread<QString>([path, body] { return writeWholeFile(path, body); });
             const QString error = co_await writing;
-            if (self && error.isEmpty())
+            if (!error.isEmpty())
+                AppLog::write(QStringLiteral("subtitle not saved: ") + error);
+            else if (self)
                 item_->subtitlePath = path;
         }
     } catch (...) {

@@ -93,6 +93,9 @@ public:
     // (velmora-fetch stops the process there on request, to check that the
     // list never describes an emptied file).
     static std::function<void()> afterPartCreated;
+    // Runs right after the finished file took its name, before the list says
+    // "completed" (velmora-fetch stops there on request).
+    static std::function<void()> afterRename;
 
     // The subtitle's path beside the finished file: its name with a subtitle
     // extension (srt, ass, ssa, vtt, sub; else srt), numbered " (2)" and on
@@ -105,13 +108,32 @@ private:
 
     bool stopped() const { return cancelled_ || stopping_; }
     bool needsPlan() const;
+    // Whether the list holds every byte as written, the part file is gone
+    // and the finished file is there at its size: the rename was done.
+    bool finishedOnDisk() const;
     QNetworkAccessManager *client(int index);
     void closeClients();
     std::shared_ptr<Exchange> startExchange(QNetworkAccessManager *client, const QUrl &url, const QByteArray &range,
                                             const QByteArray &ifRange);
     QCoro::Task<std::shared_ptr<Exchange>> get(int clientIndex, QUrl url, QByteArray range, QByteArray ifRange = {});
     QCoro::Task<> sleep(std::chrono::milliseconds wait);
+    // How one request of a segment ended; `why` names a counted failure,
+    // `failure` is what a failed one throws.
+    struct Attempt
+    {
+        enum class Kind { Done, Again, AgainCounted, Failed };
+        Kind kind = Kind::Done;
+        QString why;
+        std::exception_ptr failure;
+    };
     QCoro::Task<> fetchSegment(int index);
+    // The request for the segment's bytes from `offset`, its head checked.
+    QCoro::Task<std::shared_ptr<Exchange>> request(int index, qint64 offset);
+    // The answer's body into the part file until it ends.
+    QCoro::Task<> stream(std::shared_ptr<Exchange> ex, int index);
+    QCoro::Task<Attempt> attempt(int index, qint64 offset);
+    Attempt classifyFailure(std::exception_ptr failure) const;
+    Attempt classifyEnd(const Exchange &ex, int index) const;
     QCoro::Task<> runSegment(int index, std::shared_ptr<Gate> allDone);
     void checkAnswer(const Exchange &ex, int index, qint64 offset) const;
     void readBody(Exchange &ex, int index, bool final);
@@ -121,6 +143,8 @@ private:
     void recordFailure(std::exception_ptr failure);
     QCoro::Task<> fetchSubtitle();
     QCoro::Task<> transfer();
+    QCoro::Task<> planAnew(int connections);
+    bool startsOver(std::exception_ptr failure, int replans);
 
     QPointer<DownloadManager> manager_;
     std::shared_ptr<DownloadItem> item_;

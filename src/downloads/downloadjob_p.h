@@ -72,6 +72,9 @@ public:
     void stop();
 
 private:
+    // Ends the request at once: no more bytes are read from it, and it is
+    // released (never aborted, see release()).
+    void finishNow();
     void onMetaData();
     void onFinished();
 };

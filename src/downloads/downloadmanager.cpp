@@ -6,6 +6,7 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
 #include "core/base/tasks.h"
+#include "core/json/jsonscan.h"
 #include "core/store/storage.h"
 #include "core/system/native.h"
 #include "platform/launcher.h"
@@ -113,84 +114,10 @@ struct LoadPiece
 // holds the window for long.
 constexpr qsizetype loadBatch = 1000;
 
-bool isJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-qsizetype skipSpace(const QByteArray &text, qsizetype at)
-{
-    while (at < text.size() && isJsonSpace(text[at]))
-        ++at;
-    return at;
-}
-
-// Past the value that starts at `at` in text already known to be JSON.
-qsizetype skipValue(const QByteArray &text, qsizetype at)
-{
-    const qsizetype n = text.size();
-    const auto pastString = [&](qsizetype i) {
-        for (++i; i < n; ++i) {
-            if (text[i] == '\\')
-                ++i;
-            else if (text[i] == '"')
-                return i + 1;
-        }
-        return n;
-    };
-    if (at >= n)
-        return n;
-    const char first = text[at];
-    if (first == '"')
-        return pastString(at);
-    if (first != '{' && first != '[') {
-        while (at < n && !isJsonSpace(text[at]) && text[at] != ',' && text[at] != '}' && text[at] != ']')
-            ++at;
-        return at;
-    }
-    int depth = 0;
-    while (at < n) {
-        const char c = text[at];
-        if (c == '"') {
-            at = pastString(at);
-            continue;
-        }
-        ++at;
-        if (c == '{' || c == '[')
-            ++depth;
-        else if ((c == '}' || c == ']') && --depth == 0)
-            break;
-    }
-    return at;
-}
-
-// The values of a list (or of an object, as objList reads one) of JSON text
-// already checked, by their place in the text.
-template <class Each>
-void eachMember(const QByteArray &text, qsizetype at, Each each)
-{
-    if (at < 0 || at >= text.size() || (text[at] != '[' && text[at] != '{'))
-        return;
-    const bool object = text[at] == '{';
-    const char close = object ? '}' : ']';
-    at = skipSpace(text, at + 1);
-    while (at < text.size() && text[at] != close) {
-        if (object) {
-            at = skipSpace(text, skipValue(text, at)); // the key
-            at = skipSpace(text, at + 1); // past ':'
-        }
-        const qsizetype end = skipValue(text, at);
-        each(at, end);
-        at = skipSpace(text, end);
-        if (at < text.size() && text[at] == ',')
-            at = skipSpace(text, at + 1);
-    }
-}
-
-Json parseSpan(const QByteArray &text, qsizetype from, qsizetype to)
-{
-    return Json::parse(text.constData() + from, text.constData() + to, nullptr, false);
-}
+using jsonscan::eachMember;
+using jsonscan::parseSpan;
+using jsonscan::skipSpace;
+using jsonscan::skipValue;
 
 // Reads the list: the whole file is checked first (a file that is not
 // entirely readable is kept aside and gives an empty list, as before any
@@ -356,9 +283,13 @@ QCoro::Task<bool> DownloadManager::whenLoaded()
     co_return self &&started_;
 }
 
-bool DownloadManager::taken(const QString &path) const
+bool DownloadManager::taken(const QString &path, const QSet<QString> &lookalikes) const
 {
     if (QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")))
+        return true;
+    const QString name = QFileInfo(path).fileName();
+    if (lookalikes.contains(downloadnames::lookalikeKey(name))
+        || lookalikes.contains(downloadnames::lookalikeKey(name + QStringLiteral(".part"))))
         return true;
     for (const auto &item : items_) {
         if (downloadnames::samePath(item->filePath, path))
@@ -382,10 +313,26 @@ QCoro::Task<> DownloadManager::add(AddDownload request)
         }
     } else {
         const QString ext = extensionOf(request.url);
-        const QString base = sanitizeFileName(request.fileName);
+        // The whole path stays within what the system takes, the folder's
+        // length included.
+        const std::optional<QString> fitted = downloadnames::fitToFolder(sanitizeFileName(request.fileName),
+                                                                         settings_.folder);
+        if (!fitted) {
+            const QString why = QStringLiteral("cannot make a file name in %1: the folder's path is too long")
+                                    .arg(settings_.folder);
+            AppLog::write(why);
+            throw AppError(why);
+        }
+        const QString base = *fitted;
         const QDir folder(settings_.folder);
+        // The names already in the folder as they look: a name that differs
+        // from one of them only in the form of its characters is taken.
+        QSet<QString> lookalikes;
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        for (const QString &entry : folder.entryList(all, QDir::NoSort))
+            lookalikes.insert(downloadnames::lookalikeKey(entry));
         QString path = folder.filePath(base + u'.' + ext);
-        for (int n = 2; taken(path); ++n)
+        for (int n = 2; taken(path, lookalikes); ++n)
             path = folder.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(ext));
         // Said here, rather than as a failed write of the unfinished file
         // later, which reads like a full disk.
@@ -639,17 +586,18 @@ void DownloadManager::saveSoon()
     saveTimer_->start(DownloadTiming::saveDelay);
 }
 
-QCoro::Task<> DownloadManager::save()
+QCoro::Task<QString> DownloadManager::save()
 {
     if (saveTimer_)
         saveTimer_->stop();
     QPointer<DownloadManager> self(this);
+    const QString gone = QStringLiteral("the download list was closed");
     // Never a list written over the one still being read.
     if (loading_) {
         auto loading = whenLoaded();
         co_await std::move(loading);
         if (!self)
-            co_return;
+            co_return gone;
     }
     // Done once a write that starts from now on has ended; writes never overlap.
     const quint64 needed = writesStarted_ + 1;
@@ -661,6 +609,11 @@ QCoro::Task<> DownloadManager::save()
             co_await nextEmission(this, &DownloadManager::listWritten);
         }
     }
+    if (!self)
+        co_return gone;
+    // Writes never overlap and each takes the whole list as it is when it
+    // starts: the last one to end holds at least what was asked for.
+    co_return lastWriteError_;
 }
 
 QCoro::Task<> DownloadManager::writeOnce()
@@ -688,6 +641,8 @@ QCoro::Task<> DownloadManager::writeOnce()
         // The list on disk could not be read at start: never written over.
         error = QStringLiteral("downloads.json was not readable at start; not written this session");
         lastWriteOk_ = false;
+        // A job waiting on this save must not take the plan as written.
+        lastWriteError_ = error;
     } else if (changed) {
         const QString path = store_;
         QFuture<QString> job = offThread<QString>([path, parts, settingsJson]() -> QString {
@@ -716,6 +671,7 @@ QCoro::Task<> DownloadManager::writeOnce()
             AppLog::write(QStringLiteral("downloads save failed: ") + error);
         // After a failure the next save writes the whole list again.
         lastWriteOk_ = error.isEmpty();
+        lastWriteError_ = error;
         if (lastWriteOk_) {
             writtenOrder_ = std::move(order);
             writtenSettings_ = settingsJson;

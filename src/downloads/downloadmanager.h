@@ -83,8 +83,9 @@ public:
     // taskbar progress. Running items stay "downloading" in the file.
     QCoro::Task<> shutdown();
     // Writes the list now, after any write already under way; nothing when
-    // it is as the last successful write left it.
-    QCoro::Task<> save();
+    // it is as the last successful write left it. Answers why the list as it
+    // is now is not on disk (the write's error), empty when it is.
+    QCoro::Task<QString> save();
     // Whether the list has been read (init done).
     bool isLoaded() const { return started_; }
     // Whether init is reading the list (its items still coming in).
@@ -135,7 +136,10 @@ private:
     void finish(DownloadJob *job, std::exception_ptr failure);
     void maybeRefresh(const std::shared_ptr<DownloadItem> &item);
     void updateTaskbar();
-    bool taken(const QString &path) const;
+    // Whether a download may not take the path: its file or part file is
+    // there, under a name that looks the same (`lookalikes`, lookalikeKey of
+    // the folder's names), or another item has it.
+    bool taken(const QString &path, const QSet<QString> &lookalikes) const;
     QCoro::Task<> writeOnce();
     // Waits while init reads the list; false when it was never started.
     QCoro::Task<bool> whenLoaded();
@@ -167,6 +171,7 @@ private:
     bool lastWriteOk_ = false;
     // The list on disk could not be read at start: it is not written.
     bool held_ = false;
+    QString lastWriteError_; // the last write's error, empty when it wrote (or had nothing to write)
     QList<const DownloadItem *> writtenOrder_;
     QByteArray writtenSettings_;
     DownloadListModel *model_ = nullptr;

@@ -6,8 +6,15 @@
 #include <cstring>
 
 #ifdef Q_OS_WIN
+#include "win32api.h"
+
+#include <QDir>
+
 #include <io.h>
 #else
+#include <QFile>
+
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -36,6 +43,19 @@ void startWriteBack(int handle)
         ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
     Q_UNUSED(handle);
+#endif
+}
+
+QString replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    const unsigned long error = win32::replaceFile(QDir::toNativeSeparators(from).toStdWString(),
+                                                   QDir::toNativeSeparators(to).toStdWString());
+    return error == 0 ? QString() : QStringLiteral("error %1").arg(error);
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
 #endif
 }
 

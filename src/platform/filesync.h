@@ -17,4 +17,10 @@ QString syncFileData(int handle);
 // system has no such call (there the sync does all of it).
 void startWriteBack(int handle);
 
+// Renames a file over another in one step (a file at the target is
+// replaced, never first deleted); on Windows through the long-path form, so
+// that a path of 260 characters and more works. The system's text on
+// failure, else empty.
+QString replaceFile(const QString &from, const QString &to);
+
 } // namespace velmora::platform

@@ -47,6 +47,8 @@ private slots:
     void onlyMediaExtensionsSaved();
     void longNamesFitTheFileSystem_data();
     void longNamesFitTheFileSystem();
+    void pathsFitTheFileSystem_data();
+    void pathsFitTheFileSystem();
     void subtitleTakesAFreeName_data();
     void subtitleTakesAFreeName();
 };
@@ -99,6 +101,9 @@ void TestDownloadItem::sanitize_data()
                              << "فیلم_ قسمت ۱";
     QTest::newRow("too long") << QString(300, u'x') << QString(150, u'x');
     QTest::newRow("too long, cut before dots") << QString(149, u'x') + QString(10, u'.') << QString(149, u'x');
+    // The mark before a device name counts in the length.
+    QTest::newRow("device name, too long") << "con." + QString(300, u'x') << "_con." + QString(145, u'x');
+    QTest::newRow("device name, at the length") << "nul." + QString(146, u'x') << "_nul." + QString(145, u'x');
 }
 
 void TestDownloadItem::sanitize()
@@ -109,6 +114,9 @@ void TestDownloadItem::sanitize()
     QCOMPARE(result, expected);
     QVERIFY(!result.contains(u'/') && !result.contains(u'\\'));
     QVERIFY(result != u"." && result != u"..");
+    QVERIFY(result.size() <= 150);
+    // A name made once is made again unchanged.
+    QCOMPARE(sanitizeFileName(result), result);
 }
 
 void TestDownloadItem::extension_data()
@@ -467,12 +475,29 @@ void TestDownloadItem::invisibleCharactersDropped_data()
         << QString::fromUtf16(u"\u200Cمی\u200C \u200Cشود\u200C") << QString::fromUtf16(u"می شود");
     QTest::newRow("non-joiner beside a control")
         << QString::fromUtf16(u"می\u200C\u202Eشود") << QString::fromUtf16(u"میشود");
+    // Ignorable without being format characters: fillers, the combining
+    // grapheme joiner, variation selectors.
+    QTest::newRow("hangul fillers and the grapheme joiner")
+        << QString::fromUtf16(u"a\u3164b\uFFA0c\u115Fd\u034Fe") << QString::fromUtf16(u"abcde");
+    QTest::newRow("variation selectors")
+        << QString::fromUtf16(u"a\uFE0Fb\uFE00c\U000E0100d\u180Be") << QString::fromUtf16(u"abcde");
+    QTest::newRow("braille blank is a blank")
+        << QString::fromUtf16(u"\u2800Film\u2800Part\u2800") << QString::fromUtf16(u"Film Part");
+    QTest::newRow("non-joiner beside an ignorable")
+        << QString::fromUtf16(u"می\u200C\u034Fشود") << QString::fromUtf16(u"میشود");
+    // One form of each character: composed.
+    QTest::newRow("accent apart") << QString::fromUtf16(u"Cafe\u0301") << QString::fromUtf16(u"Caf\u00E9");
+    QTest::newRow("alef with madda apart")
+        << QString::fromUtf16(u"\u0627\u0653ب") << QString::fromUtf16(u"\u0622ب");
+    QTest::newRow("joiner between an accent and its letter")
+        << QString::fromUtf16(u"e\u034F\u0301") << QString::fromUtf16(u"\u00E9");
 }
 
 void TestDownloadItem::invisibleCharactersDropped()
 {
     QFETCH(QString, name);
     QTEST(sanitizeFileName(name), "expected");
+    QCOMPARE(sanitizeFileName(sanitizeFileName(name)), sanitizeFileName(name));
 }
 
 void TestDownloadItem::onlyMediaExtensionsSaved_data()
@@ -522,6 +547,40 @@ void TestDownloadItem::longNamesFitTheFileSystem()
     QTemporaryDir dir;
     QFile file(QDir(dir.path()).filePath(longest));
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+}
+
+void TestDownloadItem::pathsFitTheFileSystem_data()
+{
+    QTest::addColumn<int>("folderLength");
+    QTest::addColumn<int>("expected"); // the name's length, -1 for none
+    const int ending = 18; // " (9999).abcde.part"
+    const int max = int(downloadnames::maxPathBytes());
+    QTest::newRow("short folder") << 100 << 150;
+    QTest::newRow("room for 40") << max - 1 - ending - 40 << 40;
+    QTest::newRow("room for one") << max - 1 - ending - 1 << 1;
+    QTest::newRow("no room") << max - 1 - ending << -1;
+    QTest::newRow("folder too long itself") << max + 10 << -1;
+}
+
+void TestDownloadItem::pathsFitTheFileSystem()
+{
+    QFETCH(int, folderLength);
+    QFETCH(int, expected);
+    const QString folder = u'/' + QString(folderLength - 1, u'd');
+    const auto name = downloadnames::fitToFolder(QString(150, u'x') + QStringLiteral(". "), folder);
+    if (expected < 0) {
+        QVERIFY(!name);
+        return;
+    }
+    QVERIFY(name);
+    QCOMPARE(*name, QString(expected, u'x'));
+    const QString longest = folder + u'/' + *name + QStringLiteral(" (9999).abcde.part");
+    QVERIFY(downloadnames::nameBytes(longest) <= downloadnames::maxPathBytes());
+    // A device name cut out of a longer word keeps its mark.
+    if (expected == 40)
+        QCOMPARE(*downloadnames::fitToFolder(QStringLiteral("aux") + QString(50, u'x'),
+                                             u'/' + QString(folderLength + 37 - 1, u'd')),
+                 QStringLiteral("_au"));
 }
 
 void TestDownloadItem::subtitleTakesAFreeName_data()

@@ -5,6 +5,7 @@
 #include "downloadfixture.h"
 
 #include "downloads/downloadjob.h"
+#include "downloads/downloadjob_p.h"
 
 #include "support/fakeservice.h"
 #include "support/testutil.h"
@@ -12,9 +13,14 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -62,6 +68,11 @@ private slots:
     void finalFileReplaced();
     void subtitle_data();
     void subtitle();
+    void subtitleOnAFullDisk();
+    void deepFolderLongTitle();
+    void failedListWriteKeepsThePart();
+    void stopWhileTheFailureIsOnItsWay_data();
+    void stopWhileTheFailureIsOnItsWay();
     void behindTheContentService();
 
 private:
@@ -666,6 +677,156 @@ void TestDownloadJob::subtitle()
         QVERIFY(!QFileInfo::exists(QDir(fx_.folder()).filePath("Film.srt")));
     }
     QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 1000));
+}
+
+// The disk fills up while the subtitle is written (a limit on the size of
+// any file this process writes): the download still counts, without a
+// subtitle, and nothing cut short is left under the subtitle's name.
+void TestDownloadJob::subtitleOnAFullDisk()
+{
+    fx_.serve("/f.mp4", 1000);
+    // Smaller than a file's write buffer: a buffered write fails only when
+    // it is flushed.
+    fx_.serve("/f.srt", 12000, 3);
+    start();
+    AddDownload r = DownloadFixture::request("a", fx_.server->url("/f.mp4"));
+    r.subtitleUrl = fx_.server->url("/f.srt");
+
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = 4096;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &full) == 0);
+    const auto undo = [&] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    };
+    auto restore = qScopeGuard(undo);
+
+    velmora::waitFor(manager_->add(r));
+    const auto item = manager_->item("a");
+    waitEnded("a");
+    restore.dismiss();
+    undo();
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 1000));
+    QVERIFY(!item->subtitlePath);
+    QCOMPARE(QDir(fx_.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Film.mp4"});
+}
+
+// A folder so deep that a long title would pass the longest path the
+// system takes: the name is cut to fit, and the download ends at 100 %.
+void TestDownloadJob::deepFolderLongTitle()
+{
+    fx_.serve("/f.mp4", 1000);
+    QString folder = fx_.folder();
+    const qsizetype max = downloadnames::maxPathBytes();
+    // 100 short of the longest path: room for a name of 81 beside " (9999).abcde.part".
+    while (downloadnames::nameBytes(folder) + 201 <= max - 100)
+        folder += u'/' + QString(200, u'd');
+    if (const qsizetype rest = max - 100 - downloadnames::nameBytes(folder) - 1; rest > 0)
+        folder += u'/' + QString(rest, u'e');
+    QVERIFY(QDir().mkpath(folder));
+    start();
+    velmora::waitFor(manager_->setSettings(DownloadSettings{folder, 2, 4, true}));
+    AddDownload r = DownloadFixture::request("a", fx_.server->url("/f.mp4"), QString(150, u'x'));
+    r.subtitleUrl = fx_.server->url("/f.srt");
+    fx_.serve("/f.srt", 300, 3);
+    velmora::waitFor(manager_->add(r));
+    const auto item = manager_->item("a");
+    waitEnded("a");
+    QCOMPARE(item->status, DownloadStatus::Completed);
+    QCOMPARE(item->fileName, QString(81, u'x') + QStringLiteral(".mp4"));
+    QVERIFY(downloadnames::nameBytes(item->partPath()) <= max);
+    QVERIFY(DownloadFixture::sameBytes(item->filePath, 7, 1000));
+    QVERIFY(item->subtitlePath);
+}
+
+// The part file must be made again (the stored plan no longer fits the
+// file) but the list cannot be written: the old counts would stay on disk
+// beside an emptied part file. The run fails with the write's error and
+// leaves the part file as it was.
+void TestDownloadJob::failedListWriteKeepsThePart()
+{
+    const qint64 size = 1 << 20;
+    fx_.serve("/f.mkv", size);
+    QDir().mkpath(fx_.folder());
+    const QString filePath = QDir(fx_.folder()).filePath("Film.mkv");
+    const QByteArray old = FileServer::content(99, 0, size);
+    {
+        QFile part(filePath + ".part");
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        QCOMPARE(part.write(old), size);
+    }
+    Json item = Json::parse(R"({"id": "a", "subtitleUrl": null, "subtitlePath": null, "fileName": "Film.mkv",
+        "title": "film", "label": null, "thumbnail": null, "postId": 5, "meta": {}, "downloaded": 1000,
+        "status": "paused", "error": null, "resumable": true, "createdAt": 1700000000})");
+    item["url"] = toStd(fx_.server->url("/f.mkv"));
+    item["filePath"] = toStd(filePath);
+    item["total"] = size;
+    // Half the file planned: it is planned anew.
+    item["segments"] = Json::array({Json{{"start", 0}, {"end", size / 2 - 1}, {"done", 1000}}});
+    {
+        QFile store(fx_.storePath());
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(dumpJson(Json{{"items", Json::array({item})}}));
+    }
+    start();
+    QCOMPARE(manager_->item("a")->status, DownloadStatus::Paused);
+    // A folder where the list goes: every write of it fails.
+    QVERIFY(QFile::remove(fx_.storePath()));
+    QVERIFY(QDir().mkpath(QDir(fx_.storePath()).filePath("in-the-way")));
+
+    manager_->resume("a");
+    waitEnded("a");
+    const auto it = manager_->item("a");
+    QCOMPARE(it->status, DownloadStatus::Failed);
+    QVERIFY2(it->error.value_or(QString()).startsWith(QStringLiteral("خطا در نوشتن فایل: ")),
+             qPrintable(it->error.value_or(QString())));
+    QFile part(filePath + ".part");
+    QVERIFY(part.open(QIODevice::ReadOnly));
+    QVERIFY(part.readAll() == old);
+    QVERIFY(!QFileInfo::exists(filePath));
+    // Only the probe was asked.
+    QCOMPARE(fx_.server->requestCount("/f.mkv"), 1);
+}
+
+// Requests stopped while their failure is on its way (a sibling's failure
+// stops every connection; a request is stopped at its own failed status):
+// at its head, when the error may already wait in the queue behind it, and
+// between the error and the end, which Qt reports from two events. An abort
+// there sets a second error, and Qt warns.
+void TestDownloadJob::stopWhileTheFailureIsOnItsWay_data()
+{
+    QTest::addColumn<bool>("atHead");
+    QTest::newRow("at the head") << true;
+    QTest::newRow("between the error and the end") << false;
+}
+
+void TestDownloadJob::stopWhileTheFailureIsOnItsWay()
+{
+    QFETCH(bool, atHead);
+    ServedFile &f = fx_.serve("/gone.mkv", 1000);
+    f.expireAfter = 0;
+    f.expireStatus = 410;
+    QNetworkAccessManager client;
+    for (int i = 0; i < 20; ++i) {
+        QNetworkReply *reply = client.get(QNetworkRequest(QUrl(fx_.server->url("/gone.mkv"))));
+        auto ex = std::make_shared<downloadjob::Exchange>(reply, &client);
+        const auto stop = [&ex] {
+            if (ex)
+                ex->stop();
+        };
+        if (atHead)
+            connect(reply, &QNetworkReply::metaDataChanged, this, stop);
+        else
+            connect(reply, &QNetworkReply::errorOccurred, this, stop);
+        QTRY_VERIFY(ex->end->isOpen());
+        QPointer<QNetworkReply> watched(reply);
+        ex.reset();
+        QTRY_VERIFY(!watched);
+    }
 }
 
 void TestDownloadJob::behindTheContentService()

@@ -29,6 +29,7 @@ class TestDownloadKill : public QObject
 private slots:
     void killedAndRestarted();
     void killedRightAfterPartRemade();
+    void killedRightAfterRename();
 };
 
 namespace {
@@ -177,6 +178,41 @@ void TestDownloadKill::killedRightAfterPartRemade()
     const int code = runFetch(common, &output, &how);
     QVERIFY2(code == 0 && how == QProcess::NormalExit, output.constData());
     QCOMPARE(fileHash(filePath), FileServer::sha256Hex(13, size));
+}
+
+// Killed right after the finished file took its name, before the list
+// said "completed": started again, the download is done as it is, without
+// a byte fetched again.
+void TestDownloadKill::killedRightAfterRename()
+{
+    QTemporaryDir dir;
+    FileServer server;
+    QVERIFY(server.listen());
+    const qint64 size = 20 << 20;
+    ServedFile file;
+    file.size = size;
+    file.seed = 17;
+    server.addFile("/film.mkv", file);
+    const QString out = dir.filePath("out");
+    const QString filePath = QDir(out).filePath("film.mkv");
+    const QStringList common{"--connections", "4", "--support", dir.filePath("support"), server.url("/film.mkv"), out};
+
+    QByteArray output;
+    QProcess::ExitStatus how = QProcess::NormalExit;
+    const int killed = runFetch(QStringList{"--die-after-rename"} + common, &output, &how);
+    QVERIFY2(how == QProcess::CrashExit || killed != 0, output.constData());
+    QVERIFY2(QFile::exists(filePath), output.constData());
+    QVERIFY(!QFile::exists(filePath + ".part"));
+    const QByteArray finished = fileHash(filePath);
+    QCOMPARE(finished, FileServer::sha256Hex(17, size));
+    const int requests = server.requestCount("/film.mkv");
+
+    const int code = runFetch(common, &output, &how);
+    QVERIFY2(code == 0 && how == QProcess::NormalExit, output.constData());
+    QVERIFY2(output.startsWith("done "), output.constData());
+    QCOMPARE(server.requestCount("/film.mkv"), requests);
+    QCOMPARE(fileHash(filePath), finished);
+    QVERIFY(!QFile::exists(filePath + ".part"));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadKill)

@@ -256,6 +256,18 @@ void TestDownloadManager::collisions_data()
                                  << QStringList{".._a_b.mkv"};
     QTest::newRow("device name") << QStringList{} << QStringList{} << false << QStringList{"nul"}
                                  << QStringList{"_nul.mkv"};
+    // One title with the accent composed, one with it apart: they look the same.
+    const QString composed = QString::fromUtf16(u"Caf\u00E9");
+    const QString apart = QString::fromUtf16(u"Cafe\u0301");
+    QTest::newRow("same look, another form") << QStringList{} << QStringList{} << false
+                                             << QStringList{apart, composed}
+                                             << QStringList{composed + ".mkv", composed + " (2).mkv"};
+    QTest::newRow("same look as a listed item") << QStringList{} << QStringList{apart + ".mkv"} << false
+                                                << QStringList{composed} << QStringList{composed + " (2).mkv"};
+    QTest::newRow("same look as a file there") << QStringList{apart + ".mkv"} << QStringList{} << false
+                                               << QStringList{composed} << QStringList{composed + " (2).mkv"};
+    QTest::newRow("same look, other case, on Windows") << QStringList{"CAFE\u0301.MKV.part"} << QStringList{} << true
+                                                       << QStringList{composed} << QStringList{composed + " (2).mkv"};
 }
 
 void TestDownloadManager::collisions()

@@ -456,6 +456,66 @@ void shellAndFiles()
     CHECK(!revealFile(L""));
 }
 
+void longPaths()
+{
+    CHECK(extendedLengthPath(L"C:\\a\\b.mkv") == L"\\\\?\\C:\\a\\b.mkv");
+    CHECK(extendedLengthPath(L"C:/a/./c/../b.mkv") == L"\\\\?\\C:\\a\\b.mkv");
+    CHECK(extendedLengthPath(L"C:\\") == L"\\\\?\\C:\\");
+    CHECK(extendedLengthPath(L"\\\\server\\share\\f.mkv") == L"\\\\?\\UNC\\server\\share\\f.mkv");
+    CHECK(extendedLengthPath(L"\\\\?\\C:\\a") == L"\\\\?\\C:\\a");
+    CHECK(extendedLengthPath(L"a\\b") == L"a\\b");
+    CHECK(extendedLengthPath(L"C:a") == L"C:a");
+
+    // A folder and a file name of 300 characters and more: the finished file
+    // takes its name over the unfinished one.
+    wchar_t temp[MAX_PATH + 1] = {};
+    REQUIRE(GetTempPathW(MAX_PATH, temp) > 0);
+    std::wstring folder = std::wstring(temp) + L"velmora-long-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring top = folder;
+    REQUIRE(CreateDirectoryW(extendedLengthPath(folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    for (int i = 0; i < 2; ++i) {
+        folder += L"\\" + std::wstring(120, wchar_t(L'a' + i));
+        REQUIRE(CreateDirectoryW(extendedLengthPath(folder).c_str(), nullptr));
+    }
+    const std::wstring finalPath = folder + L"\\" + std::wstring(100, L'f') + L".mkv";
+    const std::wstring partPath = finalPath + L".part";
+    REQUIRE(finalPath.size() >= 260);
+    const auto write = [](const std::wstring &path, const char *text) {
+        HANDLE h = CreateFileW(extendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD written = 0;
+        const bool ok = WriteFile(h, text, DWORD(std::strlen(text)), &written, nullptr) && written == std::strlen(text);
+        CloseHandle(h);
+        return ok;
+    };
+    const auto read = [](const std::wstring &path) {
+        std::string out;
+        HANDLE h = CreateFileW(extendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return std::string("<missing>");
+        char buffer[64];
+        DWORD got = 0;
+        while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            out.append(buffer, got);
+        CloseHandle(h);
+        return out;
+    };
+    REQUIRE(write(partPath, "new"));
+    REQUIRE(write(finalPath, "old"));
+    CHECK(replaceFile(partPath, finalPath) == 0);
+    CHECK(read(finalPath) == "new");
+    CHECK(read(partPath) == "<missing>");
+    CHECK(replaceFile(partPath, finalPath) != 0);
+
+    DeleteFileW(extendedLengthPath(finalPath).c_str());
+    for (std::wstring f = folder; f.size() > top.size(); f = f.substr(0, f.rfind(L'\\')))
+        RemoveDirectoryW(extendedLengthPath(f).c_str());
+    RemoveDirectoryW(extendedLengthPath(top).c_str());
+}
+
 void dataProtection()
 {
     const std::string secret = std::string("token \xd8\xaa\xd9\x88\xda\xa9\xd9\x86 ") + std::string(1, '\0') + "end";
@@ -600,6 +660,7 @@ int wmain(int argc, wchar_t **argv)
         {"shellAndFiles", shellAndFiles},
         {"fileHold", fileHold},
         {"namedLock", namedLock},
+        {"longPaths", longPaths},
         {"dataProtection", dataProtection},
         {"base64", base64},
         {"windowIntegration", windowIntegration},

@@ -124,6 +124,15 @@ void releaseFile(void *handle);
 void *takeNamedLock(const std::wstring &name, bool *heldElsewhere);
 void releaseNamedLock(void *handle);
 std::optional<std::wstring> environmentValue(const std::wstring &name);
+// The path in the form that lifts the limit of 260 characters: "C:\a" is
+// "\\?\C:\a" and "\\server\share" "\\?\UNC\server\share", with forward slashes
+// turned, "." and ".." resolved (that form takes every name literally). A
+// relative path, or one already in a device form, is given back as it is.
+std::wstring extendedLengthPath(const std::wstring &path);
+// Renames a file over another in one step (MoveFileExW, replacing any file
+// at the target and writing through), on the extended forms of both paths,
+// so that paths of any length work. 0, or the system's error code.
+unsigned long replaceFile(const std::wstring &from, const std::wstring &to);
 
 // ---- User-scope data protection ----------------------------------------------
 
