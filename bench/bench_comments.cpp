@@ -1,5 +1,5 @@
 // The comments as a user opens them, with answers of 10, 1,000 and 10,000
-// comments: the title page's comments section in a scrolling page, and the
+// comments: the title page's list view of its comments, and the
 // comments panel of a clip. For each size, in a process of its own, it
 // prints the UI thread's longest block from the moment the view is made
 // until the whole answer is in its list and drawn, and the resident memory
@@ -92,23 +92,18 @@ import QtQuick
 import Velmora.Ui
 import Velmora.Pages.Title
 
-Flickable {
-    id: scroll
+Item {
     width: 1280
     height: 800
-    contentWidth: width
-    contentHeight: body.implicitHeight
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    Column {
-        id: body
-        width: scroll.width
-        Item { width: 1; height: 120 }
-        CommentsSection {
-            x: 32
-            width: body.width - 64
-            postId: 77
+    // The title page's list: a head as tall as a title's, then the comments.
+    CommentsSection {
+        anchors.fill: parent
+        postId: 77
+        head: Component {
+            Item { height: 120 }
         }
     }
 }

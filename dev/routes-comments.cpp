@@ -64,12 +64,56 @@ Json seedComments(qint64 postId)
     return list;
 }
 
+// A title whose comments make a long page: 60 top-level comments of one
+// line, of a few lines and of twenty lines, spoilers among them, and reply
+// trees three deep, all in one page.
+constexpr qint64 longThreadPost = 104;
+constexpr int longThreadCount = 60;
+
+Json longThread(qint64 postId)
+{
+    const qint64 b = postId * 100;
+    const char *names[] = {"نگار", "رضا", "مریم", "حسین", "سارا", "علی"};
+    const char *line = "داستان فیلم تا پایان کشش داشت و بازیگران نقش‌هایشان را به خوبی بازی کردند.";
+    Json list = Json::array();
+    qint64 id = b + 100;
+    for (int i = 0; i < longThreadCount; ++i) {
+        std::string content;
+        const int lines = i % 6 == 2 ? 20 : i % 6 == 4 ? 4 : 1;
+        for (int k = 0; k < lines; ++k)
+            content += (k ? "\n" : "") + std::string(lines > 1 ? line : "دیدنش را پیشنهاد می‌کنم.");
+        Json c = comment(++id, names[i % 6], "", "۲ روز");
+        c["comment_content"] = content;
+        c["spoile"] = i % 7 == 3;
+        if (i % 5 == 1) {
+            // A reply tree three deep.
+            Json reply = comment(++id, names[(i + 1) % 6], "موافقم.", "۱ روز");
+            reply["replyTo"] = names[i % 6];
+            Json deeper = comment(++id, names[(i + 2) % 6], "من هم همین‌طور فکر می‌کنم.", "۲۰ ساعت");
+            deeper["replyTo"] = names[(i + 1) % 6];
+            Json deepest = comment(++id, "پشتیبانی", "ممنون از نظر شما.", "۱۰ ساعت");
+            deepest["replyTo"] = names[(i + 2) % 6];
+            deepest["role"] = "editor";
+            deeper["replies"].push_back(deepest);
+            reply["replies"].push_back(deeper);
+            c["replies"].push_back(reply);
+        }
+        list.push_back(std::move(c));
+    }
+    return list;
+}
+
 Json &commentsOf(CommentStore &store, qint64 postId)
 {
     auto it = store.byPost.find(postId);
     if (it == store.byPost.end())
-        it = store.byPost.insert(postId, seedComments(postId));
+        it = store.byPost.insert(postId, postId == longThreadPost ? longThread(postId) : seedComments(postId));
     return *it;
+}
+
+int pageSizeOf(qint64 postId)
+{
+    return postId == longThreadPost ? longThreadCount : commentsPerPage;
 }
 
 // The comment with an id anywhere in the tree, null when there is none.
@@ -137,13 +181,15 @@ void installCommentRoutes(testing::FakeService &service, const QString &base)
     };
 
     service.route(pathOf("post-comments"), [store](const FakeRequest &request) {
-        const Json &list = commentsOf(*store, param(request, "postId").toLongLong());
+        const qint64 postId = param(request, "postId").toLongLong();
+        const Json &list = commentsOf(*store, postId);
         const int page = pageOf(request);
+        const size_t perPage = size_t(pageSizeOf(postId));
         Json comments = Json::array();
-        const size_t first = size_t(page - 1) * commentsPerPage;
-        for (size_t i = first; i < list.size() && i < first + commentsPerPage; ++i)
+        const size_t first = size_t(page - 1) * perPage;
+        for (size_t i = first; i < list.size() && i < first + perPage; ++i)
             comments.push_back(served(list[i], signedIn(request)));
-        const bool more = first + commentsPerPage < list.size();
+        const bool more = first + perPage < list.size();
         Json answer{{"comments", std::move(comments)}, {"total", list.size()}, {"has_more", more}};
         answer["next_page"] = more ? Json(page + 1) : Json(nullptr);
         return FakeResponse::json(answer);

@@ -119,6 +119,8 @@ Rectangle {
                     objectName: "galleryComments"
                     visible: gallery.scene === "comments"
                     width: parent.width
+                    // The comments are a list view, the page's own scroller.
+                    height: visible ? 700 : 0
                     postId: visible ? 7 : 0
                 }
             }

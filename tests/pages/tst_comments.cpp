@@ -12,6 +12,7 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
+#include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,6 +80,8 @@ private slots:
     void deletion();
     void statesOutliveTheirViews();
     void replyStatesKeepTheirsAndReportDeletion();
+    void rowsHoldThroughAReload_data();
+    void rowsHoldThroughAReload();
 
 private:
     QTemporaryDir dir;
@@ -609,6 +612,73 @@ void TestComments::replyStatesKeepTheirsAndReportDeletion()
     QSignalSpy stale(&top, &CommentItemState::listStale);
     emit third->listStale();
     QCOMPARE(stale.count(), 1);
+}
+
+void TestComments::rowsHoldThroughAReload_data()
+{
+    // What the reload's first page brings: a new comment on top (the thread
+    // of "2" moves a row down), the thread deleted, nothing, or a failure.
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("keptRow");
+    QTest::newRow("new comment on top") << 0 << QStringList{"0", "1", "2", "3"} << 2;
+    QTest::newRow("thread deleted") << 1 << QStringList{"1", "3"} << 1;
+    QTest::newRow("empty") << 2 << QStringList{} << -1;
+    QTest::newRow("failed") << 3 << QStringList{} << -1;
+}
+
+void TestComments::rowsHoldThroughAReload()
+{
+    // The rows the page's list shows stay as they were while the reload of
+    // a change waits for its first page, then give way to the new ones in
+    // one step; the state tells where the changed thread went.
+    QFETCH(int, answer);
+    QFETCH(QStringList, ids);
+    QFETCH(int, keptRow);
+    int calls = 0;
+    service->route("/r/post-comments", [&](const FakeRequest &) {
+        if (++calls == 1)
+            return FakeResponse::json(
+                Json{{"comments", Json::array({commentJson("1"), commentJson("2"), commentJson("3")})}, {"has_more", false}});
+        if (answer == 3)
+            return FakeResponse::json(Json{{"message", "خطا"}}, 500);
+        Json list = Json::array();
+        for (const QString &id : ids)
+            list.push_back(commentJson(qPrintable(id)));
+        return FakeResponse::json(Json{{"comments", list}, {"has_more", false}});
+    });
+    CommentsState state;
+    state.setSession(link.get());
+    QAbstractItemModelTester tester(state.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    state.setPostId(5);
+    QTRY_COMPARE(state.rows()->count(), 3);
+    const auto stateOf = [&](int row) {
+        return state.rows()->data(state.rows()->index(row), CommentRows::CommentStateRole).value<CommentItemState *>();
+    };
+    CommentItemState *thread = stateOf(1);
+    QVERIFY(thread);
+    QCOMPARE(thread->commentId(), QStringLiteral("2"));
+
+    QSignalSpy before(&state, &CommentsState::aboutToReload);
+    QSignalSpy after(&state, &CommentsState::reloaded);
+    QSignalSpy removed(state.rows(), &QAbstractItemModel::rowsRemoved);
+    emit thread->listStale();
+    QCOMPARE(before.count(), 1);
+    QCOMPARE(before.at(0).at(0).toInt(), 1);
+    // The list is empty while its first page loads; the rows are not.
+    QCOMPARE(state.list()->count(), 0);
+    QCOMPARE(state.rows()->count(), 3);
+    QCOMPARE(stateOf(1), thread);
+    QCOMPARE(removed.count(), 0);
+
+    QTRY_COMPARE(after.count(), 1);
+    QCOMPARE(state.rows()->count(), int(ids.size()));
+    QStringList shown;
+    for (int row = 0; row < state.rows()->count(); ++row)
+        shown << stateOf(row)->commentId();
+    QCOMPARE(shown, ids);
+    QCOMPARE(after.at(0).at(0).toInt(), keptRow);
+    QCOMPARE(state.list()->hasError(), answer == 3);
 }
 
 QTEST_GUILESS_MAIN(TestComments)

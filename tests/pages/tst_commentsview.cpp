@@ -1,6 +1,7 @@
-// The title's comments section in a scrolling page, against the fake
+// The title's comments as the page's own list view, against the fake
 // service: views only for the comments in sight, in their places wherever
-// the page is scrolled, and a comment's state kept while its view is gone.
+// the page is scrolled, a comment's state kept while its view is gone, and
+// the user's place kept through the reload after a change.
 
 #include "pages/title/comments.h"
 
@@ -10,6 +11,7 @@
 #include "support/testutil.h"
 #include "support/waits.h"
 #include "ui/fonts.h"
+#include "ui/keyrules.h"
 
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -65,25 +67,21 @@ const char *scene = R"(
 import QtQuick
 import Velmora.Pages.Title
 
-Flickable {
+Item {
     id: page
     width: 900
     height: 700
-    contentWidth: width
-    contentHeight: body.implicitHeight
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    Column {
-        id: body
-        width: page.width
-        Item { width: 1; height: 250 }
-        CommentsSection {
-            objectName: "section"
-            width: body.width
-            postId: 77
+    CommentsSection {
+        objectName: "section"
+        anchors.fill: parent
+        postId: 77
+        // What the title page shows above its comments.
+        head: Component {
+            Item { height: 250 }
         }
-        Item { width: 1; height: 150 }
     }
 }
 )";
@@ -130,6 +128,8 @@ private slots:
     void mirroredLayoutIsTheMirrorImage_data();
     void mirroredLayoutIsTheMirrorImage();
     void tabWalksEveryComment();
+    void reloadKeepsThePlace_data();
+    void reloadKeepsThePlace();
 
 private:
     // The comments with a view on screen, by id, with their top and bottom
@@ -148,7 +148,10 @@ private:
     std::unique_ptr<SessionLink> link;
     std::unique_ptr<QQuickView> view;
     QQuickItem *page = nullptr;
+    // The list view: the page's scroller.
+    QQuickItem *list = nullptr;
     CommentsState *state = nullptr;
+    Json served;
 };
 
 void TestCommentsView::initTestCase()
@@ -163,7 +166,10 @@ void TestCommentsView::init()
     service = std::make_unique<FakeService>();
     QVERIFY(service->listen());
     service->setSigningKey(velmora::testing::testKey);
-    service->routeJson("/r/post-comments", Json{{"comments", comments()}, {"has_more", false}});
+    served = comments();
+    service->route("/r/post-comments", [this](const velmora::testing::FakeRequest &) {
+        return velmora::testing::FakeResponse::json(Json{{"comments", served}, {"has_more", false}});
+    });
     link = std::make_unique<SessionLink>();
     link->route = [this](const QString &key) -> std::optional<QString> { return service->url("/r/" + key); };
     link->isLoggedIn = [] { return false; };
@@ -181,7 +187,9 @@ void TestCommentsView::init()
     page = root;
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    state = root->findChild<CommentsState *>();
+    list = root->findChild<QQuickItem *>(QStringLiteral("section"));
+    QVERIFY(list);
+    state = list->property("comments").value<CommentsState *>();
     QVERIFY(state);
     QTRY_COMPARE(state->list()->count(), commentCount);
 }
@@ -226,15 +234,16 @@ QList<TestCommentsView::Shown> TestCommentsView::shown() const
 
 void TestCommentsView::scrollTo(qreal fraction)
 {
-    const qreal end = page->property("contentHeight").toReal() - page->height();
-    page->setProperty("contentY", std::max(0.0, fraction * end));
+    // From the list's top (its head above 0) to its end.
+    const qreal top = list->property("originY").toReal();
+    const qreal end = top + list->property("contentHeight").toReal() - list->height();
+    list->setProperty("contentY", top + std::max(0.0, fraction * (end - top)));
 }
 
 void TestCommentsView::onlyCommentsInSightHaveViews()
 {
-    // The section is as tall as all its comments…
-    auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
-    QTRY_VERIFY(section->height() > commentCount * 40);
+    // The list is as tall as all its comments…
+    QTRY_VERIFY(list->property("contentHeight").toReal() > commentCount * 40);
     // …but only a screenful of them has views, also once scrolled through.
     QVERIFY2(views().size() < 40, qPrintable(QString::number(views().size())));
     for (qreal f = 0; f <= 1.0; f += 0.1) {
@@ -271,11 +280,9 @@ void TestCommentsView::commentsWhereThePageShowsThem()
             if (rows[i].top - rows[i - 1].bottom > 15)
                 return false;
         }
-        // The viewport is filled, but for the space above and below the list
-        // (and the gap between two comments at its top edge).
-        const qreal listTop =
-            page->findChild<QQuickItem *>(QStringLiteral("commentsList"))->mapToItem(page, QPointF(0, 0)).y();
-        const bool fromTop = rows.front().top <= std::max(0.0, listTop) + (rows.front().id.toInt() == 1 ? 1 : 15);
+        // The viewport is filled, but for the head above the comments and
+        // the foot below them.
+        const bool fromTop = rows.front().top <= (rows.front().id.toInt() == 1 ? page->height() : 15);
         const bool toEnd = rows.back().bottom >= page->height() - 1 || rows.back().id.toInt() == commentCount;
         return fromTop && toEnd;
     };
@@ -285,8 +292,8 @@ void TestCommentsView::commentsWhereThePageShowsThem()
         const auto last = std::find_if(rows.begin(), rows.end(),
                                        [](const Shown &s) { return s.id == QString::number(commentCount); });
         QVERIFY(last != rows.end());
-        // Above the 150 px under the section.
-        QVERIFY2(last->bottom <= page->height() - 150 + 1, qPrintable(QString::number(last->bottom)));
+        // Just above the 48 px under the comments: nothing blank below it.
+        QVERIFY2(std::abs(last->bottom - (page->height() - 48)) <= 1, qPrintable(QString::number(last->bottom)));
     }
 }
 
@@ -331,16 +338,15 @@ void TestCommentsView::pageRestsOnceScrolled()
     // neither moves its list nor makes views in frame after frame.
     QFETCH(qreal, fraction);
     QFETCH(bool, held);
-    auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
-    QVERIFY(list);
     int frames = 0;
     connect(view.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
     scrollTo(fraction);
     qreal height = -1;
     if (held)
-        QTRY_VERIFY_WITH_TIMEOUT((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
-                                  std::exchange(height, list->height()) == list->height()),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
+             std::exchange(height, list->property("contentHeight").toReal()) == list->property("contentHeight").toReal()),
+            60000);
     // Quiet: no frame drawn between two looks, twice in a row (the first
     // look only starts the count). A page that keeps asking for a polish
     // draws a frame for each one and never gets there.
@@ -371,9 +377,8 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage()
     // (the comments' texts and buttons, the list's height and what lies
     // under it) stands where the mirror of the other layout puts it.
     QFETCH(qreal, fraction);
-    auto *section = page->findChild<QQuickItem *>(QStringLiteral("section"));
-    auto *list = page->findChild<QQuickItem *>(QStringLiteral("commentsList"));
-    QVERIFY(section && list);
+    QQuickItem *section = list;
+    const auto listHeight = [this] { return list->property("contentHeight").toReal(); };
     // Scrolled until the list's height holds still between two looks and
     // what the rows make over their next frames (a comment's actions) is
     // made: a row made between the two layouts would change its height.
@@ -382,21 +387,24 @@ void TestCommentsView::mirroredLayoutIsTheMirrorImage()
         return view->incubationController() ? view->incubationController()->incubatingObjectCount() : 0;
     };
     QTRY_VERIFY_WITH_TIMEOUT((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
-                              std::exchange(height, list->height()) == list->height() && making() == 0),
+                              std::exchange(height, listHeight()) == listHeight() && making() == 0),
                              30000);
+    const qreal y = list->property("contentY").toReal();
 
     const QHash<QQuickItem *, QRectF> rtl = commentsViewBoxes(page, section);
-    const qreal rtlHeight = list->height();
+    const qreal rtlHeight = listHeight();
     commentsViewMirror(page, false);
     QTRY_VERIFY_WITH_TIMEOUT(QQuickTest::qWaitForPolish(view.get()) && making() == 0, 30000);
     const QHash<QQuickItem *, QRectF> ltr = commentsViewBoxes(page, section);
-    const qreal ltrHeight = list->height();
+    const qreal ltrHeight = listHeight();
     commentsViewMirror(page, true);
     QTRY_VERIFY_WITH_TIMEOUT(QQuickTest::qWaitForPolish(view.get()) && making() == 0, 30000);
     const QHash<QQuickItem *, QRectF> back = commentsViewBoxes(page, section);
 
     QCOMPARE(ltrHeight, rtlHeight);
-    QCOMPARE(list->height(), rtlHeight);
+    QCOMPARE(listHeight(), rtlHeight);
+    // The list stood where it was: no row made again at its top.
+    QCOMPARE(list->property("contentY").toReal(), y);
     QStringList wrong;
     int compared = 0;
     for (auto it = rtl.cbegin(); it != rtl.cend(); ++it) {
@@ -442,13 +450,18 @@ void TestCommentsView::tabWalksEveryComment()
             item = item->parentItem();
         return item;
     };
-    // The focused control shows its ring, and its comment lies in the page's view.
+    // The focused control shows its ring and lies in the list's view.
     const auto inSight = [&]() -> QString {
         QQuickItem *focused = view->activeFocusItem();
-        QQuickItem *comment = commentOf(focused);
-        const QRectF box = comment->mapRectToItem(page, QRectF(0, 0, comment->width(), comment->height()));
+        if (!commentOf(focused))
+            return QStringLiteral("the focus left the comments");
+        const QRectF box = focused->mapRectToItem(page, QRectF(0, 0, focused->width(), focused->height()));
         if (box.top() < -0.5 || box.bottom() > page->height() + 0.5)
-            return QStringLiteral("comment %1 at %2 to %3").arg(focusedComment()).arg(box.top()).arg(box.bottom());
+            return QStringLiteral("%1 of comment %2 at %3 to %4")
+                .arg(focused->objectName())
+                .arg(focusedComment())
+                .arg(box.top())
+                .arg(box.bottom());
         const QList<QQuickItem *> rings = focused->findChildren<QQuickItem *>(QStringLiteral("focusRing"));
         if (std::none_of(rings.begin(), rings.end(), [&](QQuickItem *ring) {
                 return ring->isVisible() && ring->property("control").value<QQuickItem *>() == focused;
@@ -500,6 +513,114 @@ void TestCommentsView::tabWalksEveryComment()
         return;
     QVERIFY(before->hasActiveFocus());
     QCOMPARE(back.size(), commentCount);
+}
+
+void TestCommentsView::reloadKeepsThePlace_data()
+{
+    // Where the change is made: the form of a new comment in the list's
+    // head, the reply form of a comment down the list, a reply deleted deep
+    // in a thread, or a top-level comment deleted (the one after it takes
+    // its place).
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new comment") << "send";
+    QTest::newRow("reply") << "reply";
+    QTest::newRow("reply deleted") << "delete reply";
+    QTest::newRow("comment deleted") << "delete comment";
+}
+
+void TestCommentsView::reloadKeepsThePlace()
+{
+    QFETCH(QString, change);
+    constexpr int row = 40;
+    const QString id = QString::number(row + 1);
+    served[row]["replies"] = Json::array({Json{{"comment_ID", "r1"},
+                                               {"comment_author", "پاسخ‌دهنده"},
+                                               {"comment_content", "موافقم."},
+                                               {"replies", Json::array()}}});
+    service->route("/r/send-comment", [](const velmora::testing::FakeRequest &) {
+        return velmora::testing::FakeResponse::json(Json{{"error", false}, {"message", "ثبت شد"}});
+    });
+    state->reload();
+    QTRY_VERIFY(state->rows()->count() == commentCount && !state->list()->loading());
+
+    // The item whose place is kept: the head's form, or the row's comment.
+    const auto rowView = [&](const QString &commentId) -> QQuickItem * {
+        for (QQuickItem *item : views()) {
+            auto *s = item->property("commentState").value<CommentItemState *>();
+            if (item->isVisible() && s && s->commentId() == commentId)
+                return item;
+        }
+        return nullptr;
+    };
+    const auto form = [&]() -> QQuickItem * { return list->findChild<QQuickItem *>(QStringLiteral("commentForm")); };
+    const bool inHead = change == u"send";
+    QQuickItem *kept = nullptr;
+    // Moved as a user moves it (the wheel, the keys): the view is held
+    // where it is put, not at its top.
+    if (inHead) {
+        QTRY_VERIFY((kept = form()) && kept->height() > 0);
+        // The form 120 px below the view's top.
+        WheelStep::scrollTo(list, kept->mapToItem(list->property("contentItem").value<QQuickItem *>(), {}).y() - 120);
+    } else {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0 /* Beginning */));
+        WheelStep::noteScrolled(list);
+        QTRY_VERIFY((kept = rowView(id)));
+        WheelStep::scrollTo(list, list->property("contentY").toReal() - 90);
+    }
+    QTRY_VERIFY(view->incubationController()->incubatingObjectCount() == 0);
+    QQuickTest::qWaitForPolish(view.get());
+    const qreal before = kept->mapToItem(page, {}).y();
+
+    int generation = state->list()->generation();
+    if (inHead) {
+        // A new comment on top of the list.
+        served.insert(served.begin(), Json{{"comment_ID", "0"}, {"comment_author", "تازه"}, {"comment_content", "نو"}});
+        auto *formState = kept->findChild<CommentFormState *>();
+        QVERIFY(formState);
+        formState->setName(QStringLiteral("مهمان"));
+        formState->setEmail(QStringLiteral("a@b.c"));
+        formState->setText(QStringLiteral("نو"));
+        formState->send();
+    } else if (change == u"reply") {
+        CommentItemState *thread = state->stateAt(row);
+        thread->setReplying(true);
+        QQuickItem *reply = nullptr;
+        QTRY_VERIFY((reply = rowView(id)->findChild<QQuickItem *>(QStringLiteral("replyForm")))
+                    && reply->property("item").value<QQuickItem *>());
+        served[row]["replies"].push_back(Json{{"comment_ID", "r2"}, {"comment_author", "مهمان"}, {"comment_content", "نو"}});
+        auto *formState = reply->property("item").value<QQuickItem *>()->findChild<CommentFormState *>();
+        QVERIFY(formState);
+        formState->setName(QStringLiteral("مهمان"));
+        formState->setEmail(QStringLiteral("a@b.c"));
+        formState->setText(QStringLiteral("نو"));
+        formState->send();
+    } else if (change == u"delete reply") {
+        auto *nested = qobject_cast<CommentItemState *>(state->stateAt(row)->replyStates().front());
+        QVERIFY(nested);
+        served[row]["replies"] = Json::array();
+        // What the item does once the service took the deletion.
+        emit nested->listStale();
+    } else {
+        served.erase(served.begin() + row);
+        emit state->stateAt(row)->listStale();
+    }
+    QTRY_VERIFY(state->list()->generation() > generation && !state->list()->loading());
+    QTRY_VERIFY(view->incubationController()->incubatingObjectCount() == 0);
+    QQuickTest::qWaitForPolish(view.get());
+
+    // The same place: the form, the thread, or the comment that followed
+    // the deleted one, stands where the user had it.
+    if (change == u"delete comment")
+        kept = rowView(QString::number(row + 2));
+    else if (!inHead)
+        kept = rowView(id);
+    else
+        kept = form();
+    QVERIFY(kept);
+    const qreal after = kept->mapToItem(page, {}).y();
+    QVERIFY2(std::abs(after - before) <= 1, qPrintable(QStringLiteral("%1 before, %2 after").arg(before).arg(after)));
+    if (change == u"reply")
+        QTRY_COMPARE(state->stateAt(row)->replyStates().size(), 2);
 }
 
 QTEST_MAIN(TestCommentsView)

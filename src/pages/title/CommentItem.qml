@@ -11,8 +11,8 @@ import Velmora.Pages.Title
 Item {
     id: commentItem
 
-    // The comment's state, kept by the list (CommentsState.stateAt) or by
-    // the parent comment; without one, the item reads `source` itself.
+    // The comment's state, kept by the list (the row's "commentState") or
+    // by the parent comment; without one, the item reads `source` itself.
     property CommentItemState commentState: null
     // The comment's raw object, for an item without a state.
     property var source: null
@@ -194,7 +194,9 @@ Item {
                         form.cancellable = true
                         form.cancelled.connect(() => { commentItem.shown.replying = false })
                         form.posted.connect(() => commentItem.shown.listStale())
-                        form.focusText()
+                        // Once the form is in place: the focus brings it into
+                        // view, which may move the list while it is made.
+                        Qt.callLater(form.focusText)
                     }
                 }
 

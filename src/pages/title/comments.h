@@ -5,6 +5,7 @@
 #include "core/json/models.h"
 #include "core/query/pagedlist.h"
 
+#include <QAbstractListModel>
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
@@ -31,17 +32,72 @@ inline const QString commentVotesKey = QStringLiteral("voteComment");
 // "next_page" that is a number).
 QCoro::Task<PageResult> fetchCommentsPage(QPointer<SessionLink> session, qint64 postId, int page);
 
+class CommentsState;
+
+// The rows of the title page's list: one per top-level comment (its replies
+// drawn inside it), with the one role "commentState", the comment's
+// CommentItemState (kept by CommentsState, so a reused row view shows its
+// new comment's state as it was).
+// A reset of the list (after a change the service took) empties it before
+// its first page comes again: the rows stay as they were until that page
+// has come (or failed), and then go and come back in one step, so that the
+// list view never stands empty in between, which would send it to its top.
+class CommentRows : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by CommentsState")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { CommentStateRole = Qt::UserRole + 1 };
+
+    CommentRows(CommentsState *owner, PagedList *list);
+
+    int count() const { return count_; }
+    // Waiting for the first page of a reset, showing the rows from before it.
+    bool holding() const { return holding_; }
+    // The row of the top-level comment with this id; -1 when none.
+    int rowOf(const QString &id) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+    // The rows of a reset have come in place of the ones before it.
+    void swapped();
+
+private:
+    CommentItemState *stateOf(int row) const;
+    void swap();
+
+    CommentsState *owner_;
+    PagedList *list_;
+    int count_ = 0;
+    int generation_ = 0;
+    bool holding_ = false;
+    // The states handed out, by row; while holding, the only ones shown.
+    mutable std::vector<QPointer<CommentItemState>> made_;
+};
+
 // The comments of a title: the paged list, asked for its first page as soon
 // as the post id is set; reset after every change the service accepted.
 // The state of each comment (its vote, its uncovered spoiler, its open reply
 // form) is kept here by comment id, so that a view made again for a comment
 // that scrolled away shows it as it was, also after a reload.
+// A reload after a change tells the view which row it came from
+// (aboutToReload) and where that comment is in the new rows (reloaded), so
+// that the page keeps the user's place.
 class CommentsState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int postId READ postIdValue WRITE setPostIdValue NOTIFY postIdChanged)
     Q_PROPERTY(velmora::PagedList *list READ list CONSTANT)
+    // The rows the page's list view shows.
+    Q_PROPERTY(velmora::CommentRows *rows READ rows CONSTANT)
     // The more button's label: "نظرات بیشتر", or "در حال دریافت…" while a page loads.
     Q_PROPERTY(QString moreLabel READ moreLabel NOTIFY moreLabelChanged)
 
@@ -55,27 +111,39 @@ public:
     // The first id set starts the list; later changes load the new title's comments.
     void setPostId(qint64 postId);
     PagedList *list() const { return list_; }
+    CommentRows *rows() const { return rows_; }
     QString moreLabel() const;
 
     // The route map and signed-in state; the process-wide link when none is set.
     void setSession(SessionLink *session) { session_ = session; }
 
     Q_INVOKABLE void more();
+    // Reloads the list after a change made in the form of a new comment.
     Q_INVOKABLE void reload();
+    // Reloads the list after a change made in the thread of the top-level
+    // comment with this id (a reply, a deletion, at any depth).
+    void reloadAround(const QString &threadId);
 
     // The state of the comment in a row of the list, made when first asked
     // for and kept while the title stays; null for a row that is not there.
-    Q_INVOKABLE velmora::CommentItemState *stateAt(int row);
+    CommentItemState *stateAt(int row);
     // How many comment states exist (made for the rows views asked for).
     int stateCount() const { return int(states_.size()); }
 
 signals:
     void postIdChanged();
     void moreLabelChanged();
+    // A reload after a change starts: the change was made in the row's
+    // thread, or in the form above the rows (-1).
+    void aboutToReload(int row);
+    // Its rows are in: the row of that thread now (by its id; where it was
+    // when it is gone, as after its deletion), -1 for the form's.
+    void reloaded(int row);
 
 private:
     SessionLink *session() const;
     void dropStates();
+    void rowsSwapped();
 
     struct Kept
     {
@@ -85,8 +153,13 @@ private:
 
     qint64 postId_ = 0;
     PagedList *list_ = nullptr;
+    CommentRows *rows_ = nullptr;
     QPointer<SessionLink> session_;
     QHash<QString, Kept> states_;
+    // The reload after a change: whether one runs, the thread's id and row.
+    bool keeping_ = false;
+    QString keptId_;
+    int keptRow_ = -1;
 };
 
 // The form of a new comment or of a reply ("send-comment"): the text, the

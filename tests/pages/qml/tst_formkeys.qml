@@ -458,13 +458,15 @@ Item {
             tryVerify(() => (scroll = KeyRules.pageScrollIn(view)) !== null
                       && scroll.contentHeight > scroll.height + 200, 20000, "no page scroll view")
             waitForRendering(view.item)
+            // The page's top is its originY: a list view's header lies above 0.
             verify(KeyRules.scrollByKey(scroll, Qt.Key_PageDown, Qt.NoModifier))
-            verify(scroll.contentY > 100, "Page Down moved the page " + scroll.contentY)
+            verify(scroll.contentY > scroll.originY + 100, "Page Down moved the page to " + scroll.contentY
+                   + " from " + scroll.originY)
             verify(KeyRules.scrollByKey(scroll, Qt.Key_Home, Qt.NoModifier))
-            compare(scroll.contentY, 0)
+            compare(scroll.contentY, scroll.originY)
             const at = scroll.mapToItem(scene, scroll.width / 2, scroll.height / 2)
             mouseWheel(scene, at.x, at.y, 0, -120)
-            compare(scroll.contentY, 60)
+            compare(scroll.contentY, scroll.originY + 60)
             verify(!scroll.moving)
         }
 
