@@ -55,7 +55,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: ticket.title
+                        text: Rtl.text(ticket.title)
                         textFormat: Text.PlainText
                         font.pixelSize: 22
                         font.bold: true

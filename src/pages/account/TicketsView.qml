@@ -126,7 +126,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: card.title
+                        text: Rtl.text(card.title)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 14
