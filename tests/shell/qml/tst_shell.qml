@@ -303,6 +303,29 @@ Item {
             shortcutsWork(shell)
         }
 
+        // Ctrl+K reaches the search field while a text box of a page holds
+        // the focus, and leaves a dialog's keys alone.
+        function test_searchKeyFromATextBoxNotADialog() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            holderOf(shell)
+            const search = find(shell, "searchInput")
+            router.push("/movies")
+            const field = createTemporaryObject(fieldComponent, topPage(shell))
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            verify(search.activeFocus)
+            compare(field.text, "متن")
+            let route = null
+            Dialogs.confirmDialog(shell, "حذف", "این نظر حذف شود؟", "", function (r) { route = r })
+            tryCompare(route, "opacity", 1)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            verify(!search.activeFocus)
+            verify(route.visible)
+            route.done(false)
+            tryVerify(() => !route || !route.visible)
+        }
+
         function test_focusComesBackAfterADialog_data() {
             return [{ tag: "escape" }, { tag: "backdrop" }, { tag: "close button" }, { tag: "closed with a value" },
                     { tag: "cancel" }]
