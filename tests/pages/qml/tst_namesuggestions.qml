@@ -62,14 +62,17 @@ Item {
             tryVerify(() => (rows = all(overlay, "nameSuggestion", [])).length === 2, 20000)
             const surface = all(overlay, "nameSuggestionsSurface", [])[0]
             verify(surface.visible)
-            const area = surface.mapToItem(scene, 0, 0)
-            for (const row of rows) {
-                // Each name on the surface, as wide as it leaves, from the right.
+            // Each name on the surface, as wide as it leaves, from the right
+            // (the popup takes its height at its next polish).
+            const onSurface = (row) => {
+                const area = surface.mapToItem(scene, 0, 0)
                 const at = row.mapToItem(scene, 0, 0)
-                verify(at.y >= area.y && at.y + row.height <= area.y + surface.height,
-                       "a name lies off the surface: " + at.y + " in " + area.y + " + " + surface.height)
+                return at.y >= area.y && at.y + row.height <= area.y + surface.height
+            }
+            tryVerify(() => rows.every(onSurface), 20000, "the names lie off the surface")
+            for (const row of rows) {
                 const text = all(row, "nameSuggestionText", [])[0]
-                verify(text.width > row.width - 30, "text width " + text.width + " of " + row.width)
+                tryVerify(() => text.width > row.width - 30, 20000, "text width " + text.width + " of " + row.width)
                 compare(text.effectiveHorizontalAlignment, Text.AlignRight)
             }
             // Above the field it covers: the surface is what shows there.
@@ -77,9 +80,10 @@ Item {
             const point = below.mapToItem(overlay, below.width / 2, below.height / 2)
             verify(surface.mapToItem(overlay, 0, 0).y < point.y
                    && surface.mapToItem(overlay, 0, surface.height).y > point.y, "the list does not cover the field")
-            const image = grabImage(overlay)
-            const shown = image.pixel(point.x, point.y)
-            verify(Math.abs(shown.r - 0.5) > 0.05 || Math.abs(shown.g - 0.5) > 0.05, "the field below shows through")
+            tryVerify(() => {
+                const shown = grabImage(overlay).pixel(point.x, point.y)
+                return Math.abs(shown.r - 0.5) > 0.05 || Math.abs(shown.g - 0.5) > 0.05
+            }, 20000, "the field below shows through")
         }
     }
 }
