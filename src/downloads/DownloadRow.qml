@@ -34,7 +34,8 @@ Item {
     property real gap: 0
 
     // The title in the language the title setting asks for, when the names
-    // were kept with the download; else the title it was added with.
+    // were kept with the download; else the title it was added with (as
+    // downloadShownTitle, which titles the player's request, has it).
     readonly property string shownTitle: {
         Prefs.titleType
         const named = movieName !== "" || shortTitle !== "" || postTitle !== ""
@@ -44,13 +45,15 @@ Item {
 
     // The play button takes clicks only once the pointer has moved since the
     // row finished under it: a click meant for "pause" never starts playback.
+    // A move is the pointer at another place in the window: the hover events
+    // that the row's own re-layout sends (the buttons change under a pointer
+    // at rest, the card's height with them) find it where it was, and the
+    // card as a whole stays under it meanwhile.
     property bool playArmed: true
     property point pointerAtFinish
-    // The actions' hover handler, once the card's content is made.
-    property HoverHandler actionsHover: null
     onCompletedChanged: {
-        if (completed && actionsHover && actionsHover.hovered) {
-            pointerAtFinish = actionsHover.point.scenePosition
+        if (completed && cardHover.hovered) {
+            pointerAtFinish = cardHover.point.scenePosition
             playArmed = false
         } else {
             playArmed = true
@@ -80,6 +83,15 @@ Item {
         border.color: Theme.colors.border
         radius: 14
 
+        HoverHandler {
+            id: cardHover
+            onPointChanged: {
+                const p = point.scenePosition
+                if (!row.playArmed && (p.x !== row.pointerAtFinish.x || p.y !== row.pointerAtFinish.y))
+                    row.playArmed = true
+            }
+        }
+
         // What the card shows is made over the next frames, a few rows a
         // frame, so that a page of rows never holds the window at once.
         Loader {
@@ -88,7 +100,6 @@ Item {
             asynchronous: true
             sourceComponent: Item {
                 implicitHeight: info.implicitHeight
-                Component.onCompleted: row.actionsHover = actionsHover
 
                 // The poster at the start side (the right), opening the title page.
                 Rectangle {
@@ -226,18 +237,6 @@ Item {
                 Row {
                     id: actions
 
-                    HoverHandler {
-                        id: actionsHover
-                        onPointChanged: {
-                            const p = point.scenePosition
-                            if (!row.playArmed && (p.x !== row.pointerAtFinish.x || p.y !== row.pointerAtFinish.y))
-                                row.playArmed = true
-                        }
-                        onHoveredChanged: {
-                            if (!hovered)
-                                row.playArmed = true
-                        }
-                    }
                     anchors.right: parent.right
                     anchors.rightMargin: 14
                     anchors.verticalCenter: parent.verticalCenter

@@ -11,6 +11,7 @@
 #include "core/links/linkgrouping.h"
 #include "core/net/request.h"
 #include "core/system/native.h"
+#include "state/prefs.h"
 #include "ui/dialogservice.h"
 #include "ui/toastcontroller.h"
 
@@ -89,6 +90,18 @@ QCoro::Task<bool> refreshExpiredDownload(RouteMap routes, std::shared_ptr<Downlo
     co_return false;
 }
 
+QString downloadShownTitle(const DownloadItem &item)
+{
+    const Json &names = field(item.meta, "names");
+    const QString movieName = str(field(names, "movieName")).value_or(QString());
+    const QString shortTitle = str(field(names, "shortTitle")).value_or(QString());
+    const QString postTitle = str(field(names, "postTitle")).value_or(QString());
+    if (movieName.isEmpty() && shortTitle.isEmpty() && postTitle.isEmpty())
+        return item.title;
+    const QString chosen = Prefs::instance()->titleOfPost(movieName, postTitle, shortTitle);
+    return chosen.isEmpty() ? item.title : chosen;
+}
+
 PlayRequest downloadPlayRequest(const DownloadItem &item)
 {
     const Json &storedLocator = field(item.meta, "locator");
@@ -103,7 +116,7 @@ PlayRequest downloadPlayRequest(const DownloadItem &item)
     entry.locator = locator.value_or(trailerLocator());
     PlayRequest request;
     request.postId = item.postId;
-    request.title = item.title;
+    request.title = downloadShownTitle(item);
     request.thumbnail = item.thumbnail;
     request.items = {entry};
     request.index = 0;

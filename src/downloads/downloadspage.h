@@ -28,9 +28,13 @@ class DownloadManager;
 // (or is not an http(s) address) or fetching failed.
 QCoro::Task<bool> refreshExpiredDownload(RouteMap routes, std::shared_ptr<DownloadItem> item);
 
+// The title a download's row shows: the name the title setting asks for
+// among the names kept with the download, else the title it was added with.
+QString downloadShownTitle(const DownloadItem &item);
+
 // The player's request for a finished download: the file and its subtitle,
 // the locator and position key kept with it (else the group "original"
-// without a quality, and the item's id), with history.
+// without a quality, and the item's id), with history; titled as its row.
 PlayRequest downloadPlayRequest(const DownloadItem &item);
 
 // The rows the downloads page shows for its filter, in the manager's order.

@@ -5,8 +5,8 @@ import Velmora.Shell
 // The shell's keyboard and mouse bindings around its content. The focus
 // holder takes the focus when the shell is shown, so the keys work while no
 // field has focus; keys that a focused field lets through reach it too.
-// Ctrl+K focuses the search field, Alt+Left and the browser-back key pop the
-// router, the mouse's back button alone pops it; modifiers match exactly.
+// Ctrl+K focuses the search field from anywhere in the shell (a text box
+// too, not a dialog), Alt+Left and the browser-back key pop the router, the mouse's back button alone pops it; modifiers match exactly.
 // The arrows, Page Up and Down, Home and End that nothing focused takes
 // scroll the page area's scroll view.
 //
@@ -58,6 +58,11 @@ FocusScope {
     }
 
     FocusWrap { id: wrap }
+    // Ctrl+K also while a text box of the shell holds the focus.
+    SearchKey {
+        scope: shortcuts
+        target: shortcuts.searchNode
+    }
 
     Item {
         id: holder

@@ -55,9 +55,11 @@ AppDialog {
 
     Flickable {
         id: scroller
-        implicitHeight: Math.min(rows.implicitHeight, Screen.height / 2)
+        // Room around the rows for the focus ring, which the clip would cut.
+        readonly property real ringRoom: 3
+        implicitHeight: Math.min(rows.implicitHeight + 2 * ringRoom, Screen.height / 2)
         contentWidth: width
-        contentHeight: rows.implicitHeight
+        contentHeight: rows.implicitHeight + 2 * ringRoom
         clip: true
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
@@ -65,7 +67,9 @@ AppDialog {
 
         ColumnLayout {
             id: rows
-            width: scroller.width
+            x: scroller.ringRoom
+            y: scroller.ringRoom
+            width: scroller.width - 2 * scroller.ringRoom
             spacing: 6
 
             Spinner {

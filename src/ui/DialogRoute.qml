@@ -95,6 +95,46 @@ T.Popup {
         dialog = item
     }
 
+    // Once shown, a dialog whose own fields took no focus gives it to its
+    // primary action, else to its first choice (not the close button), so
+    // that Enter acts at once.
+    function focusFirst() {
+        const scope = route.contentItem
+        const focused = scope.Window.activeFocusItem
+        if (!dialog || (focused && focused !== scope && focused !== dialog && isInside(focused, scope)))
+            return
+        const card = dialog as AppDialog
+        if (card) {
+            for (let i = card.actions.length - 1; i >= 0; --i) {
+                const button = card.actions[i] as Btn
+                if (button && button.primary && button.visible && button.activeFocusOnTab) {
+                    button.forceActiveFocus(Qt.OtherFocusReason)
+                    return
+                }
+            }
+        }
+        const start = card && card.content ? card.content : dialog
+        let item = scope.nextItemInFocusChain(true)
+        for (let steps = 0; item && steps < 500; ++steps) {
+            if (item === scope)
+                return
+            if (item.objectName !== "dialogClose" && isInside(item, start)) {
+                item.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+            item = item.nextItemInFocusChain(true)
+        }
+    }
+    function isInside(item, area) {
+        for (let up = item; up; up = up.parent) {
+            if (up === area)
+                return true
+        }
+        return false
+    }
+
+    onOpened: focusFirst()
+
     onClosed: {
         finished(result)
         destroy()

@@ -151,7 +151,7 @@ HoverCard {
         y: card.tileHeight + 8
         width: card.width
         height: 26
-        text: card.list.title || ""
+        text: Rtl.text(card.list.title || "")
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.bold: true

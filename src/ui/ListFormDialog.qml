@@ -60,6 +60,7 @@ AppDialog {
             Layout.fillWidth: true
             text: dialog.form.title
             onEdited: (value) => dialog.form.title = value
+            onSubmitted: if (dialog.form.canSubmit) dialog.form.submit()
         }
         Item { implicitHeight: 6 }
         Text {

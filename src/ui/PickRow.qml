@@ -52,7 +52,7 @@ HoverBox {
             Text {
                 objectName: "pickTitle"
                 width: parent.width
-                text: row.title
+                text: Rtl.text(row.title)
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.bold: true

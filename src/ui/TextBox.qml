@@ -28,7 +28,8 @@ Rectangle {
     // that binding, so a state that clears or sets its text clears or sets
     // the box.
     signal edited(string text)
-    // On Enter in a one-line box.
+    // On Enter in a one-line box, on Ctrl+Enter in a multi-line one (where
+    // Enter starts a new line).
     signal submitted(string text)
 
     function moveFocus(event, forward) {
@@ -160,6 +161,13 @@ Rectangle {
                 // Tab moves on to the next field rather than typing a tab.
                 Keys.onTabPressed: (event) => box.moveFocus(event, true)
                 Keys.onBacktabPressed: (event) => box.moveFocus(event, false)
+                Keys.onPressed: (event) => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                            && (event.modifiers & ~Qt.KeypadModifier) === Qt.ControlModifier) {
+                        box.submitted(text)
+                        event.accepted = true
+                    }
+                }
                 onTextChanged: {
                     if (box.multiLine && box.text !== text) {
                         writer.write(text)

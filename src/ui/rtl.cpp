@@ -43,15 +43,51 @@ QString isolateNumberRuns(const QString &text)
     return out;
 }
 
-QString rtlText(const QString &text)
+namespace {
+
+// Whether the line holds a letter written left to right and none written
+// right to left.
+bool leftToRightOnly(QStringView line)
+{
+    bool latin = false;
+    for (const QChar c : line) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return false;
+        case QChar::DirL: latin = true; break;
+        default: break;
+        }
+    }
+    return latin;
+}
+
+QString rtlLine(const QString &line)
 {
     constexpr QChar mark(0x200F);
-    if (text.isEmpty())
-        return text;
-    const QString isolated = isolateNumberRuns(text);
-    if (isolated.front() == mark)
-        return isolated;
+    constexpr QChar embed(0x202A);
+    constexpr QChar popEmbed(0x202C);
+    if (line.isEmpty() || line.front() == mark)
+        return line;
+    const QString isolated = isolateNumberRuns(line);
+    if (leftToRightOnly(line))
+        return QString(mark) + embed + isolated + popEmbed;
     return mark + isolated;
+}
+
+} // namespace
+
+QString rtlText(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return rtlLine(text);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = rtlLine(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString ltrIsolated(const QString &text)

@@ -10,6 +10,11 @@ namespace velmora {
 // dialogs. Qt lays a paragraph out in the direction of its first strong
 // character, so "Velmora موقتا در دسترس نیست" would run left to right; a
 // right-to-left mark in front makes every such line start at the right.
+// A line without a right-to-left letter ("My picks", "Great film!") starts
+// at the right too, and keeps its own reading order inside: it is embedded
+// left to right (U+202A … U+202C) after the mark, so its closing "!" stays
+// at its end.
+// Each line of a text is marked so.
 // Also sets every run of digits joined by separators ("2027-01-15",
 // "10:30", "1403/02/11") left to right, between left-to-right marks: after
 // Persian letters such a run would otherwise read backwards ("15-01-2027").

@@ -1130,11 +1130,20 @@ void TestDownloadsPage::rowTitleFollowsTitleLanguage()
             out << withoutMarks(t->property("text").toString());
         return out;
     };
+    // The player's request (its top bar, the continue-watching entry) is
+    // titled as the row.
+    const auto played = [&] {
+        return QStringList{downloadPlayRequest(*manager_->item("named")).title,
+                           downloadPlayRequest(*manager_->item("plain")).title};
+    };
     QTRY_COMPARE(titles(), (QStringList{"سکوت کوهستان", plain.title}));
+    QCOMPARE(played(), titles());
     prefs->toggleTitleType();
     QTRY_COMPARE(titles(), (QStringList{"The Mountain's Silence", plain.title}));
+    QCOMPARE(played(), titles());
     prefs->toggleTitleType();
     QTRY_COMPARE(titles(), (QStringList{"سکوت کوهستان", plain.title}));
+    QCOMPARE(played(), titles());
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 

@@ -151,6 +151,15 @@ public:
                   {{"info", {{"title", "پخش"}, {"status", "pending"}, {"user_id", 42}}},
                    {"messages", Json::array({Json{{"user_id", 42}, {"content", "پخش نمی‌شود."}}})}}}});
         service_.routeJson(QStringLiteral("/r/user-ticket-replay"), Json{{"status", "ok"}});
+        // The names suggested for an actor or director field: one Persian,
+        // one Latin.
+        service_.routeJson(QStringLiteral("/r/search-tax-names"),
+                           Json{{"results", Json::array({Json{{"name", "سارا محمدی"}}, Json{{"name", "Sam Rahimi"}}})}});
+        // The forms' sends, each taken.
+        service_.routeJson(QStringLiteral("/r/user-send-ticket"), Json{{"status", "ok"}});
+        service_.routeJson(QStringLiteral("/r/user-send-request"), Json{{"status", "ok"}});
+        service_.routeJson(QStringLiteral("/r/create-user-list"), Json{{"status", "ok"}, {"id", 99}});
+        service_.routeJson(QStringLiteral("/r/send-comment"), Json{{"error", false}});
         // Public lists, more than a window shows.
         Json lists = Json::array();
         for (int i = 1; i <= 16; ++i)

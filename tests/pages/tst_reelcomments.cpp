@@ -12,7 +12,19 @@
 #include "support/pagetestutil.h"
 #include "support/testutil.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTest>
+
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Velmora_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_StatePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_PagesPlugin)
 
 using namespace velmora;
 using velmora::testing::FakeRequest;
@@ -61,6 +73,7 @@ private slots:
     void likeReloads();
     void likeAsGuest();
     void reloadDropsTheRunningPage();
+    void headLineStartsAtTheRight();
 
 private:
     std::unique_ptr<ReelCommentsState> makePanel();
@@ -379,5 +392,67 @@ void TestReelComments::reloadDropsTheRunningPage()
 
 #endif
 
-QTEST_GUILESS_MAIN(TestReelComments)
+// The author and the date of each comment stand at the start side (the
+// right) of the mirrored panel, above the text.
+void TestReelComments::headLineStartsAtTheRight()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    auto panel = makePanel();
+    panel->start();
+    QTRY_COMPARE(panel->count(), 20);
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.resize(420, 700);
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+import QtQuick
+import Velmora.Pages.Reels
+
+Item {
+    id: scene
+    required property ReelCommentsState panel
+    width: 420
+    height: 700
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    ReelCommentsBody { anchors.fill: parent; comments: scene.panel }
+}
+)",
+                      QUrl(QStringLiteral("scene.qml")));
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(panel.get())}}));
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    root->setParentItem(view.contentItem());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // A list view's rows are its content's child items, not its children.
+    const auto named = [root](const QString &name) {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name)
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return out;
+    };
+    QList<QQuickItem *> authors;
+    QTRY_VERIFY((authors = named(QStringLiteral("reelCommentAuthor")),
+                 !authors.isEmpty() && authors.first()->width() > 0));
+    for (QQuickItem *author : std::as_const(authors)) {
+        if (!author->isVisible())
+            continue;
+        // The head row's column: the room between the picture and the likes.
+        QQuickItem *column = author->parentItem()->parentItem();
+        const QRectF at = author->mapRectToScene(QRectF(0, 0, author->width(), author->height()));
+        const QRectF room = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        QVERIFY2(qAbs(at.right() - room.right()) <= 1,
+                 qPrintable(QStringLiteral("author ends at %1, its column at %2").arg(at.right()).arg(room.right())));
+    }
+    made.reset();
+}
+
+QTEST_MAIN(TestReelComments)
 #include "tst_reelcomments.moc"

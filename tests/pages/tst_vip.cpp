@@ -67,7 +67,9 @@ private slots:
     void purchaseWithoutGateway();
     void purchaseRefused();
     void focusRefreshesOnlyAfterThePaymentPage();
+    void checkResult_data();
     void checkResult();
+    void checkWithoutPaymentConfirmsNothing();
 
 private:
     AccountFixture f;
@@ -497,23 +499,69 @@ void TestVip::focusRefreshesOnlyAfterThePaymentPage()
     QVERIFY(f.toasts().isEmpty());
 }
 
+void TestVip::checkResult_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("paid");
+    const QByteArray none = R"({"isLogin": true, "vipUser": false})";
+    const QByteArray until1404 = R"({"isLogin": true, "vipUser": true, "vipInfo": {"expire": "1404/12/29"}})";
+    const QByteArray until1405 = R"({"isLogin": true, "vipUser": true, "vipInfo": {"expire": "1405/01/29"}})";
+    QTest::newRow("first purchase") << none << until1404 << true;
+    QTest::newRow("first purchase, not paid") << none << none << false;
+    // A renewal: the subscription was there before the payment.
+    QTest::newRow("renewal, not paid") << until1404 << until1404 << false;
+    QTest::newRow("renewal") << until1404 << until1405 << true;
+    QTest::newRow("renewal, a day later")
+        << until1404 << QByteArray(R"({"isLogin": true, "vipUser": "1", "vipInfo": {"expire": "1404/12/30"}})") << true;
+    QTest::newRow("end earlier") << until1405 << until1404 << false;
+    QTest::newRow("end dropped") << until1404 << QByteArray(R"({"isLogin": true, "vipUser": true})") << false;
+    QTest::newRow("end appeared")
+        << QByteArray(R"({"isLogin": true, "vipUser": true})") << until1404 << true;
+    QTest::newRow("ISO ends")
+        << QByteArray(R"({"isLogin": true, "vipUser": true, "vipInfo": {"expire": "2027-01-15T10:00:00"}})")
+        << QByteArray(R"({"isLogin": true, "vipUser": true, "vipInfo": {"expire": "2027-02-14T10:00:00"}})") << true;
+    QTest::newRow("subscription gone") << until1404 << none << false;
+}
+
+// The check after the payment page opened says the subscription is active
+// only when the user read again shows the purchase took effect.
 void TestVip::checkResult()
 {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, paid);
+    f.user = Json::parse(before.toStdString());
+    QVERIFY(velmora::waitFor(f.session->refreshUser()).has_value());
+    f.answer("create-purchase", Json{{"status", "success"}, {"created", Json{{"url", "https://pay.example/1"}}}});
     CheckoutState c(f.session.get(), nullptr);
     QSignalSpy close(&c, &CheckoutState::closeRequested);
-    f.user["vipUser"] = false;
+    velmora::waitFor(c.pay());
+    QVERIFY(c.paymentOpened());
+    f.user = Json::parse(after.toStdString());
     velmora::waitFor(c.checkResult());
-    QCOMPARE(f.lastToast(), QStringLiteral("پرداخت هنوز تایید نشده است"));
-    QCOMPARE(close.count(), 0);
-    f.user["vipUser"] = true;
+    QCOMPARE(f.lastToast(), paid ? QStringLiteral("اشتراک شما فعال است") : QStringLiteral("پرداخت هنوز تایید نشده است"));
+    QCOMPARE(close.count(), paid ? 1 : 0);
+    // The gateway opened again after the user was read again: still measured
+    // against the subscription before the first payment.
+    velmora::waitFor(c.pay());
     velmora::waitFor(c.checkResult());
-    QCOMPARE(f.lastToast(), QStringLiteral("اشتراک شما فعال است"));
-    QCOMPARE(close.count(), 1);
+    QCOMPARE(close.count(), paid ? 2 : 0);
     // Signed out elsewhere: no user comes back.
     f.session->signOut();
     QVERIFY(!c.signedIn());
     velmora::waitFor(c.checkResult());
     QCOMPARE(f.lastToast(), QStringLiteral("پرداخت هنوز تایید نشده است"));
+}
+
+void TestVip::checkWithoutPaymentConfirmsNothing()
+{
+    f.user = Json{{"isLogin", true}, {"vipUser", true}, {"vipInfo", Json{{"expire", "1404/12/29"}}}};
+    CheckoutState c(f.session.get(), nullptr);
+    QSignalSpy close(&c, &CheckoutState::closeRequested);
+    velmora::waitFor(c.checkResult());
+    QCOMPARE(f.lastToast(), QStringLiteral("پرداخت هنوز تایید نشده است"));
+    QCOMPARE(close.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVip)

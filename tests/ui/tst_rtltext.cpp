@@ -28,6 +28,8 @@ private slots:
     void numberRunsReadLeftToRight_data();
     void numberRunsReadLeftToRight();
     void textsWithoutRunsStayAsTheyWere();
+    void latinLinesStartAtTheRightInTheirOwnOrder_data();
+    void latinLinesStartAtTheRightInTheirOwnOrder();
 };
 
 void TestRtlText::numberRunsReadLeftToRight_data()
@@ -73,6 +75,50 @@ void TestRtlText::textsWithoutRunsStayAsTheyWere()
     const QString once = rtlText(QStringLiteral("نسخه 1.2.3"));
     QCOMPARE(rtlText(once), once);
     QCOMPARE(once.count(QChar(0x200E)), 2);
+}
+
+void TestRtlText::latinLinesStartAtTheRightInTheirOwnOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("list name") << QStringLiteral("My picks");
+    QTest::newRow("closing mark") << QStringLiteral("Great film, loved it!");
+    QTest::newRow("opening bracket") << QStringLiteral("(2024) The End.");
+    QTest::newRow("two lines") << QStringLiteral("First line!\nSecond line?");
+}
+
+// A line without Persian letters still starts at the right of a
+// right-to-left row (the views align a line by its direction), and reads
+// inside as it is written: its first letter left of its last character.
+void TestRtlText::latinLinesStartAtTheRightInTheirOwnOrder()
+{
+    QFETCH(QString, text);
+    const QString shown = rtlText(text);
+    QCOMPARE(rtlText(shown), shown);
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    const QStringList given = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), given.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        // Right to left as a whole: the views align it to the right.
+        QVERIFY2(line.isRightToLeft(), qPrintable(given[i]));
+        QTextLayout layout(line, QGuiApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        laid.setLineWidth(1000);
+        layout.endLayout();
+        // The characters shown from left to right, marks left out.
+        QString seen;
+        for (qreal x = 0; x < laid.naturalTextWidth(); x += 1) {
+            const int at = laid.xToCursor(x, QTextLine::CursorOnCharacter);
+            if (at >= 0 && at < line.size() && line.at(at).category() != QChar::Other_Format)
+                seen += line.at(at);
+        }
+        QVERIFY2(!seen.isEmpty() && seen.front() == given[i].front() && seen.back() == given[i].back(),
+                 qPrintable(QStringLiteral("%1 is shown as %2").arg(given[i], seen)));
+    }
 }
 
 QTEST_MAIN(TestRtlText)

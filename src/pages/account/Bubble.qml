@@ -22,7 +22,7 @@ Item {
     Text {
         id: measure
         visible: false
-        text: bubble.content
+        text: Rtl.text(bubble.content)
         textFormat: Text.PlainText
         font.pixelSize: 13
     }
@@ -93,7 +93,7 @@ Item {
                 width: parent.width
                 readOnly: true
                 selectByMouse: true
-                text: bubble.content
+                text: Rtl.text(bubble.content)
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 13

@@ -64,6 +64,7 @@ AppDialog {
                 ltr: true
                 inputMethodHints: Qt.ImhDigitsOnly
                 onEdited: (value) => state.year = value
+                onSubmitted: if (state.canSend) state.send()
             }
         }
     }

@@ -67,6 +67,7 @@ AppDialog {
                     autofocus: true
                     text: dialog.form.title
                     onEdited: text => dialog.form.title = text
+                    onSubmitted: if (dialog.form.canSend) dialog.form.submit()
                 }
             }
             LabeledField {
@@ -76,6 +77,7 @@ AppDialog {
                     maxLines: 6
                     text: dialog.form.message
                     onEdited: text => dialog.form.message = text
+                    onSubmitted: if (dialog.form.canSend) dialog.form.submit()
                 }
             }
         }

@@ -55,7 +55,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: ticket.title
+                        text: Rtl.text(ticket.title)
                         textFormat: Text.PlainText
                         font.pixelSize: 22
                         font.bold: true
@@ -110,13 +110,6 @@ Item {
             Layout.preferredHeight: visible ? bar.implicitHeight + 24 : 0
             color: Theme.colors.background
 
-            // Ctrl+Enter while the reply box holds the focus (a held key repeats).
-            Shortcut {
-                sequences: ["Ctrl+Return", "Ctrl+Enter"]
-                enabled: replyBox.focused
-                onActivated: ticket.send()
-            }
-
             RowLayout {
                 id: bar
                 x: 32
@@ -133,6 +126,8 @@ Item {
                     hint: "پاسخ خود را بنویسید…"
                     text: ticket.reply
                     onEdited: text => ticket.reply = text
+                    // Ctrl+Enter.
+                    onSubmitted: if (ticket.canSend) ticket.send()
                 }
                 Btn {
                     id: sendButton

@@ -149,7 +149,7 @@ Item {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: slot.title
+                    text: Rtl.text(slot.title)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 14

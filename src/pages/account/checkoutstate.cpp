@@ -9,8 +9,49 @@
 #include "ui/toastcontroller.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 namespace velmora {
+
+SubscriptionMark SubscriptionMark::of(const std::optional<UserInfo> &user)
+{
+    SubscriptionMark mark;
+    if (!user)
+        return mark;
+    mark.active = user->vipUser();
+    if (const auto info = user->vipInfo())
+        mark.end = info->expire();
+    return mark;
+}
+
+namespace {
+QList<qint64> numbersOf(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    QList<qint64> numbers;
+    auto it = digits.globalMatch(text);
+    while (it.hasNext())
+        numbers << it.next().capturedView().toLongLong();
+    return numbers;
+}
+} // namespace
+
+bool purchaseTookEffect(const SubscriptionMark &before, const SubscriptionMark &after)
+{
+    if (!after.active)
+        return false;
+    if (!before.active)
+        return true;
+    if (!after.end)
+        return false;
+    if (!before.end)
+        return true;
+    const QList<qint64> was = numbersOf(*before.end);
+    const QList<qint64> now = numbersOf(*after.end);
+    if (was.isEmpty() || now.isEmpty())
+        return *after.end != *before.end;
+    return std::lexicographical_compare(was.begin(), was.end(), now.begin(), now.end());
+}
 
 CheckoutState::CheckoutState(QObject *parent) : CheckoutState(Session::current(), parent) { }
 
@@ -146,6 +187,8 @@ QCoro::Task<> CheckoutState::applyCode()
 
 QCoro::Task<> CheckoutState::pay()
 {
+    if (!before_ && session_)
+        before_ = SubscriptionMark::of(session_->user());
     const QString url = routeOf(QStringLiteral("create-purchase"));
     const Json fields{{"subscriptions_id", plan_.id.toStdString()},
                       {"callback", routeOf(QStringLiteral("pay-verify")).toStdString()},
@@ -192,7 +235,8 @@ QCoro::Task<> CheckoutState::checkResult()
     emit busyChanged();
     auto refreshing = session_->refreshUser();
     const std::optional<UserInfo> user = co_await std::move(refreshing);
-    if (user && user->vipUser()) {
+    // Without a payment opened from this dialog there is nothing to confirm.
+    if (self && self->before_ && purchaseTookEffect(*self->before_, SubscriptionMark::of(user))) {
         toast().show(QStringLiteral("اشتراک شما فعال است"));
         if (self)
             emit self->closeRequested();

@@ -14,11 +14,31 @@ namespace velmora {
 
 class Session;
 
+// The subscription of a user at one moment, as far as a purchase changes it.
+struct SubscriptionMark
+{
+    bool active = false;
+    std::optional<QString> end;
+
+    static SubscriptionMark of(const std::optional<UserInfo> &user);
+};
+
+// Whether a purchase took effect between the two marks: a subscription now
+// where there was none, or an end later than before. Ends are compared by
+// their numbers in order ("1404/12/29", "2027-01-15T10:00:00"); an end that
+// holds none counts as moved when its text changed.
+bool purchaseTookEffect(const SubscriptionMark &before, const SubscriptionMark &after);
+
 // The checkout of one plan: the sign-in prompt for a guest; for a signed-in
 // user the discount code, the amount to pay and the purchase, whose payment
 // page opens in the browser. After that the dialog waits: each time the
 // application becomes active again the user is read again (so a paid
 // subscription shows everywhere), and "بررسی وضعیت پرداخت" checks it.
+//
+// The check compares the user read again with the subscription noted when
+// the payment page first opened: a renewal shows as an end that moved later,
+// a first purchase as a subscription that was not there. A user who had one
+// all along has not paid just because it is still there.
 class CheckoutState : public QObject
 {
     Q_OBJECT
@@ -102,6 +122,8 @@ private:
     bool busy_ = false;
     bool checking_ = false;
     bool paymentOpened_ = false;
+    // Noted before the payment first opens.
+    std::optional<SubscriptionMark> before_;
 };
 
 } // namespace velmora

@@ -58,12 +58,17 @@ Item {
         y: box.height + 4
         x: 0
         width: box.width > 0 ? box.width : 240
+        // The template sizes nothing itself: as high as the names, so that
+        // the surface lies under all of them.
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         padding: 6
         modal: false
         focus: false
         closePolicy: T.Popup.NoAutoClose
         visible: box.focused && suggest.suggestions.length > 0
+        // The dialogs' surface and border.
         background: Rectangle {
+            objectName: "nameSuggestionsSurface"
             radius: 10
             color: Theme.colors.surface
             border.width: 1

@@ -26,14 +26,18 @@ Column {
             objectName: "nameSuggestion"
             width: list.rowWidth
             height: 36
+            radius: 8
+            fillContent: true
+            horizontalPadding: 10
             action: function () { list.picked(row.modelData) }
 
+            // Across the row, from its start side (the right).
             Text {
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.left: parent.left
-                anchors.leftMargin: 10
+                objectName: "nameSuggestionText"
                 text: Rtl.text(row.modelData)
                 textFormat: Text.PlainText
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
                 font.pixelSize: 13
                 color: row.foreground
             }

@@ -51,7 +51,7 @@ Item {
                 Text {
                     objectName: "listViewTitle"
                     Layout.fillWidth: true
-                    text: page.view.title
+                    text: Rtl.text(page.view.title)
                     textFormat: Text.PlainText
                     font.pixelSize: 24
                     font.bold: true
@@ -72,7 +72,7 @@ Item {
                     visible: page.view.description !== ""
                     Layout.fillWidth: true
                     Layout.maximumWidth: 680
-                    text: page.view.description
+                    text: Rtl.text(page.view.description)
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     lineHeightMode: Text.FixedHeight

@@ -36,7 +36,7 @@ HoverCard {
                 spacing: 10
                 Text {
                     objectName: "myListTitle"
-                    text: row.list.title || ""
+                    text: Rtl.text(row.list.title || "")
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.bold: true
@@ -54,7 +54,7 @@ HoverCard {
                 objectName: "myListDescription"
                 visible: (row.list.description || "") !== ""
                 width: parent.width
-                text: row.list.description || ""
+                text: Rtl.text(row.list.description || "")
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 wrapMode: Text.Wrap

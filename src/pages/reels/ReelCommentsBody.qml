@@ -102,10 +102,14 @@ Item {
                 anchors.rightMargin: 8
                 spacing: 4
 
+                // The author, then the date, from the start side (the right).
                 Row {
+                    objectName: "reelCommentHead"
+                    width: parent.width
                     spacing: 8
                     Text {
-                        text: entryRow.author
+                        objectName: "reelCommentAuthor"
+                        text: Rtl.text(entryRow.author)
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.bold: true
@@ -121,7 +125,7 @@ Item {
                 }
                 TextEdit {
                     width: parent.width
-                    text: entryRow.content
+                    text: Rtl.text(entryRow.content)
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true

@@ -86,6 +86,7 @@ Item {
                 hint: state.hint
                 maxLines: form.reply ? 3 : 4
                 onEdited: (value) => state.text = value
+                onSubmitted: if (state.canSend) state.send()
             }
             Binding {
                 target: textBox

@@ -513,11 +513,10 @@ void CommentItemState::read(const Json &json)
 
 QString CommentItemState::bodyText() const
 {
-    // A comment alone takes its direction from its first letter; a reply
-    // reads right to left from the "@name" that opens it.
-    if (replyTo().isEmpty())
-        return content();
-    return rtlText(QStringLiteral("@") + replyTo() + QStringLiteral(" ") + content());
+    // A reply names whom it answers before its text. Either starts at the
+    // right of its column, a Latin text keeping its own order inside.
+    const QString mention = replyTo().isEmpty() ? QString() : QStringLiteral("@") + replyTo() + QStringLiteral(" ");
+    return rtlText(mention + content());
 }
 
 void CommentItemState::writeBody(QQuickTextDocument *document, const QColor &mentionColor) const
@@ -525,14 +524,22 @@ void CommentItemState::writeBody(QQuickTextDocument *document, const QColor &men
     QTextDocument *text = document ? document->textDocument() : nullptr;
     if (!text)
         return;
+    const QString mention = replyTo().isEmpty() ? QString() : QStringLiteral("@") + replyTo() + QStringLiteral(" ");
+    const QString written = mention + content();
     const QString body = bodyText();
-    const qsizetype mentionEnd = replyTo().isEmpty() ? 0 : body.size() - content().size();
+    // The marks only add characters: follow the written text through the
+    // body to find where the mention ends in it.
+    qsizetype mentionEnd = 0;
+    for (qsizetype given = 0; given < mention.size() && mentionEnd < body.size(); ++mentionEnd) {
+        if (body.at(mentionEnd) == written.at(given))
+            ++given;
+    }
     text->clear();
     QTextCursor cursor(text);
     QTextCharFormat plain = cursor.charFormat();
-    QTextCharFormat mention = plain;
-    mention.setForeground(mentionColor);
-    cursor.insertText(body.left(mentionEnd), mention);
+    QTextCharFormat named = plain;
+    named.setForeground(mentionColor);
+    cursor.insertText(body.left(mentionEnd), named);
     cursor.insertText(body.mid(mentionEnd), plain);
 }
 

@@ -39,9 +39,9 @@ Item {
             return out
         }
 
-        // What a person wrote takes its direction from its first letter: a
-        // Latin comment keeps its full stop at its end, a Persian one at its
-        // left, whatever the page's direction.
+        // What a person wrote starts at the right of its column whatever its
+        // script, and reads inside in its own order: a Latin comment keeps
+        // its full stop at its end, a Persian one at its left.
         function test_contentDirectionFromItsFirstLetter_data() {
             return [{ tag: "latin", content: "Great film, 10/10.", ltr: true },
                     { tag: "persian", content: "فیلم خوبی بود، 10/10.", ltr: false }]
@@ -52,10 +52,13 @@ Item {
                                                { source: scene.comment("9", "سارا", { comment_content: data.content }) })
             tryVerify(() => all(view, "commentContent", []).length === 1)
             const content = all(view, "commentContent", [])[0]
-            compare(content.text, data.content)
-            const first = content.positionToRectangle(0).x
-            const stop = content.positionToRectangle(data.content.length - 1).x
-            compare(stop > first, data.ltr)
+            compare(content.text, Rtl.text(data.content))
+            compare(content.effectiveHorizontalAlignment, TextEdit.AlignRight)
+            // Read along the line: left to right, the places in the text grow
+            // for a Latin comment and fall for a Persian one.
+            const left = content.positionAt(content.width - content.contentWidth + 2, 5)
+            const right = content.positionAt(content.width - 2, 5)
+            compare(left < right, data.ltr)
         }
 
         function test_threeDeepTree() {

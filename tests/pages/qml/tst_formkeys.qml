@@ -243,6 +243,52 @@ Item {
             walk(route.contentItem, data.fills, data.send, true)
         }
 
+        // The send keys: Enter in a dialog's last one-line field sends its
+        // form, as the sign-in card does; Ctrl+Enter sends from a multi-line
+        // box that sends, where Enter alone starts a new line.
+        function test_sendKeys_data() {
+            const ticket = [["ticketTitle", "Playback"], ["ticketMessage", "Episode three stops."]]
+            return [
+                { tag: "ticket title", component: newTicket, fills: ticket, from: "ticketTitle", ctrl: false,
+                  key: "user-send-ticket" },
+                { tag: "ticket message", component: newTicket, fills: ticket, from: "ticketMessage", ctrl: true,
+                  key: "user-send-ticket" },
+                { tag: "request year", component: newRequest, fills: [["requestName", "Heat"], ["requestYear", "1995"]],
+                  from: "requestYear", ctrl: false, key: "user-send-request" },
+                { tag: "list title", component: listForm, fills: [["listTitleBox", "Nights"]], from: "listTitleBox",
+                  ctrl: false, key: "create-user-list" },
+                { tag: "comment", component: commentForm, fills: [["commentText", "Great film."]], from: "commentText",
+                  ctrl: true, key: "send-comment" },
+            ]
+        }
+        function test_sendKeys(data) {
+            PageSupport.signIn()
+            let root = null
+            if (data.component === commentForm) {
+                root = createTemporaryObject(commentForm, scene)
+            } else {
+                root = openDialog(data.component).dialog
+            }
+            waitForRendering(root)
+            for (const fill of data.fills) {
+                const box = findChild(root, fill[0])
+                box.forceFocus()
+                tryVerify(() => box.focused)
+                typeText(fill[1])
+            }
+            const from = findChild(root, data.from)
+            from.forceFocus()
+            tryVerify(() => from.focused)
+            const before = PageSupport.requests(data.key)
+            if (data.ctrl) {
+                // Enter alone is a new line there.
+                keyClick(Qt.Key_Return)
+                compare(PageSupport.requests(data.key), before)
+            }
+            keyClick(Qt.Key_Return, data.ctrl ? Qt.ControlModifier : Qt.NoModifier)
+            tryVerify(() => PageSupport.requests(data.key) === before + 1, 20000, "sent")
+        }
+
         function test_commentForm_data() {
             return [
                 { tag: "guest", signedIn: false, fills: ["Sara", "sara@example.com", "Great film."] },

@@ -16,6 +16,17 @@ Item {
     Component { id: shellComponent; AppShell { anchors.fill: parent } }
     Component { id: titleBarComponent; TitleBar { height: 48 } }
     Component { id: fieldComponent; TextInput { width: 200; height: 30; text: "متن" } }
+    // A text box that keeps Ctrl+K, as the toolkit's editors do where the
+    // platform's keys make it "delete to the end of the line".
+    Component {
+        id: ctrlKField
+        TextInput {
+            width: 200
+            height: 30
+            text: "متن"
+            Keys.onPressed: (event) => { event.accepted = event.key === Qt.Key_K }
+        }
+    }
     Component { id: tabStop; Rectangle { width: 20; height: 20; activeFocusOnTab: true } }
     Component { id: fill; Rectangle { anchors.fill: parent; color: "#ff0000" } }
     Component {
@@ -301,6 +312,28 @@ Item {
             // Twice: the first Escape must not leave the shortcuts dead.
             shortcutsWork(shell)
             shortcutsWork(shell)
+        }
+
+        // Ctrl+K reaches the search field while a text box of a page holds
+        // the focus, and leaves a dialog's keys alone.
+        function test_searchKeyFromATextBoxNotADialog() {
+            const shell = createTemporaryObject(shellComponent, scene)
+            holderOf(shell)
+            const search = find(shell, "searchInput")
+            router.push("/movies")
+            const field = createTemporaryObject(ctrlKField, topPage(shell))
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            verify(search.activeFocus)
+            let route = null
+            Dialogs.confirmDialog(shell, "حذف", "این نظر حذف شود؟", "", function (r) { route = r })
+            tryCompare(route, "opacity", 1)
+            keyClick(Qt.Key_K, Qt.ControlModifier)
+            verify(!search.activeFocus)
+            verify(route.visible)
+            route.done(false)
+            tryVerify(() => !route || !route.visible)
         }
 
         function test_focusComesBackAfterADialog_data() {

@@ -19,6 +19,10 @@ Item {
         id: listCard
         ListCard { width: 220 }
     }
+    Component {
+        id: pickRow
+        PickRow { width: 300 }
+    }
 
     TestCase {
         name: "ListViews"
@@ -69,6 +73,27 @@ Item {
                 compare(cells[0].width, card.width)
             compare(findChild(card, "listEmptyIcon").visible, data.cells === 0)
             compare(card.implicitHeight, card.width * 9 / 16 + 58)
+        }
+
+        // A list's name stands at the start side (the right) of its card and
+        // of its add-to-list row whatever its script, as the count under it.
+        function test_namesStartAtTheRight_data() {
+            return [{ tag: "card, Latin", view: "card", name: "My picks" },
+                    { tag: "card, Persian", view: "card", name: "فیلم‌های جنایی" },
+                    { tag: "row, Latin", view: "row", name: "My picks!" },
+                    { tag: "row, Persian", view: "row", name: "برای آخر هفته" }]
+        }
+        function test_namesStartAtTheRight(data) {
+            const view = data.view === "card"
+                ? createTemporaryObject(listCard, scene, { list: { id: 4, title: data.name, count: 2 } })
+                : createTemporaryObject(pickRow, scene, { title: data.name, subtitle: "2 عنوان" })
+            const name = findChild(view, data.view === "card" ? "listTitle" : "pickTitle")
+            const count = findChild(view, data.view === "card" ? "listCountLine" : "pickSubtitle")
+            compare(name.effectiveHorizontalAlignment, Text.AlignRight)
+            compare(count.effectiveHorizontalAlignment, Text.AlignRight)
+            // Read as written inside: the mark after the name stays at its end.
+            if (data.name.endsWith("!"))
+                compare(name.text.replace(/[\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, ""), data.name)
         }
 
         function test_savePill_data() {

@@ -54,6 +54,19 @@ Item {
         }
     }
 
+    // A chooser: tiles and no buttons, as the link chooser.
+    Component {
+        id: choiceDialog
+        AppDialog {
+            title: "انتخاب"
+            Column {
+                HoverBox { objectName: "choiceOff"; width: 200; height: 40 }
+                HoverBox { objectName: "choiceA"; width: 200; height: 40; action: function () { scene.route.done("a") } }
+                HoverBox { objectName: "choiceB"; width: 200; height: 40; action: function () { scene.route.done("b") } }
+            }
+        }
+    }
+
     Component {
         id: escDialog
         EscHandler {
@@ -96,6 +109,29 @@ Item {
             compare(findChild(route.dialog, "confirmMessage").text, Rtl.text("پیام"))
             mouseClick(accept)
             tryCompare(scene, "result", true)
+        }
+
+        // Once a dialog shows, the keys act on it at once: its primary
+        // action, else its first choice, holds the focus, unless one of its
+        // fields took it; Enter then presses it.
+        function test_focusOnOpen_data() {
+            return [{ tag: "confirmation", focused: "confirmAccept", result: true },
+                    { tag: "chooser", focused: "choiceA", result: "a" },
+                    { tag: "form", focused: "firstBox", result: "unset" }]
+        }
+        function test_focusOnOpen(data) {
+            let route = null
+            if (data.tag === "confirmation")
+                route = confirm()
+            else
+                route = open(Dialogs.showAppDialog(scene, data.tag === "chooser" ? choiceDialog : formDialog, {}, true,
+                                                   scene.keep))
+            const wanted = findChild(route.dialog, data.focused)
+            tryVerify(() => wanted.activeFocus || (wanted.focused ?? false))
+            if (data.tag === "form")
+                return
+            keyClick(Qt.Key_Return)
+            tryCompare(scene, "result", data.result)
         }
 
         function test_confirmClosedOtherwise_data() {
