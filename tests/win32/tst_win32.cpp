@@ -550,9 +550,46 @@ void base64()
     CHECK(!base64Decode("Zm9v\n"));
 }
 
+DWORD WINAPI tryMessageWindow(void *made)
+{
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    *static_cast<bool *>(made) = window != nullptr;
+    if (window)
+        DestroyWindow(window);
+    return 0;
+}
+
+// Waits until a message-only window can be made. Under wine the desktop, with
+// the parent of all message-only windows, comes from an explorer process of its
+// own, and the explorer that an earlier case starts may still be making it. A
+// thread that first asks for the desktop after the desktop window exists but
+// before its message parent does keeps that half answer for its whole life:
+// each HWND_MESSAGE window it asks for fails, however long it waits. So each
+// try is made on a new thread, and the calling thread (which has made no
+// window before) asks only once a try has succeeded. On Windows the first try
+// does.
+void waitForMessageWindows()
+{
+    const ULONGLONG limit = GetTickCount64() + 60000;
+    for (;;) {
+        bool made = false;
+        const HANDLE thread = CreateThread(nullptr, 0, tryMessageWindow, &made, 0, nullptr);
+        REQUIRE(thread);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        if (made)
+            return;
+        if (GetTickCount64() > limit)
+            throw Failure{"no message-only window could be made within 60 s"};
+        Sleep(20);
+    }
+}
+
 void windowIntegration()
 {
     CHECK(!setTaskbarProgress(nullptr, ProgressState::Normal, 0.5));
+    waitForMessageWindows();
     const HWND window =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     REQUIRE(window);
