@@ -1,9 +1,9 @@
 #pragma once
 
-// Several test files are compiled into one program (tests/CMakeLists.txt,
-// velmora_add_test). This header comes before each of them: their
-// QTEST_MAIN / QTEST_GUILESS_MAIN no longer define main() but add the test to
-// the program's list, under the name of its file ("tst_storage" for
+// With VELMORA_TEST_GROUPS several test files are compiled into one program
+// (tests/CMakeLists.txt, velmora_add_test). This header comes before each of
+// them: their QTEST_MAIN / QTEST_GUILESS_MAIN / QTEST_APPLESS_MAIN no longer
+// define main() but add the test to the program's list, under the name of its file ("tst_storage" for
 // tst_storage.cpp), and the program's main (testgroupmain.cpp) runs the test
 // its first argument names, with the rest of the arguments as Qt Test reads
 // them. Each test still runs in a process of its own.
@@ -23,6 +23,14 @@ bool add(const char *file, Main main);
 template <const QStaticPlugin (*Plugin)()>
 inline const bool pluginImported = (qRegisterStaticPluginFunction(Plugin()), true);
 
+// Calls the test class's static initMain() when it has one, as QTEST_MAIN does.
+template <typename TestObject>
+void initMain()
+{
+    if constexpr (requires { TestObject::initMain(); })
+        TestObject::initMain();
+}
+
 } // namespace velmora::testgroup
 
 // Q_IMPORT_PLUGIN (and Q_IMPORT_QML_PLUGIN, which uses it) defines a class
@@ -38,12 +46,14 @@ inline const bool pluginImported = (qRegisterStaticPluginFunction(Plugin()), tru
         ::velmora::testgroup::pluginImported<&qt_static_plugin_##PLUGIN>;                                              \
     }
 
-#undef QTEST_MAIN_WRAPPER
-#define QTEST_MAIN_WRAPPER(TestObject, ...)                                                                            \
+// The test's main as Qt Test's macros write it, through Qt Test's public
+// functions: the test class's static initMain() when it has one, the
+// application object, the source path QFINDTESTDATA starts from, the run.
+#define VELMORA_TESTGROUP_MAIN(TestObject, ...)                                                                        \
     namespace {                                                                                                        \
     int velmoraTestMain_##TestObject(int argc, char *argv[])                                                           \
     {                                                                                                                  \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                             \
+        ::velmora::testgroup::initMain<TestObject>();                                                                  \
         __VA_ARGS__                                                                                                    \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
@@ -52,3 +62,26 @@ inline const bool pluginImported = (qRegisterStaticPluginFunction(Plugin()), tru
     [[maybe_unused]] const bool velmoraTestAdded_##TestObject =                                                        \
         ::velmora::testgroup::add(__FILE__, velmoraTestMain_##TestObject);                                             \
     }
+
+#define VELMORA_TESTGROUP_APP(App)                                                                                     \
+    App app(argc, argv);                                                                                               \
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+
+// The application class QTEST_MAIN makes: the widgets' when the program links
+// Qt Widgets, Qt GUI's when it links Qt GUI.
+#if defined(QT_WIDGETS_LIB)
+#include <QtWidgets/qapplication.h>
+#define VELMORA_TESTGROUP_MAIN_APP QApplication
+#elif defined(QT_GUI_LIB)
+#include <QtGui/qguiapplication.h>
+#define VELMORA_TESTGROUP_MAIN_APP QGuiApplication
+#else
+#define VELMORA_TESTGROUP_MAIN_APP QCoreApplication
+#endif
+
+#undef QTEST_MAIN
+#define QTEST_MAIN(TestObject) VELMORA_TESTGROUP_MAIN(TestObject, VELMORA_TESTGROUP_APP(VELMORA_TESTGROUP_MAIN_APP))
+#undef QTEST_GUILESS_MAIN
+#define QTEST_GUILESS_MAIN(TestObject) VELMORA_TESTGROUP_MAIN(TestObject, VELMORA_TESTGROUP_APP(QCoreApplication))
+#undef QTEST_APPLESS_MAIN
+#define QTEST_APPLESS_MAIN(TestObject) VELMORA_TESTGROUP_MAIN(TestObject)
