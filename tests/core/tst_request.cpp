@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
@@ -176,6 +177,8 @@ private slots:
     void answersCutShortFail();
     void answerSizeLimit_data();
     void answerSizeLimit();
+    void limitsReachedAfterTheAnswerFailed_data();
+    void limitsReachedAfterTheAnswerFailed();
     void tokenOnlyOverHttpsOrLoopback_data();
     void tokenOnlyOverHttpsOrLoopback();
     void noDowngradeWithBodyOrToken_data();
@@ -732,6 +735,57 @@ void TestRequest::answerSizeLimit()
     } else {
         QVERIFY2(failure.contains("longer than 1000 bytes"), qPrintable(failure));
         QVERIFY(timer.elapsed() < 15'000);
+    }
+}
+
+// A limit reached after Qt has reported the answer's own failure and before
+// its end: a body labelled gzip that is not (Qt reports the failure at its
+// first bytes and the end only after the last), which then stalls or goes
+// on past the size limit. Ending the request there must not give it a
+// second error, which Qt warns of; the failure is the limit's.
+void TestRequest::limitsReachedAfterTheAnswerFailed_data()
+{
+    QTest::addColumn<FakeResponse>("response");
+    QTest::addColumn<QString>("failure");
+    // The limit of the answer's head and of its body; far beyond the body's
+    // time where the size limit must end it.
+    QTest::addColumn<int>("timeout");
+    FakeResponse packed = FakeResponse::json(Json::object());
+    packed.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    packed.body = QByteArray(5000, 'x');
+    packed.chunkBytes = 400;
+    FakeResponse stalled = packed;
+    stalled.chunkDelay = std::chrono::hours(1);
+    QTest::newRow("cannot be unpacked, then stalls") << stalled << "TimeoutError (body)" << 200;
+    FakeResponse beyond = packed;
+    beyond.chunked = true; // no length: the limit is passed by the bytes read
+    beyond.chunkDelay = 10ms;
+    QTest::newRow("cannot be unpacked, then passes the size limit")
+        << beyond << "NetworkError longer than 1000 bytes" << 20'000;
+}
+
+void TestRequest::limitsReachedAfterTheAnswerFailed()
+{
+    QFETCH(FakeResponse, response);
+    QFETCH(QString, failure);
+    QFETCH(int, timeout);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    answerLimits.serviceBytes = 1000;
+    service->route("/wp-json/v1/failing", [&](const FakeRequest &) { return response; });
+    PostOptions options;
+    options.timeout = std::chrono::milliseconds(timeout);
+    for (int i = 0; i < 10; ++i) {
+        QString got;
+        try {
+            runPost(service->url("/wp-json/v1/failing"), options);
+        } catch (const TimeoutError &e) {
+            got = QStringLiteral("TimeoutError ") + e.message().section(u' ', -1);
+        } catch (const NetworkError &e) {
+            got = QStringLiteral("NetworkError ") + e.message().section(u' ', -4);
+        } catch (const std::exception &e) {
+            got = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(got == failure, qPrintable(QStringLiteral("run %1: %2").arg(i).arg(got)));
     }
 }
 

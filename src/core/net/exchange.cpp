@@ -1,11 +1,11 @@
 #include "core/net/exchange.h"
 
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/net/httpclient.h"
 #include "core/net/trustedroots.h"
 
-#include <QCoroSignal>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -72,6 +72,31 @@ bool isTransferError(QNetworkReply::NetworkError error)
     return code < 200 || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
+// The end of one exchange, which it waits for: the reply's own, or the one
+// a limit gives it.
+class Ending : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void ended();
+};
+
+// Ends a request without abort(). An abort sets an error of its own, and
+// the answer may have had its own already (a failed status, a body that
+// cannot be unpacked, a broken connection): Qt reports that error from one
+// event and the end from a later one, and an abort in between is a second
+// error, which Qt 6.4 warns of ("this method must only be called once").
+// QIODevice::close() (the reply's own close() sets the same error) reads no
+// more of the body, and deleting the reply later stops the request in Qt's
+// network thread and drops whatever was still on its way.
+void release(QNetworkReply *reply)
+{
+    if (!reply->isFinished())
+        reply->QIODevice::close();
+    reply->deleteLater();
+}
+
 qint64 limitOf(AnswerKind kind)
 {
     return kind == AnswerKind::Picture ? answerLimits.pictureBytes : answerLimits.serviceBytes;
@@ -106,14 +131,16 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
     // proxy choice allows a direct connection.
     for (int attempt = 0;; ++attempt) {
         QNetworkReply *reply = startReply(client, ex);
-        // Deleted later, never inside one of its own signals.
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
-                                                                        [](QNetworkReply *r) { r->deleteLater(); });
+        // Released, never aborted, and never inside one of its own signals.
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, release);
         std::unique_ptr<QTimer, void (*)(QTimer *)> timer(new QTimer, [](QTimer *t) {
             t->stop();
             t->deleteLater();
         });
         timer->setSingleShot(true);
+        // The context of every connection below, so that the first end cuts
+        // them all.
+        auto ending = std::make_unique<Ending>();
 
         enum class Phase { Head, Body };
         auto phase = std::make_shared<Phase>(Phase::Head);
@@ -123,12 +150,25 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         const auto limit = ex.timeout;
         const bool whole = ex.wholeLimit;
         const qint64 maxBytes = limitOf(ex.kind);
-        QObject::connect(timer.get(), &QTimer::timeout, reply, [reply, expired] {
+        // The answer's end, or a limit's (`stopped`: nothing more of the body
+        // is read, see release()). Whichever comes first ends the exchange:
+        // the timer stops and nothing more of the reply is heard, so nothing
+        // changes before the exchange resumes.
+        const auto end = [reply, e = ending.get(), t = timer.get()](bool stopped) {
+            t->stop();
+            QObject::disconnect(reply, nullptr, e, nullptr);
+            QObject::disconnect(t, nullptr, e, nullptr);
+            if (stopped)
+                reply->QIODevice::close();
+            emit e->ended();
+        };
+        QObject::connect(reply, &QNetworkReply::finished, ending.get(), [end] { end(false); });
+        QObject::connect(timer.get(), &QTimer::timeout, ending.get(), [expired, end] {
             *expired = true;
-            reply->abort();
+            end(true);
         });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, timer.get(),
-                         [t = timer.get(), reply, phase, limit, whole, tooLarge, maxBytes] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, ending.get(),
+                         [t = timer.get(), reply, phase, limit, whole, tooLarge, maxBytes, end] {
                              if (*phase == Phase::Head) {
                                  *phase = Phase::Body;
                                  if (!whole)
@@ -138,24 +178,22 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
                              const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
                              if (length.isValid() && length.toLongLong() > maxBytes) {
                                  *tooLarge = true;
-                                 reply->abort();
+                                 end(true);
                              }
                          });
         // The body is taken as it comes, so that Qt's buffer never holds more
         // than the limit and a longer body stops as soon as it passes it.
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, maxBytes] {
-            if (*tooLarge)
-                return;
+        QObject::connect(reply, &QNetworkReply::readyRead, ending.get(), [reply, body, tooLarge, maxBytes, end] {
             *body += reply->readAll();
             if (body->size() > maxBytes) {
                 *tooLarge = true;
                 body->clear();
-                reply->abort();
+                end(true);
             }
         });
         timer->start(limit);
         if (!reply->isFinished())
-            co_await qCoro(reply, &QNetworkReply::finished);
+            co_await nextEmission(ending.get(), &Ending::ended);
         timer->stop();
 
         // Only a failure names the address: made for each answer, the text
@@ -198,3 +236,5 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
 }
 
 } // namespace velmora
+
+#include "exchange.moc"
