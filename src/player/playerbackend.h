@@ -126,4 +126,11 @@ signals:
 
 using PlayerBackendFactory = std::function<std::unique_ptr<PlayerBackend>(const PlayerConfig &config)>;
 
+// What makes a factory's next player quick to make, done beforehand on a
+// thread of the pool: loading the player's library and starting a player with
+// the configuration, which the factory then only wraps. It makes no Qt object
+// and may fail silently (the factory then does the work itself and fails as
+// it would have).
+using PlayerBackendWarmUp = std::function<void(const PlayerConfig &config)>;
+
 } // namespace velmora
