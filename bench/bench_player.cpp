@@ -342,7 +342,11 @@ int firstPlay(const QString &url, const QString &mode)
                 return at.count("ready") > 0;
             },
             30s)) {
-        std::printf("first-play failed: the player was not made ready\n");
+        std::printf("first-play failed: the player was not made ready (set up %d, video %d, attached %d)\n",
+                    int(at.count("prepared")), controller->video() != nullptr, attached());
+        QFile log(AppLog::filePath());
+        if (log.open(QIODevice::ReadOnly))
+            std::printf("%s\n", log.readAll().right(2000).constData());
         return 1;
     }
 
