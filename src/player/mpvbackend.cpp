@@ -198,6 +198,11 @@ mpv_handle *startHandle(const PlayerConfig &config, const MpvOutputs &outputs)
         if (r < 0)
             fail(QStringLiteral("option ") + name, r);
     }
+    for (const auto &[name, value] : config.optionalOptions) {
+        const int r = mpv_set_option_string(handle, name.toUtf8().constData(), value.toUtf8().constData());
+        if (r < 0 && r != MPV_ERROR_OPTION_NOT_FOUND)
+            fail(QStringLiteral("option ") + name, r);
+    }
     if (!config.logLevel.isEmpty()) {
         const int r = mpv_request_log_messages(handle, config.logLevel.toUtf8().constData());
         if (r < 0)
@@ -225,7 +230,8 @@ struct ParkedHandle
     mpv_handle *take(const PlayerConfig &wanted)
     {
         std::lock_guard lock(mutex);
-        if (!handle || wanted.options != config.options || wanted.logLevel != config.logLevel)
+        if (!handle || wanted.options != config.options || wanted.optionalOptions != config.optionalOptions
+            || wanted.logLevel != config.logLevel)
             return nullptr;
         return std::exchange(handle, nullptr);
     }

@@ -46,6 +46,9 @@ constexpr int propertyNotFoundCode = -8;
 struct PlayerConfig
 {
     QList<QPair<QString, QString>> options;
+    // Set after those, before the player starts; a player that does not
+    // know one starts without it.
+    QList<QPair<QString, QString>> optionalOptions;
     QString logLevel = QStringLiteral("warn");
 };
 

@@ -141,6 +141,14 @@ PlayerConfig PlayerController::playerConfig()
         {QStringLiteral("sub-ass"), QStringLiteral("yes")},
         {QStringLiteral("demuxer-max-bytes"), QStringLiteral("209715200")},
     };
+    // Nor libmpv's built-in scripts (its statistics page, console and
+    // automatic profiles): none can be reached without its key bindings or
+    // configuration, and each costs a Lua thread and some MiB at start.
+    config.optionalOptions = {
+        {QStringLiteral("load-stats-overlay"), QStringLiteral("no")},
+        {QStringLiteral("load-osd-console"), QStringLiteral("no")},
+        {QStringLiteral("load-auto-profiles"), QStringLiteral("no")},
+    };
     return config;
 }
 
