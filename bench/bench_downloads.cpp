@@ -5,8 +5,10 @@
 //   2. unthrottled, one large file against `curl` to the same disk, and the
 //      engine's peak memory for a file and for one four times its size;
 //   3. killed with SIGKILL at random moments and started again until done.
-// Every finished file must have the source's SHA-256; the times are printed
-// as ratios, never judged. Exit 0 when every result is right, 1 when one is
+// The races 1 and 2 run three times (once in the quick run), the order of
+// their contenders turned every round, and compare medians. Every finished
+// file must have the source's SHA-256; the times are printed as ratios,
+// never judged. Exit 0 when every result is right, 1 when one is
 // wrong, 77 when nginx, aria2c or curl is missing.
 //
 //   bench_downloads [--quick] [--keep]
@@ -25,7 +27,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <optional>
 
 #include <csignal>
@@ -237,63 +242,123 @@ int main(int argc, char *argv[])
         return timed(fetch, fetchArgs(url, connections), output);
     };
 
+    // Each race runs `rounds` times, its contenders in an order turned every
+    // round, so that a change of the shared machine's load weighs on all of
+    // them alike; the medians are compared.
+    const int rounds = quick ? 1 : 3;
+    auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? qint64(0) : v[v.size() / 2];
+    };
+    auto load = [] {
+        double l = 0;
+        return getloadavg(&l, 1) == 1 ? l : -1.0;
+    };
+
     // 1. Each connection limited to the same rate.
-    std::printf("1. %lld MiB, every connection limited to %lld MiB/s\n", sizes.throttled / MiB, sizes.rate / MiB);
+    std::printf("1. %lld MiB, every connection limited to %lld MiB/s, %d round(s), load %.1f\n",
+                sizes.throttled / MiB, sizes.rate / MiB, rounds, load());
     const QByteArray throttledSum = sha256Of(root.filePath("www/throttled.mkv"));
     const QString slow = base + QStringLiteral("/slow/throttled.mkv");
-    fresh();
-    const auto ours = runFetch(slow, 4);
-    check(ours && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "velmora-fetch, 4 connections");
-    fresh();
-    const auto aria = timed(aria2c,
-                            {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
-                             QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
-                             QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
-                             QStringLiteral("-d"), out, QStringLiteral("-o"), QStringLiteral("throttled.mkv"), slow});
-    check(aria && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "aria2c -x4 -s4");
-    fresh();
-    const auto single =
-        timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.mkv"), slow});
-    check(single && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "curl");
-    if (ours && aria && single) {
-        std::printf("  velmora %.2f s, aria2c %.2f s, curl %.2f s\n", seconds(*ours), seconds(*aria), seconds(*single));
+    std::vector<qint64> ours, aria, single;
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            fresh();
+            switch ((k + round) % 3) {
+            case 0: {
+                const auto t = runFetch(slow, 4);
+                check(t && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum,
+                      "velmora-fetch, 4 connections");
+                if (t)
+                    ours.push_back(*t);
+                break;
+            }
+            case 1: {
+                const auto t = timed(aria2c, {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
+                                              QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
+                                              QStringLiteral("--allow-overwrite=true"),
+                                              QStringLiteral("--auto-file-renaming=false"), QStringLiteral("-d"), out,
+                                              QStringLiteral("-o"), QStringLiteral("throttled.mkv"), slow});
+                check(t && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "aria2c -x4 -s4");
+                if (t)
+                    aria.push_back(*t);
+                break;
+            }
+            default: {
+                const auto t =
+                    timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.mkv"), slow});
+                check(t && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "curl");
+                if (t)
+                    single.push_back(*t);
+                break;
+            }
+            }
+        }
+    }
+    if (!ours.empty() && !aria.empty() && !single.empty()) {
+        const qint64 o = median(ours), a = median(aria), c = median(single);
+        std::printf("  velmora %.2f s, aria2c %.2f s, curl %.2f s (medians)\n", seconds(o), seconds(a), seconds(c));
         std::printf("  ratio aria2c/velmora %.2f (>= 1: at least as fast), curl/velmora %.2f (about 4 expected)\n",
-                    double(*aria) / double(*ours), double(*single) / double(*ours));
+                    double(a) / double(o), double(c) / double(o));
     }
 
     // 2. Unthrottled, to the same disk, and memory against the file's size.
-    std::printf("2. %lld MiB unthrottled\n", sizes.large / MiB);
+    std::printf("2. %lld MiB unthrottled, %d round(s), load %.1f\n", sizes.large / MiB, rounds, load());
     const QByteArray largeSum = sha256Of(root.filePath("www/large.mkv"));
+    std::vector<qint64> oursLarge, curlLarge, curlSynced;
+    qint64 largeRss = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            fresh();
+            switch ((k + round) % 3) {
+            case 0: {
+                QByteArray report;
+                const auto t = runFetch(base + QStringLiteral("/large.mkv"), 4, &report);
+                check(t && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "velmora-fetch");
+                if (t)
+                    oursLarge.push_back(*t);
+                largeRss = std::max(largeRss, report.trimmed().split(' ').last().toLongLong());
+                break;
+            }
+            case 1: {
+                const auto t = timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"),
+                                            QDir(out).filePath("large.mkv"), base + QStringLiteral("/large.mkv")});
+                check(t && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl");
+                if (t)
+                    curlLarge.push_back(*t);
+                break;
+            }
+            default: {
+                // The same with the file made durable, as the engine does
+                // before it calls a download finished.
+                const auto t =
+                    timed(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("\"$0\" -s -o \"$1\" \"$2\" && sync -d \"$1\""), curl,
+                           QDir(out).filePath("large.mkv"), base + QStringLiteral("/large.mkv")});
+                check(t && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl, then sync -d");
+                if (t)
+                    curlSynced.push_back(*t);
+                break;
+            }
+            }
+        }
+    }
     fresh();
     QByteArray report;
-    const auto oursLarge = runFetch(base + QStringLiteral("/large.mkv"), 4, &report);
-    check(oursLarge && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "velmora-fetch");
-    const qint64 largeRss = report.trimmed().split(' ').last().toLongLong();
-    fresh();
-    const auto curlLarge = timed(curl,
-                                 {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("large.mkv"),
-                                  base + QStringLiteral("/large.mkv")});
-    check(curlLarge && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl");
-    // The same with the file made durable, as the engine does before it
-    // calls a download finished.
-    fresh();
-    const auto curlSynced = timed(QStringLiteral("sh"),
-                                  {QStringLiteral("-c"), QStringLiteral("\"$0\" -s -o \"$1\" \"$2\" && sync -d \"$1\""),
-                                   curl, QDir(out).filePath("large.mkv"), base + QStringLiteral("/large.mkv")});
-    check(curlSynced && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl, then sync -d");
-    fresh();
     const auto oursQuarter = runFetch(base + QStringLiteral("/quarter.mkv"), 4, &report);
     check(oursQuarter && sha256Of(QDir(out).filePath("quarter.mkv")) == sha256Of(root.filePath("www/quarter.mkv")),
           "velmora-fetch, a quarter of the size");
     const qint64 quarterRss = report.trimmed().split(' ').last().toLongLong();
-    if (oursLarge && curlLarge && curlSynced) {
-        std::printf("  velmora %.0f MiB/s (the file synced to disk), curl %.0f MiB/s, curl with sync %.0f MiB/s\n",
-                    double(sizes.large) / MiB / seconds(*oursLarge), double(sizes.large) / MiB / seconds(*curlLarge),
-                    double(sizes.large) / MiB / seconds(*curlSynced));
-        std::printf("  ratio velmora/curl %.2f (>= 0.8 expected), velmora/(curl with sync) %.2f\n",
-                    double(*curlLarge) / double(*oursLarge), double(*curlSynced) / double(*oursLarge));
-        std::printf("  peak memory %lld MiB for %lld MiB, %lld MiB for %lld MiB: ratio %.2f (about 1: it does not grow "
-                    "with the file)\n",
+    if (!oursLarge.empty() && !curlLarge.empty() && !curlSynced.empty()) {
+        const qint64 o = median(oursLarge), c = median(curlLarge), cs = median(curlSynced);
+        std::printf("  velmora %.0f MiB/s (the file synced to disk), curl %.0f MiB/s, curl with sync %.0f MiB/s "
+                    "(medians)\n",
+                    double(sizes.large) / MiB / seconds(o), double(sizes.large) / MiB / seconds(c),
+                    double(sizes.large) / MiB / seconds(cs));
+        std::printf("  ratio velmora/curl %.2f (>= 1: at least as fast), velmora/(curl with sync) %.2f\n",
+                    double(c) / double(o), double(cs) / double(o));
+        std::printf("  peak memory %lld MiB for %lld MiB (the most of the rounds), %lld MiB for %lld MiB: ratio %.2f "
+                    "(about 1: it does not grow with the file)\n",
                     largeRss / 1024, sizes.large / MiB, quarterRss / 1024, sizes.large / 4 / MiB,
                     quarterRss > 0 ? double(largeRss) / double(quarterRss) : 0.0);
     }

@@ -119,6 +119,7 @@ int main(int argc, char *argv[])
     prepareWindow(window, storedTheme());
     installFrameHitTest(window);
     startup::watchFrames(window);
+    startup::preparePlayer(window);
     // 17. Visible in its background colour before the root view's first frame.
     showWindow(window);
     // 18., 19. From now on a close request only starts the shutdown.

@@ -21,4 +21,10 @@ struct FirstFrameTiming
 // soon as an empty window would be.
 void afterFirstFrame(QQuickWindow *window, std::function<void()> next);
 
+// Runs `next` once on the UI thread, once the first frame holding the shell
+// (the boot ready, its main view made) is on the screen: for work that must
+// not delay that frame but should be done soon after it. Never when the boot
+// does not get ready.
+void afterShellFrame(QQuickWindow *window, std::function<void()> next);
+
 } // namespace velmora::startup

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/appboot.h"
+#include "app/firstframe.h"
 
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
@@ -91,8 +92,20 @@ void fillSettingsHooks()
 
 void initMediaLibrary()
 {
-    // libmpv draws into the player view through its render API.
-    PlayerController::setDefaultBackendFactory(MpvBackend::factory(MpvOutputs{}));
+    // libmpv draws into the player view through its render API. It is
+    // loaded and started by the warm-up (preparePlayer) or, before that, by
+    // the first play.
+    PlayerBackendWarmUp warmUp;
+    PlayerBackendFactory factory = MpvBackend::factory(MpvOutputs{}, &warmUp);
+    PlayerController::setDefaultBackendFactory(std::move(factory), std::move(warmUp));
+}
+
+void preparePlayer(QQuickWindow *window)
+{
+    // After the shell's first frame, never before it: loading libmpv and its
+    // libraries would delay it. A play asked for before this is done waits
+    // for it.
+    afterShellFrame(window, [] { spawn(PlayerController::instance()->prepare()); });
 }
 
 void createPlayerController()

@@ -44,6 +44,9 @@ void fillExpiredDownloadHook();
 // The media library and the player controller.
 void initMediaLibrary();
 void createPlayerController();
+// Makes the player ready in the background once the window's first frame
+// holding the shell is on the screen.
+void preparePlayer(QQuickWindow *window);
 // MediaActions::onPlay and MediaActions::onPlayTrailer, bound to the controller.
 void fillPlayHooks();
 

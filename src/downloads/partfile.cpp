@@ -18,8 +18,11 @@
 
 #ifndef Q_OS_WIN
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #endif
 
 namespace velmora {
@@ -54,6 +57,45 @@ QFuture<QString> onPool(std::function<void()> job)
     });
     return future;
 }
+
+// The most one write call takes: queued writes that follow each other in
+// the file go to the disk together, up to this many bytes or buffers.
+constexpr qint64 batchBytes = 8 << 20;
+constexpr int batchBuffers = 64;
+
+#ifndef Q_OS_WIN
+// Writes the buffers one after the other at the offset, all of them or an
+// error text.
+QString writeAt(int handle, qint64 offset, const std::vector<QByteArray> &buffers)
+{
+    std::vector<iovec> parts;
+    parts.reserve(buffers.size());
+    for (const QByteArray &b : buffers)
+        parts.push_back(iovec{const_cast<char *>(b.constData()), size_t(b.size())});
+    size_t first = 0;
+    while (first < parts.size()) {
+        const int count = int(std::min<size_t>(parts.size() - first, IOV_MAX));
+        const ssize_t done = ::pwritev(handle, parts.data() + first, count, off_t(offset));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (done == 0)
+            return QStringLiteral("nothing written");
+        offset += done;
+        // Past the parts written whole, into the one written in part.
+        size_t left = size_t(done);
+        while (first < parts.size() && left >= parts[first].iov_len)
+            left -= parts[first++].iov_len;
+        if (left > 0) {
+            parts[first].iov_base = static_cast<char *>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
+    }
+    return {};
+}
+#endif
 
 } // namespace
 
@@ -229,23 +271,45 @@ struct PartFile::State
             }
             Op op = std::move(ops.front());
             ops.pop_front();
+            // The writes queued behind it that continue it in the file go
+            // with it, in one call.
+            std::vector<QByteArray> batch;
+            qint64 batched = op.bytes.size();
+            if (op.kind == Op::Write)
+                batch.push_back(std::move(op.bytes));
+            while (op.kind == Op::Write && !ops.empty() && ops.front().kind == Op::Write
+                   && ops.front().segment == op.segment && ops.front().offset == op.offset + batched
+                   && batched + ops.front().bytes.size() <= batchBytes && int(batch.size()) < batchBuffers) {
+                batched += ops.front().bytes.size();
+                batch.push_back(std::move(ops.front().bytes));
+                ops.pop_front();
+            }
             const bool failedBefore = !failure.isEmpty();
             lock.unlock();
 
             QString error;
             switch (op.kind) {
-            case Op::Write:
+            case Op::Write: {
                 if (failedBefore)
                     break;
-                if (!file.seek(op.offset)) {
-                    error = file.errorString();
-                } else if (file.write(op.bytes) != op.bytes.size()) {
-                    error = file.errorString();
-                } else {
-                    written[size_t(op.segment)] += op.bytes.size();
-                    writeBehind(op.bytes.size(), self);
+#ifndef Q_OS_WIN
+                error = writeAt(handle, op.offset, batch);
+#else
+                qint64 at = op.offset;
+                for (const QByteArray &b : batch) {
+                    if (!file.seek(at) || file.write(b) != b.size()) {
+                        error = file.errorString();
+                        break;
+                    }
+                    at += b.size();
+                }
+#endif
+                if (error.isEmpty()) {
+                    written[size_t(op.segment)] += batched;
+                    writeBehind(batched, self);
                 }
                 break;
+            }
             case Op::Checkpoint: checkpointBeside(op.promise, self); break;
             case Op::Close: {
                 {
@@ -266,8 +330,9 @@ struct PartFile::State
             }
 
             lock.relock();
-            queued -= op.bytes.size();
-            recycle(std::move(op.bytes));
+            queued -= batched;
+            for (QByteArray &b : batch)
+                recycle(std::move(b));
             bool notifyDrained = false;
             if (wantDrained && queued <= lowWater) {
                 wantDrained = false;

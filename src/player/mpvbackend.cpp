@@ -1,5 +1,7 @@
 #include "player/mpvbackend.h"
 
+#include "player/mpvlibrary.h"
+
 #include <QCoroSignal>
 #include <QMetaObject>
 #include <QPointer>
@@ -8,6 +10,7 @@
 
 #include <mpv/client.h>
 
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -172,7 +175,12 @@ mpv_format formatOf(PlayerBackend::Format format)
 
 } // namespace
 
-std::unique_ptr<MpvBackend> MpvBackend::create(const PlayerConfig &config, const MpvOutputs &outputs)
+namespace {
+
+// A new libmpv handle with the options of the configuration and the outputs,
+// initialised; fails with PlayerError. Makes no Qt object, so it may run on
+// any thread.
+mpv_handle *startHandle(const PlayerConfig &config, const MpvOutputs &outputs)
 {
     mpv_handle *handle = mpv_create();
     if (!handle)
@@ -190,6 +198,11 @@ std::unique_ptr<MpvBackend> MpvBackend::create(const PlayerConfig &config, const
         if (r < 0)
             fail(QStringLiteral("option ") + name, r);
     }
+    for (const auto &[name, value] : config.optionalOptions) {
+        const int r = mpv_set_option_string(handle, name.toUtf8().constData(), value.toUtf8().constData());
+        if (r < 0 && r != MPV_ERROR_OPTION_NOT_FOUND)
+            fail(QStringLiteral("option ") + name, r);
+    }
     if (!config.logLevel.isEmpty()) {
         const int r = mpv_request_log_messages(handle, config.logLevel.toUtf8().constData());
         if (r < 0)
@@ -197,12 +210,82 @@ std::unique_ptr<MpvBackend> MpvBackend::create(const PlayerConfig &config, const
     }
     if (const int r = mpv_initialize(handle); r < 0)
         fail(QStringLiteral("libmpv did not start"), r);
-    return std::unique_ptr<MpvBackend>(new MpvBackend(handle, outputs));
+    return handle;
 }
 
-PlayerBackendFactory MpvBackend::factory(MpvOutputs outputs)
+// The handle a factory's warm-up started, until the factory takes it.
+struct ParkedHandle
 {
-    return [outputs](const PlayerConfig &config) -> std::unique_ptr<PlayerBackend> { return create(config, outputs); };
+    std::mutex mutex;
+    mpv_handle *handle = nullptr;
+    PlayerConfig config;
+
+    ~ParkedHandle()
+    {
+        if (handle)
+            mpv_terminate_destroy(handle);
+    }
+
+    // The parked handle when it was started with this configuration.
+    mpv_handle *take(const PlayerConfig &wanted)
+    {
+        std::lock_guard lock(mutex);
+        if (!handle || wanted.options != config.options || wanted.optionalOptions != config.optionalOptions
+            || wanted.logLevel != config.logLevel)
+            return nullptr;
+        return std::exchange(handle, nullptr);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<MpvBackend> MpvBackend::create(const PlayerConfig &config, const MpvOutputs &outputs)
+{
+    return std::unique_ptr<MpvBackend>(new MpvBackend(startHandle(config, outputs), outputs));
+}
+
+PlayerBackendFactory MpvBackend::factory(MpvOutputs outputs, PlayerBackendWarmUp *warmUp)
+{
+    auto parked = std::make_shared<ParkedHandle>();
+    if (warmUp) {
+        *warmUp = [outputs, weak = std::weak_ptr<ParkedHandle>(parked)](const PlayerConfig &config) {
+#if !defined(_WIN32)
+            // The longest part, and the one that cannot fail halfway.
+            if (!openMpvLibrary())
+                return;
+#endif
+            {
+                const auto slot = weak.lock();
+                if (!slot)
+                    return;
+                std::lock_guard lock(slot->mutex);
+                if (slot->handle)
+                    return;
+            }
+            mpv_handle *handle = nullptr;
+            try {
+                handle = startHandle(config, outputs);
+            } catch (const PlayerError &) {
+                return; // the factory's own start fails the same way and says why
+            }
+            if (const auto slot = weak.lock()) {
+                std::lock_guard lock(slot->mutex);
+                if (!slot->handle) {
+                    slot->handle = handle;
+                    slot->config = config;
+                    return;
+                }
+            }
+            // The factory went meanwhile, or another warm-up was quicker.
+            mpv_terminate_destroy(handle);
+        };
+    }
+    return [outputs, parked](const PlayerConfig &config) -> std::unique_ptr<PlayerBackend> {
+        mpv_handle *handle = parked->take(config);
+        if (!handle)
+            handle = startHandle(config, outputs);
+        return std::unique_ptr<MpvBackend>(new MpvBackend(handle, outputs));
+    };
 }
 
 MpvBackend::MpvBackend(mpv_handle *handle, MpvOutputs outputs)
@@ -212,6 +295,9 @@ MpvBackend::MpvBackend(mpv_handle *handle, MpvOutputs outputs)
         video_ = new MpvVideoSource(handle_, this);
     relay_->target = this;
     mpv_set_wakeup_callback(handle, &Relay::wakeup, relay_.get());
+    // What a handle started beforehand has already queued (its log) is
+    // drained as well: the callback only tells of events to come.
+    Relay::wakeup(relay_.get());
 }
 
 MpvBackend::~MpvBackend()

@@ -104,7 +104,13 @@ public:
     // Creates and starts a player with the options of the configuration and
     // the outputs; fails with PlayerError.
     static std::unique_ptr<MpvBackend> create(const PlayerConfig &config, const MpvOutputs &outputs);
-    static PlayerBackendFactory factory(MpvOutputs outputs);
+    // Players made as create() does. With `warmUp`, it is given the work
+    // that loads libmpv and starts a player for the factory's next call
+    // beforehand, off the UI thread: loading libmpv and its libraries takes
+    // a few hundred milliseconds, starting it a few dozen, the wrapping no
+    // time. A started player the factory's call does not take (another
+    // configuration) is ended when the factory goes.
+    static PlayerBackendFactory factory(MpvOutputs outputs, PlayerBackendWarmUp *warmUp = nullptr);
     ~MpvBackend() override;
 
     QCoro::Task<> setProperty(QString name, QString value) override;

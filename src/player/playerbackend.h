@@ -46,6 +46,9 @@ constexpr int propertyNotFoundCode = -8;
 struct PlayerConfig
 {
     QList<QPair<QString, QString>> options;
+    // Set after those, before the player starts; a player that does not
+    // know one starts without it.
+    QList<QPair<QString, QString>> optionalOptions;
     QString logLevel = QStringLiteral("warn");
 };
 
@@ -125,5 +128,12 @@ signals:
 };
 
 using PlayerBackendFactory = std::function<std::unique_ptr<PlayerBackend>(const PlayerConfig &config)>;
+
+// What makes a factory's next player quick to make, done beforehand on a
+// thread of the pool: loading the player's library and starting a player with
+// the configuration, which the factory then only wraps. It makes no Qt object
+// and may fail silently (the factory then does the work itself and fails as
+// it would have).
+using PlayerBackendWarmUp = std::function<void(const PlayerConfig &config)>;
 
 } // namespace velmora

@@ -9,11 +9,14 @@
 #include "core/store/storage.h"
 #include "player/mediaplayer.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cmath>
@@ -37,6 +40,29 @@ PlayerBackendFactory &defaultFactory()
 {
     static PlayerBackendFactory factory;
     return factory;
+}
+
+PlayerBackendWarmUp &defaultWarmUp()
+{
+    static PlayerBackendWarmUp warmUp;
+    return warmUp;
+}
+
+// Runs the warm-up on the thread pool; done when it is, whatever it did.
+QCoro::Task<> warmUpOffThread(PlayerBackendWarmUp warmUp, PlayerConfig config)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, warmUp = std::move(warmUp), config = std::move(config)] {
+        try {
+            warmUp(config);
+        } catch (...) {
+            // The factory meets the same trouble and reports it.
+        }
+        promise->finish();
+    });
+    co_await done;
 }
 
 PlayerController *current = nullptr;
@@ -72,12 +98,14 @@ PlayerController::~PlayerController()
 
 PlayerController *PlayerController::instance()
 {
-    if (!current)
+    if (!current) {
         current = new PlayerController([](const PlayerConfig &config) {
             if (!defaultFactory())
                 throw PlayerError(QStringLiteral("no media library"));
             return defaultFactory()(config);
         });
+        current->setWarmUp(defaultWarmUp());
+    }
     return current;
 }
 
@@ -88,9 +116,12 @@ PlayerController *PlayerController::create(QQmlEngine *, QJSEngine *)
     return controller;
 }
 
-void PlayerController::setDefaultBackendFactory(PlayerBackendFactory factory)
+void PlayerController::setDefaultBackendFactory(PlayerBackendFactory factory, PlayerBackendWarmUp warmUp)
 {
     defaultFactory() = std::move(factory);
+    defaultWarmUp() = std::move(warmUp);
+    if (current)
+        current->setWarmUp(defaultWarmUp());
 }
 
 PlayerConfig PlayerController::playerConfig()
@@ -109,6 +140,14 @@ PlayerConfig PlayerController::playerConfig()
         {QStringLiteral("title"), QStringLiteral("Velmora")},
         {QStringLiteral("sub-ass"), QStringLiteral("yes")},
         {QStringLiteral("demuxer-max-bytes"), QStringLiteral("209715200")},
+    };
+    // Nor libmpv's built-in scripts (its statistics page, console and
+    // automatic profiles): none can be reached without its key bindings or
+    // configuration, and each costs a Lua thread and some MiB at start.
+    config.optionalOptions = {
+        {QStringLiteral("load-stats-overlay"), QStringLiteral("no")},
+        {QStringLiteral("load-osd-console"), QStringLiteral("no")},
+        {QStringLiteral("load-auto-profiles"), QStringLiteral("no")},
     };
     return config;
 }
@@ -438,6 +477,16 @@ QCoro::Task<> PlayerController::load()
     restartSaveTimer();
 }
 
+QCoro::Task<> PlayerController::prepare()
+{
+    try {
+        auto ensuring = ensurePlayer();
+        co_await std::move(ensuring);
+    } catch (...) {
+        AppLog::write(QStringLiteral("player not prepared: ") + describe(std::current_exception()));
+    }
+}
+
 QCoro::Task<> PlayerController::ensurePlayer()
 {
     if (creatingPlayer_) {
@@ -449,7 +498,12 @@ QCoro::Task<> PlayerController::ensurePlayer()
         co_return;
     creatingPlayer_ = true;
     try {
-        std::unique_ptr<PlayerBackend> backend = factory_(playerConfig());
+        const PlayerConfig config = playerConfig();
+        if (warmUp_) {
+            auto warming = warmUpOffThread(warmUp_, config);
+            co_await std::move(warming);
+        }
+        std::unique_ptr<PlayerBackend> backend = factory_(config);
         if (!backend)
             throw PlayerError(QStringLiteral("the player could not be made"));
         player_ = std::make_unique<MediaPlayer>(std::move(backend));

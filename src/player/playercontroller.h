@@ -88,8 +88,12 @@ public:
     static PlayerController *instance();
     static PlayerController *create(QQmlEngine *, QJSEngine *);
     // How the process-wide controller makes its player (start-up sets the
-    // libmpv one; without one, loads fail as a player that cannot start).
-    static void setDefaultBackendFactory(PlayerBackendFactory factory);
+    // libmpv one; without one, loads fail as a player that cannot start),
+    // and what it does beforehand off the UI thread (see setWarmUp).
+    static void setDefaultBackendFactory(PlayerBackendFactory factory, PlayerBackendWarmUp warmUp = {});
+    // The factory's warm-up, run on the thread pool before the factory
+    // whenever the player is made, the UI thread waiting for neither.
+    void setWarmUp(PlayerBackendWarmUp warmUp) { warmUp_ = std::move(warmUp); }
 
     // The options the player is made with, in order, and those set once it
     // runs, in order.
@@ -102,6 +106,12 @@ public:
     // A stream the player may open: an http or https address with a host, or
     // an absolute path of an existing local file.
     static bool isPlayableAddress(const QString &address);
+
+    // Makes the player now, without a request, unless it is made or being
+    // made: loading its library and starting it (the warm-up, off the UI
+    // thread), then setting it up. A play asked for meanwhile waits for it
+    // and takes it. A failure is logged; the next play tries again.
+    QCoro::Task<> prepare();
 
     // The operations.
     QCoro::Task<> play(PlayRequest request);
@@ -181,6 +191,7 @@ private:
     void cancelSaveTimer();
 
     PlayerBackendFactory factory_;
+    PlayerBackendWarmUp warmUp_;
     std::unique_ptr<MediaPlayer> player_;
     QPointer<QObject> video_;
     std::optional<PlayRequest> request_;

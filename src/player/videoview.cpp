@@ -72,11 +72,21 @@ public:
     MpvDrawer &operator=(const MpvDrawer &) = delete;
     ~MpvDrawer() { detach(); }
 
-    // While the UI thread waits.
-    void synchronize()
+    // While the UI thread waits. With `attachNow` a new source's render
+    // context is made at once (the scene graph's OpenGL context is current
+    // while it synchronises), not at the next frame drawn: a hidden video view
+    // has none, and a player made ready before it shows can then open a
+    // file the moment it is asked to. Making one takes a few milliseconds.
+    void synchronize(bool attachNow)
     {
-        std::lock_guard lock(shared_->mutex);
-        wanted_ = shared_->link;
+        {
+            std::lock_guard lock(shared_->mutex);
+            wanted_ = shared_->link;
+        }
+        if (attachNow && wanted_ != link_ && QOpenGLContext::currentContext()) {
+            detach();
+            attach(wanted_);
+        }
     }
 
     // Draws the picture over the whole of the framebuffer `fbo` (w x h
@@ -212,7 +222,7 @@ public:
         return new QOpenGLFramebufferObject(size);
     }
 
-    void synchronize(QQuickFramebufferObject *) override { drawer_.synchronize(); }
+    void synchronize(QQuickFramebufferObject *) override { drawer_.synchronize(false); }
 
     void render() override
     {
@@ -236,7 +246,7 @@ public:
     // of the window's framebuffer in pixels.
     void synchronize(QSizeF size, QSize pixels)
     {
-        drawer_.synchronize();
+        drawer_.synchronize(true);
         size_ = size;
         pixels_ = pixels;
     }

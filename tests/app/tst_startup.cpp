@@ -420,11 +420,31 @@ void TestStartup::bootsIntoASessionAgainstTheDemoService()
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.setSource(QUrl(QStringLiteral("qrc:/Velmora/App/VelmoraApp.qml")));
     QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
-
+    std::atomic<int> frames{0};
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view, [&frames] { ++frames; }, Qt::DirectConnection);
+    // What waits for the shell's first frame runs once, after a frame drawn
+    // once the boot is ready, never while the boot screen draws.
     AppBoot *boot = AppBoot::instance();
+    int afterShell = 0;
+    int framesAtReady = -1;
+    int framesAtRun = -1;
+    QObject::connect(boot, &AppBoot::changed, &view, [&] {
+        if (boot->phase() == AppBoot::Phase::Ready && framesAtReady < 0)
+            framesAtReady = frames;
+    });
+    startup::afterShellFrame(&view, [&] {
+        ++afterShell;
+        framesAtRun = frames;
+    });
+    view.show();
+    QTRY_VERIFY(frames > 0);
+    QCOMPARE(afterShell, 0);
+
     velmora::waitFor(boot->run());
     QCOMPARE(boot->phase(), AppBoot::Phase::Ready);
+    QTRY_COMPARE(afterShell, 1);
+    QVERIFY2(framesAtRun > framesAtReady, qPrintable(QStringLiteral("%1 %2").arg(framesAtRun).arg(framesAtReady)));
     Session *session = boot->session();
     QVERIFY(session);
     QCOMPARE(session->appName(), QStringLiteral("Velmora"));

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,7 @@ class TestPartFile : public QObject
 
 private slots:
     void checkpointsCountWhatCameBefore();
+    void writesThatFollowEachOtherGoTogether();
 };
 
 void TestPartFile::checkpointsCountWhatCameBefore()
@@ -77,6 +79,61 @@ void TestPartFile::checkpointsCountWhatCameBefore()
         QCOMPARE(f.size(), 2 * half);
         QVERIFY(f.readAll() == bytesAt(0, 2 * half));
     }
+}
+
+void TestPartFile::writesThatFollowEachOtherGoTogether()
+{
+    // Queued writes that continue each other in the file go to the disk in
+    // one call; a write elsewhere in the same range, another range's write
+    // or a checkpoint ends such a run, and each still lands at its offset.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("f.part");
+    const qint64 size = 24 << 20;
+    const qint64 second = 20 << 20; // where the second range starts
+    velmora::waitFor(PartFile::create(path, size));
+    PartFile part(path, {0, 0});
+    velmora::waitFor(part.open());
+    // Odd sizes, most of them running on from the last; some skip ahead,
+    // and the gaps they leave are written last.
+    std::vector<std::pair<qint64, qsizetype>> gaps;
+    std::optional<QCoro::Task<QList<qint64>>> middle;
+    qint64 middleCount = 0;
+    qint64 at = 0;
+    qint64 counted = 0;
+    for (int i = 0; at < second; ++i) {
+        qsizetype length = qsizetype(std::min<qint64>(1000 + (i * 7919) % 300000, second - at));
+        if (i % 13 == 5) {
+            // Skipped now, written at the end.
+            gaps.emplace_back(at, length);
+        } else {
+            part.write(0, at, bytesAt(at, length));
+            counted += length;
+        }
+        at += length;
+        if (i % 17 == 0)
+            part.write(1, second + i, bytesAt(second + i, 1));
+        if (i == 40) {
+            middle = part.checkpoint();
+            middleCount = counted;
+        }
+    }
+    for (const auto &[offset, length] : gaps)
+        part.write(0, offset, bytesAt(offset, length));
+    const qint64 tail = size - second;
+    // The second range's own bytes, after the single ones above (which it overwrites with the same).
+    part.write(1, second, bytesAt(second, qsizetype(tail)));
+    const QList<qint64> closed = velmora::waitFor(part.close());
+    QVERIFY(part.failure().isEmpty());
+    QVERIFY(middle);
+    const QList<qint64> atMiddle = velmora::waitFor(std::move(*middle));
+    QCOMPARE(atMiddle.value(0), middleCount);
+    QCOMPARE(closed.value(0), second);
+    QVERIFY(closed.value(1) > tail);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.size(), size);
+    QVERIFY(f.readAll() == bytesAt(0, size));
 }
 
 QTEST_GUILESS_MAIN(TestPartFile)

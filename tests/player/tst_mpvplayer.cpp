@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <clocale>
 
 using namespace velmora;
@@ -67,6 +68,8 @@ private slots:
     void reachesTheEnd();
     void failures_data();
     void failures();
+    void optionalOptionsTheLibraryLacks();
+    void warmedUpPlayerPlays();
 
 private:
     void play(const PlayRequest &request);
@@ -268,6 +271,41 @@ void TestMpvPlayer::failures()
     QTRY_COMPARE_WITH_TIMEOUT(controller_->errorText(), text, loadTimeout);
     QVERIFY(!controller_->ready());
     QVERIFY(logLines("player error: ").size() > before);
+}
+
+void TestMpvPlayer::optionalOptionsTheLibraryLacks()
+{
+    // An optional option libmpv does not know leaves the player starting
+    // without it; the same option among the required ones fails the start.
+    PlayerConfig config = PlayerController::playerConfig();
+    QVERIFY(!config.optionalOptions.isEmpty());
+    config.optionalOptions.append({QStringLiteral("no-such-option-anywhere"), QStringLiteral("1")});
+    QVERIFY(MpvBackend::create(config, {QStringLiteral("null"), QStringLiteral("null")}));
+    config.options.append({QStringLiteral("no-such-option-anywhere"), QStringLiteral("1")});
+    QVERIFY_THROWS_EXCEPTION(PlayerError, MpvBackend::create(config, {QStringLiteral("null"), QStringLiteral("null")}));
+}
+
+void TestMpvPlayer::warmedUpPlayerPlays()
+{
+    // The warm-up starts libmpv off the UI thread; the factory takes that
+    // player, which then plays as one the factory starts itself does.
+    PlayerBackendWarmUp warmUp;
+    PlayerBackendFactory factory = MpvBackend::factory({QStringLiteral("null"), QStringLiteral("null")}, &warmUp);
+    QVERIFY(warmUp);
+    std::atomic<int> warmed{0};
+    controller_ = std::make_unique<PlayerController>(std::move(factory));
+    controller_->setWarmUp([&](const PlayerConfig &config) {
+        warmUp(config);
+        ++warmed;
+    });
+    velmora::waitFor(controller_->prepare());
+    QCOMPARE(warmed.load(), 1);
+    QVERIFY(controller_->player());
+    QVERIFY(!controller_->active());
+    play(requestFor(service_.url("/media/clip.mkv")));
+    QTRY_VERIFY_WITH_TIMEOUT(controller_->ready(), loadTimeout);
+    QVERIFY(!controller_->hasError());
+    QCOMPARE(warmed.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)

@@ -14,10 +14,13 @@
 #include "support/waits.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <clocale>
 
 using namespace velmora;
@@ -116,6 +119,8 @@ private slots:
     void errorTextFitsWhereTheFileIs();
     void everyLoadClearsThePicture();
     void subtitlePositionBeforeAndAfterThePlayer();
+    void playWaitsForThePreparedPlayer();
+    void preparingFailsQuietlyAndThePlayTriesAgain();
 
 private:
     void makeController();
@@ -936,6 +941,80 @@ void TestPlayerController::subtitlePositionBeforeAndAfterThePlayer()
     fake_->calls.clear();
     playAndWait(film());
     QVERIFY(fake_->setValues("sub-pos").isEmpty());
+}
+
+void TestPlayerController::playWaitsForThePreparedPlayer()
+{
+    // The warm-up runs off the UI thread, before the factory, and holds
+    // until the test lets it go.
+    QSemaphore gate;
+    std::atomic<int> warmUps{0};
+    std::atomic<bool> offThread{false};
+    QList<QPair<QString, QString>> warmedOptions;
+    QThread *ui = QThread::currentThread();
+    controller_->setWarmUp([&](const PlayerConfig &config) {
+        offThread = QThread::currentThread() != ui;
+        warmedOptions = config.options;
+        ++warmUps;
+        QVERIFY(gate.tryAcquire(1, 60000));
+    });
+    QSignalSpy setUp(controller_.get(), &PlayerController::playerSetUp);
+    spawn(controller_->prepare());
+    QTRY_COMPARE(warmUps.load(), 1);
+    QVERIFY(offThread);
+    QCOMPARE(warmedOptions, PlayerController::playerConfig().options);
+    QCOMPARE(made_, 0);
+    QVERIFY(!controller_->player());
+    QVERIFY(!controller_->active());
+
+    // A play asked for meanwhile waits for the player and opens nothing yet.
+    bool played = false;
+    QCoro::connect(controller_->play(film()), this, [&] { played = true; });
+    QCoreApplication::processEvents();
+    QVERIFY(!played);
+    QCOMPARE(made_, 0);
+    // A second preparation neither warms up again nor makes a second player.
+    spawn(controller_->prepare());
+
+    gate.release();
+    QTRY_VERIFY(played);
+    QCOMPARE(made_, 1);
+    QCOMPARE(warmUps.load(), 1);
+    QCOMPARE(setUp.count(), 1);
+    QCOMPARE(loads(fake_), QStringList{"http://127.0.0.1:9/film.mkv"});
+    QVERIFY(!controller_->hasError());
+    // Made and set up once: preparing again later does nothing.
+    velmora::waitFor(controller_->prepare());
+    QCOMPARE(made_, 1);
+    QCOMPARE(warmUps.load(), 1);
+}
+
+void TestPlayerController::preparingFailsQuietlyAndThePlayTriesAgain()
+{
+    // A warm-up that fails leaves the work to the factory, which fails too
+    // the first time: the preparation only logs it, with no request shown.
+    bool refuse = true;
+    controller_ = std::make_unique<PlayerController>([&](const PlayerConfig &config) -> std::unique_ptr<PlayerBackend> {
+        ++made_;
+        if (refuse)
+            throw PlayerError(QStringLiteral("no library here"));
+        auto fake = std::make_unique<FakeBackend>(config);
+        fake_ = fake.get();
+        return fake;
+    });
+    controller_->setWarmUp([](const PlayerConfig &) { throw PlayerError(QStringLiteral("warm-up failed")); });
+    velmora::waitFor(controller_->prepare());
+    QCOMPARE(made_, 1);
+    QVERIFY(!controller_->player());
+    QVERIFY(!controller_->hasError());
+    QCOMPARE(logLines("player not prepared: ").size(), 1);
+
+    // The play makes the player itself.
+    refuse = false;
+    playAndWait(film());
+    QCOMPARE(made_, 2);
+    QVERIFY(controller_->player());
+    QCOMPARE(loads(fake_), QStringList{"http://127.0.0.1:9/film.mkv"});
 }
 
 QTEST_GUILESS_MAIN(TestPlayerController)
