@@ -1,7 +1,7 @@
 #include "ui/keyrules.h"
 #include "ui/eventfilter.h"
 
-#include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQmlIncubator>
@@ -18,9 +18,11 @@ namespace {
 
 constexpr Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
 
-double clampY(double y, double viewHeight, double contentHeight)
+// The hold at the top of each scroll view, by the view.
+QHash<const QQuickItem *, WheelStep *> &wheelSteps()
 {
-    return std::clamp(y, 0.0, std::max(0.0, contentHeight - viewHeight));
+    static QHash<const QQuickItem *, WheelStep *> steps;
+    return steps;
 }
 
 // Whether the item and every item above it are shown.
@@ -66,7 +68,12 @@ ScrollKey scrollKeyOf(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-double scrolledByKey(ScrollKey key, double contentY, double viewHeight, double contentHeight)
+double clampedY(double y, double viewHeight, double contentHeight, double originY)
+{
+    return std::clamp(y, originY, originY + std::max(0.0, contentHeight - viewHeight));
+}
+
+double scrolledByKey(ScrollKey key, double contentY, double viewHeight, double contentHeight, double originY)
 {
     const double page = std::max(viewHeight - scrollsteps::pageKeep, viewHeight / 2);
     double y = contentY;
@@ -76,16 +83,16 @@ double scrolledByKey(ScrollKey key, double contentY, double viewHeight, double c
     case ScrollKey::LineDown: y += scrollsteps::arrow; break;
     case ScrollKey::PageUp: y -= page; break;
     case ScrollKey::PageDown: y += page; break;
-    case ScrollKey::Home: y = 0; break;
-    case ScrollKey::End: y = contentHeight; break;
+    case ScrollKey::Home: y = originY; break;
+    case ScrollKey::End: y = originY + contentHeight; break;
     }
-    return clampY(y, viewHeight, contentHeight);
+    return clampedY(y, viewHeight, contentHeight, originY);
 }
 
-double scrolledByWheel(int angleDeltaY, double contentY, double viewHeight, double contentHeight)
+double scrolledByWheel(int angleDeltaY, double contentY, double viewHeight, double contentHeight, double originY)
 {
     const double notches = double(angleDeltaY) / scrollsteps::notchAngle;
-    return clampY(contentY - notches * scrollsteps::wheelNotch, viewHeight, contentHeight);
+    return clampedY(contentY - notches * scrollsteps::wheelNotch, viewHeight, contentHeight, originY);
 }
 
 bool isNotchedWheel(QPoint angleDelta, QPoint pixelDelta, Qt::ScrollPhase phase)
@@ -112,17 +119,177 @@ bool KeyRules::scrollByKey(QQuickItem *view, int key, int modifiers)
     const ScrollKey k = scrollKeyOf(key, Qt::KeyboardModifiers(modifiers));
     if (!view || k == ScrollKey::None)
         return false;
-    const double y = scrolledByKey(k, view->property("contentY").toDouble(), view->height(),
-                                   view->property("contentHeight").toDouble());
-    QMetaObject::invokeMethod(view, "cancelFlick");
-    view->setProperty("contentY", y);
+    WheelStep::scrollTo(view, scrolledByKey(k, view->property("contentY").toDouble(), view->height(),
+                                            view->property("contentHeight").toDouble(),
+                                            view->property("originY").toDouble()));
     return true;
+}
+
+WheelStep::~WheelStep()
+{
+    // Its view may be gone already (a WheelStep is its view's child).
+    wheelSteps().removeIf([this](const auto &entry) { return entry.value() == this; });
 }
 
 void WheelStep::setTarget(QQuickItem *target)
 {
-    if (moveEventFilter(this, target_, target))
-        emit targetChanged();
+    if (target_ == target)
+        return;
+    if (target_) {
+        disconnect(target_, nullptr, this, nullptr);
+        if (wheelSteps().value(target_) == this)
+            wheelSteps().remove(target_);
+    }
+    moveEventFilter(this, target_, target);
+    hold_ = Hold::Top;
+    if (target_) {
+        wheelSteps().insert(target_, this);
+        connect(target_, &QObject::destroyed, this, [this, view = target_.data()] {
+            if (wheelSteps().value(view) == this)
+                wheelSteps().remove(view);
+        });
+        noteContent();
+        connect(target_, SIGNAL(contentYChanged()), this, SLOT(contentMoved()));
+        for (const char *changed : {SIGNAL(originYChanged()), SIGNAL(contentHeightChanged()), SIGNAL(heightChanged())})
+            connect(target_, changed, this, SLOT(contentChanged()));
+        // A drag or a fling is the user's: held again where it ends at the top.
+        connect(target_, SIGNAL(movementEnded()), this, SLOT(userMoved()));
+    }
+    emit targetChanged();
+}
+
+void WheelStep::scrollTo(QQuickItem *view, double y)
+{
+    if (!view)
+        return;
+    const double top = view->property("originY").toDouble();
+    const double height = view->property("contentHeight").toDouble();
+    y = clampedY(y, view->height(), height, top);
+    // Where the user asked to go, read before the move: a list view makes
+    // the rows it moves to at once, and their measured heights move its
+    // ends.
+    const bool toTop = y <= top + 0.5;
+    const bool toEnd = !toTop && y >= clampedY(top + height, view->height(), height, top) - 0.5;
+    QMetaObject::invokeMethod(view, "cancelFlick");
+    view->setProperty("contentY", y);
+    if (WheelStep *step = wheelSteps().value(view)) {
+        step->userMoved();
+        if (toTop)
+            step->hold_ = Hold::Top;
+        else if (toEnd && view->property("count").isValid())
+            step->hold_ = Hold::End;
+        if (step->hold_ != Hold::None)
+            step->contentChanged();
+    }
+}
+
+void WheelStep::noteScrolled(QQuickItem *view)
+{
+    if (WheelStep *step = wheelSteps().value(view))
+        step->userMoved();
+}
+
+double WheelStep::endY() const
+{
+    return clampedY(target_->property("originY").toDouble() + target_->property("contentHeight").toDouble(),
+                    target_->height(), target_->property("contentHeight").toDouble(),
+                    target_->property("originY").toDouble());
+}
+
+WheelStep::Hold WheelStep::holdHere() const
+{
+    const double y = target_->property("contentY").toDouble();
+    if (std::abs(y - target_->property("originY").toDouble()) <= 0.5)
+        return Hold::Top;
+    // Only a list view's end moves as its rows are measured; another
+    // Flickable's grows only with new content, which is not followed.
+    if (std::abs(y - endY()) <= 0.5 && target_->property("count").isValid())
+        return Hold::End;
+    return Hold::None;
+}
+
+bool WheelStep::userHolds() const
+{
+    // Dragged or flung, or its scroll bar pressed.
+    if (target_->property("moving").toBool())
+        return true;
+    const QList<QQuickItem *> children = target_->childItems();
+    for (const QQuickItem *child : children)
+        if (child->inherits("QQuickScrollBar") && child->property("pressed").toBool())
+            return true;
+    return false;
+}
+
+void WheelStep::noteContent()
+{
+    seenOrigin_ = target_->property("originY").toDouble();
+    seenHeight_ = target_->property("contentHeight").toDouble();
+    seenViewHeight_ = target_->height();
+    seenCount_ = target_->property("count").toInt();
+}
+
+void WheelStep::userMoved()
+{
+    if (!target_)
+        return;
+    hold_ = holdHere();
+    noteContent();
+}
+
+void WheelStep::contentMoved()
+{
+    if (restoring_ || !target_)
+        return;
+    if (userHolds()) {
+        hold_ = Hold::None;
+        return;
+    }
+    // Moved while its content changed: the view's own move (a list view
+    // keeping its rows in place as rows are made and measured), which the
+    // hold undoes.
+    if (target_->property("originY").toDouble() != seenOrigin_
+        || target_->property("contentHeight").toDouble() != seenHeight_ || target_->height() != seenViewHeight_) {
+        contentChanged();
+        return;
+    }
+    // Moved by a program (a scroll into view): held where it rests.
+    hold_ = holdHere();
+}
+
+void WheelStep::contentChanged()
+{
+    if (holdPosted_)
+        return;
+    holdPosted_ = true;
+    QMetaObject::invokeMethod(this, &WheelStep::keepHold, Qt::QueuedConnection);
+}
+
+void WheelStep::keepHold()
+{
+    holdPosted_ = false;
+    if (!target_)
+        return;
+    if (userHolds())
+        hold_ = Hold::None;
+    // Rows added to a list held at its end (the next page of a list that
+    // loads as it is scrolled) leave it where it was: following them would
+    // load the next page, and the next.
+    const QVariant count = target_->property("count");
+    if (hold_ == Hold::End && count.isValid() && count.toInt() != seenCount_)
+        hold_ = Hold::None;
+    // A few rounds: going to the end makes rows there, whose measured
+    // heights move the end again.
+    for (int round = 0; round < 4 && hold_ != Hold::None; ++round) {
+        const double y = hold_ == Hold::Top ? target_->property("originY").toDouble() : endY();
+        if (std::abs(target_->property("contentY").toDouble() - y) <= 0.5)
+            break;
+        restoring_ = true;
+        QMetaObject::invokeMethod(target_, "cancelFlick");
+        target_->setProperty("contentY", y);
+        restoring_ = false;
+        target_->ensurePolished();
+    }
+    noteContent();
 }
 
 bool WheelStep::eventFilter(QObject *watched, QEvent *event)
@@ -132,10 +299,9 @@ bool WheelStep::eventFilter(QObject *watched, QEvent *event)
     auto *wheel = static_cast<QWheelEvent *>(event);
     if (!isNotchedWheel(wheel->angleDelta(), wheel->pixelDelta(), wheel->phase()))
         return false;
-    const double y = scrolledByWheel(wheel->angleDelta().y(), target_->property("contentY").toDouble(),
-                                     target_->height(), target_->property("contentHeight").toDouble());
-    QMetaObject::invokeMethod(target_, "cancelFlick");
-    target_->setProperty("contentY", y);
+    scrollTo(target_, scrolledByWheel(wheel->angleDelta().y(), target_->property("contentY").toDouble(),
+                                      target_->height(), target_->property("contentHeight").toDouble(),
+                                      target_->property("originY").toDouble()));
     wheel->accept();
     return true;
 }
@@ -181,6 +347,8 @@ bool revealInFlickable(QQuickItem *flickable, const QRectF &box)
          box.bottom());
     axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", flickable->width(), box.left(),
          box.right());
+    if (moved)
+        WheelStep::noteScrolled(flickable);
     return moved;
 }
 
@@ -369,18 +537,29 @@ QQuickItem *ListTab::shownRow(int index) const
 
 QQuickItem *ListTab::rowInView(int index)
 {
-    if (QQuickItem *item = shownRow(index))
-        return item;
-    QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
+    // The row becomes the view's current one: a list view keeps its current
+    // row made and out of its pool of rows for reuse, however far the view
+    // is scrolled from it, so the row keeps the focus it is given.
+    view_->setProperty("currentIndex", index);
+    if (!shownRow(index)) {
+        QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
+        WheelStep::noteScrolled(view_);
+    }
+    // A row the view is still making over frames (asynchronously, as inside
+    // an asynchronous loader) is finished now, however long that takes, not
+    // passed by: the engine makes what it has begun a little at a time
+    // until the row is there or nothing is left to make.
+    QQmlIncubationController *making = qmlEngine(view_) ? qmlEngine(view_)->incubationController() : nullptr;
     QQuickItem *item = nullptr;
     QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-    // A row the view is still making over frames is finished now (within a
-    // second), not passed by.
-    QQmlIncubationController *making = qmlEngine(view_) ? qmlEngine(view_)->incubationController() : nullptr;
-    QElapsedTimer waited;
-    waited.start();
-    while (!item && making && making->incubatingObjectCount() > 0 && waited.elapsed() < 1000) {
+    while (!item && making && making->incubatingObjectCount() > 0) {
         making->incubateFor(5);
+        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    }
+    if (!item) {
+        // Made without an incubation controller at work (or no longer
+        // there): the view lays itself out for where it now stands.
+        view_->ensurePolished();
         QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
     }
     return shownRow(index);

@@ -27,14 +27,22 @@ enum class ScrollKey { None, LineUp, LineDown, PageUp, PageDown, Home, End };
 // Up, Down, Page Up, Page Down, Home and End without modifiers.
 ScrollKey scrollKeyOf(int key, Qt::KeyboardModifiers modifiers);
 
+// The one scroll rule of every scroll view: its top is its originY (a list
+// view's header lies above 0, and rows measured above the first ones made
+// move it), its end originY + contentHeight - viewHeight (its top when the
+// content is shorter than the view). Where the view is asked to go is kept
+// between the two.
+double clampedY(double y, double viewHeight, double contentHeight, double originY);
+
 // Where a view of viewHeight showing contentHeight from contentY comes to
-// rest after the key: always between the top (0) and the last full view.
-double scrolledByKey(ScrollKey key, double contentY, double viewHeight, double contentHeight);
+// rest after the key: always between its top and its end.
+double scrolledByKey(ScrollKey key, double contentY, double viewHeight, double contentHeight, double originY = 0);
 
 // Where a mouse wheel's turn of angleDeltaY (eighths of a degree, positive
 // away from the user, that is up) takes the view: a fixed step per notch,
 // in proportion for the finer steps of high-resolution wheels.
-double scrolledByWheel(int angleDeltaY, double contentY, double viewHeight, double contentHeight);
+double scrolledByWheel(int angleDeltaY, double contentY, double viewHeight, double contentHeight,
+                       double originY = 0);
 
 // A wheel event comes from a notched mouse wheel, not from a touchpad: no
 // pixel distance, no scroll phase, and a vertical turn only. Touchpads
@@ -73,7 +81,8 @@ double revealedStart(double viewStart, double viewSize, double itemStart, double
 // from the item up to the target, the target included, scrolls the least
 // it takes to show the item (a shelf sideways, then the page). A list that
 // does not scroll itself (not interactive) is left to the page that moves
-// it.
+// it: only the title page's comments and the home page's blocks are still
+// such lists, and the exception goes with them (see ListTab's page path).
 class FocusReveal : public QObject
 {
     Q_OBJECT
@@ -145,12 +154,18 @@ private:
     // The first (forward) or last stop of the row at `index`, made and
     // brought into sight when the view has none; null when it has no stop.
     QQuickItem *stopAt(int index, bool forward);
+    // The page path: a list placed inside its page's scroll view (not
+    // interactive), which the page moves. Only the title page's comments
+    // and the home page's blocks are still so; it goes, with FocusReveal's
+    // exception for such a list, once they are one list view each.
+    //
     // The Flickable that moves a view which does not scroll itself (a list
     // inside a page scroll); null for a view that scrolls.
     QQuickItem *pageOf() const;
     // The shown row at `index`, or null.
     QQuickItem *shownRow(int index) const;
-    // The row at `index`, made by scrolling the view to it.
+    // The row at `index`, made by scrolling the view to it and kept made as
+    // the view's current row.
     QQuickItem *rowInView(int index);
     // The row at `index`, made and in the page's sight by scrolling the page.
     QQuickItem *rowInPage(int index, QQuickItem *page);
@@ -179,6 +194,17 @@ private:
 // Gives a Flickable the desktop's wheel: one notch of a mouse wheel moves it
 // by a fixed step instead of a fling that grows with every notch. Touchpad
 // scrolling is left to the Flickable.
+//
+// It also holds the view at its top, or at its end, while the view rests
+// there: a view opens at its top, head in sight, and stays there whatever
+// its content does while it is made (a list's header or rows growing move
+// its originY, which a list view follows by leaving its contentY where it
+// was, that is inside the head); sent to its end (End, or the wheel and
+// Page Down all the way) it stays at the end as the rows made there are
+// measured and move it. Scrolled away from either, it is held no more until
+// it comes back. Scrolled means by the user (the wheel, the keys, the scroll
+// bar, a drag, Tab: see scrollTo and noteScrolled) or by a program setting
+// contentY while the view's content stands still.
 class WheelStep : public QObject
 {
     Q_OBJECT
@@ -187,9 +213,20 @@ class WheelStep : public QObject
 
 public:
     using QObject::QObject;
+    ~WheelStep() override;
 
     QQuickItem *target() const { return target_; }
     void setTarget(QQuickItem *target);
+
+    // Moves a Flickable to `y` (kept between its top and its end) as the
+    // user asked it to: a fling stops, and its hold at the top follows.
+    static void scrollTo(QQuickItem *view, double y);
+    // Tells the view's hold that the view was moved as the user asked (a
+    // scroll into view for Tab), once contentY is set.
+    static void noteScrolled(QQuickItem *view);
+    // Whether the view is held at its top, at its end (for tests).
+    Q_INVOKABLE bool holdsTop() const { return hold_ == Hold::Top; }
+    Q_INVOKABLE bool holdsEnd() const { return hold_ == Hold::End; }
 
 signals:
     void targetChanged();
@@ -197,8 +234,29 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void contentMoved();
+    void contentChanged();
+    void userMoved();
+
 private:
+    enum class Hold { None, Top, End };
+    void keepHold();
+    double endY() const;
+    Hold holdHere() const;
+    bool userHolds() const;
+    void noteContent();
+
     QPointer<QQuickItem> target_;
+    Hold hold_ = Hold::Top;
+    bool restoring_ = false;
+    bool holdPosted_ = false;
+    // The content's origin and height, and the view's, when the hold last
+    // looked: a move of contentY while they changed is the view's own.
+    double seenOrigin_ = 0;
+    double seenHeight_ = 0;
+    double seenViewHeight_ = 0;
+    int seenCount_ = 0;
 };
 
 } // namespace velmora
