@@ -1,5 +1,6 @@
-// Not "pragma ComponentBehavior: Bound": the list view makes its head and
-// foot in a context of its own, where a bound component cannot be made.
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view makes its
+// head and foot in a context of its own, where a bound component cannot be
+// made.
 // Its components read this file's ids as an unbound component does.
 // qmllint disable unqualified
 import QtQuick
@@ -31,11 +32,19 @@ Item {
             // the content top and start aligned, at most 1164 px wide.
             readonly property real columnWidth: Math.max(0, Math.min(1164, width - 64))
 
+            // The view keeps its rows when the page's direction changes (a list
+            // view makes them all again then, at estimated places): its own
+            // direction stays left to right, and its head, rows, foot and scroll
+            // bar take the page's.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: false
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             cacheBuffer: 600
             reuseItems: true
-            T.ScrollBar.vertical: AppScrollBar {}
+            T.ScrollBar.vertical: AppScrollBar {
+                LayoutMirroring.enabled: page.LayoutMirroring.enabled
+            }
             model: downloads.rows
 
             // The page's scroll view: the shell's scroll keys move it, and a
@@ -57,16 +66,14 @@ Item {
             // context of its own, where a bound component cannot be made at all
             // (the page showed no head).
             header: Item {
+                LayoutMirroring.enabled: page.LayoutMirroring.enabled
+                LayoutMirroring.childrenInherit: true
                 width: scroll.width
                 height: head.implicitHeight + 24
                 // The head grows after the view has placed itself (the filter
-                // shows once the list has arrived, the settings panel opens) and
-                // the view keeps its place, which would push the head above the
-                // top: while the view is at the top it goes back to the head's.
-                onHeightChanged: {
-                    if (!scroll.moving && scroll.contentY <= 1)
-                        Qt.callLater(scroll.positionViewAtBeginning)
-                }
+                // shows once the list has arrived, the settings panel opens):
+                // the view's WheelStep holds it at its top, head in sight,
+                // while it rests there.
 
                 Column {
                     id: head
@@ -152,6 +159,8 @@ Item {
             }
 
             delegate: DownloadRow {
+                LayoutMirroring.enabled: page.LayoutMirroring.enabled
+                LayoutMirroring.childrenInherit: true
                 width: scroll.width
                 sideMargin: 32
                 cardWidth: scroll.columnWidth
@@ -160,6 +169,8 @@ Item {
             }
 
             footer: Item {
+                LayoutMirroring.enabled: page.LayoutMirroring.enabled
+                LayoutMirroring.childrenInherit: true
                 width: scroll.width
                 height: (empty.visible ? empty.height : 0) + 48
 

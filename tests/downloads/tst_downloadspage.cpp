@@ -30,6 +30,7 @@
 
 #include <QTest>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -209,6 +210,8 @@ private slots:
     void finishedRowIgnoresAClickMeantForPause();
     void rowTitleFollowsTitleLanguage();
     void tabWalksEveryRowInView();
+    void headInSight_data();
+    void headInSight();
     void tabInTheFirstFrames();
     void fileNameIsOneLeftToRightRun();
     void folderFailuresToasted_data();
@@ -932,6 +935,90 @@ void TestDownloadsPage::tabWalksEveryRowInView()
     }
     std::reverse(back.begin(), back.end());
     QCOMPARE(back, rows);
+    QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
+}
+
+// The page opens at its top, its head (the title, the actions, the
+// filter) in sight, however many rows it has and while they are made; and
+// after the user scrolls down and back up by the wheel or the keys the head
+// is in sight again, not left above the view.
+void TestDownloadsPage::headInSight_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("how");
+    for (const int rows : {3, 12, 60})
+        for (const char *how : {"open", "wheel", "end-home", "page"})
+            if (rows >= 12 || how == std::string_view("open"))
+                QTest::addRow("%d rows, %s", rows, how) << rows << QString::fromLatin1(how);
+}
+
+void TestDownloadsPage::headInSight()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, how);
+    QList<DownloadItem> items;
+    for (int i = 0; i < rows; ++i) {
+        DownloadItem it =
+            stored(QStringLiteral("d%1").arg(i), i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
+        if (it.status == DownloadStatus::Paused) {
+            it.total = 1000;
+            it.downloaded = 300;
+        }
+        items << it;
+    }
+    load(items);
+    PageView page;
+    page.view.resize(1000, 700);
+    QVERIFY(page.open());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadsScroll")).isEmpty(), 20000);
+    QQuickItem *list = page.named(QStringLiteral("downloadsScroll")).value(0);
+    QTRY_COMPARE(list->property("count").toInt(), rows);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.named(QStringLiteral("downloadsFilter")).isEmpty(), 20000);
+    QQuickItem *filter = page.named(QStringLiteral("downloadsFilter")).value(0);
+    QQuickItem *folder = page.named(QStringLiteral("openFolder")).value(0);
+    QVERIFY(filter && folder);
+    const auto headShown = [&] {
+        const QRectF top = folder->mapRectToItem(list, QRectF(0, 0, folder->width(), folder->height()));
+        const QRectF bottom = filter->mapRectToItem(list, QRectF(0, 0, filter->width(), filter->height()));
+        return top.top() >= 0 && bottom.bottom() <= list->height()
+            && std::abs(list->property("contentY").toReal() - list->property("originY").toReal()) < 0.5;
+    };
+    const auto where = [&] {
+        return QStringLiteral("at %1, its top at %2")
+            .arg(list->property("contentY").toReal())
+            .arg(list->property("originY").toReal());
+    };
+    // Once the rows are made, and again after every frame that made more.
+    QTRY_VERIFY2_WITH_TIMEOUT(headShown(), qPrintable(where()), 20000);
+    QCoreApplication::processEvents();
+    QVERIFY2(headShown(), qPrintable(where()));
+    // A page shorter than the window does not scroll.
+    if (how == u"open" || rows < 12)
+        return;
+
+    const auto wheel = [&](int notches) {
+        const QPointF at(500, 400);
+        QWheelEvent event(at, page.view.mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&page.view, &event);
+    };
+    const auto key = [&](Qt::Key k) { QVERIFY(KeyRules::scrollByKey(list, k, Qt::NoModifier)); };
+    const qreal top = list->property("contentY").toReal();
+    if (how == u"wheel")
+        wheel(1);
+    else if (how == u"end-home")
+        key(Qt::Key_End);
+    else
+        key(Qt::Key_PageDown);
+    QTRY_VERIFY2(list->property("contentY").toReal() > top + 1, qPrintable(where()));
+    QCoreApplication::processEvents();
+    if (how == u"wheel")
+        wheel(-1);
+    else if (how == u"end-home")
+        key(Qt::Key_Home);
+    else
+        key(Qt::Key_PageUp);
+    QTRY_VERIFY2_WITH_TIMEOUT(headShown(), qPrintable(where()), 20000);
     QVERIFY2(viewWarnings.isEmpty(), qPrintable(viewWarnings.join('\n')));
 }
 
