@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmora::demo {
@@ -163,12 +164,50 @@ QList<QPair<QString, QString>> formPairs(const QString &text)
     return out;
 }
 
+int &longListCount()
+{
+    static int count = 0;
+    return count;
+}
+
+const char *const longStatuses[] = {"pending", "answered", "closed", "progress"};
+
+// The made-up tickets and requests of a long list, older than the demo's own.
+Json longTicket(int i)
+{
+    const std::string n = std::to_string(i + 1);
+    return Json{{"ID", 5000 - i},
+                {"title", i % 3 == 0 ? "درخواست بازگشت وجه اشتراک شماره " + n + " که دو بار پرداخت شد"
+                                     : "مشکل در پخش قسمت " + n},
+                {"status", longStatuses[i % 4]},
+                {"created_at", "1402/" + std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28)}};
+}
+
+Json longRequest(int i)
+{
+    const std::string n = std::to_string(i + 1);
+    Json r{{"ID", 5000 - i},
+           {"type", i % 2 ? "serie" : "movie"},
+           {"title", "Request Title " + n},
+           {"release", i % 3 ? std::to_string(1990 + i % 30) : ""},
+           {"created_at", "1402/" + std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28)},
+           {"status", i % 3 == 0 ? "confirmed" : i % 3 == 1 ? "pending" : "declined"}};
+    if (i % 3 != 1)
+        r["message"] = i % 2 ? "نسخه مناسبی پیدا نشد." : "عنوان اضافه شد و از صفحه خودش قابل تماشاست.";
+    return r;
+}
+
 std::string nowStamp()
 {
     return s(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
 }
 
 } // namespace
+
+void setLongAccountLists(int count)
+{
+    longListCount() = std::max(0, count);
+}
 
 void installSupportRoutes(testing::FakeService &service, const QString &base)
 {
@@ -186,7 +225,11 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
     service.route(pathOf("user-requests"), [requests](const FakeRequest &request) {
         if (!signedIn(request))
             return FakeResponse::json(Json{{"error", true}, {"message", "ابتدا وارد شوید"}}, 401);
-        return FakeResponse::json(Json{{"items", requests->items}, {"count", requests->items.size()}});
+        Json items = requests->items;
+        for (int i = 0; i < longListCount(); ++i)
+            items.push_back(longRequest(i));
+        const auto count = items.size();
+        return FakeResponse::json(Json{{"items", std::move(items)}, {"count", count}});
     });
     service.route(pathOf("user-send-request"), [requests](const FakeRequest &request) {
         if (!signedIn(request))
@@ -214,6 +257,8 @@ void installSupportRoutes(testing::FakeService &service, const QString &base)
         for (const Json &t : tickets().list)
             items.push_back(
                 Json{{"ID", t["ID"]}, {"title", t["title"]}, {"status", t["status"]}, {"created_at", t["created_at"]}});
+        for (int i = 0; i < longListCount(); ++i)
+            items.push_back(longTicket(i));
         return FakeResponse::json(Json{{"items", std::move(items)}});
     });
     service.route(pathOf("user-ticket"), [](const FakeRequest &request) {

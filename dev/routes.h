@@ -28,4 +28,9 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update = {});
 void installRoutes(testing::FakeService &service, const QString &base, const UpdateDemo &update = {},
                    const QString &mediaFolder = {});
 
+// Long account lists, for the long pages of the walk over the client: the
+// answers of the tickets and of the content requests carry `count` more
+// items after the demo account's own (0, the default: none more).
+void setLongAccountLists(int count);
+
 } // namespace velmora::demo

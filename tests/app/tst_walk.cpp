@@ -52,11 +52,13 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QWheelEvent>
 
 #include <QtQuickTest/quicktest.h>
 #include <functional>
@@ -74,6 +76,9 @@ using namespace velmora;
 using namespace velmora::testing;
 
 namespace {
+
+// The downloads the walk's client starts with (initTestCase).
+constexpr int longDownloads = 60;
 
 // One location a user opens, by the page it shows.
 struct Place
@@ -203,6 +208,8 @@ private slots:
     void scrollKeys_data();
     void scrollKeys();
     void homeSearchByKeys();
+    void longPage_data();
+    void longPage();
 
 private:
     void signIn(bool signedIn);
@@ -217,6 +224,18 @@ private:
     QString hoveredItem() const;
     QQuickItem *topPage() const;
     bool otherPageShown() const;
+
+    // The long pages: one list view each, far taller than the window. What
+    // a user does to reach its end and its top, and Tab along it; each
+    // returns what failed (empty when nothing did).
+    QQuickItem *longList() const;
+    QStringList reachEnd(QQuickItem *list, const QString &how);
+    QStringList reachTop(QQuickItem *list, const QString &how);
+    QStringList tabAlong(QQuickItem *list);
+    QStringList mirroredPartWay(QQuickItem *list);
+    void wheel(QQuickItem *list, int notches);
+    void pressScrollKey(Qt::Key key);
+    void settleList(QQuickItem *list);
 
     QTemporaryDir home_;
     QString out_; // where pictures and walk.tsv go; empty: nowhere
@@ -258,16 +277,37 @@ void TestWalk::initTestCase()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, '\0'));
     file.close();
-    downloads.write(
-        QStringLiteral("{\"settings\":{\"folder\":\"%1\",\"maxActive\":2,\"connections\":4,\"notify\":false},"
-                       "\"items\":[{\"id\":\"a7\",\"url\":\"http://127.0.0.1:9/files/Old-Town.mkv\","
-                       "\"subtitleUrl\":null,\"subtitlePath\":null,\"fileName\":\"Old-Town.mkv\","
-                       "\"filePath\":\"%1/Old-Town.mkv\",\"title\":\"شهر قدیمی\",\"label\":null,"
-                       "\"thumbnail\":null,\"postId\":101,\"meta\":{},\"total\":4096,\"downloaded\":4096,"
-                       "\"status\":\"completed\",\"error\":null,\"resumable\":false,\"segments\":[],"
-                       "\"createdAt\":0}]}\n")
-            .arg(folder)
-            .toUtf8());
+    // The finished one and 59 more, paused or failed, newest first: the
+    // downloads page is a long page (longPage()).
+    QString items = QStringLiteral(
+                        "{\"id\":\"a7\",\"url\":\"http://127.0.0.1:9/files/Old-Town.mkv\","
+                        "\"subtitleUrl\":null,\"subtitlePath\":null,\"fileName\":\"Old-Town.mkv\","
+                        "\"filePath\":\"%1/Old-Town.mkv\",\"title\":\"شهر قدیمی\",\"label\":null,"
+                        "\"thumbnail\":null,\"postId\":101,\"meta\":{},\"total\":4096,\"downloaded\":4096,"
+                        "\"status\":\"completed\",\"error\":null,\"resumable\":false,\"segments\":[],"
+                        "\"createdAt\":0}")
+                        .arg(folder);
+    for (int i = 1; i < longDownloads; ++i) {
+        const bool failed = i % 4 == 0;
+        items += QStringLiteral(",{\"id\":\"long%1\",\"url\":\"http://127.0.0.1:9/files/Long-%1.mkv\","
+                                "\"subtitleUrl\":null,\"subtitlePath\":null,\"fileName\":\"Long-%1.mkv\","
+                                "\"filePath\":\"%2/Long-%1.mkv\",\"title\":\"قسمت %1 از سریال نمونه\","
+                                "\"label\":%3,\"thumbnail\":null,\"postId\":%4,\"meta\":{},"
+                                "\"total\":%5,\"downloaded\":%6,\"status\":\"%7\",\"error\":%8,"
+                                "\"resumable\":true,\"segments\":[],\"createdAt\":%1}")
+                     .arg(i)
+                     .arg(folder)
+                     .arg(i % 3 ? QStringLiteral("\"1080p\"") : QStringLiteral("null"))
+                     .arg(9000 + i)
+                     .arg(qint64(700 + i) * 1024 * 1024)
+                     .arg(qint64(i * 11 % 700) * 1024 * 1024)
+                     .arg(failed ? QStringLiteral("failed") : QStringLiteral("paused"))
+                     .arg(failed ? QStringLiteral("\"اتصال قطع شد\"") : QStringLiteral("null"));
+    }
+    downloads.write(QStringLiteral("{\"settings\":{\"folder\":\"%1\",\"maxActive\":2,\"connections\":4,"
+                                   "\"notify\":false},\"items\":[%2]}\n")
+                        .arg(folder, items)
+                        .toUtf8());
     downloads.close();
 
     AppLog::init(support);
@@ -1002,6 +1042,366 @@ void TestWalk::homeSearchByKeys()
                               qPrintable(router->currentLocation()), 20000);
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+}
+
+// --- The long pages.
+
+namespace {
+
+// A long page: where it is, how many rows its list holds at least once its
+// answer is in, and what the service must serve for it (`fill` before the
+// page opens, `empty` after; either may be left out).
+struct LongPage
+{
+    QString name;
+    QString location;
+    int rows = 0;
+    std::function<void()> fill;
+    std::function<void()> empty;
+};
+
+const QList<LongPage> &longPages()
+{
+    static const QList<LongPage> list = {
+        {"downloads", "/downloads", longDownloads, {}, {}},
+        {"tickets", "/tickets", 300, [] { demo::setLongAccountLists(300); }, [] { demo::setLongAccountLists(0); }},
+        {"requests", "/requests", 300, [] { demo::setLongAccountLists(300); }, [] { demo::setLongAccountLists(0); }},
+    };
+    return list;
+}
+
+double numberOf(const QQuickItem *item, const char *name)
+{
+    return item->property(name).toDouble();
+}
+
+// Where the list's rows, header and footer are: the row of `item` (its
+// index), or one of these.
+constexpr int inHeader = -1;
+constexpr int inFooter = -2;
+constexpr int outsideRows = -3;
+
+int rowIndexOf(QQuickItem *list, QQuickItem *item)
+{
+    const auto *content = list->property("contentItem").value<QQuickItem *>();
+    const auto *header = list->property("headerItem").value<QQuickItem *>();
+    const auto *footer = list->property("footerItem").value<QQuickItem *>();
+    for (QQuickItem *up = item; up && content; up = up->parentItem()) {
+        if (up->parentItem() != content)
+            continue;
+        if (up == header)
+            return inHeader;
+        if (up == footer)
+            return inFooter;
+        const QPointF middle = up->position() + up->boundingRect().center();
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, middle.x()),
+                                  Q_ARG(qreal, middle.y()));
+        return index >= 0 ? index : outsideRows;
+    }
+    return outsideRows;
+}
+
+QQuickItem *rowAt(QQuickItem *list, int index)
+{
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row && row->isVisible() ? row : nullptr;
+}
+
+// The box of `item` in the list view's own coordinates.
+QRectF boxInList(QQuickItem *list, QQuickItem *item)
+{
+    return item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+}
+
+bool inSight(QQuickItem *list, const QRectF &box)
+{
+    return box.top() >= -0.5 && box.bottom() <= list->height() + 0.5;
+}
+
+QString rect(const QRectF &box)
+{
+    return QStringLiteral("%1..%2").arg(box.top()).arg(box.bottom());
+}
+
+} // namespace
+
+QQuickItem *TestWalk::longList() const
+{
+    // The top page's scroll view, which must be one list view.
+    QQuickItem *found = nullptr;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->property("pageScroll").toBool())
+            found = item;
+        for (QQuickItem *child : item->childItems())
+            look(child);
+    };
+    if (QQuickItem *page = topPage())
+        look(page);
+    return found && found->inherits("QQuickListView") ? found : nullptr;
+}
+
+void TestWalk::settleList(QQuickItem *list)
+{
+    QQuickTest::qWaitForPolish(window_.get());
+    waitSettled(window_.get(), topPage(), std::chrono::seconds(20), false);
+    // Nothing moves it any more: read twice across a turn of the loop.
+    QTest::qWaitFor(
+        [&] {
+            const double y = numberOf(list, "contentY");
+            QCoreApplication::processEvents();
+            QQuickTest::qWaitForPolish(window_.get());
+            return !list->property("moving").toBool() && std::abs(numberOf(list, "contentY") - y) < 0.5;
+        },
+        10000);
+}
+
+void TestWalk::pressScrollKey(Qt::Key key)
+{
+    // The shell's scroll keys act while its holder has the focus (no field
+    // or button of the page has it).
+    if (QQuickItem *holder = startup::findShownItem(window_.get(), QStringLiteral("shortcutHolder")))
+        holder->forceActiveFocus();
+    QTest::keyClick(window_.get(), key);
+}
+
+void TestWalk::wheel(QQuickItem *list, int notches)
+{
+    // A notched mouse wheel over the middle of the list; positive notches
+    // turn it towards the user, down the page.
+    const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    QWheelEvent event(at, window_->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window_.get(), &event);
+}
+
+QStringList TestWalk::reachEnd(QQuickItem *list, const QString &how)
+{
+    // End once, Page Down or the wheel until the list stops moving; then the
+    // last row's box is in sight, nothing but the footer lies below it, and
+    // the list stays there.
+    const int count = list->property("count").toInt();
+    if (how == u"End") {
+        pressScrollKey(Qt::Key_End);
+        settleList(list);
+    } else {
+        for (int i = 0; i < 4 * count + 50; ++i) {
+            const double before = numberOf(list, "contentY");
+            if (how == u"PageDown")
+                pressScrollKey(Qt::Key_PageDown);
+            else
+                wheel(list, 5);
+            settleList(list);
+            if (std::abs(numberOf(list, "contentY") - before) < 0.5)
+                break;
+        }
+    }
+    QStringList failures;
+    const auto look = [&](const QString &when) {
+        const double end = numberOf(list, "originY") + numberOf(list, "contentHeight") - list->height();
+        if (std::abs(numberOf(list, "contentY") - end) > 1)
+            failures << QStringLiteral("%1 %2: at %3, its end at %4").arg(how, when).arg(numberOf(list, "contentY")).arg(end);
+        QQuickItem *last = rowAt(list, count - 1);
+        if (!last) {
+            failures << QStringLiteral("%1 %2: the last row is not made").arg(how, when);
+            return;
+        }
+        const QRectF box = boxInList(list, last);
+        if (!inSight(list, box))
+            failures << QStringLiteral("%1 %2: the last row lies at %3").arg(how, when, rect(box));
+        const auto *footer = list->property("footerItem").value<QQuickItem *>();
+        const double below = list->height() - box.bottom() - (footer ? footer->height() : 0);
+        if (below > 1)
+            failures << QStringLiteral("%1 %2: %3 px blank below the last row and the footer").arg(how, when).arg(below);
+    };
+    look(QStringLiteral("at rest"));
+    // No bounce back: once more after the page has settled.
+    waitSettled(window_.get(), topPage());
+    settleList(list);
+    if (failures.isEmpty())
+        look(QStringLiteral("settled"));
+    return failures;
+}
+
+QStringList TestWalk::reachTop(QQuickItem *list, const QString &how)
+{
+    // Home once, Page Up or the wheel until the list stops moving (nothing
+    // for "open": the page as it opened); then the list stands at its top
+    // with its header in sight.
+    const int count = list->property("count").toInt();
+    if (how == u"Home") {
+        pressScrollKey(Qt::Key_Home);
+        settleList(list);
+    } else if (how != u"open") {
+        for (int i = 0; i < 4 * count + 50; ++i) {
+            const double before = numberOf(list, "contentY");
+            if (how == u"PageUp")
+                pressScrollKey(Qt::Key_PageUp);
+            else
+                wheel(list, -5);
+            settleList(list);
+            if (std::abs(numberOf(list, "contentY") - before) < 0.5)
+                break;
+        }
+    }
+    QStringList failures;
+    const double top = numberOf(list, "originY");
+    if (std::abs(numberOf(list, "contentY") - top) > 1)
+        failures << QStringLiteral("%1: at %2, its top at %3").arg(how).arg(numberOf(list, "contentY")).arg(top);
+    const auto *header = list->property("headerItem").value<QQuickItem *>();
+    if (header && std::abs(boxInList(list, const_cast<QQuickItem *>(header)).top()) > 1)
+        failures << QStringLiteral("%1: the header lies at %2").arg(how, rect(boxInList(list, const_cast<QQuickItem *>(header))));
+    return failures;
+}
+
+QStringList TestWalk::tabAlong(QQuickItem *list)
+{
+    // From the header's first stop Tab goes row by row (no row left out, in
+    // their order) to the last row, each control it reaches in sight; then
+    // Shift+Tab back the same way to the header, in sight too.
+    QStringList failures;
+    const int count = list->property("count").toInt();
+    reachTop(list, QStringLiteral("Home"));
+    auto *header = list->property("headerItem").value<QQuickItem *>();
+    if (!header)
+        return {QStringLiteral("Tab: the list has no header")};
+    QQuickItem *first = header->nextItemInFocusChain(true);
+    while (first && rowIndexOf(list, first) != inHeader)
+        first = first->nextItemInFocusChain(true);
+    if (!first)
+        return {QStringLiteral("Tab: nothing in the header takes the focus")};
+    first->forceActiveFocus(Qt::TabFocusReason);
+    // The last control of the last row Tab reached.
+    QPointer<QQuickItem> lastStop;
+    const auto walk = [&](bool forward) {
+        int at = forward ? inHeader : count - 1;
+        const int limit = 8 * count + 100;
+        for (int i = 0; i < limit; ++i) {
+            QTest::keyClick(window_.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            QQuickItem *focused = window_->activeFocusItem();
+            const int row = focused ? rowIndexOf(list, focused) : outsideRows;
+            const QString where = QStringLiteral("%1 after row %2").arg(forward ? "Tab" : "Shift+Tab").arg(at);
+            // Past the last row the focus goes on outside the rows (back
+            // to the page's first control, as Tab keeps to the page area).
+            if (forward && at == count - 1 && row < 0)
+                return;
+            if (!focused || row == outsideRows || row == inFooter) {
+                failures << where + QStringLiteral(": the focus left the rows to ") + (focused ? describeItem(focused) : QStringLiteral("nothing"));
+                return;
+            }
+            if (row == inHeader && !forward) {
+                if (at != 0)
+                    failures << where + QStringLiteral(": back in the header early");
+                else if (!QTest::qWaitFor([&] { return inSight(list, boxInList(list, focused)); }, 5000))
+                    failures << where + QStringLiteral(": the header's control lies at ") + rect(boxInList(list, focused));
+                return;
+            }
+            if (forward ? (row != at && row != at + 1) : (row != at && row != at - 1)) {
+                failures << where + QStringLiteral(": went to row %1").arg(row);
+                return;
+            }
+            at = row;
+            if (forward && row == count - 1)
+                lastStop = focused;
+            // What Tab reaches comes into sight (a control taller than the
+            // view shows its top).
+            QRectF box;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        box = boxInList(list, focused);
+                        return inSight(list, box) || (box.height() > list->height() && std::abs(box.top()) < 1);
+                    },
+                    5000)) {
+                failures << where + QStringLiteral(": %1 lies at %2").arg(describeItem(focused), rect(box));
+                return;
+            }
+        }
+        failures << QStringLiteral("%1: never reached the end").arg(forward ? "Tab" : "Shift+Tab");
+    };
+    walk(true);
+    if (failures.isEmpty()) {
+        // Back from the last row's last control Tab reached.
+        if (!lastStop) {
+            failures << QStringLiteral("Tab: the last row's control is gone");
+        } else {
+            lastStop->forceActiveFocus(Qt::TabFocusReason);
+            walk(false);
+        }
+    }
+    if (QQuickItem *holder = startup::findShownItem(window_.get(), QStringLiteral("shortcutHolder")))
+        holder->forceActiveFocus();
+    return failures;
+}
+
+QStringList TestWalk::mirroredPartWay(QQuickItem *list)
+{
+    // A third of the way down, the rows shown are laid out as mirror images.
+    const double top = numberOf(list, "originY");
+    const double end = top + numberOf(list, "contentHeight") - list->height();
+    list->setProperty("contentY", top + (end - top) / 3);
+    settleList(list);
+    waitSettled(window_.get(), topPage());
+    return mirrorFailures(window_.get(), topPage());
+}
+
+void TestWalk::longPage_data()
+{
+    // Each long page in both themes: End, Page Down and the wheel reach its
+    // last row, Home, Page Up and the wheel bring its head back; it is laid
+    // out mirrored a third of the way down; Tab walks all its rows (in the
+    // dark theme). With VELMORA_WALK_DIR the picture of its end.
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("dark");
+    for (int i = 0; i < longPages().size(); ++i)
+        for (const bool dark : {true, false})
+            QTest::addRow("%s-%s", qPrintable(longPages().at(i).name), dark ? "dark" : "light") << i << dark;
+}
+
+void TestWalk::longPage()
+{
+    QFETCH(int, page);
+    QFETCH(bool, dark);
+    const LongPage &long_ = longPages().at(page);
+    closeDialogs();
+    signIn(true);
+    useTheme(dark);
+    useSize(QSize(1000, 700));
+    takeQmlWarnings();
+    if (long_.fill)
+        long_.fill();
+    const auto empty = qScopeGuard([&] {
+        if (long_.empty)
+            long_.empty();
+    });
+    open(long_.location);
+    QPointer<QQuickItem> list;
+    QTRY_VERIFY2_WITH_TIMEOUT((list = longList()) && list->property("count").toInt() >= long_.rows,
+                              list ? qPrintable(QStringLiteral("%1 rows").arg(list->property("count").toInt()))
+                                   : "the page's scroll view is not one list view",
+                              30000);
+    waitSettled(window_.get(), topPage());
+    movePointerAway();
+
+    QStringList failures = reachTop(list, QStringLiteral("open"));
+    failures << reachEnd(list, QStringLiteral("End"));
+    if (!out_.isEmpty()) {
+        const QImage picture = window_->grabWindow();
+        QVERIFY(picture.save(QDir(out_).filePath(QStringLiteral("long-%1-end.png").arg(QTest::currentDataTag())), "PNG"));
+    }
+    failures << reachTop(list, QStringLiteral("Home"));
+    failures << reachEnd(list, QStringLiteral("PageDown"));
+    failures << reachTop(list, QStringLiteral("PageUp"));
+    failures << reachEnd(list, QStringLiteral("wheel"));
+    failures << reachTop(list, QStringLiteral("wheel"));
+    failures << mirroredPartWay(list);
+    if (dark)
+        failures << tabAlong(list);
+    const QStringList warnings = takeQmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
 }
 
 QTEST_MAIN(TestWalk)
