@@ -956,20 +956,21 @@ void TestWalk::scrollKeys()
     QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height() * 1.5);
     QTRY_VERIFY(window_->activeFocusItem() && window_->activeFocusItem()->objectName() == u"shortcutHolder");
     // The root page keeps its place between rows: Home first.
+    // Its top is its origin (a list's head lies above 0).
     QTest::keyClick(window_.get(), Qt::Key_Home);
-    QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    QCOMPARE(scroll->property("contentY").toReal(), scroll->property("originY").toReal());
     QTest::keyClick(window_.get(), Qt::Key_PageDown);
     // What comes into sight is made over the next frames, and a block above
     // that grows as its content is made moves the page by as much (so that
     // nothing in sight moves): read where the page stands once it rests.
     waitSettled(window_.get(), topPage());
     const qreal paged = scroll->property("contentY").toReal();
-    QVERIFY2(paged > scroll->height() / 2, qPrintable(QString::number(paged)));
+    QVERIFY2(paged - scroll->property("originY").toReal() > scroll->height() / 2, qPrintable(QString::number(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Down);
     QTRY_VERIFY2(scroll->property("contentY").toReal() > paged,
                  qPrintable(QStringLiteral("%1 after Down, %2 before").arg(scroll->property("contentY").toReal()).arg(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Home);
-    QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    QCOMPARE(scroll->property("contentY").toReal(), scroll->property("originY").toReal());
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
