@@ -1,13 +1,22 @@
-pragma ComponentBehavior: Bound
+// Qt 6.4: not "pragma ComponentBehavior: Bound", since the list view makes
+// its header and footer in a context of its own, where a bound component is
+// not made at all (the page would show no head). The delegate takes what it
+// shows as required properties; the head and the foot read this file's ids
+// as an unbound component does.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Velmora.Core
 import Velmora.Ui
 import Velmora.Pages.Account
 
 // The list of the user's requests: the head with the new-request button,
 // the loading, failed and empty states, one card per request (a click
-// unfolds the staff's answer) and the note on a capped list.
+// unfolds the staff's answer) and the note on a capped list. The page is one
+// list view: the head and the states are its header, the cards its rows
+// (whether a card is unfolded is the model's "expanded" role), the note its
+// footer; only the rows near the screen are made.
 Item {
     id: view
 
@@ -24,18 +33,59 @@ Item {
         onTriggered: requests.newRequest()
     }
 
-    PageScroll {
+    ListView {
         id: scroll
+        objectName: "requestRows"
         anchors.fill: parent
+        // As the other pages' scroll: 32 px at the sides, 24 above, 48 below;
+        // the column at most 900 px wide.
+        readonly property real columnWidth: Math.max(0, Math.min(900, width - 64))
 
-        Item {
-            implicitHeight: column.implicitHeight
+        // The view keeps its rows when the page's direction changes (a list
+        // view makes them all again then, at estimated places): its own
+        // direction stays left to right, and its head, rows, foot and scroll
+        // bar take the page's.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: false
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        cacheBuffer: 600
+        reuseItems: true
+        spacing: 10
+        T.ScrollBar.vertical: AppScrollBar {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
+        }
+        model: requests
+
+        // The page's scroll view: the shell's scroll keys move it, and a
+        // notch of the wheel moves it by a fixed step.
+        readonly property bool pageScroll: true
+        WheelStep {
+            target: scroll
+        }
+        // Tab goes request by request through the whole list, and what it
+        // reaches comes into view.
+        ListTab {
+            view: scroll
+        }
+        FocusReveal {
+            target: scroll
+        }
+
+        header: Item {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            width: scroll.width
+            // 10 between the head's parts, and 10 above the first card.
+            height: column.implicitHeight + 24 + 10
 
             ColumnLayout {
                 id: column
                 objectName: "requestsColumn"
-                width: Math.min(parent.width, 900)
+                y: 24
                 anchors.left: parent.left
+                anchors.leftMargin: 32
+                width: scroll.columnWidth
                 spacing: 10
 
                 PageHead {
@@ -67,186 +117,154 @@ Item {
                     minHeight: 360
                     text: "فیلم یا سریالی که در سایت پیدا نمی‌کنید را درخواست دهید"
                 }
+            }
+        }
 
-                // The list takes the height of all its requests in the page,
-                // but only those in the page's visible part (and a little
-                // around it) have views: a list view no taller than that
-                // part, moved along with the page's scroll, its views reused.
-                Item {
-                    id: listArea
-                    objectName: "requestRows"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: rowList.contentHeight
+        delegate: Item {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            id: slot
+            required property string requestId
+            required property string typeLabel
+            required property string title
+            required property string release
+            required property string createdAt
+            required property string status
+            required property string answer
+            required property bool expanded
+            width: scroll.width
+            implicitHeight: card.implicitHeight
+            height: implicitHeight
 
-                    // Where the list's top lies in the page's content.
-                    readonly property real topInPage: {
-                        scroll.contentY
-                        scroll.contentHeight
-                        scroll.width
-                        return listArea.mapToItem(scroll.contentItem, 0, 0).y
-                    }
-                    // How far the visible part reaches into the list.
-                    readonly property real offset: Math.max(0, scroll.contentY - listArea.topInPage)
-                    onOffsetChanged: rowList.place()
+            Rectangle {
+                id: card
 
-                    ListView {
-                        id: rowList
-                        y: listArea.offset
-                        width: listArea.width
-                        // At least a pixel, so that a first view is made.
-                        height: Math.max(rowList.count > 0 ? 1 : 0, Math.min(rowList.contentHeight, scroll.height))
-                        // Placed from handlers: making views moves the origin while
-                        // the position is being set, which a binding would take for
-                        // a loop.
-                        property bool placing: false
-                        function place() {
-                            if (rowList.placing)
-                                return
-                            rowList.placing = true
-                            for (let i = 0; i < 4 && rowList.contentY !== rowList.originY + listArea.offset; ++i)
-                                rowList.contentY = rowList.originY + listArea.offset
-                            rowList.placing = false
-                        }
-                        onOriginYChanged: rowList.place()
-                        Component.onCompleted: rowList.place()
-                        interactive: false
-                        reuseItems: true
-                        cacheBuffer: 600
-                        spacing: 10
-                        model: requests
-
-                        // Tab goes request by request through the whole list,
-                        // the page scrolling to each.
-                        ListTab {
-                            view: rowList
-                        }
-
-                        delegate: Rectangle {
-                            id: card
-
-                            required property string requestId
-                            required property string typeLabel
-                            required property string title
-                            required property string release
-                            required property string createdAt
-                            required property string status
-                            required property string answer
-                            required property bool expanded
-
-                            objectName: "requestCard"
-                            width: rowList.width
-                            implicitHeight: cardColumn.implicitHeight + 28
-                            radius: 12
-                            color: Theme.colors.surface
-                            border.width: 1
-                            border.color: cardHover.hovered ? Theme.colors.borderStrong : Theme.colors.border
-                            // Tab reaches the card; Enter or Space unfolds the answer.
-                            activeFocusOnTab: true
-                            Keys.onPressed: (event) => {
-                                if (KeyRules.isPressKey(event.key, event.modifiers)) {
-                                    requests.toggle(card.requestId)
-                                    event.accepted = true
-                                }
-                            }
-
-                            ColumnLayout {
-                                id: cardColumn
-                                x: 16
-                                y: 14
-                                width: parent.width - 32
-                                spacing: 10
-
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 12
-
-                                    Text {
-                                        visible: card.typeLabel !== ""
-                                        text: Rtl.text(card.typeLabel)
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 12
-                                        font.family: Theme.textFamily
-                                        color: Theme.colors.textDim
-                                    }
-                                    Row {
-                                        Layout.fillWidth: true
-                                        spacing: 4
-
-                                        Text {
-                                            width: Math.min(implicitWidth, parent.width - (releaseText.visible ? releaseText.implicitWidth + 4 : 0))
-                                            text: card.title
-                                            textFormat: Text.PlainText
-                                            elide: Text.ElideRight
-                                            font.pixelSize: 14
-                                            font.bold: true
-                                            font.family: Theme.textFamily
-                                            color: Theme.colors.text
-                                        }
-                                        Text {
-                                            id: releaseText
-                                            visible: card.release !== ""
-                                            anchors.baseline: parent.children[0].baseline
-                                            text: Rtl.text("(" + card.release + ")")
-                                            textFormat: Text.PlainText
-                                            font.pixelSize: 12
-                                            font.family: Theme.textFamily
-                                            color: Theme.colors.textDim
-                                        }
-                                    }
-                                    Text {
-                                        visible: card.createdAt !== ""
-                                        text: Rtl.text(card.createdAt)
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 12
-                                        font.family: Theme.textFamily
-                                        color: Theme.colors.textDim
-                                    }
-                                    StatusChip {
-                                        status: card.status
-                                    }
-                                }
-                                Rectangle {
-                                    objectName: "requestAnswerLine"
-                                    visible: card.expanded
-                                    Layout.fillWidth: true
-                                    implicitHeight: 1
-                                    color: Theme.colors.border
-                                }
-                                Text {
-                                    objectName: "requestAnswer"
-                                    visible: card.expanded
-                                    Layout.fillWidth: true
-                                    text: card.answer
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font.pixelSize: 13
-                                    font.family: Theme.textFamily
-                                    color: Theme.colors.textMuted
-                                }
-                            }
-                            HoverHandler {
-                                id: cardHover
-                                cursorShape: Qt.PointingHandCursor
-                            }
-                            TapHandler {
-                                onTapped: requests.toggle(card.requestId)
-                            }
-                            FocusRing {
-                                controlRadius: 12
-                            }
-                        }
+                objectName: "requestCard"
+                // What the walk and the tests read of the row.
+                readonly property string requestId: slot.requestId
+                anchors.left: parent.left
+                anchors.leftMargin: 32
+                width: scroll.columnWidth
+                implicitHeight: cardColumn.implicitHeight + 28
+                radius: 12
+                color: Theme.colors.surface
+                border.width: 1
+                border.color: cardHover.hovered ? Theme.colors.borderStrong : Theme.colors.border
+                // Tab reaches the card; Enter or Space unfolds the answer.
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => {
+                    if (KeyRules.isPressKey(event.key, event.modifiers)) {
+                        requests.toggle(slot.requestId)
+                        event.accepted = true
                     }
                 }
 
-                Text {
-                    visible: requests.cappedNote !== ""
-                    Layout.fillWidth: true
-                    text: Rtl.text(requests.cappedNote)
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.family: Theme.textFamily
-                    color: Theme.colors.textDim
+                ColumnLayout {
+                    id: cardColumn
+                    x: 16
+                    y: 14
+                    width: parent.width - 32
+                    spacing: 10
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+
+                        Text {
+                            visible: slot.typeLabel !== ""
+                            text: Rtl.text(slot.typeLabel)
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.family: Theme.textFamily
+                            color: Theme.colors.textDim
+                        }
+                        Row {
+                            Layout.fillWidth: true
+                            spacing: 4
+
+                            Text {
+                                width: Math.min(implicitWidth, parent.width - (releaseText.visible ? releaseText.implicitWidth + 4 : 0))
+                                text: slot.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: 14
+                                font.bold: true
+                                font.family: Theme.textFamily
+                                color: Theme.colors.text
+                            }
+                            Text {
+                                id: releaseText
+                                visible: slot.release !== ""
+                                anchors.baseline: parent.children[0].baseline
+                                text: Rtl.text("(" + slot.release + ")")
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.family: Theme.textFamily
+                                color: Theme.colors.textDim
+                            }
+                        }
+                        Text {
+                            visible: slot.createdAt !== ""
+                            text: Rtl.text(slot.createdAt)
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.family: Theme.textFamily
+                            color: Theme.colors.textDim
+                        }
+                        StatusChip {
+                            status: slot.status
+                        }
+                    }
+                    Rectangle {
+                        objectName: "requestAnswerLine"
+                        visible: slot.expanded
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: Theme.colors.border
+                    }
+                    Text {
+                        objectName: "requestAnswer"
+                        visible: slot.expanded
+                        Layout.fillWidth: true
+                        text: slot.answer
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        font.family: Theme.textFamily
+                        color: Theme.colors.textMuted
+                    }
                 }
+                HoverHandler {
+                    id: cardHover
+                    cursorShape: Qt.PointingHandCursor
+                }
+                TapHandler {
+                    onTapped: requests.toggle(slot.requestId)
+                }
+                FocusRing {
+                    controlRadius: 12
+                }
+            }
+    }
+
+        footer: Item {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            width: scroll.width
+            height: (capped.visible ? 10 + capped.implicitHeight : 0) + 48
+
+            Text {
+                id: capped
+                visible: requests.cappedNote !== ""
+                y: 10
+                anchors.left: parent.left
+                anchors.leftMargin: 32
+                width: scroll.columnWidth
+                text: Rtl.text(requests.cappedNote)
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.family: Theme.textFamily
+                color: Theme.colors.textDim
             }
         }
     }

@@ -1,11 +1,19 @@
-pragma ComponentBehavior: Bound
+// Qt 6.4: not "pragma ComponentBehavior: Bound", since the list view makes
+// its header and footer in a context of its own, where a bound component is
+// not made at all (the page would show no head). The delegate takes what it
+// shows as required properties; the head reads this file's ids as an
+// unbound component does.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Velmora.Core
 import Velmora.Ui
 import Velmora.Pages.Account
 
 // The ticket list: the head with "تیکت جدید", then one card per ticket.
+// The page is one list view: the head and the list's states are its header,
+// the tickets its rows; only the rows near the screen are made.
 Item {
     id: view
 
@@ -24,127 +32,148 @@ Item {
     // The flag comes once from the page, after the view is made.
     onCreateChanged: if (view.create) openOnce.start()
 
-    PageScroll {
+    ListView {
         id: scroll
+        objectName: "ticketRows"
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         width: Math.min(parent.width, 900 + 64)
+        // As the other pages' scroll: 32 px at the sides, 24 above, 48 below.
+        readonly property real columnWidth: Math.max(0, width - 64)
 
-        PageHead {
-            title: "تیکت‌ها"
-            trailing: Btn {
-                objectName: "newTicketButton"
-                kind: BtnKind.Primary
-                label: "تیکت جدید"
-                icon: Icons.MessageSquarePlus
-                action: function () { tickets.newTicket() }
-            }
+        // The view keeps its rows when the page's direction changes (a list
+        // view makes them all again then, at estimated places): its own
+        // direction stays left to right, and its head, rows, foot and scroll
+        // bar take the page's.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: false
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        cacheBuffer: 600
+        reuseItems: true
+        spacing: 10
+        T.ScrollBar.vertical: AppScrollBar {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
         }
-        CenterSpinner {
-            visible: tickets.query.state === QueryBuilder.AsyncLoading
-            implicitHeight: visible ? 34 + 2 * padding : 0
+        model: tickets
+
+        // The page's scroll view: the shell's scroll keys move it, and a
+        // notch of the wheel moves it by a fixed step.
+        readonly property bool pageScroll: true
+        WheelStep {
+            target: scroll
         }
-        ErrorRetry {
-            visible: tickets.query.state === QueryBuilder.AsyncError
-            implicitHeight: visible ? Math.max(minHeight, 360) : 0
-            message: "خطا در دریافت اطلاعات"
-            onRetry: tickets.query.refetch()
+        // Tab goes ticket by ticket through the whole list, and what it
+        // reaches comes into view.
+        ListTab {
+            view: scroll
         }
-        EmptyState {
-            objectName: "ticketsEmpty"
-            visible: tickets.query.state === QueryBuilder.AsyncData && tickets.count === 0
-            implicitHeight: visible ? Math.max(minHeight, 360) : 0
-            text: "هنوز تیکتی نفرستاده‌اید"
+        FocusReveal {
+            target: scroll
         }
-        // The list takes the height of all its tickets in the page, but only
-        // those in the page's visible part (and a little around it) have
-        // views: a list view no taller than that part, moved along with the
-        // page's scroll, its views reused.
-        Item {
-            id: listArea
-            objectName: "ticketRows"
-            implicitHeight: rowList.contentHeight
 
-            // Where the list's top lies in the page's content.
-            readonly property real topInPage: {
-                scroll.contentY
-                scroll.contentHeight
-                scroll.width
-                return listArea.mapToItem(scroll.contentItem, 0, 0).y
-            }
-            // How far the visible part reaches into the list.
-            readonly property real offset: Math.max(0, scroll.contentY - listArea.topInPage)
-            onOffsetChanged: rowList.place()
+        header: Item {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            width: scroll.width
+            height: head.implicitHeight + 24
 
-            ListView {
-                id: rowList
-                y: listArea.offset
-                width: listArea.width
-                // At least a pixel, so that a first view is made.
-                height: Math.max(rowList.count > 0 ? 1 : 0, Math.min(rowList.contentHeight, scroll.height))
-                // Placed from handlers: making views moves the origin while the
-                // position is being set, which a binding would take for a loop.
-                property bool placing: false
-                function place() {
-                    if (rowList.placing)
-                        return
-                    rowList.placing = true
-                    for (let i = 0; i < 4 && rowList.contentY !== rowList.originY + listArea.offset; ++i)
-                        rowList.contentY = rowList.originY + listArea.offset
-                    rowList.placing = false
-                }
-                onOriginYChanged: rowList.place()
-                Component.onCompleted: rowList.place()
-                interactive: false
-                reuseItems: true
-                cacheBuffer: 600
-                spacing: 10
-                model: tickets
+            Column {
+                id: head
+                y: 24
+                anchors.left: parent.left
+                anchors.leftMargin: 32
+                width: scroll.columnWidth
 
-                // Tab goes ticket by ticket through the whole list, the page
-                // scrolling to each.
-                ListTab {
-                    view: rowList
-                }
-
-                delegate: RowItem {
-                    id: card
-                    required property string ticketId
-                    required property string title
-                    required property string createdAt
-                    required property string status
-                    objectName: "ticketRow"
-                    width: rowList.width
-                    action: function () { tickets.open(card.ticketId) }
-
-                    Text {
-                        text: "#" + card.ticketId
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12
-                        color: Theme.colors.textDim
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: card.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: 14
-                        font.bold: true
-                        color: Theme.colors.text
-                    }
-                    Text {
-                        visible: card.createdAt !== ""
-                        text: card.createdAt
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12
-                        color: Theme.colors.textDim
-                    }
-                    StatusChip {
-                        status: card.status
+                PageHead {
+                    width: parent.width
+                    title: "تیکت‌ها"
+                    trailing: Btn {
+                        objectName: "newTicketButton"
+                        kind: BtnKind.Primary
+                        label: "تیکت جدید"
+                        icon: Icons.MessageSquarePlus
+                        action: function () { tickets.newTicket() }
                     }
                 }
+                CenterSpinner {
+                    visible: tickets.query.state === QueryBuilder.AsyncLoading
+                    width: parent.width
+                    implicitHeight: visible ? 34 + 2 * padding : 0
+                }
+                ErrorRetry {
+                    visible: tickets.query.state === QueryBuilder.AsyncError
+                    width: parent.width
+                    implicitHeight: visible ? Math.max(minHeight, 360) : 0
+                    message: "خطا در دریافت اطلاعات"
+                    onRetry: tickets.query.refetch()
+                }
+                EmptyState {
+                    objectName: "ticketsEmpty"
+                    visible: tickets.query.state === QueryBuilder.AsyncData && tickets.count === 0
+                    width: parent.width
+                    implicitHeight: visible ? Math.max(minHeight, 360) : 0
+                    text: "هنوز تیکتی نفرستاده‌اید"
+                }
             }
+        }
+
+        delegate: Item {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            id: slot
+            required property string ticketId
+            required property string title
+            required property string createdAt
+            required property string status
+            width: scroll.width
+            implicitHeight: card.implicitHeight
+            height: implicitHeight
+
+            RowItem {
+                id: card
+                objectName: "ticketRow"
+                // What the walk and the tests read of the row.
+                readonly property string ticketId: slot.ticketId
+                anchors.left: parent.left
+                anchors.leftMargin: 32
+                width: scroll.columnWidth
+                action: function () { tickets.open(slot.ticketId) }
+
+                Text {
+                    text: "#" + slot.ticketId
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Theme.colors.textDim
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: slot.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: Theme.colors.text
+                }
+                Text {
+                    visible: slot.createdAt !== ""
+                    text: slot.createdAt
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Theme.colors.textDim
+                }
+                StatusChip {
+                    status: slot.status
+                }
+            }
+        }
+
+        footer: Item {
+            LayoutMirroring.enabled: view.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            width: scroll.width
+            height: 48
         }
     }
 }

@@ -39,15 +39,10 @@ Item {
             PageSupport.signOut()
         }
 
-        // The list view below the item named `name`.
+        // The page's list view, named `name`.
         function listIn(page, name) {
-            const area = findChild(page, name)
-            if (!area)
-                return null
-            for (let i = 0; i < area.children.length; ++i)
-                if (area.children[i] instanceof ListView)
-                    return area.children[i]
-            return null
+            const list = findChild(page, name)
+            return list instanceof ListView ? list : null
         }
 
         function test_tabWalksEveryRow_data() {
