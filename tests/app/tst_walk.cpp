@@ -21,6 +21,7 @@
 #include "core/base/tasks.h"
 #include "core/net/imagecache.h"
 #include "core/net/request.h"
+#include "core/query/querycache.h"
 #include "core/store/storage.h"
 #include "fakebackend.h"
 #include "pages/home/herostate.h"
@@ -1467,11 +1468,15 @@ void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool ta
     useTheme(dark);
     useSize(QSize(1000, 700));
     takeQmlWarnings();
+    // What the service serves now, not what an earlier view of the page
+    // kept.
     if (long_.fill)
         long_.fill();
+    QueryCache::clear();
     const auto empty = qScopeGuard([&] {
         if (long_.empty)
             long_.empty();
+        QueryCache::clear();
     });
     open(long_.location);
     if (long_.opened)

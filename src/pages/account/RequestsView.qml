@@ -79,51 +79,59 @@ Item {
             // 10 between the head's parts, and 10 above the first card.
             height: column.implicitHeight + 24 + 10
 
-            ColumnLayout {
-                id: column
-                objectName: "requestsColumn"
+            // The page's column, 32 px in from the sides; the head's column
+            // stands at its start.
+            Item {
                 y: 24
                 anchors.left: parent.left
                 anchors.leftMargin: 32
-                width: scroll.columnWidth
-                spacing: 10
+                width: Math.max(0, scroll.width - 64)
+                height: column.implicitHeight
 
-                PageHead {
-                    Layout.fillWidth: true
-                    title: "درخواست‌ها"
-                    trailing: Btn {
-                        objectName: "newRequestButton"
-                        label: "درخواست فیلم یا سریال"
-                        icon: Icons.Clapperboard
-                        action: function () { requests.newRequest() }
+                ColumnLayout {
+                    id: column
+                    objectName: "requestsColumn"
+                    anchors.left: parent.left
+                    width: scroll.columnWidth
+                    spacing: 10
+
+                    PageHead {
+                        Layout.fillWidth: true
+                        title: "درخواست‌ها"
+                        trailing: Btn {
+                            objectName: "newRequestButton"
+                            label: "درخواست فیلم یا سریال"
+                            icon: Icons.Clapperboard
+                            action: function () { requests.newRequest() }
+                        }
                     }
-                }
 
-                CenterSpinner {
-                    visible: requests.query.state === QueryBuilder.AsyncLoading
-                    Layout.fillWidth: true
-                    padding: 48
-                }
-                ErrorRetry {
-                    visible: requests.query.state === QueryBuilder.AsyncError
-                    Layout.fillWidth: true
-                    Layout.minimumHeight: 360
-                    message: "خطا در دریافت اطلاعات"
-                    onRetry: requests.retry()
-                }
-                EmptyState {
-                    visible: requests.query.state === QueryBuilder.AsyncData && requests.count === 0
-                    Layout.fillWidth: true
-                    minHeight: 360
-                    text: "فیلم یا سریالی که در سایت پیدا نمی‌کنید را درخواست دهید"
+                    CenterSpinner {
+                        visible: requests.query.state === QueryBuilder.AsyncLoading
+                        Layout.fillWidth: true
+                        padding: 48
+                    }
+                    ErrorRetry {
+                        visible: requests.query.state === QueryBuilder.AsyncError
+                        Layout.fillWidth: true
+                        Layout.minimumHeight: 360
+                        message: "خطا در دریافت اطلاعات"
+                        onRetry: requests.retry()
+                    }
+                    EmptyState {
+                        visible: requests.query.state === QueryBuilder.AsyncData && requests.count === 0
+                        Layout.fillWidth: true
+                        minHeight: 360
+                        text: "فیلم یا سریالی که در سایت پیدا نمی‌کنید را درخواست دهید"
+                    }
                 }
             }
         }
 
         delegate: Item {
+            id: slot
             LayoutMirroring.enabled: view.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            id: slot
             required property string requestId
             required property string typeLabel
             required property string title

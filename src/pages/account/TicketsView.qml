@@ -120,9 +120,9 @@ Item {
         }
 
         delegate: Item {
+            id: slot
             LayoutMirroring.enabled: view.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            id: slot
             required property string ticketId
             required property string title
             required property string createdAt
