@@ -244,16 +244,20 @@ void WheelStep::contentMoved()
         hold_ = Hold::None;
         return;
     }
-    // Moved while its content changed: the view's own move (a list view
-    // keeping its rows in place as rows are made and measured), which the
-    // hold undoes.
-    if (target_->property("originY").toDouble() != seenOrigin_
-        || target_->property("contentHeight").toDouble() != seenHeight_ || target_->height() != seenViewHeight_) {
+    // A list view moved while its content changed: its own move (keeping
+    // its rows in place as its head and rows are made and measured), which
+    // the hold undoes. Another Flickable moves only when asked to (or back
+    // within its bounds).
+    if (target_->property("count").isValid()
+        && (target_->property("originY").toDouble() != seenOrigin_
+            || target_->property("contentHeight").toDouble() != seenHeight_
+            || target_->height() != seenViewHeight_)) {
         contentChanged();
         return;
     }
     // Moved by a program (a scroll into view): held where it rests.
     hold_ = holdHere();
+    noteContent();
 }
 
 void WheelStep::contentChanged()

@@ -204,7 +204,8 @@ private:
 // measured and move it. Scrolled away from either, it is held no more until
 // it comes back. Scrolled means by the user (the wheel, the keys, the scroll
 // bar, a drag, Tab: see scrollTo and noteScrolled) or by a program setting
-// contentY while the view's content stands still.
+// contentY (of a list view, while its content stands still: a program that
+// moves a list view as it changes goes through scrollTo).
 class WheelStep : public QObject
 {
     Q_OBJECT

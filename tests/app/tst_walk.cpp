@@ -36,6 +36,7 @@
 #include "support/waits.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
+#include "ui/keyrules.h"
 #include "ui/theme.h"
 #include "viewcheck.h"
 
@@ -516,7 +517,7 @@ QQuickItem *TestWalk::revealItem(const QString &name)
         const qreal y = scroll->property("contentY").toReal();
         if (y >= last() - 0.5)
             break;
-        scroll->setProperty("contentY", std::min(last(), y + scroll->height() / 2));
+        WheelStep::scrollTo(scroll, std::min(last(), y + scroll->height() / 2));
         QQuickTest::qWaitForPolish(window_.get());
     }
     if (found)
@@ -1412,7 +1413,7 @@ QStringList TestWalk::mirroredPartWay(QQuickItem *list)
     // A third of the way down, the rows shown are laid out as mirror images.
     const double top = numberOf(list, "originY");
     const double end = top + numberOf(list, "contentHeight") - list->height();
-    list->setProperty("contentY", top + (end - top) / 3);
+    WheelStep::scrollTo(list, top + (end - top) / 3);
     settleList(list);
     waitSettled(window_.get(), topPage());
     return mirrorFailures(window_.get(), topPage());

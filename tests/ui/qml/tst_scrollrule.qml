@@ -144,6 +144,16 @@ Item {
             tryVerify(() => rowsMade(list) && !list.moving, 20000)
             wait(0)
         }
+        // Drags the scroll bar from one place along it to another (parts of
+        // its height), as the user does.
+        function dragBar(list, from, to) {
+            const bar = findChild(list, "bar")
+            const x = bar.width / 2
+            mousePress(bar, x, bar.height * from)
+            mouseMove(bar, x, bar.height * (from + to) / 2)
+            mouseMove(bar, x, bar.height * to)
+            mouseRelease(bar, x, bar.height * to)
+        }
         function headInSight(list) {
             const head = findChild(list.headerItem, "headStop")
             const top = head.mapToItem(list, 0, 0).y
@@ -168,8 +178,7 @@ Item {
                   up: list => KeyRules.scrollByKey(list, Qt.Key_Home, 0) },
                 { tag: "page down and up", down: list => KeyRules.scrollByKey(list, Qt.Key_PageDown, 0),
                   up: list => { for (let i = 0; i < 3; ++i) KeyRules.scrollByKey(list, Qt.Key_PageUp, 0) } },
-                { tag: "scroll bar", down: list => { findChild(list, "bar").position = 0.5 },
-                  up: list => { findChild(list, "bar").position = 0 } },
+                { tag: "scroll bar", down: list => dragBar(list, 0.01, 0.5), up: list => dragBar(list, 0.5, 0) },
             ]
         }
         function test_backToTheHead(data) {
