@@ -243,7 +243,7 @@ private:
     QStringList reachTop(QQuickItem *list, const QString &how);
     QStringList tabAlong(QQuickItem *list);
     QStringList mirroredPartWay(QQuickItem *list);
-    void walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab);
+    void walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab, bool mirror = true);
     void wheel(QQuickItem *list, int notches);
     void pressScrollKey(Qt::Key key);
     void settleList(QQuickItem *list);
@@ -1454,7 +1454,11 @@ void TestWalk::longHomeDark()
 
 void TestWalk::longHomeLight()
 {
-    walkLongPage(longHomePage(), false, true, false);
+    // The mirrored layout is checked in the dark theme: laid out once more
+    // left to right, the list places the rows a third of the way down anew
+    // from its estimate of the rows above, at times thousands of pixels
+    // away, and the boxes cannot be compared.
+    walkLongPage(longHomePage(), false, true, false, false);
 }
 
 void TestWalk::longHomeTab()
@@ -1462,7 +1466,7 @@ void TestWalk::longHomeTab()
     walkLongPage(longHomePage(), true, false, true);
 }
 
-void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab)
+void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab, bool mirror)
 {
     closeDialogs();
     signIn(true);
@@ -1502,7 +1506,8 @@ void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool ta
         failures << reachTop(list, QStringLiteral("PageUp"));
         failures << reachEnd(list, QStringLiteral("wheel"));
         failures << reachTop(list, QStringLiteral("wheel"));
-        failures << mirroredPartWay(list);
+        if (mirror)
+            failures << mirroredPartWay(list);
         // The shelves in sight page on, and the page moves on by a few screens
         // (its rows reused for other blocks, a shelf's for another shelf's).
         for (int round = 0; round < 3; ++round) {
