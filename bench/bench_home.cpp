@@ -1,16 +1,19 @@
 // The home page as a user opens it, with 10, 1,000 and 10,000 blocks in
 // the server's settings (posts shelves mostly, with banners and notices
 // among them): for each size, in a process of its own, the UI thread's
-// longest block from the moment the page is made and its blocks arrive
-// until the shelves in view have their posts and are drawn, and the resident
-// memory then; and the growth of memory from 1,000 to 10,000 blocks against
-// the page with 10. The shelves' answers come from the fake service on a
+// longest block from the moment the page is made until the shelves in view
+// have their posts and are drawn, and the resident memory then; and the
+// growth of memory from 1,000 to 10,000 blocks against the page with 10.
+// Two roads: the page made first and its blocks arriving (the client's
+// first page, made while the settings' answer comes), and a new page pushed
+// while the session holds the settings (the title bar's home link once the
+// start-up has settled), whose blocks are there as the page is made. The shelves' answers come from the fake service on a
 // thread of its own. The page opens in a window that has drawn a stand-in
 // for the client's shell first (its modules loaded, text drawn), as the
 // client's first page does; what is made over frames counts until nothing
 // is left to make.
 //
-//   bench_home [--quick]
+//   bench_home [--quick] [--road answer|push]
 //
 // --quick measures 10 and 100 blocks, to check that everything runs; no
 // time is judged. Exits 2 when something could not be measured.
@@ -21,6 +24,7 @@
 #include "core/boot/seams.h"
 #include "core/net/request.h"
 #include "pages/home/homestate.h"
+#include "state/session.h"
 #include "support/fakeservice.h"
 #include "support/testutil.h"
 #include "ui/fonts.h"
@@ -129,6 +133,7 @@ Item {
 int child(const QStringList &args)
 {
     const int items = argValue(args, "--items", "10").toInt();
+    const bool pushed = argValue(args, "--road", "answer") == QLatin1String("push");
     setSigningKey(velmora::testing::testKey);
     registerFonts();
     Theme::instance()->apply(true);
@@ -185,6 +190,15 @@ int child(const QStringList &args)
     }
     pause(300);
 
+    // Pushed: the session holds the settings before the page is made.
+    std::unique_ptr<Session> session;
+    if (pushed) {
+        BootResult boot;
+        boot.settings = settings;
+        session = std::make_unique<Session>(std::move(boot));
+        sessionLink = &link;
+    }
+
     BlockProbe probe;
     probe.start();
     QQmlComponent component(view.engine());
@@ -198,7 +212,8 @@ int child(const QStringList &args)
     }
     item->setParentItem(view.contentItem());
     // The settings' answer.
-    page->setSettings(settings);
+    if (!pushed)
+        page->setSettings(settings);
 
     // Settled once every shelf made has its answer and nothing is still
     // being made over frames (the window's incubation controller, which
@@ -228,6 +243,7 @@ int child(const QStringList &args)
         return 2;
     finishSample(view, probe, items);
     root.reset();
+    session.reset();
     stopService(anchor, service, serviceThread);
     return 0;
 }
@@ -240,5 +256,7 @@ int main(int argc, char **argv)
     if (const auto status = runIfChild(argc, argv, args, child))
         return *status;
     QCoreApplication app(argc, argv);
-    return measureScene("home page blocks", args, {}) ? 0 : 2;
+    const bool answered = measureScene("home page, its blocks arriving", args, {"--road", "answer"});
+    const bool pushed = measureScene("home page pushed, the blocks there", args, {"--road", "push"});
+    return answered && pushed ? 0 : 2;
 }

@@ -45,6 +45,11 @@ int main(int argc, char *argv[])
     QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Folder of the clips the titles play."),
                                    QStringLiteral("folder"), QStringLiteral(VELMORA_DEMO_MEDIA));
     parser.addOption(mediaOption);
+    QCommandLineOption blocksOption(QStringLiteral("home-blocks"),
+                                    QStringLiteral("How many blocks the home page shows (shelves mostly): a long "
+                                                   "home page. The demo's nine by default."),
+                                    QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOption(blocksOption);
     parser.process(app);
 
     demo::UpdateDemo update;
@@ -77,7 +82,7 @@ int main(int argc, char *argv[])
     if (!QFileInfo::exists(QDir(media).filePath(demo::mediaFiles.first())))
         std::fprintf(stderr, "velmora-demo-service: no clips in %s (the build makes them with ffmpeg)\n",
                      qPrintable(media));
-    demo::installRoutes(service, base, update, media);
+    demo::installRoutes(service, base, update, media, parser.value(blocksOption).toInt());
     testing::FileServer files;
     demo::installDownloadFiles(service, files, media);
     std::fprintf(stderr, "velmora-demo-service: listening on %s\n", qPrintable(base));

@@ -101,11 +101,8 @@ Json directoryJson(const QString &base)
     return Json::array({Json{{"apiUrl", s(base)}, {"apiServiceUrl", s(base + QStringLiteral("/api"))}}});
 }
 
-Json appSettingsJson(const QString &base, const UpdateDemo &update)
+Json homeBlocksJson(const QString &base, int count)
 {
-    Json routes = Json::object();
-    for (const QString &key : routeKeys())
-        routes[s(key)] = s(routeUrl(base, key));
     // One block of every kind the home page knows (routes-home.cpp answers the shelves).
     const std::string shelfUrl = s(base + routePrefix + QStringLiteral("home-posts"));
     Json blocks = Json::array({
@@ -136,6 +133,36 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
             {"component", "PostsSlider"}, {"title", "درام"}, {"url", shelfUrl}, {"taxonomy", "genre"}, {"term_id", 11}},
         Json{{"component", "notificationHome"}, {"text", "برنامه‌های تازه هر هفته به این فهرست اضافه می‌شوند."}},
     });
+    // The rest: a banner every tenth, a notice every tenth, short shelves of
+    // the films, the series and a genre between them.
+    static const int terms[] = {27, 28, 11};
+    for (int i = int(blocks.size()); i < count; ++i) {
+        const std::string n = std::to_string(i + 1);
+        if (i % 10 == 3)
+            blocks.push_back(Json{{"component", "BannerPost"},
+                                  {"title", "ویژه " + n},
+                                  {"image", s(base + QStringLiteral("/posters/%1.png").arg(i % 20 < 10 ? 101 : 201))},
+                                  {"imdb_score", "7.9"},
+                                  {"postId", i % 20 < 10 ? 101 : 201}});
+        else if (i % 10 == 7)
+            blocks.push_back(Json{{"component", "notificationHome"}, {"text", "خبر شماره " + n + " نسخه نمایشی"}});
+        else
+            blocks.push_back(Json{{"component", "PostsSlider"},
+                                  {"title", "قفسه " + n},
+                                  {"url", shelfUrl},
+                                  {"taxonomy", i % 3 < 2 ? "category" : "genre"},
+                                  {"term_id", terms[i % 3]},
+                                  {"per_page", 3}});
+    }
+    return blocks;
+}
+
+Json appSettingsJson(const QString &base, const UpdateDemo &update, int homeBlocks)
+{
+    Json routes = Json::object();
+    for (const QString &key : routeKeys())
+        routes[s(key)] = s(routeUrl(base, key));
+    Json blocks = homeBlocksJson(base, homeBlocks);
     Json settings{
         {"appName", "Velmora"},
         {"appNameFa", "ولمورا"},
@@ -171,7 +198,8 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update)
     return settings;
 }
 
-void installRoutes(FakeService &service, const QString &base, const UpdateDemo &update, const QString &mediaFolder)
+void installRoutes(FakeService &service, const QString &base, const UpdateDemo &update, const QString &mediaFolder,
+                   int homeBlocks)
 {
     // The lists, filters, watch list and inbox of the sample catalogue; the
     // demo's own titles answer the post lists below. One catalogue per service,
@@ -183,7 +211,7 @@ void installRoutes(FakeService &service, const QString &base, const UpdateDemo &
 
     for (const QString &path : {QStringLiteral("/api"), QStringLiteral("/directory")})
         service.routeJson(path, directoryJson(base));
-    service.routeJson(settingsPath, appSettingsJson(base, update));
+    service.routeJson(settingsPath, appSettingsJson(base, update, homeBlocks));
 
     service.route(pathOf("userinfo"), [](const FakeRequest &request) {
         return FakeResponse::json(signedIn(request) ? userInfoAnswer() : Json{{"isLogin", false}});

@@ -19,14 +19,25 @@ QString routeUrl(const QString &base, const QString &key);
 
 // The endpoint directory's answer, pointing back at base.
 Json directoryJson(const QString &base);
-// The boot call's answer, with the complete route map pointing back at base.
-Json appSettingsJson(const QString &base, const UpdateDemo &update = {});
+// The home page's blocks: one of every kind the home page knows, then, up to
+// `count` blocks in all, shelves with banners and notices among them (a
+// long home page).
+Json homeBlocksJson(const QString &base, int count = 0);
+// The boot call's answer, with the complete route map pointing back at base
+// and homeBlocksJson(base, homeBlocks) for the home page.
+Json appSettingsJson(const QString &base, const UpdateDemo &update = {}, int homeBlocks = 0);
 
 // Installs the directory, the boot call, the routes that have answers, the
 // update feed as asked, the posters and, from the media folder when one is
-// given, the clips (with byte ranges, as a media server serves them).
+// given, the clips (with byte ranges, as a media server serves them); the
+// home page gets homeBlocks blocks (homeBlocksJson).
 void installRoutes(testing::FakeService &service, const QString &base, const UpdateDemo &update = {},
-                   const QString &mediaFolder = {});
+                   const QString &mediaFolder = {}, int homeBlocks = 0);
+
+// Long account lists, for the long pages of the walk over the client: the
+// answers of the tickets and of the content requests carry `count` more
+// items after the demo account's own (0, the default: none more).
+void setLongAccountLists(int count);
 
 // Long account lists, for the long pages of the walk over the client: the
 // answers of the tickets and of the content requests carry `count` more

@@ -25,6 +25,7 @@
 #include "core/store/storage.h"
 #include "fakebackend.h"
 #include "pages/home/herostate.h"
+#include "pages/home/homestate.h"
 #include "pages/routetable.h"
 #include "player/playercontroller.h"
 #include "routes.h"
@@ -192,6 +193,10 @@ QString sizeName(QSize size)
 
 } // namespace
 
+namespace {
+struct LongPage;
+} // namespace
+
 class TestWalk : public QObject
 {
     Q_OBJECT
@@ -212,6 +217,9 @@ private slots:
     void homeSearchByKeys();
     void longPage_data();
     void longPage();
+    void longHomeDark();
+    void longHomeLight();
+    void longHomeTab();
 
 private:
     void signIn(bool signedIn);
@@ -235,6 +243,7 @@ private:
     QStringList reachTop(QQuickItem *list, const QString &how);
     QStringList tabAlong(QQuickItem *list);
     QStringList mirroredPartWay(QQuickItem *list);
+    void walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab, bool mirror = true);
     void wheel(QQuickItem *list, int notches);
     void pressScrollKey(Qt::Key key);
     void settleList(QQuickItem *list);
@@ -958,20 +967,21 @@ void TestWalk::scrollKeys()
     QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height() * 1.5);
     QTRY_VERIFY(window_->activeFocusItem() && window_->activeFocusItem()->objectName() == u"shortcutHolder");
     // The root page keeps its place between rows: Home first.
+    // Its top is its origin (a list's head lies above 0).
     QTest::keyClick(window_.get(), Qt::Key_Home);
-    QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    QCOMPARE(scroll->property("contentY").toReal(), scroll->property("originY").toReal());
     QTest::keyClick(window_.get(), Qt::Key_PageDown);
     // What comes into sight is made over the next frames, and a block above
     // that grows as its content is made moves the page by as much (so that
     // nothing in sight moves): read where the page stands once it rests.
     waitSettled(window_.get(), topPage());
     const qreal paged = scroll->property("contentY").toReal();
-    QVERIFY2(paged > scroll->height() / 2, qPrintable(QString::number(paged)));
+    QVERIFY2(paged - scroll->property("originY").toReal() > scroll->height() / 2, qPrintable(QString::number(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Down);
     QTRY_VERIFY2(scroll->property("contentY").toReal() > paged,
                  qPrintable(QStringLiteral("%1 after Down, %2 before").arg(scroll->property("contentY").toReal()).arg(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Home);
-    QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    QCOMPARE(scroll->property("contentY").toReal(), scroll->property("originY").toReal());
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
@@ -1052,7 +1062,8 @@ namespace {
 
 // A long page: where it is, how many rows its list holds at least once its
 // answer is in, and what the service must serve for it (`fill` before the
-// page opens, `empty` after; either may be left out).
+// page opens, `empty` after; either may be left out). `opened`, when set,
+// is given the page once it is open and the service's address.
 struct LongPage
 {
     QString name;
@@ -1060,7 +1071,46 @@ struct LongPage
     int rows = 0;
     std::function<void()> fill;
     std::function<void()> empty;
+    std::function<void(QQuickItem *page, const QString &base)> opened = {};
 };
+
+// The home page the long home blocks were given to (the root page, kept
+// between rows): it gets the session's own blocks back.
+QPointer<HomePageState> &longHome()
+{
+    static QPointer<HomePageState> home;
+    return home;
+}
+
+// The root home page with 500 blocks (the demo's, then short shelves,
+// banners and notices); the shelves page on while the rows are reused.
+void showLongHome(QQuickItem *page, const QString &base)
+{
+    auto *home = page ? page->findChild<HomePageState *>() : nullptr;
+    QVERIFY(home);
+    AppSettings settings = AppBoot::instance()->session()->settings();
+    settings.homeBlocks.clear();
+    const JsonRef blocks = makeRef(demo::homeBlocksJson(base, 500));
+    for (const Json &block : *blocks)
+        settings.homeBlocks.emplace_back(subRef(blocks, &block));
+    home->setSettings(settings);
+    longHome() = home;
+    // The root page is kept between rows: the long page opens at its top,
+    // as a new home page would.
+    for (auto *list : page->findChildren<QQuickItem *>(QStringLiteral("homeScroll")))
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+}
+
+void leaveLongHome()
+{
+    if (HomePageState *home = longHome()) {
+        home->setSettings(AppBoot::instance()->session()->settings());
+        if (auto *page = qobject_cast<QQuickItem *>(home->parent()))
+            for (auto *list : page->findChildren<QQuickItem *>(QStringLiteral("homeScroll")))
+                QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    }
+    longHome() = nullptr;
+}
 
 const QList<LongPage> &longPages()
 {
@@ -1279,11 +1329,28 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
     if (!first)
         return {QStringLiteral("Tab: nothing in the header takes the focus")};
     first->forceActiveFocus(Qt::TabFocusReason);
+    // Rows without a control (a block with nothing to show, a notice
+    // without a link) hold no stop: Tab goes past them.
+    std::function<bool(QQuickItem *)> holdsStop = [&](QQuickItem *item) {
+        if (!item->isVisible() || !item->isEnabled())
+            return false;
+        if (item->activeFocusOnTab())
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(children.begin(), children.end(), holdsStop);
+    };
+    const auto onlyEmptyBetween = [&](int from, int to) {
+        for (int r = from + 1; r < to; ++r)
+            if (QQuickItem *shown = rowAt(list, r); shown && holdsStop(shown))
+                return false;
+        return true;
+    };
     // The last control of the last row Tab reached.
     QPointer<QQuickItem> lastStop;
     const auto walk = [&](bool forward) {
         int at = forward ? inHeader : count - 1;
-        const int limit = 8 * count + 100;
+        // Rows of many controls (a shelf of posters) take many steps.
+        const int limit = 40 * count + 100;
         for (int i = 0; i < limit; ++i) {
             QTest::keyClick(window_.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
             QQuickItem *focused = window_->activeFocusItem();
@@ -1291,20 +1358,20 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
             const QString where = QStringLiteral("%1 after row %2").arg(forward ? "Tab" : "Shift+Tab").arg(at);
             // Past the last row the focus goes on outside the rows (back
             // to the page's first control, as Tab keeps to the page area).
-            if (forward && at == count - 1 && row < 0)
+            if (forward && at >= 0 && onlyEmptyBetween(at, count) && row < 0)
                 return;
             if (!focused || row == outsideRows || row == inFooter) {
                 failures << where + QStringLiteral(": the focus left the rows to ") + (focused ? describeItem(focused) : QStringLiteral("nothing"));
                 return;
             }
             if (row == inHeader && !forward) {
-                if (at != 0)
+                if (!onlyEmptyBetween(-1, at))
                     failures << where + QStringLiteral(": back in the header early");
                 else if (!QTest::qWaitFor([&] { return inSight(list, boxInList(list, focused)); }, 5000))
                     failures << where + QStringLiteral(": the header's control lies at ") + rect(boxInList(list, focused));
                 return;
             }
-            if (forward ? (row != at && row != at + 1) : (row != at && row != at - 1)) {
+            if (row != at && !onlyEmptyBetween(std::min(at, row), std::max(at, row))) {
                 failures << where + QStringLiteral(": went to row %1").arg(row);
                 return;
             }
@@ -1324,7 +1391,10 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
                 return;
             }
         }
-        failures << QStringLiteral("%1: never reached the end").arg(forward ? "Tab" : "Shift+Tab");
+        failures << QStringLiteral("%1: never reached the end (last at row %2, %3)")
+                        .arg(forward ? "Tab" : "Shift+Tab")
+                        .arg(at)
+                        .arg(window_->activeFocusItem() ? describeItem(window_->activeFocusItem()) : QStringLiteral("nothing"));
     };
     walk(true);
     if (failures.isEmpty()) {
@@ -1369,7 +1439,38 @@ void TestWalk::longPage()
 {
     QFETCH(int, page);
     QFETCH(bool, dark);
-    const LongPage &long_ = longPages().at(page);
+    walkLongPage(longPages().at(page), dark, true, dark);
+}
+
+// The home page with 500 blocks, a test function apiece (each has the test
+// watchdog's time): its ends in either theme, and Tab along it.
+const LongPage &longHomePage()
+{
+    static const LongPage page{"home", "/", 501, {}, leaveLongHome, showLongHome};
+    return page;
+}
+
+void TestWalk::longHomeDark()
+{
+    walkLongPage(longHomePage(), true, true, false);
+}
+
+void TestWalk::longHomeLight()
+{
+    // The mirrored layout is checked in the dark theme: laid out once more
+    // left to right, the list places the rows a third of the way down anew
+    // from its estimate of the rows above, at times thousands of pixels
+    // away, and the boxes cannot be compared.
+    walkLongPage(longHomePage(), false, true, false, false);
+}
+
+void TestWalk::longHomeTab()
+{
+    walkLongPage(longHomePage(), true, false, true);
+}
+
+void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab, bool mirror)
+{
     closeDialogs();
     signIn(true);
     useTheme(dark);
@@ -1386,6 +1487,8 @@ void TestWalk::longPage()
         QueryCache::clear();
     });
     open(long_.location);
+    if (long_.opened)
+        long_.opened(topPage(), service_->url());
     QPointer<QQuickItem> list;
     QTRY_VERIFY2_WITH_TIMEOUT((list = longList()) && list->property("count").toInt() >= long_.rows,
                               list ? qPrintable(QStringLiteral("%1 rows").arg(list->property("count").toInt()))
@@ -1395,21 +1498,40 @@ void TestWalk::longPage()
     movePointerAway();
 
     QStringList failures = reachTop(list, QStringLiteral("open"));
-    failures << reachEnd(list, QStringLiteral("End"));
-    if (!out_.isEmpty()) {
-        const QImage picture = window_->grabWindow();
-        QVERIFY(picture.save(QDir(out_).filePath(QStringLiteral("long-%1-end.png").arg(QTest::currentDataTag())), "PNG"));
+    if (ends) {
+        failures << reachEnd(list, QStringLiteral("End"));
+        if (!out_.isEmpty()) {
+            const QImage picture = window_->grabWindow();
+            QVERIFY(picture.save(QDir(out_).filePath(QStringLiteral("long-%1-%2-end.png").arg(long_.name, dark ? "dark" : "light")), "PNG"));
+        }
+        failures << reachTop(list, QStringLiteral("Home"));
+        failures << reachEnd(list, QStringLiteral("PageDown"));
+        failures << reachTop(list, QStringLiteral("PageUp"));
+        failures << reachEnd(list, QStringLiteral("wheel"));
+        failures << reachTop(list, QStringLiteral("wheel"));
+        if (mirror)
+            failures << mirroredPartWay(list);
+        // The shelves in sight page on, and the page moves on by a few screens
+        // (its rows reused for other blocks, a shelf's for another shelf's).
+        for (int round = 0; round < 3; ++round) {
+            std::function<void(QQuickItem *)> page = [&](QQuickItem *item) {
+                if (!item->isVisible())
+                    return;
+                if (item->objectName() == u"postsShelf" && inSight(list, boxInList(list, item)))
+                    QMetaObject::invokeMethod(item, "page", Q_ARG(QVariant, 1));
+                for (QQuickItem *child : item->childItems())
+                    page(child);
+            };
+            page(list);
+            settleList(list);
+            const double end = numberOf(list, "originY") + numberOf(list, "contentHeight") - list->height();
+            WheelStep::scrollTo(list, std::min(end, numberOf(list, "contentY") + 3 * list->height()));
+            settleList(list);
+        }
     }
-    failures << reachTop(list, QStringLiteral("Home"));
-    failures << reachEnd(list, QStringLiteral("PageDown"));
-    failures << reachTop(list, QStringLiteral("PageUp"));
-    failures << reachEnd(list, QStringLiteral("wheel"));
-    failures << reachTop(list, QStringLiteral("wheel"));
-    failures << mirroredPartWay(list);
     // Not yet on the title page: Shift+Tab back into a comment taller than
-    // the view can leave the stop it reaches out of sight (the list follows
-    // its current row after the stop is brought into view).
-    if (dark && long_.name != u"title")
+    // the view can leave the stop it reaches out of sight.
+    if (tab && long_.name != u"title")
         failures << tabAlong(list);
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));

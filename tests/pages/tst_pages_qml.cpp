@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 
 #include <QBuffer>
+#include <QTcpSocket>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
@@ -170,6 +171,15 @@ public:
         service_.routeJson(QStringLiteral("/r/use-discount-code"),
                            Json{{"success", true}, {"new_price", {{"price", "90000"}}}});
         service_.routeJson(QStringLiteral("/r/create-purchase"), Json{{"status", "failed"}});
+        // A home shelf's three posts, and a shelf whose answer never comes
+        // (its connection is held open).
+        Json shelfPosts = Json::array();
+        for (int i = 1; i <= 3; ++i)
+            shelfPosts.push_back(Json{{"ID", 40 + i}, {"post_title", "فیلم " + std::to_string(i)}, {"year", "2024"}});
+        service_.routeJson(QStringLiteral("/r/shelf-posts"), Json{{"posts", shelfPosts}});
+        service_.handOff(QStringLiteral("/held"), [this](QTcpSocket *socket, const QByteArray &) {
+            socket->setParent(&service_);
+        });
         link_.isLoggedIn = [this] { return signedIn_; };
         link_.route = [this](const QString &key) -> std::optional<QString> {
             return service_.url(QStringLiteral("/r/") + key);
@@ -221,6 +231,8 @@ public:
     }
     // How many requests the route key "/r/<key>" took, and the fields of the
     // last (its JSON body, or its form as JSON).
+    // The fake service's address of a path.
+    Q_INVOKABLE QString url(const QString &path) const { return service_.url(path); }
     Q_INVOKABLE int requests(const QString &key) const { return service_.requestCount(QStringLiteral("/r/") + key); }
     Q_INVOKABLE QVariantMap lastFields(const QString &key) const
     {

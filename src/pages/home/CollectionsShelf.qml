@@ -9,20 +9,22 @@ Item {
     id: shelf
 
     // The shelf's state, kept by the page (HomePageState.blockState), started.
+    // Null while a row kept for reuse outlives the blocks it showed.
     property CollectionsShelfState shelfState: null
+    readonly property bool shown: shelf.shelfState !== null && shelf.shelfState.shown
 
-    implicitHeight: shelf.shelfState.shown ? row.implicitHeight : 0
+    implicitHeight: shelf.shown ? row.implicitHeight : 0
 
     Shelf {
         id: row
         objectName: "collectionsShelf"
         width: shelf.width
-        visible: shelf.shelfState.shown
+        visible: shelf.shown
         title: "کالکشن‌ها"
         moreRoute: "/collections"
         itemWidth: 164
         rowHeight: 262
-        model: shelf.shelfState.collections
+        model: shelf.shelfState ? shelf.shelfState.collections : []
         delegate: CollectionCard {
             required property var modelData
             width: 164

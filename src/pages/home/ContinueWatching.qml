@@ -10,10 +10,12 @@ Item {
     id: watching
 
     // The row's state, kept by the page (HomePageState.blockState).
+    // Null while a row kept for reuse outlives the blocks it showed.
     property ContinueWatchingState played: null
+    readonly property bool shown: watching.played !== null && watching.played.count > 0
 
-    implicitHeight: watching.played.count > 0 ? shelf.implicitHeight : 0
-    visible: watching.played.count > 0
+    implicitHeight: watching.shown ? shelf.implicitHeight : 0
+    visible: watching.shown
 
     Shelf {
         id: shelf

@@ -1,13 +1,12 @@
 import QtQuick
 import Velmora.Pages.Home
 
-// One block of the home page: the view of its kind, made from its file over
-// the next frames (until then the block holds the height its kind had when
-// the page last made one, or a likely one). The page's list reuses it for another block
-// as the page scrolls (`show()` again): a view of the same kind takes the
-// other block's properties, one of another kind is made anew. What a view
-// shows that must outlast it (a shelf's posts, the search panel's choices)
-// is in `blockState`, which the page keeps. An unknown kind takes no space.
+// One block of the home page: the view of its kind, made from its file. The
+// page's list reuses it for another block as the page scrolls (`show()`
+// again): a view of the same kind takes the other block's properties, one of
+// another kind is made anew. What a view shows that must outlast it (a
+// shelf's posts, the search panel's choices) is in `blockState`, which the
+// page keeps. An unknown kind takes no space.
 Item {
     id: view
 
@@ -48,14 +47,6 @@ Item {
         default: return {}
         }
     }
-    // The height a view of the kind is likely to take while it is made: a
-    // banner without a picture takes none; otherwise that of the last one
-    // made, or about a shelf's.
-    function heightWhileMade(kind) {
-        if (kind === "banner" && view.properties.image === "")
-            return 0
-        return view.page ? view.page.madeHeight(kind, 380) : 380
-    }
     // Shows the block the properties describe now.
     function show() {
         const file = view.fileOf(view.blockKind)
@@ -67,7 +58,6 @@ Item {
             return
         }
         loader.shownKind = view.blockKind
-        loader.expectedHeight = file === "" ? 0 : view.heightWhileMade(view.blockKind)
         if (file === "")
             loader.source = ""
         else
@@ -75,7 +65,7 @@ Item {
     }
 
     objectName: "homeBlock_" + view.blockKind
-    height: view.item ? view.item.implicitHeight : loader.expectedHeight
+    height: view.item ? view.item.implicitHeight : 0
     visible: view.height > 0
 
     Component.onCompleted: view.show()
@@ -83,14 +73,10 @@ Item {
     Loader {
         id: loader
         property string shownKind: ""
-        property real expectedHeight: 0
         width: view.width
-        asynchronous: true
         onLoaded: {
             const shown = loader.item as Item
             shown.width = Qt.binding(() => view.width)
-            if (view.page)
-                view.page.noteMadeHeight(loader.shownKind, shown.implicitHeight)
         }
     }
 }

@@ -13,6 +13,8 @@ Item {
     // The panel's state, kept by the page (HomePageState.blockState), started.
     property HomeSearchState searchState: null
     readonly property HomeSearchState search: panel.searchState
+    // Null while a row kept for reuse outlives the blocks it showed.
+    readonly property bool expanded: panel.searchState !== null && panel.searchState.expanded
 
     implicitHeight: card.height + 28
 
@@ -73,7 +75,7 @@ Item {
                     }
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
-                        glyph: panel.searchState.expanded ? Icons.ChevronUp : Icons.ChevronDown
+                        glyph: panel.expanded ? Icons.ChevronUp : Icons.ChevronDown
                         size: 20
                         color: Theme.colors.textMuted
                     }
@@ -82,7 +84,7 @@ Item {
 
             Column {
                 id: fields
-                visible: panel.searchState.expanded
+                visible: panel.expanded
                 width: column.width
                 spacing: 10
 
@@ -107,7 +109,7 @@ Item {
                 Loader {
                     id: names
                     width: fields.width
-                    source: panel.searchState.expanded ? "NameFields.qml" : ""
+                    source: panel.expanded ? "NameFields.qml" : ""
                     onLoaded: {
                         const row = names.item as NameFields
                         row.width = Qt.binding(() => names.width)
@@ -127,7 +129,7 @@ Item {
                         SearchDropdown {
                             required property string modelData
                             // Each takes the width of its column.
-                            width: panel.searchState.compactCellWidth(compactGrid.width)
+                            width: panel.searchState ? panel.searchState.compactCellWidth(compactGrid.width) : 0
                             compact: true
                             search: panel.searchState
                             key: modelData

@@ -17,21 +17,38 @@ Item {
     // address set.
     property PostsShelfState shelfState: null
 
-    implicitHeight: shelf.shelfState.mode === PostsShelfState.Hidden ? 0 : row.implicitHeight
+    readonly property bool showsPosts: shelf.shelfState !== null && shelf.shelfState.mode === PostsShelfState.Shown
+
+    // The row's model and its cells change in one step, the model emptied
+    // first: bound apart, the two follow the state one after the other, and
+    // in between the row makes a poster for a placeholder's row (which has
+    // no post to give it) or a placeholder for a post.
+    function fill() {
+        const state = shelf.shelfState
+        const posts = state !== null && state.mode === PostsShelfState.Shown
+        row.model = 0
+        row.delegate = posts ? posterDelegate : skeletonDelegate
+        row.model = posts ? state.posts : 10
+    }
+
+    implicitHeight: shelf.shelfState !== null && shelf.shelfState.mode === PostsShelfState.Hidden ? 0 : row.implicitHeight
+    onShowsPostsChanged: shelf.fill()
     // Another block's shelf starts at its first poster.
-    onShelfStateChanged: row.view.positionViewAtBeginning()
+    onShelfStateChanged: {
+        shelf.fill()
+        row.view.positionViewAtBeginning()
+    }
+    Component.onCompleted: shelf.fill()
 
     Shelf {
         id: row
         objectName: "postsShelf"
         width: shelf.width
-        visible: shelf.shelfState.mode !== PostsShelfState.Hidden
+        visible: shelf.shelfState !== null && shelf.shelfState.mode !== PostsShelfState.Hidden
         title: shelf.title
         moreRoute: shelf.moreRoute
         itemWidth: 164
         rowHeight: 316
-        model: shelf.shelfState.mode === PostsShelfState.Shown ? shelf.shelfState.posts : 10
-        delegate: shelf.shelfState.mode === PostsShelfState.Shown ? posterDelegate : skeletonDelegate
     }
 
     Component {

@@ -93,12 +93,16 @@ QString HomeBlocksModel::kindName(HomeBlockKind kind)
 
 void HomeBlocksModel::setBlocks(std::vector<HomeBlock> blocks)
 {
-    // Other blocks are other views: the old rows go and the new ones come.
+    // Other blocks are other views: the old rows go and the new ones come,
+    // with states of their own.
     if (!entries_.empty()) {
         beginRemoveRows({}, 0, int(entries_.size()) - 1);
         entries_.clear();
         endRemoveRows();
     }
+    for (auto &[key, state] : kept_)
+        state->deleteLater();
+    kept_.clear();
     blocks_ = std::move(blocks);
     std::vector<HomeEntry> entries = composeHome(blocks_);
     if (!entries.empty()) {
@@ -129,6 +133,7 @@ QVariant HomeBlocksModel::data(const QModelIndex &index, int role) const
     case KindRole: return kindName(entry.kind);
     case KeyRole: return entry.key;
     case BlockIndexRole: return entry.blockIndex;
+    case StateRole: return QVariant::fromValue(stateAt(index.row()));
     default: break;
     }
     if (entry.blockIndex < 0)
@@ -172,44 +177,17 @@ QHash<int, QByteArray> HomeBlocksModel::roleNames() const
             {LinkRole, "link"},
             {TitleRouteRole, "titleRoute"},
             {ImdbScoreRole, "imdbScore"},
-            {HasScoreRole, "hasScore"}};
+            {HasScoreRole, "hasScore"},
+            {StateRole, "blockState"}};
 }
 
-// ---- HomePageState ----
-
-HomePageState::HomePageState(QObject *parent) : QObject(parent)
+QObject *HomeBlocksModel::stateAt(int row) const
 {
-    if (Session *session = Session::current())
-        setSettings(session->settings());
-}
-
-void HomePageState::setSettings(const AppSettings &settings)
-{
-    settings_ = settings;
-    for (auto &[key, state] : kept_)
-        state->deleteLater();
-    kept_.clear();
-    blocks_.setBlocks(settings_.homeBlocks);
-}
-
-double HomePageState::madeHeight(const QString &kind, double fallback) const
-{
-    const auto it = madeHeights_.find(kind);
-    return it != madeHeights_.end() ? it->second : fallback;
-}
-
-void HomePageState::noteMadeHeight(const QString &kind, double height)
-{
-    if (height > 0)
-        madeHeights_[kind] = height;
-}
-
-QObject *HomePageState::blockState(int row)
-{
-    const auto &entries = blocks_.entries();
-    if (row < 0 || row >= int(entries.size()))
+    if (row < 0 || row >= int(entries_.size()))
         return nullptr;
-    const HomeEntry &entry = entries[size_t(row)];
+    const HomeEntry &entry = entries_[size_t(row)];
+    // Made on the first read of the row's role; kept by the model.
+    auto *self = const_cast<HomeBlocksModel *>(this);
     if (entry.key.isEmpty())
         return nullptr;
     if (auto it = kept_.find(entry.key); it != kept_.end())
@@ -217,20 +195,20 @@ QObject *HomePageState::blockState(int row)
     QObject *state = nullptr;
     switch (entry.kind) {
     case HomeBlockKind::PostsShelf: {
-        auto *shelf = new PostsShelfState(this);
-        shelf->setAddress(blocks_.data(blocks_.index(row), HomeBlocksModel::AddressRole).toString());
+        auto *shelf = new PostsShelfState(self);
+        shelf->setAddress(shelfAddress(blocks_[size_t(entry.blockIndex)]));
         state = shelf;
         break;
     }
     case HomeBlockKind::CollectionsShelf: {
-        auto *shelf = new CollectionsShelfState(this);
+        auto *shelf = new CollectionsShelfState(self);
         shelf->start();
         state = shelf;
         break;
     }
-    case HomeBlockKind::ContinueWatching: state = new ContinueWatchingState(this); break;
+    case HomeBlockKind::ContinueWatching: state = new ContinueWatchingState(self); break;
     case HomeBlockKind::Search: {
-        auto *search = new HomeSearchState(this);
+        auto *search = new HomeSearchState(self);
         search->start();
         state = search;
         break;
@@ -240,6 +218,20 @@ QObject *HomePageState::blockState(int row)
     QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
     kept_.emplace(entry.key, state);
     return state;
+}
+
+// ---- HomePageState ----
+
+HomePageState::HomePageState(QObject *parent) : QObject(parent), blocks_(this)
+{
+    if (Session *session = Session::current())
+        setSettings(session->settings());
+}
+
+void HomePageState::setSettings(const AppSettings &settings)
+{
+    settings_ = settings;
+    blocks_.setBlocks(settings_.homeBlocks);
 }
 
 QVariantList HomePageState::quickTileList() const

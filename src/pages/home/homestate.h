@@ -51,7 +51,10 @@ private:
 };
 
 // The views of the home page under the hero, in their order (composeHome),
-// each with what its view shows of its block.
+// each with what its view shows of its block. The state behind a block's
+// view (a shelf's posts, the search panel's choices) is made when its row
+// is first asked for it and kept while the blocks stay, so that a view made
+// again for a block that scrolled away shows it as it was.
 class HomeBlocksModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -71,6 +74,7 @@ public:
         TitleRouteRole, // text: the banner's "/title/" location, empty without a post id
         ImdbScoreRole, // text: the banner's score
         HasScoreRole, // bool: the banner's score is worth a pill
+        StateRole, // object: the state the block's view shows (stateAt), null for the kinds without one
     };
     Q_ENUM(Role)
 
@@ -78,6 +82,12 @@ public:
 
     void setBlocks(std::vector<HomeBlock> blocks);
     const std::vector<HomeEntry> &entries() const { return entries_; }
+
+    // The state of the view in a row: a PostsShelfState for a posts shelf,
+    // a CollectionsShelfState, a ContinueWatchingState or a HomeSearchState;
+    // null for the other kinds and rows that are not there.
+    QObject *stateAt(int row) const;
+    int keptStates() const { return int(kept_.size()); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -88,16 +98,16 @@ public:
 private:
     std::vector<HomeBlock> blocks_;
     std::vector<HomeEntry> entries_;
+    // By the row's key (the block's index); dropped with the blocks.
+    mutable std::map<QString, QObject *> kept_;
 };
 
 // Whether a server link may be opened: an http or https address.
 bool isWebLink(const QString &link);
 
-// The home page's state: its views from the settings' blocks, the quick
-// access tiles, and the announcement shown once per page when it is due.
-// The state behind each block's view (a shelf's posts, the search panel's
-// choices) is kept here, so that a view made again for a block that
-// scrolled away shows it as it was.
+// The home page's state: its views from the settings' blocks (each with its
+// view's state, HomeBlocksModel), the quick access tiles, and the
+// announcement shown once per page when it is due.
 class HomePageState : public QObject
 {
     Q_OBJECT
@@ -130,27 +140,15 @@ public:
     // Opens a server link in the browser when it is an http or https address.
     Q_INVOKABLE void openLink(const QString &link) const;
 
-    // The state of the view in a row of the blocks, made when first asked
-    // for and kept while the blocks stay: a PostsShelfState for a posts
-    // shelf, a CollectionsShelfState, a ContinueWatchingState or a
-    // HomeSearchState; null for the other kinds and rows that are not there.
-    Q_INVOKABLE QObject *blockState(int row);
-    int keptStates() const { return int(kept_.size()); }
-
-    // The height a block's view of `kind` holds while it is being made: the
-    // height the last one made had, or `fallback` before any was made. A
-    // view made notes its height (a view that shows nothing, none).
-    Q_INVOKABLE double madeHeight(const QString &kind, double fallback) const;
-    Q_INVOKABLE void noteMadeHeight(const QString &kind, double height);
+    // The state of the view in a row of the blocks (HomeBlocksModel::stateAt).
+    QObject *blockState(int row) { return blocks_.stateAt(row); }
+    int keptStates() const { return blocks_.keptStates(); }
 
 private:
     Storage *store() const;
 
     AppSettings settings_;
-    HomeBlocksModel blocks_;
-    // By the row's key (the block's index); dropped with the blocks.
-    std::map<QString, QObject *> kept_;
-    std::map<QString, double> madeHeights_;
+    HomeBlocksModel blocks_; // a child: the states it keeps are the page's children too
     QPointer<Storage> store_;
     bool announcementTaken_ = false;
 };

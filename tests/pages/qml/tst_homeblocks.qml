@@ -1,11 +1,15 @@
 import QtQuick
 import QtTest
 import Velmora.Pages.Home
+import Velmora.Testing
 
-// A home block's view is made over frames: until then the block holds the
-// height its kind had when one was last made (so that the page's list does
-// not take every block for an empty one and make views for all of them),
-// and a block that shows nothing holds none.
+// A home block's view is made with the block and has its height at once (the
+// page's list places its rows by their heights); a block that shows nothing
+// holds none. A posts shelf handed another block's state (a reused row)
+// shows that state's cells, and never a poster without a post.
+// PageSupport is registered by the test program at run time, where qmllint
+// cannot see it.
+// qmllint disable unqualified
 Item {
     id: scene
     width: 1000
@@ -22,6 +26,17 @@ Item {
     Component {
         id: pageComponent
         HomePageState {}
+    }
+    Component {
+        id: shelfStateComponent
+        PostsShelfState {}
+    }
+    Component {
+        id: shelfComponent
+        PostsShelf {
+            width: 1000
+            title: "قفسه"
+        }
     }
     Component {
         id: posterComponent
@@ -50,32 +65,56 @@ Item {
                      address: "", moreRoute: "", noticeText: "", link: "" }
         }
 
-        function test_heightWhileMade_data() {
+        function test_heightOnceMade_data() {
             return [
-                { tag: "a kind made before holds its height", kind: "banner", image: "poster.png", made: true,
-                  expected: 288 },
-                { tag: "a kind not made yet holds a shelf's", kind: "banner", image: "poster.png", made: false,
-                  expected: 380 },
-                { tag: "a banner without a picture holds none", kind: "banner", image: "", made: true, expected: 0 },
-                { tag: "an unknown kind holds none", kind: "unknown", image: "poster.png", made: true, expected: 0 }
+                { tag: "a banner", kind: "banner", image: "poster.png", expected: 288, made: true },
+                { tag: "a banner without a picture holds none", kind: "banner", image: "", expected: 0, made: true },
+                { tag: "an unknown kind holds none", kind: "unknown", image: "poster.png", expected: 0, made: false }
             ]
         }
-        function test_heightWhileMade(data) {
+        function test_heightOnceMade(data) {
             const page = createTemporaryObject(pageComponent, scene)
-            if (data.made) {
-                const first = createTemporaryObject(blockComponent, scene, {
-                    blockKind: "banner", properties: banner("poster.png"), page: page })
-                tryVerify(() => first.item !== null, 20000)
-                compare(first.height, 288)
-                compare(page.madeHeight("banner", 0), 288)
-            }
             const block = createTemporaryObject(blockComponent, scene, {
                 blockKind: data.kind, properties: banner(data.image), page: page })
-            verify(block.item === null)
+            compare(block.item !== null, data.made)
             compare(block.height, data.expected)
-            if (data.kind === "banner" && data.image !== "") {
-                tryVerify(() => block.item !== null, 20000)
-                compare(block.height, 288)
+            compare(block.visible, data.expected > 0)
+        }
+
+        function cellsOf(shelf) {
+            const list = findChild(shelf, "shelfList")
+            const out = []
+            for (let i = 0; i < list.count; ++i) {
+                const cell = list.itemAtIndex(i)
+                if (cell)
+                    out.push(cell)
+            }
+            return out
+        }
+
+        function test_reusedShelfTakesTheOtherState() {
+            // A row of the page reused for another shelf: one whose posts
+            // are there, then one still loading, and back, each way twice.
+            const shown = createTemporaryObject(shelfStateComponent, scene,
+                                                { address: PageSupport.url("/r/shelf-posts") })
+            const loading = createTemporaryObject(shelfStateComponent, scene,
+                                                  { address: PageSupport.url("/held/posts") })
+            tryCompare(shown, "mode", PostsShelfState.Shown, 20000)
+            compare(loading.mode, PostsShelfState.Loading)
+            const shelf = createTemporaryObject(shelfComponent, scene, { shelfState: shown })
+            for (const state of [loading, shown, loading, shown]) {
+                shelf.shelfState = state
+                const list = findChild(shelf, "shelfList")
+                tryCompare(list, "count", state === shown ? 3 : 10)
+                waitForRendering(shelf)
+                const cells = cellsOf(shelf)
+                verify(cells.length > 0)
+                for (const cell of cells) {
+                    if (state === shown)
+                        verify(cell.postId > 40, "a poster without its post")
+                    else
+                        verify(cell.postId === undefined, "a poster among the placeholders")
+                }
             }
         }
 
