@@ -764,8 +764,20 @@ bool ListTab::step(bool forward)
     QQuickItem *row = nullptr;
     const int index = rowOf(focused, &row);
     if (index == noRow) {
-        // Into the rows: at the first, or at the last from after them.
-        if (rowOf(next) == noRow)
+        // Into the rows: at the first, or at the last from after them. From
+        // the view's own header (forward) or footer (back) the rows come
+        // next even while the view has made none of them yet, as when the
+        // answer has just come in: the view lays them out first. (Only past
+        // the part's last stop: the part's other stops come first.)
+        const auto inPart = [&](const char *part) {
+            auto *item = view_->property(part).value<QQuickItem *>();
+            return item && listTabInside(focused, item) && !listTabInside(next, item);
+        };
+        if (rowOf(next) == noRow && (forward ? inPart("headerItem") : inPart("footerItem"))) {
+            QMetaObject::invokeMethod(view_, "forceLayout");
+            next = focused->nextItemInFocusChain(forward);
+        }
+        if (!next || rowOf(next) == noRow)
             return false;
         for (int at = forward ? 0 : count - 1; at >= 0 && at < count; at += way)
             if (QQuickItem *stop = stopAt(at, forward)) {

@@ -70,8 +70,9 @@ Item {
                 return 0
             }
             const check = (number, what) => {
+                // A row still being made takes the focus once it is made.
+                tryVerify(() => focusedRow() === number, 30000, what + ": row " + focusedRow() + " holds the focus")
                 const focused = scene.Window.activeFocusItem
-                compare(focusedRow(), number, what)
                 let row = focused
                 while (row.objectName !== data.row)
                     row = row.parent
