@@ -73,6 +73,13 @@ bool isTransferError(QNetworkReply::NetworkError error)
     return code < 200 || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
+// Qt's content errors (201-299): from a 4xx status, or from a body that
+// did not unpack.
+bool isContentError(QNetworkReply::NetworkError error)
+{
+    return error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
+}
+
 qint64 limitOf(AnswerKind kind)
 {
     return kind == AnswerKind::Picture ? answerLimits.pictureBytes : answerLimits.serviceBytes;
@@ -204,6 +211,12 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         *body += reply->readAll();
         if (body->size() > maxBytes)
             throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where()).arg(maxBytes));
+        // A content error under a status that gives none (Qt derives those
+        // from 4xx statuses only) is the body's own: labelled packed (gzip,
+        // deflate), it did not unpack. What arrived is no answer.
+        if (isContentError(reply->error()) && status.toInt() < 400)
+            throw NetworkError(
+                QStringLiteral("The answer from %1 cannot be unpacked: %2").arg(where(), reply->errorString()));
         response.body = std::move(*body);
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append({pair.first, pair.second});
