@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -705,6 +706,36 @@ private slots:
         }
         QVERIFY2(error.endsWith(": no space left"), qPrintable(error));
         QVERIFY2(error.startsWith("cannot write "), qPrintable(error));
+        QVERIFY(installerFolders().isEmpty());
+    }
+
+    // A download that stalls after Qt has reported the answer's own failure
+    // and before its end: an installer labelled gzip that is not (Qt
+    // reports the failure at its first bytes and the end only after the
+    // last). Ending it there must not give the reply a second error, which
+    // Qt warns of; the failure is the stall's.
+    void installerStallsAfterTheAnswerFailed()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        service_.route(QStringLiteral("/files/setup.exe"), [&](const FakeRequest &) {
+            FakeResponse r{200, {{"Content-Encoding", "gzip"}}, installer_};
+            r.chunkBytes = 16'384;
+            r.chunkDelay = std::chrono::hours(1);
+            return r;
+        });
+        onInstallUpdate = [](QString) -> QCoro::Task<> { co_return; };
+        const auto saved = AppUpdater::downloadStallTimeout;
+        AppUpdater::downloadStallTimeout = 300ms;
+        QString got;
+        try {
+            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", "c2ln"), {}));
+        } catch (const TimeoutError &) {
+            got = QStringLiteral("TimeoutError");
+        } catch (const AppError &e) {
+            got = e.message();
+        }
+        AppUpdater::downloadStallTimeout = saved;
+        QCOMPARE(got, QStringLiteral("TimeoutError"));
         QVERIFY(installerFolders().isEmpty());
     }
 

@@ -177,6 +177,8 @@ private slots:
     void answersCutShortFail();
     void answerSizeLimit_data();
     void answerSizeLimit();
+    void answersThatCannotBeUnpackedFail_data();
+    void answersThatCannotBeUnpackedFail();
     void limitsReachedAfterTheAnswerFailed_data();
     void limitsReachedAfterTheAnswerFailed();
     void tokenOnlyOverHttpsOrLoopback_data();
@@ -743,6 +745,38 @@ void TestRequest::answerSizeLimit()
 // first bytes and the end only after the last), which then stalls or goes
 // on past the size limit. Ending the request there must not give it a
 // second error, which Qt warns of; the failure is the limit's.
+// A body labelled packed that does not unpack is no answer: Qt reports the
+// failure at the first bytes and ends the reply after the last, under the
+// status that came; whatever it hands on of the body is not what was sent.
+void TestRequest::answersThatCannotBeUnpackedFail_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("gzip") << QByteArray("gzip");
+    QTest::newRow("deflate") << QByteArray("deflate");
+}
+
+void TestRequest::answersThatCannotBeUnpackedFail()
+{
+    QFETCH(QByteArray, encoding);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    FakeResponse packed = FakeResponse::json(Json::object());
+    packed.headers.append({QByteArray("Content-Encoding"), encoding});
+    packed.body = QByteArray(400, 'x');
+    packed.chunkBytes = 100;
+    service->route("/wp-json/v1/packed", [&](const FakeRequest &) { return packed; });
+    QString got;
+    try {
+        runPost(service->url("/wp-json/v1/packed"));
+    } catch (const HttpError &e) {
+        got = QString::fromStdString(e.what());
+    } catch (const NetworkError &e) {
+        got = QStringLiteral("NetworkError");
+        QVERIFY2(e.message().contains("cannot be unpacked"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("/wp-json/v1/packed"), qPrintable(e.message()));
+    }
+    QCOMPARE(got, QStringLiteral("NetworkError"));
+}
+
 void TestRequest::limitsReachedAfterTheAnswerFailed_data()
 {
     QTest::addColumn<FakeResponse>("response");

@@ -4,6 +4,7 @@
 #include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/net/httpclient.h"
+#include "core/net/replyend.h"
 #include "core/net/trustedroots.h"
 
 #include <QHttpMultiPart>
@@ -72,29 +73,11 @@ bool isTransferError(QNetworkReply::NetworkError error)
     return code < 200 || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
-// The end of one exchange, which it waits for: the reply's own, or the one
-// a limit gives it.
-class Ending : public QObject
+// Qt's content errors (201-299): from a 4xx status, or from a body that
+// did not unpack.
+bool isContentError(QNetworkReply::NetworkError error)
 {
-    Q_OBJECT
-
-signals:
-    void ended();
-};
-
-// Ends a request without abort(). An abort sets an error of its own, and
-// the answer may have had its own already (a failed status, a body that
-// cannot be unpacked, a broken connection): Qt reports that error from one
-// event and the end from a later one, and an abort in between is a second
-// error, which Qt 6.4 warns of ("this method must only be called once").
-// QIODevice::close() (the reply's own close() sets the same error) reads no
-// more of the body, and deleting the reply later stops the request in Qt's
-// network thread and drops whatever was still on its way.
-void release(QNetworkReply *reply)
-{
-    if (!reply->isFinished())
-        reply->QIODevice::close();
-    reply->deleteLater();
+    return error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
 }
 
 qint64 limitOf(AnswerKind kind)
@@ -132,7 +115,7 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
     for (int attempt = 0;; ++attempt) {
         QNetworkReply *reply = startReply(client, ex);
         // Released, never aborted, and never inside one of its own signals.
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, release);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, releaseReply);
         std::unique_ptr<QTimer, void (*)(QTimer *)> timer(new QTimer, [](QTimer *t) {
             t->stop();
             t->deleteLater();
@@ -140,7 +123,7 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         timer->setSingleShot(true);
         // The context of every connection below, so that the first end cuts
         // them all.
-        auto ending = std::make_unique<Ending>();
+        auto ending = std::make_unique<ReplyEnding>();
 
         enum class Phase { Head, Body };
         auto phase = std::make_shared<Phase>(Phase::Head);
@@ -151,7 +134,7 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         const bool whole = ex.wholeLimit;
         const qint64 maxBytes = limitOf(ex.kind);
         // The answer's end, or a limit's (`stopped`: nothing more of the body
-        // is read, see release()). Whichever comes first ends the exchange:
+        // is read, see stopReply()). Whichever comes first ends the exchange:
         // the timer stops and nothing more of the reply is heard, so nothing
         // changes before the exchange resumes.
         const auto end = [reply, e = ending.get(), t = timer.get()](bool stopped) {
@@ -159,7 +142,7 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
             QObject::disconnect(reply, nullptr, e, nullptr);
             QObject::disconnect(t, nullptr, e, nullptr);
             if (stopped)
-                reply->QIODevice::close();
+                stopReply(reply);
             emit e->ended();
         };
         QObject::connect(reply, &QNetworkReply::finished, ending.get(), [end] { end(false); });
@@ -193,7 +176,7 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         });
         timer->start(limit);
         if (!reply->isFinished())
-            co_await nextEmission(ending.get(), &Ending::ended);
+            co_await nextEmission(ending.get(), &ReplyEnding::ended);
         timer->stop();
 
         // Only a failure names the address: made for each answer, the text
@@ -228,6 +211,12 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         *body += reply->readAll();
         if (body->size() > maxBytes)
             throw NetworkError(QStringLiteral("The answer from %1 is longer than %2 bytes").arg(where()).arg(maxBytes));
+        // A content error under a status that gives none (Qt derives those
+        // from 4xx statuses only) is the body's own: labelled packed (gzip,
+        // deflate), it did not unpack. What arrived is no answer.
+        if (isContentError(reply->error()) && status.toInt() < 400)
+            throw NetworkError(
+                QStringLiteral("The answer from %1 cannot be unpacked: %2").arg(where(), reply->errorString()));
         response.body = std::move(*body);
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append({pair.first, pair.second});
@@ -236,5 +225,3 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
 }
 
 } // namespace velmora
-
-#include "exchange.moc"

@@ -6,15 +6,16 @@
 #include "core/base/appinfo.h"
 #include "core/base/applog.h"
 #include "core/base/errors.h"
+#include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/net/httpclient.h"
+#include "core/net/replyend.h"
 #include "core/net/request.h"
 #include "core/net/trustedroots.h"
 #include "core/update/minisign.h"
 #include "core/update/updatehooks.h"
 #include "platform/installerhold.h"
 
-#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -116,12 +117,13 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
     // Each hop is checked like the first address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = client->get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
-        r->abort();
-        r->deleteLater();
-    });
+    // Released, never aborted (see stopReply()).
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, releaseReply);
     QTimer stall;
     stall.setSingleShot(true);
+    // The context of every connection below, so that the first end cuts
+    // them all.
+    ReplyEnding ending;
     bool stalled = false;
     bool writeFailed = false;
     bool oversized = false;
@@ -132,19 +134,31 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
     std::optional<qint64> total;
     int status = 0;
 
-    QObject::connect(&stall, &QTimer::timeout, reply, [&] {
+    // The answer's end, or one of the download's own (`stopped`: nothing more
+    // of the body is read). Whichever comes first ends the download: the
+    // timer stops and nothing more of the reply is heard.
+    const auto end = [&](bool stopped) {
+        stall.stop();
+        QObject::disconnect(reply, nullptr, &ending, nullptr);
+        QObject::disconnect(&stall, nullptr, &ending, nullptr);
+        if (stopped)
+            stopReply(reply);
+        emit ending.ended();
+    };
+    QObject::connect(reply, &QNetworkReply::finished, &ending, [&] { end(false); });
+    QObject::connect(&stall, &QTimer::timeout, &ending, [&] {
         stalled = true;
-        reply->abort();
+        end(true);
     });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl &next) {
+    QObject::connect(reply, &QNetworkReply::redirected, &ending, [&](const QUrl &next) {
         if (isUpdateAddress(next) && !(isHttps(url) && !isHttps(next))) {
             emit reply->redirectAllowed();
             return;
         }
         refusedRedirect = next;
-        reply->abort();
+        end(true);
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &ending, [&] {
         stall.start(AppUpdater::downloadStallTimeout);
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -153,10 +167,10 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
         // An installer announced larger than any is refused before its body.
         if (status == 200 && total && *total > AppUpdater::installerLimit) {
             oversized = true;
-            reply->abort();
+            end(true);
         }
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    QObject::connect(reply, &QNetworkReply::readyRead, &ending, [&] {
         stall.start(AppUpdater::downloadStallTimeout);
         // Only the body of a 200 answer is written; the final status decides.
         if (status != 200) {
@@ -170,7 +184,7 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
         // soon as they pass the largest installer there can be.
         if (chunk.size() > AppUpdater::installerLimit - received) {
             oversized = true;
-            reply->abort();
+            end(true);
             return;
         }
         errno = 0;
@@ -178,7 +192,7 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
             failedCode = errno;
             writeFailed = true;
             failedWrite = chunk.size();
-            reply->abort();
+            end(true);
             return;
         }
         received += chunk.size();
@@ -187,7 +201,7 @@ QCoro::Task<DownloadOutcome> downloadInto(QNetworkAccessManager *client, QUrl ur
     });
     stall.start(AppUpdater::downloadStallTimeout);
     if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+        co_await nextEmission(&ending, &ReplyEnding::ended);
     stall.stop();
 
     if (stalled)
