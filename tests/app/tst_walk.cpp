@@ -1406,10 +1406,7 @@ void TestWalk::longPage()
     failures << reachEnd(list, QStringLiteral("wheel"));
     failures << reachTop(list, QStringLiteral("wheel"));
     failures << mirroredPartWay(list);
-    // Not yet on the title page: Shift+Tab back into a comment taller than
-    // the view can leave the stop it reaches out of sight (the list follows
-    // its current row after the stop is brought into view).
-    if (dark && long_.name != u"title")
+    if (dark)
         failures << tabAlong(list);
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
