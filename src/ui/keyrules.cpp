@@ -323,6 +323,10 @@ double revealedStart(double viewStart, double viewSize, double itemStart, double
 
 namespace {
 
+// Set while a Flickable scrolls to show what has the focus: not a scroll
+// that lets ListTab's followed row go.
+bool revealingFocus = false;
+
 // Scrolls the Flickable the least it takes to show `box` (in its content's
 // coordinates) with a margin around it; whether it moved.
 bool revealInFlickable(QQuickItem *flickable, const QRectF &box)
@@ -343,7 +347,10 @@ bool revealInFlickable(QQuickItem *flickable, const QRectF &box)
         const double next = revealedStart(now, viewSize, from, to, std::min(margin, viewSize / 8), min, max);
         if (std::abs(next - now) > 0.5) {
             QMetaObject::invokeMethod(flickable, "cancelFlick");
+            const bool was = revealingFocus;
+            revealingFocus = true;
             flickable->setProperty(pos, next);
+            revealingFocus = was;
             moved = true;
         }
     };
@@ -469,8 +476,9 @@ void ListTab::setView(QQuickItem *view)
     view_ = view;
     if (view_) {
         connect(view_, &QQuickItem::windowChanged, this, &ListTab::watchWindow);
-        // A view placed by its page moves its rows in the page as it makes
-        // rows and its estimate of the others changes.
+        // The view moves its rows as it makes rows and measures them (in
+        // its page, for a view placed by its page; in itself, for rows
+        // above the one in sight that grow).
         for (const char *moved : {SIGNAL(originYChanged()), SIGNAL(contentYChanged()), SIGNAL(contentHeightChanged())})
             connect(view_, moved, this, SLOT(viewMoved()));
     }
@@ -543,8 +551,16 @@ QQuickItem *ListTab::rowInView(int index)
 {
     // The row becomes the view's current one: a list view keeps its current
     // row made and out of its pool of rows for reuse, however far the view
-    // is scrolled from it, so the row keeps the focus it is given.
+    // is scrolled from it, so the row keeps the focus it is given. Setting
+    // it moves the view by itself, though: the row takes the view's focus
+    // (which FocusReveal shows, at its top when it is taller than the view)
+    // and the view follows its current row until a program sets contentY.
+    // Both are undone here, by setting contentY back: the row is placed
+    // below (positionViewAtIndex for a row not made) and its stop is shown
+    // by FocusReveal, and nothing moves the view after.
+    const QVariant y = view_->property("contentY");
     view_->setProperty("currentIndex", index);
+    view_->setProperty("contentY", y);
     if (!shownRow(index)) {
         QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3 /* Contain */));
         WheelStep::noteScrolled(view_);
@@ -699,9 +715,13 @@ void ListTab::showInPage(QQuickItem *page, QQuickItem *row, QQuickItem *stop)
 void ListTab::follow(QQuickItem *row)
 {
     if (followedPage_)
-        disconnect(followedPage_, nullptr, this, nullptr);
+        disconnect(followedPage_, SIGNAL(contentYChanged()), this, SLOT(pageMoved()));
     followed_ = row;
-    followedPage_ = row ? pageOf() : nullptr;
+    // A view that scrolls itself follows the row too: a row above the one
+    // in sight that grows once made (rows above are made as Shift+Tab goes
+    // up, and finish over the next frames) moves every row below it down
+    // in the view, contentY staying where it was.
+    followedPage_ = row ? (pageOf() ? pageOf() : view_.data()) : nullptr;
     if (!followedPage_) {
         followed_ = nullptr;
         return;
@@ -713,7 +733,7 @@ void ListTab::follow(QQuickItem *row)
 
 void ListTab::pageMoved()
 {
-    if (!revealing_)
+    if (!revealing_ && !revealingFocus)
         follow(nullptr);
 }
 
@@ -736,6 +756,11 @@ void ListTab::keepInSight()
         follow(nullptr);
         return;
     }
+    if (followedPage_ == view_) {
+        if (QQuickItem *content = contentOf(view_))
+            revealInPage(view_, boxIn(focused, content));
+        return;
+    }
     showInPage(followedPage_, row, focused);
 }
 
@@ -744,7 +769,7 @@ void ListTab::focusRow(QQuickItem *stop, Qt::FocusReason reason)
     stop->forceActiveFocus(reason);
     QQuickItem *row = nullptr;
     rowOf(stop, &row);
-    follow(pageOf() ? row : nullptr);
+    follow(row);
 }
 
 bool ListTab::step(bool forward)

@@ -176,10 +176,12 @@ private:
     bool revealInPage(QQuickItem *page, const QRectF &box);
     void showInPage(QQuickItem *page, QQuickItem *row, QQuickItem *stop);
     void focusRow(QQuickItem *stop, Qt::FocusReason reason);
-    // While the focus stays in the row Tab gave it to, in a view placed by
-    // its page, the row is kept in the page's sight as the view settles
-    // (it makes rows and its estimate of the others' heights changes, which
-    // moves the rows in the page), until the page is scrolled otherwise.
+    // While the focus stays in the row Tab gave it to, the focused stop is
+    // kept in sight as the view settles, until the view (or the page that
+    // places it) is scrolled otherwise: a view placed by its page makes
+    // rows and its estimate of the others' heights changes, which moves the
+    // rows in the page; in a view that scrolls itself a row above the one
+    // in sight that grows moves the rows below it.
     void follow(QQuickItem *row);
     void keepInSight();
 

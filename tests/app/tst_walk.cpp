@@ -1529,9 +1529,7 @@ void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool ta
             settleList(list);
         }
     }
-    // Not yet on the title page: Shift+Tab back into a comment taller than
-    // the view can leave the stop it reaches out of sight.
-    if (tab && long_.name != u"title")
+    if (tab)
         failures << tabAlong(list);
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));

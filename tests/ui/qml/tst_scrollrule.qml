@@ -35,6 +35,11 @@ Item {
             // What the head adds once it is made (a panel opened, a filter
             // shown once the rows arrive).
             property real headGrowth: 0
+            // The stops of the tall rows (see tallContent); more than one
+            // stand `stopGap` apart, which makes rows taller than the view.
+            property int stopsPerRow: 1
+            property real stopGap: 0
+            function stopsOf(index) { return list.stopsPerRow > 1 && index % 3 === 2 ? list.stopsPerRow : 1 }
 
             WheelStep {
                 target: list
@@ -79,8 +84,11 @@ Item {
                 required property int index
                 width: list.width
                 // A placeholder's height until its content is made, then the
-                // content's, which grows once more after it is made.
-                implicitHeight: made.item ? (made.item as Item).height : 40
+                // content's, which grows once more after it is made; and what
+                // it gains later (`later`: a part of it made last).
+                property real later: 0
+                ListView.onReused: row.later = 0
+                implicitHeight: (made.item ? (made.item as Item).height : 40) + row.later
                 height: implicitHeight
 
                 Loader {
@@ -88,10 +96,16 @@ Item {
                     x: 32
                     width: parent.width - 64
                     asynchronous: true
-                    sourceComponent: Rectangle {
+                    sourceComponent: list.stopsPerRow > 1 ? tallContent : oneStop
+                }
+
+                Component {
+                    id: oneStop
+                    Rectangle {
                         id: content
                         objectName: "rowStop"
                         readonly property int rowIndex: row.index
+                        readonly property int stopIndex: 0
                         property real grown: 0
                         width: parent ? parent.width : 0
                         height: 48 + (row.index % 7) * 36 + grown
@@ -101,6 +115,40 @@ Item {
                             interval: 0
                             running: true
                             onTriggered: content.grown = 24 + (row.index % 3) * 40
+                        }
+                    }
+                }
+                // Every third row taller than the view, its stops stopGap
+                // apart and the first and the last some way in from its
+                // ends; the others short, one stop each.
+                Component {
+                    id: tallContent
+                    Item {
+                        id: tall
+                        readonly property int stops: list.stopsOf(row.index)
+                        readonly property real pad: tall.stops > 1 ? 60 : 8
+                        property real grown: 0
+                        width: parent ? parent.width : 0
+                        height: 2 * tall.pad + tall.stops * 48 + (tall.stops - 1) * list.stopGap + tall.grown
+                        Repeater {
+                            model: tall.stops
+                            Rectangle {
+                                id: stop
+                                required property int index
+                                objectName: "rowStop"
+                                readonly property int rowIndex: row.index
+                                readonly property int stopIndex: stop.index
+                                y: tall.pad + stop.index * (48 + list.stopGap)
+                                width: tall.width
+                                height: 48
+                                color: activeFocus ? "steelblue" : "lightgray"
+                                activeFocusOnTab: true
+                            }
+                        }
+                        Timer {
+                            interval: 0
+                            running: true
+                            onTriggered: tall.grown = 24 + (row.index % 3) * 40
                         }
                     }
                 }
@@ -213,32 +261,68 @@ Item {
             verify(atEnd(list), "bounced back to " + list.contentY)
         }
 
-        // Tab from the head goes row by row through every row, each focused
-        // and in sight though rows are made over frames and grow once made;
-        // Shift+Tab walks back to the head.
-        function test_tabKeepsEveryRow() {
-            const rows = 2000
-            const list = makeList(rows)
+        // Tab from the head goes row by row through every row and every
+        // stop inside each, each focused and in sight though rows are made
+        // over frames and grow once made; Shift+Tab walks back to the head.
+        // Among rows taller than the view, whose stops lie far from their
+        // tops, each stop is in sight once the view has come to rest (a list
+        // that follows its current row would scroll to the row's top), and
+        // stays in sight as the rows made above it grow.
+        function test_tabKeepsEveryRow_data() {
+            return [
+                { tag: "2,000 growing rows", rows: 2000, stops: 1, gap: 0, tall: false },
+                { tag: "rows taller than the view", rows: 12, stops: 4, gap: 280, tall: true },
+            ]
+        }
+        function test_tabKeepsEveryRow(data) {
+            const list = createTemporaryObject(longList, scene,
+                                               { model: data.rows, stopsPerRow: data.stops, stopGap: data.gap })
+            tryVerify(() => list.count === data.rows && list.headerItem !== null && list.headGrowth > 0
+                      && rowsMade(list) && !list.moving, 20000)
             const head = findChild(list.headerItem, "headStop")
             head.forceActiveFocus(Qt.TabFocusReason)
-            const check = (index, what) => {
+            const check = (index, stop, what) => {
                 const focused = scene.Window.activeFocusItem
-                verify(focused && focused.objectName === "rowStop" && focused.rowIndex === index,
-                       what + ": the focus is on " + (focused ? focused.objectName + " " + focused.rowIndex : "nothing"))
+                verify(focused && focused.objectName === "rowStop" && focused.rowIndex === index
+                       && focused.stopIndex === stop,
+                       what + " to " + index + "/" + stop + ": the focus is on "
+                       + (focused ? focused.objectName + " " + focused.rowIndex + "/" + focused.stopIndex : "nothing"))
                 verify(list.currentIndex === index, what + ": the current row is " + list.currentIndex)
-                const top = focused.mapToItem(list, 0, 0).y
-                verify(top >= -0.5 && top + focused.height <= list.height + 0.5,
-                       what + ": row " + index + " lies at " + top)
+                // At rest: the rows made, and the list's highlight (which a
+                // list following its current row would scroll with) there.
+                if (data.tall)
+                    tryVerify(() => rowsMade(list) && !list.moving && list.highlightItem
+                              && Math.abs(list.highlightItem.y - list.currentItem.y) < 0.5
+                              && Math.abs(list.highlightItem.height - list.currentItem.height) < 0.5, 20000,
+                              what + ": the view did not come to rest")
+                const top = () => focused.mapToItem(list, 0, 0).y
+                const inSight = () => top() >= -0.5 && top() + focused.height <= list.height + 0.5
+                verify(inSight(), what + ": row " + index + " stop " + stop + " lies at " + top())
+                if (!data.tall || what !== "Shift+Tab")
+                    return
+                // The rows made above the view (as Shift+Tab goes up) finish
+                // later and grow: the stop stays in sight.
+                const rows = list.contentItem.children
+                for (let i = 0; i < rows.length; ++i)
+                    if (rows[i].visible && rows[i].later !== undefined && rows[i].y + rows[i].height < list.contentY)
+                        rows[i].later += list.height
+                waitForItemPolished(list)
+                tryVerify(inSight, 20000, what + ": once the rows above grew, row " + index + " stop " + stop
+                          + " lies at " + top())
             }
-            for (let i = 0; i < rows; ++i) {
-                keyClick(Qt.Key_Tab)
-                check(i, "Tab")
-            }
+            for (let i = 0; i < data.rows; ++i)
+                for (let j = 0; j < list.stopsOf(i); ++j) {
+                    keyClick(Qt.Key_Tab)
+                    check(i, j, "Tab")
+                }
             verify(list.contentItem.children.length < 80, list.contentItem.children.length)
-            for (let i = rows - 2; i >= 0; --i) {
-                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
-                check(i, "Shift+Tab")
-            }
+            for (let i = data.rows - 1; i >= 0; --i)
+                for (let j = list.stopsOf(i) - 1; j >= 0; --j) {
+                    if (i === data.rows - 1 && j === list.stopsOf(i) - 1)
+                        continue
+                    keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                    check(i, j, "Shift+Tab")
+                }
             keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             verify(head.activeFocus, "Shift+Tab from the first row goes back to the head")
             verify(headInSight(list), "the head is not in sight")
