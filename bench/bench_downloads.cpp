@@ -30,8 +30,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -256,8 +256,8 @@ int main(int argc, char *argv[])
     };
 
     // 1. Each connection limited to the same rate.
-    std::printf("1. %lld MiB, every connection limited to %lld MiB/s, %d round(s), load %.1f\n",
-                sizes.throttled / MiB, sizes.rate / MiB, rounds, load());
+    std::printf("1. %lld MiB, every connection limited to %lld MiB/s, %d round(s), load %.1f\n", sizes.throttled / MiB,
+                sizes.rate / MiB, rounds, load());
     const QByteArray throttledSum = sha256Of(root.filePath("www/throttled.mkv"));
     const QString slow = base + QStringLiteral("/slow/throttled.mkv");
     std::vector<qint64> ours, aria, single;
@@ -274,19 +274,20 @@ int main(int argc, char *argv[])
                 break;
             }
             case 1: {
-                const auto t = timed(aria2c, {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
-                                              QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
-                                              QStringLiteral("--allow-overwrite=true"),
-                                              QStringLiteral("--auto-file-renaming=false"), QStringLiteral("-d"), out,
-                                              QStringLiteral("-o"), QStringLiteral("throttled.mkv"), slow});
+                const auto t =
+                    timed(aria2c,
+                          {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
+                           QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
+                           QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
+                           QStringLiteral("-d"), out, QStringLiteral("-o"), QStringLiteral("throttled.mkv"), slow});
                 check(t && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "aria2c -x4 -s4");
                 if (t)
                     aria.push_back(*t);
                 break;
             }
             default: {
-                const auto t =
-                    timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.mkv"), slow});
+                const auto t = timed(
+                    curl, {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("throttled.mkv"), slow});
                 check(t && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "curl");
                 if (t)
                     single.push_back(*t);
@@ -321,8 +322,9 @@ int main(int argc, char *argv[])
                 break;
             }
             case 1: {
-                const auto t = timed(curl, {QStringLiteral("-s"), QStringLiteral("-o"),
-                                            QDir(out).filePath("large.mkv"), base + QStringLiteral("/large.mkv")});
+                const auto t = timed(curl,
+                                     {QStringLiteral("-s"), QStringLiteral("-o"), QDir(out).filePath("large.mkv"),
+                                      base + QStringLiteral("/large.mkv")});
                 check(t && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl");
                 if (t)
                     curlLarge.push_back(*t);

@@ -7,11 +7,9 @@
 // Two roads: the page made first and its blocks arriving (the client's
 // first page, made while the settings' answer comes), and a new page pushed
 // while the session holds the settings (the title bar's home link once the
-// start-up has settled), whose blocks are there as the page is made. The shelves' answers come from the fake service on a
-// thread of its own. The page opens in a window that has drawn a stand-in
-// for the client's shell first (its modules loaded, text drawn), as the
-// client's first page does; what is made over frames counts until nothing
-// is left to make.
+// start-up has settled), whose blocks are there as the page is made. The shelves' answers come from the fake service on
+// a thread of its own. The page opens in a window that has drawn a stand-in for the client's shell first (its modules
+// loaded, text drawn), as the client's first page does; what is made over frames counts until nothing is left to make.
 //
 //   bench_home [--quick] [--road answer|push]
 //

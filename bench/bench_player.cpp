@@ -287,9 +287,8 @@ int firstPlay(const QString &url, const QString &mode)
     registerFonts();
     PlayerBackendWarmUp warmUp;
     PlayerBackendFactory factory = MpvBackend::factory({"libmpv", "null"}, &warmUp);
-    PlayerController::setDefaultBackendFactory(std::move(factory), mode == u"cold" || mode == u"parts"
-                                                                       ? PlayerBackendWarmUp()
-                                                                       : std::move(warmUp));
+    PlayerController::setDefaultBackendFactory(
+        std::move(factory), mode == u"cold" || mode == u"parts" ? PlayerBackendWarmUp() : std::move(warmUp));
     PlayerController *controller = PlayerController::instance();
 
     QQuickView view;
@@ -335,7 +334,8 @@ int firstPlay(const QString &url, const QString &mode)
         auto *video = qobject_cast<MpvVideoSource *>(controller->video());
         return video && video->attached();
     };
-    if (mode == u"ready" && !waitUntil(
+    if (mode == u"ready"
+        && !waitUntil(
             [&] {
                 if (at.count("prepared") > 0 && attached())
                     note("ready");

@@ -36,7 +36,8 @@ std::vector<Title> writtenTitles()
          11,
          QStringLiteral("درام"),
          QStringLiteral("ایران"),
-         QStringLiteral("چوپانی پیر در آخرین زمستان روستا تصمیم می‌گیرد گله را از گردنه برف گیر عبور دهد."),
+         QStringLiteral(
+             "چوپانی پیر در آخرین زمستان روستا تصمیم می‌گیرد گله را از گردنه برف گیر عبور دهد."),
          QStringLiteral("7.4"),
          QStringLiteral("1080p WEB-DL"),
          QStringLiteral("زبان اصلی"),
@@ -51,7 +52,8 @@ std::vector<Title> writtenTitles()
          12,
          QStringLiteral("هیجانی"),
          QStringLiteral("فرانسه"),
-         QStringLiteral("مسافران قطار شبانه پاریس متوجه می‌شوند که یکی از آن‌ها مقصد دیگری دارد."),
+         QStringLiteral(
+             "مسافران قطار شبانه پاریس متوجه می‌شوند که یکی از آن‌ها مقصد دیگری دارد."),
          QStringLiteral("6.9"),
          QStringLiteral("720p BluRay"),
          QStringLiteral("دوبله فارسی"),
@@ -66,7 +68,8 @@ std::vector<Title> writtenTitles()
          13,
          QStringLiteral("خانوادگی"),
          QStringLiteral("ایران"),
-         QStringLiteral("سه خواهر پس از سال‌ها برای فروش باغ پدری به شهر کودکی‌شان برمی‌گردند."),
+         QStringLiteral(
+             "سه خواهر پس از سال‌ها برای فروش باغ پدری به شهر کودکی‌شان برمی‌گردند."),
          QStringLiteral("7.8"),
          QStringLiteral("1080p WEB-DL"),
          QStringLiteral("زبان اصلی"),
@@ -81,7 +84,8 @@ std::vector<Title> writtenTitles()
          14,
          QStringLiteral("جنایی"),
          QStringLiteral("ایران"),
-         QStringLiteral("کارآگاهی بازنشسته برای پیدا کردن دختر همسایه دوباره به خیابان‌های شهر برمی‌گردد."),
+         QStringLiteral(
+             "کارآگاهی بازنشسته برای پیدا کردن دختر همسایه دوباره به خیابان‌های شهر برمی‌گردد."),
          QStringLiteral("7.1"),
          QStringLiteral("2160p WEB-DL"),
          QStringLiteral("زبان اصلی"),
@@ -96,7 +100,8 @@ std::vector<Title> writtenTitles()
          15,
          QStringLiteral("معمایی"),
          QStringLiteral("بریتانیا"),
-         QStringLiteral("خانواده‌ای که خانه‌ای کنار دریا به ارث برده‌اند، رازهای صاحب قبلی آن را کشف می‌کنند."),
+         QStringLiteral(
+             "خانواده‌ای که خانه‌ای کنار دریا به ارث برده‌اند، رازهای صاحب قبلی آن را کشف می‌کنند."),
          QStringLiteral("8.2"),
          QStringLiteral("1080p WEB-DL"),
          QStringLiteral("زیرنویس چسبیده"),
@@ -118,8 +123,9 @@ std::vector<Title> generatedTitles(int count)
     static const char *const firstEn[] = {"Shadow",  "Secret", "Night",  "Cry",    "Dream",  "Return",
                                           "Journey", "Fire",   "Rain",   "Tale",   "Battle", "Memories",
                                           "Song",    "Road",   "Flight", "Silence"};
-    static const char16_t *const secondFa[] = {u"شهر",     u"دریا",  u"کویر", u"زمستان", u"ستاره‌ها", u"جنگل",
-                                               u"کوهستان", u"پاییز", u"ماه",  u"خانه",   u"رود",      u"باد"};
+    static const char16_t *const secondFa[] = {u"شهر",  u"دریا",    u"کویر",  u"زمستان", u"ستاره‌ها",
+                                               u"جنگل", u"کوهستان", u"پاییز", u"ماه",    u"خانه",
+                                               u"رود",  u"باد"};
     static const char *const secondEn[] = {"of the City",  "of the Sea",    "of the Desert",   "of Winter",
                                            "of the Stars", "of the Forest", "of the Mountain", "of Autumn",
                                            "of the Moon",  "of Home",       "of the River",    "of the Wind"};
@@ -231,14 +237,10 @@ Json linkItem(const QString &base, const QString &name, const QString &file, con
     const auto signedInFor = [&](Tier t) { return t == Tier::open || viewer.signedIn; };
     const auto accessFor = [&](Tier t) {
         switch (t) {
-        case Tier::open:
-            return true;
-        case Tier::member:
-            return viewer.signedIn;
-        case Tier::vip:
-            return viewer.signedIn && viewer.vip;
-        case Tier::unavailable:
-            break;
+        case Tier::open: return true;
+        case Tier::member: return viewer.signedIn;
+        case Tier::vip: return viewer.signedIn && viewer.vip;
+        case Tier::unavailable: break;
         }
         return false;
     };
@@ -294,11 +296,12 @@ Json linkRows(const Title &t, const QString &base, const Viewer &viewer)
         // Each film link is named by its quality; the rows have no name, so the
         // groups are headed by their language.
         for (const FilmRow &row : filmRows)
-            rows.push_back(Json{{"quality", row.quality},
-                                {"subdub", s(QString::fromUtf16(row.subdub))},
-                                {"medium_size", row.size},
-                                {"links", Json::array({filmLink(base, t, QString::fromLatin1(row.quality), viewer, row.tier,
-                                                                row.playTier)})}});
+            rows.push_back(Json{
+                {"quality", row.quality},
+                {"subdub", s(QString::fromUtf16(row.subdub))},
+                {"medium_size", row.size},
+                {"links",
+                 Json::array({filmLink(base, t, QString::fromLatin1(row.quality), viewer, row.tier, row.playTier)})}});
         return rows;
     }
     struct SeriesRow

@@ -66,9 +66,9 @@ struct Viewer
 Json detailJson(const Title &title, const QString &base, const Viewer &viewer = {});
 
 // The clips the titles play, served under "/media/" (made at build time).
-inline const QStringList mediaFiles{QStringLiteral("film.mkv"), QStringLiteral("film-subtitled.mp4"),
+inline const QStringList mediaFiles{QStringLiteral("film.mkv"),           QStringLiteral("film-subtitled.mp4"),
                                     QStringLiteral("film-subtitled.srt"), QStringLiteral("episode-1.mkv"),
-                                    QStringLiteral("episode-2.mkv"), QStringLiteral("reel-1.mp4"),
+                                    QStringLiteral("episode-2.mkv"),      QStringLiteral("reel-1.mp4"),
                                     QStringLiteral("reel-2.mp4")};
 
 // A poster for the title, drawn on first use: PNG bytes.

@@ -52,7 +52,8 @@ QString pathOf(const QString &key)
 
 testing::FakeResponse signInFirst()
 {
-    return testing::FakeResponse::json(Json{{"code", "rest_forbidden"}, {"message", "ابتدا وارد حساب کاربری شوید"}}, 401);
+    return testing::FakeResponse::json(Json{{"code", "rest_forbidden"}, {"message", "ابتدا وارد حساب کاربری شوید"}},
+                                       401);
 }
 
 bool signedIn(const FakeRequest &request)

@@ -244,7 +244,10 @@ void installAccountRoutes(FakeService &service, const QString &base)
             return answer(true, QStringLiteral("تکرار رمز عبور یکسان نیست"));
         if (param(request, "username") == u"demo")
             return answer(true, QStringLiteral("این نام کاربری قبلا ثبت شده است"));
-        return answer(false, QStringLiteral("ثبت‌نام انجام شد؛ در نسخه نمایشی با حساب demo وارد شوید"));
+        return answer(
+            false,
+            QStringLiteral(
+                "ثبت‌نام انجام شد؛ در نسخه نمایشی با حساب demo وارد شوید"));
     });
 
     service.route(pathOf("level-data"), [demo](const FakeRequest &request) {
@@ -318,8 +321,10 @@ void installAccountRoutes(FakeService &service, const QString &base)
             }
             if (it->status == u"success")
                 return FakeResponse::html(
-                    payPage(QStringLiteral("پرداخت موفق"),
-                            QStringLiteral("اشتراک شما فعال شد. به برنامه برگردید؛ وضعیت خودکار بررسی می‌شود.")),
+                    payPage(
+                        QStringLiteral("پرداخت موفق"),
+                        QStringLiteral(
+                            "اشتراک شما فعال شد. به برنامه برگردید؛ وضعیت خودکار بررسی می‌شود.")),
                     200);
             return FakeResponse::html(payPage(QStringLiteral("درگاه پرداخت نمایشی"),
                                               QStringLiteral("مبلغ %1 تومان").arg(it->price), QStringLiteral("پرداخت"),

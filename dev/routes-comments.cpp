@@ -40,7 +40,8 @@ Json comment(qint64 id, const char *author, const char *content, const char *tim
 Json seedComments(qint64 postId)
 {
     const qint64 b = postId * 100;
-    Json first = comment(b + 1, "سارا", "فیلم خیلی خوبی بود، بازی‌ها عالی بودند.", "۲ روز");
+    Json first =
+        comment(b + 1, "سارا", "فیلم خیلی خوبی بود، بازی‌ها عالی بودند.", "۲ روز");
     Json reply = comment(b + 2, "علی", "موافقم، مخصوصا موسیقی متن.", "۱ روز");
     reply["replyTo"] = "سارا";
     Json deeper = comment(b + 3, "سارا", "آهنگساز همان کار قبلی را هم ساخته بود.", "۲۰ ساعت");
@@ -52,7 +53,9 @@ Json seedComments(qint64 postId)
     reply["replies"].push_back(deeper);
     first["replies"].push_back(reply);
 
-    Json spoiler = comment(b + 5, "مهدی", "در پایان معلوم می‌شود که راوی از اول خودش بوده است.", "۳ روز");
+    Json spoiler = comment(
+        b + 5, "مهدی", "در پایان معلوم می‌شود که راوی از اول خودش بوده است.",
+        "۳ روز");
     spoiler["spoile"] = true;
     Json staff = comment(b + 6, "مدیر سایت", "زیرنویس فارسی به روز شد.", "۴ روز");
     staff["role"] = "administrator";
@@ -60,7 +63,8 @@ Json seedComments(qint64 postId)
     Json list = Json::array({first, spoiler, staff});
     const char *names[] = {"نگار", "رضا", "Kian", "مریم", "حسین"};
     for (int i = 0; i < 5; ++i)
-        list.push_back(comment(b + 7 + i, names[i], "دیدنش را به همه پیشنهاد می‌کنم.", "۱ هفته"));
+        list.push_back(
+            comment(b + 7 + i, names[i], "دیدنش را به همه پیشنهاد می‌کنم.", "۱ هفته"));
     return list;
 }
 
@@ -74,14 +78,16 @@ Json longThread(qint64 postId)
 {
     const qint64 b = postId * 100;
     const char *names[] = {"نگار", "رضا", "مریم", "حسین", "سارا", "علی"};
-    const char *line = "داستان فیلم تا پایان کشش داشت و بازیگران نقش‌هایشان را به خوبی بازی کردند.";
+    const char *line =
+        "داستان فیلم تا پایان کشش داشت و بازیگران نقش‌هایشان را به خوبی بازی کردند.";
     Json list = Json::array();
     qint64 id = b + 100;
     for (int i = 0; i < longThreadCount; ++i) {
         std::string content;
         const int lines = i % 6 == 2 ? 20 : i % 6 == 4 ? 4 : 1;
         for (int k = 0; k < lines; ++k)
-            content += (k ? "\n" : "") + std::string(lines > 1 ? line : "دیدنش را پیشنهاد می‌کنم.");
+            content +=
+                (k ? "\n" : "") + std::string(lines > 1 ? line : "دیدنش را پیشنهاد می‌کنم.");
         Json c = comment(++id, names[i % 6], "", "۲ روز");
         c["comment_content"] = content;
         c["spoile"] = i % 7 == 3;
@@ -89,7 +95,8 @@ Json longThread(qint64 postId)
             // A reply tree three deep.
             Json reply = comment(++id, names[(i + 1) % 6], "موافقم.", "۱ روز");
             reply["replyTo"] = names[i % 6];
-            Json deeper = comment(++id, names[(i + 2) % 6], "من هم همین‌طور فکر می‌کنم.", "۲۰ ساعت");
+            Json deeper =
+                comment(++id, names[(i + 2) % 6], "من هم همین‌طور فکر می‌کنم.", "۲۰ ساعت");
             deeper["replyTo"] = names[(i + 1) % 6];
             Json deepest = comment(++id, "پشتیبانی", "ممنون از نظر شما.", "۱۰ ساعت");
             deepest["replyTo"] = names[(i + 2) % 6];

@@ -67,15 +67,23 @@ std::shared_ptr<ListStore> makeStore()
 {
     auto store = std::make_shared<ListStore>();
     const QStringList names{"مریم", "علی", "سارا", "رضا", "نگار", "امید"};
-    const QStringList themes{"بهترین‌های دهه", "برای آخر هفته", "فیلم‌های خانوادگی", "سریال‌های کوتاه",
-                             "پیشنهاد دوستان", "هیجان‌انگیز",   "کلاسیک‌ها",         "دیدنی‌های امسال"};
+    const QStringList themes{"بهترین‌های دهه",
+                             "برای آخر هفته",
+                             "فیلم‌های خانوادگی",
+                             "سریال‌های کوتاه",
+                             "پیشنهاد دوستان",
+                             "هیجان‌انگیز",
+                             "کلاسیک‌ها",
+                             "دیدنی‌های امسال"};
     qint64 id = 1;
     for (int i = 0; i < 30; ++i) {
         DemoList l;
         l.id = id++;
         l.title =
             themes[i % themes.size()] + (i >= themes.size() ? QStringLiteral(" ") + QString::number(i) : QString());
-        l.description = i % 3 == 0 ? QStringLiteral("چند عنوان که دیدنشان را پیشنهاد می‌کنم.") : QString();
+        l.description = i % 3 == 0
+            ? QStringLiteral("چند عنوان که دیدنشان را پیشنهاد می‌کنم.")
+            : QString();
         l.ownerId = 1000 + i % names.size();
         l.owner = names[i % names.size()];
         l.posts = firstTitles(size_t(i * 3), size_t(i % 7));
@@ -190,7 +198,8 @@ void installListRoutes(testing::FakeService &service, const QString &base)
             if (l->ownerId == demoId())
                 return refusal(QStringLiteral("لیست خودتان را نمی‌توانید ذخیره کنید"));
             l->savedByDemo = save;
-            return done(save ? QStringLiteral("لیست ذخیره شد") : QStringLiteral("لیست از ذخیره‌ها حذف شد"),
+            return done(save ? QStringLiteral("لیست ذخیره شد")
+                             : QStringLiteral("لیست از ذخیره‌ها حذف شد"),
                         Json{{"save_count", l->otherSaves + (save ? 1 : 0)}});
         });
     }

@@ -18,7 +18,8 @@ void installProfileRoutes(testing::FakeService &service, const QString &base)
         if (password != param(request, "Rpassword"))
             return FakeResponse::json(Json{{"error", true}, {"message", "رمز عبور و تکرار آن یکسان نیستند"}});
         if (!password.isEmpty() && password.size() < 4)
-            return FakeResponse::json(Json{{"error", true}, {"message", "رمز عبور باید دست‌کم ۴ حرف باشد"}});
+            return FakeResponse::json(
+                Json{{"error", true}, {"message", "رمز عبور باید دست‌کم ۴ حرف باشد"}});
         Json &user = demoUser();
         const QString name = param(request, "displayname").trimmed();
         if (!name.isEmpty())

@@ -29,9 +29,10 @@ const std::vector<DemoReel> &demoReels()
     static const std::vector<DemoReel> reels{
         {1,
          QStringLiteral("پشت صحنه «سکوت کوهستان» &amp; گفتگو با گروه"),
-         QStringLiteral("فیلم‌برداری در ارتفاع سه هزار متری، با گروهی کوچک و هوایی که هر ساعت عوض می‌شد. "
-                        "کارگردان می‌گوید بیشتر نماهای برف را در همان برداشت اول گرفتند، چون فرصتی برای تکرار "
-                        "نبود و نور کوهستان هیچ‌وقت دوبار یک جور نمی‌تابد."),
+         QStringLiteral(
+             "فیلم‌برداری در ارتفاع سه هزار متری، با گروهی کوچک و هوایی که هر ساعت عوض می‌شد. "
+             "کارگردان می‌گوید بیشتر نماهای برف را در همان برداشت اول گرفتند، چون فرصتی برای تکرار "
+             "نبود و نور کوهستان هیچ‌وقت دوبار یک جور نمی‌تابد."),
          QStringLiteral("reel-1.mp4"),
          101,
          {101},
@@ -45,7 +46,14 @@ const std::vector<DemoReel> &demoReels()
          {102, 201},
          57,
          true},
-        {3, QStringLiteral("باغ انار: رنگ‌ها"), QString(), QStringLiteral("film-subtitled.mp4"), 103, {103}, 12, false},
+        {3,
+         QStringLiteral("باغ انار: رنگ‌ها"),
+         QString(),
+         QStringLiteral("film-subtitled.mp4"),
+         103,
+         {103},
+         12,
+         false},
         {4,
          QStringLiteral("شب‌های تهران از پشت بام"),
          QStringLiteral("نماهای شب شهر با دوربین روی دست، در سه شب پشت سر هم."),

@@ -19,7 +19,8 @@ Json &demoInbox()
     static Json inbox = Json::array({
         {{"id", 11},
          {"title", "قسمت جدید منتشر شد"},
-         {"content", "<p>قسمت تازه‌ای از <b>سریال نمونه</b> منتشر شد و از همین حالا قابل تماشاست.</p>"},
+         {"content",
+          "<p>قسمت تازه‌ای از <b>سریال نمونه</b> منتشر شد و از همین حالا قابل تماشاست.</p>"},
          {"created_at", "1403/02/18 - 21:40"},
          {"is_read", false}},
         {{"id", 12},
@@ -39,7 +40,8 @@ Json &demoInbox()
          {"is_read", true}},
         {{"id", 14},
          {"title", "خوش آمدید"},
-         {"content", "<p>به <b>ولمورا</b> خوش آمدید. از منوی کناری فیلم‌ها، سریال‌ها و لیست‌های عمومی را ببینید.</p>"},
+         {"content",
+          "<p>به <b>ولمورا</b> خوش آمدید. از منوی کناری فیلم‌ها، سریال‌ها و لیست‌های عمومی را ببینید.</p>"},
          {"created_at", "1403/01/02 - 09:00"},
          {"is_read", true}},
     });
@@ -176,11 +178,12 @@ const char *const longStatuses[] = {"pending", "answered", "closed", "progress"}
 Json longTicket(int i)
 {
     const std::string n = std::to_string(i + 1);
-    return Json{{"ID", 5000 - i},
-                {"title", i % 3 == 0 ? "درخواست بازگشت وجه اشتراک شماره " + n + " که دو بار پرداخت شد"
-                                     : "مشکل در پخش قسمت " + n},
-                {"status", longStatuses[i % 4]},
-                {"created_at", "1402/" + std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28)}};
+    return Json{
+        {"ID", 5000 - i},
+        {"title",
+         i % 3 == 0 ? "درخواست بازگشت وجه اشتراک شماره " + n + " که دو بار پرداخت شد" : "مشکل در پخش قسمت " + n},
+        {"status", longStatuses[i % 4]},
+        {"created_at", "1402/" + std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28)}};
 }
 
 Json longRequest(int i)
@@ -191,7 +194,10 @@ Json longRequest(int i)
            {"title", "Request Title " + n},
            {"release", i % 3 ? std::to_string(1990 + i % 30) : ""},
            {"created_at", "1402/" + std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28)},
-           {"status", i % 3 == 0 ? "confirmed" : i % 3 == 1 ? "pending" : "declined"}};
+           {"status",
+            i % 3 == 0       ? "confirmed"
+                : i % 3 == 1 ? "pending"
+                             : "declined"}};
     if (i % 3 != 1)
         r["message"] = i % 2 ? "نسخه مناسبی پیدا نشد." : "عنوان اضافه شد و از صفحه خودش قابل تماشاست.";
     return r;

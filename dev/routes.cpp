@@ -131,7 +131,9 @@ Json homeBlocksJson(const QString &base, int count)
         Json{{"component", "HomeSearch"}},
         Json{
             {"component", "PostsSlider"}, {"title", "درام"}, {"url", shelfUrl}, {"taxonomy", "genre"}, {"term_id", 11}},
-        Json{{"component", "notificationHome"}, {"text", "برنامه‌های تازه هر هفته به این فهرست اضافه می‌شوند."}},
+        Json{{"component", "notificationHome"},
+             {"text",
+              "برنامه‌های تازه هر هفته به این فهرست اضافه می‌شوند."}},
     });
     // The rest: a banner every tenth, a notice every tenth, short shelves of
     // the films, the series and a genre between them.
@@ -178,14 +180,16 @@ Json appSettingsJson(const QString &base, const UpdateDemo &update, int homeBloc
         {"optionalUpdateContent", ""},
         {"optionalUpdateUrl", ""},
         {"announcement",
-         Json{{"enabled", true},
-              {"id", "demo-1"},
-              {"displayCount", 3},
-              {"title", "به نسخه نمایشی خوش آمدید"},
-              {"content", "این سرویس نمایشی روی همین رایانه اجرا می‌شود و فقط چند عنوان نمونه دارد."},
-              {"image", ""},
-              {"buttonText", "باشه"},
-              {"buttonUrl", ""}}},
+         Json{
+             {"enabled", true},
+             {"id", "demo-1"},
+             {"displayCount", 3},
+             {"title", "به نسخه نمایشی خوش آمدید"},
+             {"content",
+              "این سرویس نمایشی روی همین رایانه اجرا می‌شود و فقط چند عنوان نمونه دارد."},
+             {"image", ""},
+             {"buttonText", "باشه"},
+             {"buttonUrl", ""}}},
         {"vipMessage", "برای تماشای همه عناوین اشتراک تهیه کنید."},
         {"downloadMessage", "لینک‌ها فقط برای حساب شما معتبرند."},
         {"supportTelegram", "https://t.me/example_support"},

@@ -87,9 +87,9 @@ void checkName(const QString &name)
 
 bool safeExtension(const QString &ext, bool subtitle)
 {
-    static const QStringList programs = {"exe", "scr", "bat", "cmd", "com", "lnk", "ps1", "msi", "vbs", "js",
-                                         "jse", "wsf", "hta", "cpl", "pif", "reg", "dll", "sys", "jar", "php",
-                                         "html", "htm", "url", "inf", "sh", "app", "desktop"};
+    static const QStringList programs = {"exe", "scr", "bat",  "cmd", "com", "lnk", "ps1", "msi", "vbs",
+                                         "js",  "jse", "wsf",  "hta", "cpl", "pif", "reg", "dll", "sys",
+                                         "jar", "php", "html", "htm", "url", "inf", "sh",  "app", "desktop"};
     static const QStringList subtitles = {"srt", "ass", "ssa", "vtt", "sub"};
     if (ext.isEmpty() || ext.size() > 5 || programs.contains(ext))
         return false;

@@ -56,9 +56,8 @@ QString SingleInstance::serverName(const QString &supportFolder)
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QFileInfo runtimeInfo(runtime);
     const QString base =
-        !runtime.isEmpty() && runtimeInfo.isAbsolute() && runtimeInfo.isDir() && runtimeInfo.isWritable()
-        ? runtime
-        : folder;
+        !runtime.isEmpty() && runtimeInfo.isAbsolute() && runtimeInfo.isDir() && runtimeInfo.isWritable() ? runtime
+                                                                                                          : folder;
     const QString path = base + QStringLiteral("/velmora-") + key + QStringLiteral(".socket");
     // A socket's path has room for about a hundred bytes.
     if (path.toLocal8Bit().size() < 100)

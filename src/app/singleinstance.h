@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QList>
+#include <QLocalServer>
 #include <QObject>
 #include <QString>
 

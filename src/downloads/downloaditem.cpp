@@ -308,8 +308,8 @@ QString withoutInvisible(const QString &name)
         if (c == 0x200C) {
             // Kept where it separates two letters of a word; dropped at an
             // edge and beside a blank or another invisible character.
-            const bool letterNext = i + 1 < points.size() && isLetter(points[i + 1])
-                && !isDefaultIgnorable(points[i + 1]);
+            const bool letterNext =
+                i + 1 < points.size() && isLetter(points[i + 1]) && !isDefaultIgnorable(points[i + 1]);
             if (isLetter(last) && letterNext)
                 keep(c);
             continue;
@@ -553,8 +553,7 @@ QString subtitlePathFor(const QString &filePath, const QString &subtitleUrl)
     // the video, its unfinished file, anything already there or a file
     // another download is making.
     const auto taken = [&filePath](const QString &path) {
-        return samePath(path, filePath)
-            || samePath(path, filePath + QStringLiteral(".part")) || QFileInfo::exists(path)
+        return samePath(path, filePath) || samePath(path, filePath + QStringLiteral(".part")) || QFileInfo::exists(path)
             || QFileInfo(path).isSymLink() || QFileInfo::exists(path + QStringLiteral(".part"));
     };
     QString path = stem + u'.' + ext;

@@ -753,11 +753,10 @@ DownloadJob::Attempt DownloadJob::classifyFailure(std::exception_ptr failure) co
         if (stopped())
             return Attempt{Attempt::Kind::Failed, {}, std::make_exception_ptr(Cancelled())};
         if (!item_->resumable)
-            return Attempt{Attempt::Kind::Failed, {},
-                           std::make_exception_ptr(DownloadException(broken + failureText(e)))};
+            return Attempt{
+                Attempt::Kind::Failed, {}, std::make_exception_ptr(DownloadException(broken + failureText(e)))};
         return Attempt{Attempt::Kind::AgainCounted, failureText(e), nullptr};
-    } catch (...) {
-    }
+    } catch (...) { }
     return Attempt{Attempt::Kind::Failed, {}, failure};
 }
 
@@ -770,15 +769,16 @@ DownloadJob::Attempt DownloadJob::classifyEnd(const Exchange &ex, int index) con
         return Attempt{Attempt::Kind::Done, {}, nullptr};
     if (ex.errored) {
         if (!item_->resumable)
-            return Attempt{Attempt::Kind::Failed, {},
-                           std::make_exception_ptr(DownloadException(broken + ex.errorText))};
+            return Attempt{
+                Attempt::Kind::Failed, {}, std::make_exception_ptr(DownloadException(broken + ex.errorText))};
         return Attempt{Attempt::Kind::AgainCounted, ex.errorText, nullptr};
     }
     // An open end is done when its answer ends well.
     if (now.end < 0)
         return Attempt{Attempt::Kind::Done, {}, nullptr};
     if (!item_->resumable)
-        return Attempt{Attempt::Kind::Failed, {},
+        return Attempt{Attempt::Kind::Failed,
+                       {},
                        std::make_exception_ptr(DownloadException(broken + QStringLiteral("the answer ended early")))};
     // A body that ended short is asked again for the missing bytes, not counted.
     return Attempt{Attempt::Kind::Again, {}, nullptr};

@@ -315,11 +315,11 @@ QCoro::Task<> DownloadManager::add(AddDownload request)
         const QString ext = extensionOf(request.url);
         // The whole path stays within what the system takes, the folder's
         // length included.
-        const std::optional<QString> fitted = downloadnames::fitToFolder(sanitizeFileName(request.fileName),
-                                                                         settings_.folder);
+        const std::optional<QString> fitted =
+            downloadnames::fitToFolder(sanitizeFileName(request.fileName), settings_.folder);
         if (!fitted) {
-            const QString why = QStringLiteral("cannot make a file name in %1: the folder's path is too long")
-                                    .arg(settings_.folder);
+            const QString why =
+                QStringLiteral("cannot make a file name in %1: the folder's path is too long").arg(settings_.folder);
             AppLog::write(why);
             throw AppError(why);
         }

@@ -30,9 +30,10 @@ const QString postSingle = QStringLiteral("post-single");
 const QString folderNotOpened = QStringLiteral(
     "پوشه دانلودها باز نشد؛ برنامه‌ای برای نمایش پوشه‌ها پیدا "
     "نشد");
-const QString fileNotShown = QStringLiteral("نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش پوشه‌ها "
-                                            "پیدا "
-                                            "نشد");
+const QString fileNotShown = QStringLiteral(
+    "نمایش فایل در پوشه ممکن نشد؛ برنامه‌ای برای نمایش پوشه‌ها "
+    "پیدا "
+    "نشد");
 
 bool isRunning(DownloadStatus s)
 {
@@ -261,8 +262,9 @@ bool DownloadsPageState::loading() const
 QString DownloadsPageState::emptyText() const
 {
     if (count() == 0)
-        return QStringLiteral("هنوز چیزی دانلود نکرده‌اید\nاز صفحه هر فیلم یا سریال، دکمه دانلود را بزنید و «دانلود "
-                              "منیجر داخلی» را انتخاب کنید.");
+        return QStringLiteral(
+            "هنوز چیزی دانلود نکرده‌اید\nاز صفحه هر فیلم یا سریال، دکمه دانلود را بزنید و «دانلود "
+            "منیجر داخلی» را انتخاب کنید.");
     return QStringLiteral("موردی در این بخش نیست");
 }
 

@@ -94,7 +94,11 @@ const QList<RouteRow> rows = {
      pagemodules::browse,
      QStringLiteral("کالکشن‌ها"),
      {}},
-    {QStringLiteral("/watchlist"), QStringLiteral("WatchlistPage"), pagemodules::browse, QStringLiteral("ذخیره‌ها"), {}},
+    {QStringLiteral("/watchlist"),
+     QStringLiteral("WatchlistPage"),
+     pagemodules::browse,
+     QStringLiteral("ذخیره‌ها"),
+     {}},
     {QStringLiteral("/title/{number}"), QStringLiteral("TitlePage"), pagemodules::title, QStringLiteral("جزئیات"),
      [](const RouteMatch &m) {
          return PageRoute{QStringLiteral("TitlePage"),
@@ -109,7 +113,8 @@ const QList<RouteRow> rows = {
      pagemodules::account,
      QStringLiteral("اعلان‌ها"),
      {}},
-    {QStringLiteral("/tickets/{id}"), QStringLiteral("TicketPage"), pagemodules::account, QStringLiteral("تیکت‌ها"),
+    {QStringLiteral("/tickets/{id}"), QStringLiteral("TicketPage"), pagemodules::account,
+     QStringLiteral("تیکت‌ها"),
      [](const RouteMatch &m) {
          return PageRoute{
              QStringLiteral("TicketPage"), {{QStringLiteral("id"), *m.id}}, QStringLiteral("ticket:") + *m.id};
@@ -118,7 +123,8 @@ const QList<RouteRow> rows = {
      [](const RouteMatch &m) {
          return PageRoute{QStringLiteral("TicketsPage"), {{QStringLiteral("create"), flag(m, "create")}}, {}};
      }},
-    {QStringLiteral("/requests"), QStringLiteral("RequestsPage"), pagemodules::account, QStringLiteral("درخواست‌ها"),
+    {QStringLiteral("/requests"), QStringLiteral("RequestsPage"), pagemodules::account,
+     QStringLiteral("درخواست‌ها"),
      [](const RouteMatch &m) {
          return PageRoute{QStringLiteral("RequestsPage"), {{QStringLiteral("create"), flag(m, "create")}}, {}};
      }},
@@ -136,7 +142,11 @@ const QList<RouteRow> rows = {
                           {{QStringLiteral("listId"), *m.number}},
                           QStringLiteral("list:") + QString::number(*m.number)};
      }},
-    {QStringLiteral("/lists"), QStringLiteral("ListsPage"), pagemodules::lists, QStringLiteral("لیست‌های عمومی"), {}},
+    {QStringLiteral("/lists"),
+     QStringLiteral("ListsPage"),
+     pagemodules::lists,
+     QStringLiteral("لیست‌های عمومی"),
+     {}},
 };
 
 // The location key of a pattern and what it asks of the id.

@@ -49,8 +49,8 @@ void startWriteBack(int handle)
 QString replaceFile(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
-    const unsigned long error = win32::replaceFile(QDir::toNativeSeparators(from).toStdWString(),
-                                                   QDir::toNativeSeparators(to).toStdWString());
+    const unsigned long error =
+        win32::replaceFile(QDir::toNativeSeparators(from).toStdWString(), QDir::toNativeSeparators(to).toStdWString());
     return error == 0 ? QString() : QStringLiteral("error %1").arg(error);
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)

@@ -81,12 +81,9 @@ QVariant NotificationList::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> NotificationList::roleNames() const
 {
-    return {{IdRole, "id"},
-            {TitleRole, "title"},
-            {ContentRole, "content"},
-            {CreatedAtRole, "createdAt"},
-            {IsReadRole, "isRead"},
-            {NotificationIdRole, "notificationId"}};
+    return {{IdRole, "id"},           {TitleRole, "title"},
+            {ContentRole, "content"}, {CreatedAtRole, "createdAt"},
+            {IsReadRole, "isRead"},   {NotificationIdRole, "notificationId"}};
 }
 
 namespace {

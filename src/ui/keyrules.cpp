@@ -119,9 +119,10 @@ bool KeyRules::scrollByKey(QQuickItem *view, int key, int modifiers)
     const ScrollKey k = scrollKeyOf(key, Qt::KeyboardModifiers(modifiers));
     if (!view || k == ScrollKey::None)
         return false;
-    WheelStep::scrollTo(view, scrolledByKey(k, view->property("contentY").toDouble(), view->height(),
-                                            view->property("contentHeight").toDouble(),
-                                            view->property("originY").toDouble()));
+    WheelStep::scrollTo(view,
+                        scrolledByKey(k, view->property("contentY").toDouble(), view->height(),
+                                      view->property("contentHeight").toDouble(),
+                                      view->property("originY").toDouble()));
     return true;
 }
 
@@ -250,8 +251,7 @@ void WheelStep::contentMoved()
     // within its bounds).
     if (target_->property("count").isValid()
         && (target_->property("originY").toDouble() != seenOrigin_
-            || target_->property("contentHeight").toDouble() != seenHeight_
-            || target_->height() != seenViewHeight_)) {
+            || target_->property("contentHeight").toDouble() != seenHeight_ || target_->height() != seenViewHeight_)) {
         contentChanged();
         return;
     }
@@ -303,9 +303,9 @@ bool WheelStep::eventFilter(QObject *watched, QEvent *event)
     auto *wheel = static_cast<QWheelEvent *>(event);
     if (!isNotchedWheel(wheel->angleDelta(), wheel->pixelDelta(), wheel->phase()))
         return false;
-    scrollTo(target_, scrolledByWheel(wheel->angleDelta().y(), target_->property("contentY").toDouble(),
-                                      target_->height(), target_->property("contentHeight").toDouble(),
-                                      target_->property("originY").toDouble()));
+    scrollTo(target_,
+             scrolledByWheel(wheel->angleDelta().y(), target_->property("contentY").toDouble(), target_->height(),
+                             target_->property("contentHeight").toDouble(), target_->property("originY").toDouble()));
     wheel->accept();
     return true;
 }

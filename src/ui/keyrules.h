@@ -41,8 +41,7 @@ double scrolledByKey(ScrollKey key, double contentY, double viewHeight, double c
 // Where a mouse wheel's turn of angleDeltaY (eighths of a degree, positive
 // away from the user, that is up) takes the view: a fixed step per notch,
 // in proportion for the finer steps of high-resolution wheels.
-double scrolledByWheel(int angleDeltaY, double contentY, double viewHeight, double contentHeight,
-                       double originY = 0);
+double scrolledByWheel(int angleDeltaY, double contentY, double viewHeight, double contentHeight, double originY = 0);
 
 // A wheel event comes from a notched mouse wheel, not from a touchpad: no
 // pixel distance, no scroll phase, and a vertical turn only. Touchpads

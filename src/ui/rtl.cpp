@@ -56,8 +56,7 @@ bool leftToRightOnly(QStringView line)
         case QChar::DirAL:
         case QChar::DirRLE:
         case QChar::DirRLO:
-        case QChar::DirRLI:
-            return false;
+        case QChar::DirRLI: return false;
         case QChar::DirL: latin = true; break;
         default: break;
         }

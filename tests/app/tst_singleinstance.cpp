@@ -69,10 +69,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lockHolder(home), first->processId(), 60000);
 
         // A later start with a request: it reaches the first and ends.
-        auto later = startClient(home, {{"VELMORA_START_LOCATION", "/search"}, {"VELMORA_START_PLAY", "/media/film.mkv"}});
+        auto later =
+            startClient(home, {{"VELMORA_START_LOCATION", "/search"}, {"VELMORA_START_PLAY", "/media/film.mkv"}});
         QVERIFY(later->waitForFinished(60000));
-        QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
-                 later->readAll().constData());
+        QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0, later->readAll().constData());
         const QString log = home + QStringLiteral("/data/Velmora/log.txt");
         QTRY_VERIFY_WITH_TIMEOUT(fileText(log).contains("instance: a later start handed over a location and a clip"),
                                  30000);

@@ -55,9 +55,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -290,13 +290,12 @@ void TestWalk::initTestCase()
     file.close();
     // The finished one and 59 more, paused or failed, newest first: the
     // downloads page is a long page (longPage()).
-    QString items = QStringLiteral(
-                        "{\"id\":\"a7\",\"url\":\"http://127.0.0.1:9/files/Old-Town.mkv\","
-                        "\"subtitleUrl\":null,\"subtitlePath\":null,\"fileName\":\"Old-Town.mkv\","
-                        "\"filePath\":\"%1/Old-Town.mkv\",\"title\":\"شهر قدیمی\",\"label\":null,"
-                        "\"thumbnail\":null,\"postId\":101,\"meta\":{},\"total\":4096,\"downloaded\":4096,"
-                        "\"status\":\"completed\",\"error\":null,\"resumable\":false,\"segments\":[],"
-                        "\"createdAt\":0}")
+    QString items = QStringLiteral("{\"id\":\"a7\",\"url\":\"http://127.0.0.1:9/files/Old-Town.mkv\","
+                                   "\"subtitleUrl\":null,\"subtitlePath\":null,\"fileName\":\"Old-Town.mkv\","
+                                   "\"filePath\":\"%1/Old-Town.mkv\",\"title\":\"شهر قدیمی\",\"label\":null,"
+                                   "\"thumbnail\":null,\"postId\":101,\"meta\":{},\"total\":4096,\"downloaded\":4096,"
+                                   "\"status\":\"completed\",\"error\":null,\"resumable\":false,\"segments\":[],"
+                                   "\"createdAt\":0}")
                         .arg(folder);
     for (int i = 1; i < longDownloads; ++i) {
         const bool failed = i % 4 == 0;
@@ -777,8 +776,10 @@ void TestWalk::contrast_data()
     QTest::addColumn<double>("least");
     for (const bool dark : {true, false}) {
         const char *theme = dark ? "dark" : "light";
-        QTest::addRow("quick-access glyphs %s", theme) << "/" << "quickGlyph" << 3.0;
-        QTest::addRow("account avatar letter %s", theme) << "/profile" << "avatarLetter" << 3.0;
+        QTest::addRow("quick-access glyphs %s", theme) << "/"
+                                                       << "quickGlyph" << 3.0;
+        QTest::addRow("account avatar letter %s", theme) << "/profile"
+                                                         << "avatarLetter" << 3.0;
     }
 }
 
@@ -978,8 +979,9 @@ void TestWalk::scrollKeys()
     const qreal paged = scroll->property("contentY").toReal();
     QVERIFY2(paged - scroll->property("originY").toReal() > scroll->height() / 2, qPrintable(QString::number(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Down);
-    QTRY_VERIFY2(scroll->property("contentY").toReal() > paged,
-                 qPrintable(QStringLiteral("%1 after Down, %2 before").arg(scroll->property("contentY").toReal()).arg(paged)));
+    QTRY_VERIFY2(
+        scroll->property("contentY").toReal() > paged,
+        qPrintable(QStringLiteral("%1 after Down, %2 before").arg(scroll->property("contentY").toReal()).arg(paged)));
     QTest::keyClick(window_.get(), Qt::Key_Home);
     QCOMPARE(scroll->property("contentY").toReal(), scroll->property("originY").toReal());
     const QStringList warnings = takeQmlWarnings();
@@ -1258,7 +1260,10 @@ QStringList TestWalk::reachEnd(QQuickItem *list, const QString &how)
     const auto look = [&](const QString &when) {
         const double end = numberOf(list, "originY") + numberOf(list, "contentHeight") - list->height();
         if (std::abs(numberOf(list, "contentY") - end) > 1)
-            failures << QStringLiteral("%1 %2: at %3, its end at %4").arg(how, when).arg(numberOf(list, "contentY")).arg(end);
+            failures << QStringLiteral("%1 %2: at %3, its end at %4")
+                            .arg(how, when)
+                            .arg(numberOf(list, "contentY"))
+                            .arg(end);
         QQuickItem *last = rowAt(list, count - 1);
         if (!last) {
             failures << QStringLiteral("%1 %2: the last row is not made").arg(how, when);
@@ -1270,7 +1275,8 @@ QStringList TestWalk::reachEnd(QQuickItem *list, const QString &how)
         const auto *footer = list->property("footerItem").value<QQuickItem *>();
         const double below = list->height() - box.bottom() - (footer ? footer->height() : 0);
         if (below > 1)
-            failures << QStringLiteral("%1 %2: %3 px blank below the last row and the footer").arg(how, when).arg(below);
+            failures
+                << QStringLiteral("%1 %2: %3 px blank below the last row and the footer").arg(how, when).arg(below);
     };
     look(QStringLiteral("at rest"));
     // No bounce back: once more after the page has settled.
@@ -1308,7 +1314,8 @@ QStringList TestWalk::reachTop(QQuickItem *list, const QString &how)
         failures << QStringLiteral("%1: at %2, its top at %3").arg(how).arg(numberOf(list, "contentY")).arg(top);
     const auto *header = list->property("headerItem").value<QQuickItem *>();
     if (header && std::abs(boxInList(list, const_cast<QQuickItem *>(header)).top()) > 1)
-        failures << QStringLiteral("%1: the header lies at %2").arg(how, rect(boxInList(list, const_cast<QQuickItem *>(header))));
+        failures << QStringLiteral("%1: the header lies at %2")
+                        .arg(how, rect(boxInList(list, const_cast<QQuickItem *>(header))));
     return failures;
 }
 
@@ -1361,14 +1368,16 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
             if (forward && at >= 0 && onlyEmptyBetween(at, count) && row < 0)
                 return;
             if (!focused || row == outsideRows || row == inFooter) {
-                failures << where + QStringLiteral(": the focus left the rows to ") + (focused ? describeItem(focused) : QStringLiteral("nothing"));
+                failures << where + QStringLiteral(": the focus left the rows to ")
+                        + (focused ? describeItem(focused) : QStringLiteral("nothing"));
                 return;
             }
             if (row == inHeader && !forward) {
                 if (!onlyEmptyBetween(-1, at))
                     failures << where + QStringLiteral(": back in the header early");
                 else if (!QTest::qWaitFor([&] { return inSight(list, boxInList(list, focused)); }, 5000))
-                    failures << where + QStringLiteral(": the header's control lies at ") + rect(boxInList(list, focused));
+                    failures << where + QStringLiteral(": the header's control lies at ")
+                            + rect(boxInList(list, focused));
                 return;
             }
             if (row != at && !onlyEmptyBetween(std::min(at, row), std::max(at, row))) {
@@ -1394,7 +1403,8 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
         failures << QStringLiteral("%1: never reached the end (last at row %2, %3)")
                         .arg(forward ? "Tab" : "Shift+Tab")
                         .arg(at)
-                        .arg(window_->activeFocusItem() ? describeItem(window_->activeFocusItem()) : QStringLiteral("nothing"));
+                        .arg(window_->activeFocusItem() ? describeItem(window_->activeFocusItem())
+                                                        : QStringLiteral("nothing"));
     };
     walk(true);
     if (failures.isEmpty()) {
@@ -1502,7 +1512,9 @@ void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool ta
         failures << reachEnd(list, QStringLiteral("End"));
         if (!out_.isEmpty()) {
             const QImage picture = window_->grabWindow();
-            QVERIFY(picture.save(QDir(out_).filePath(QStringLiteral("long-%1-%2-end.png").arg(long_.name, dark ? "dark" : "light")), "PNG"));
+            QVERIFY(picture.save(
+                QDir(out_).filePath(QStringLiteral("long-%1-%2-end.png").arg(long_.name, dark ? "dark" : "light")),
+                "PNG"));
         }
         failures << reachTop(list, QStringLiteral("Home"));
         failures << reachEnd(list, QStringLiteral("PageDown"));

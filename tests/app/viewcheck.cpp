@@ -354,8 +354,8 @@ std::optional<Contrast> renderedContrast(QQuickWindow *window, QQuickItem *item)
             const QRgb a = with.pixel(x, y);
             const QRgb b = without.pixel(x, y);
             // Ink: a pixel the glyphs change (faint edges and noise apart).
-            const int change = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                         std::abs(qBlue(a) - qBlue(b))});
+            const int change =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             if (change < 24)
                 continue;
             const QColor behind = QColor::fromRgb(b);

@@ -21,8 +21,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <QTest>
+#include <cstdio>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -317,7 +317,8 @@ private slots:
         QByteArray startedContent;
         bool writable = true;
         onInstallUpdate = [&](QString path) -> QCoro::Task<> {
-            const QString file = QDir(temp_->path()).filePath(installerFolders().value(0) + "/Velmora-update-2.0.0.exe");
+            const QString file =
+                QDir(temp_->path()).filePath(installerFolders().value(0) + "/Velmora-update-2.0.0.exe");
             // Written in place where the file lets it, then replaced by a rename.
             {
                 QFile inPlace(file);
@@ -396,26 +397,45 @@ private slots:
     {
         QTest::addColumn<QString>("comment");
         QTest::addColumn<QString>("version"); // empty: none signed
-        QTest::newRow("the form") << "version 1.2.3" << "1.2.3";
-        QTest::newRow("after a name") << "Velmora version 1.2.0" << "1.2.0";
-        QTest::newRow("among fields") << "timestamp:1\tversion 2.0.0\thashed" << "2.0.0";
-        QTest::newRow("suffixes kept") << "version 2.0.0-beta.1+7" << "2.0.0-beta.1+7";
+        QTest::newRow("the form") << "version 1.2.3"
+                                  << "1.2.3";
+        QTest::newRow("after a name") << "Velmora version 1.2.0"
+                                      << "1.2.0";
+        QTest::newRow("among fields") << "timestamp:1\tversion 2.0.0\thashed"
+                                      << "2.0.0";
+        QTest::newRow("suffixes kept") << "version 2.0.0-beta.1+7"
+                                       << "2.0.0-beta.1+7";
         // Everything else signs no version.
-        QTest::newRow("minisign's own comment") << "timestamp:1700000000\tfile:setup.exe\thashed" << "";
-        QTest::newRow("no word") << "installer 0.0.1 (x64)" << "";
-        QTest::newRow("v alone") << "v0.0.1" << "";
-        QTest::newRow("equals sign") << "Version=0.0.1" << "";
-        QTest::newRow("colon") << "version: 1.2.3" << "";
-        QTest::newRow("capital") << "Version 1.2.3" << "";
-        QTest::newRow("leading v") << "version v2.0.0" << "";
-        QTest::newRow("two blanks") << "version  2.0.0" << "";
-        QTest::newRow("glued after") << "version 2.0.0, replaces 1.9" << "";
-        QTest::newRow("sentence end") << "version 2.0.0." << "";
-        QTest::newRow("glued before") << "new-version 2.0.0" << "";
-        QTest::newRow("two in the form") << "version 2.0.0 after version 1.9" << "";
-        QTest::newRow("the same twice") << "version 2.0.0 version 2.0.0" << "";
-        QTest::newRow("one more spelt otherwise") << "version 2.0.0 Version:1.9.0" << "";
-        QTest::newRow("no number") << "version two" << "";
+        QTest::newRow("minisign's own comment") << "timestamp:1700000000\tfile:setup.exe\thashed"
+                                                << "";
+        QTest::newRow("no word") << "installer 0.0.1 (x64)"
+                                 << "";
+        QTest::newRow("v alone") << "v0.0.1"
+                                 << "";
+        QTest::newRow("equals sign") << "Version=0.0.1"
+                                     << "";
+        QTest::newRow("colon") << "version: 1.2.3"
+                               << "";
+        QTest::newRow("capital") << "Version 1.2.3"
+                                 << "";
+        QTest::newRow("leading v") << "version v2.0.0"
+                                   << "";
+        QTest::newRow("two blanks") << "version  2.0.0"
+                                    << "";
+        QTest::newRow("glued after") << "version 2.0.0, replaces 1.9"
+                                     << "";
+        QTest::newRow("sentence end") << "version 2.0.0."
+                                      << "";
+        QTest::newRow("glued before") << "new-version 2.0.0"
+                                      << "";
+        QTest::newRow("two in the form") << "version 2.0.0 after version 1.9"
+                                         << "";
+        QTest::newRow("the same twice") << "version 2.0.0 version 2.0.0"
+                                        << "";
+        QTest::newRow("one more spelt otherwise") << "version 2.0.0 Version:1.9.0"
+                                                  << "";
+        QTest::newRow("no number") << "version two"
+                                   << "";
     }
     void signedVersion()
     {
@@ -449,19 +469,30 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString none = "SignatureException: signed for no version";
         const QString other = "SignatureException: signed for another version";
-        QTest::newRow("minisign's own comment") << "timestamp:1700000000\tfile:setup.exe\thashed" << "99.0.0" << none;
-        QTest::newRow("no word") << "installer 0.0.1 (x64)" << "99.0.0" << none;
-        QTest::newRow("v alone") << "v0.0.1" << "99.0.0" << none;
-        QTest::newRow("equals sign") << "Version=0.0.1" << "99.0.0" << none;
-        QTest::newRow("colon") << "timestamp:1700000000\tfile:setup.exe\tversion: 99.0.0" << "99.0.0" << none;
-        QTest::newRow("two versions") << "version 2.0.0, replaces version 1.9.0" << "2.0.0" << none;
-        QTest::newRow("an older one") << "version 1.9.0" << "2.0.0" << other;
-        QTest::newRow("a newer one") << "version 2.0.1" << "2.0.0" << other;
-        QTest::newRow("another spelling of the same") << "version 2.0" << "2.0.0" << other;
+        QTest::newRow("minisign's own comment") << "timestamp:1700000000\tfile:setup.exe\thashed"
+                                                << "99.0.0" << none;
+        QTest::newRow("no word") << "installer 0.0.1 (x64)"
+                                 << "99.0.0" << none;
+        QTest::newRow("v alone") << "v0.0.1"
+                                 << "99.0.0" << none;
+        QTest::newRow("equals sign") << "Version=0.0.1"
+                                     << "99.0.0" << none;
+        QTest::newRow("colon") << "timestamp:1700000000\tfile:setup.exe\tversion: 99.0.0"
+                               << "99.0.0" << none;
+        QTest::newRow("two versions") << "version 2.0.0, replaces version 1.9.0"
+                                      << "2.0.0" << none;
+        QTest::newRow("an older one") << "version 1.9.0"
+                                      << "2.0.0" << other;
+        QTest::newRow("a newer one") << "version 2.0.1"
+                                     << "2.0.0" << other;
+        QTest::newRow("another spelling of the same") << "version 2.0"
+                                                      << "2.0.0" << other;
         // Offered and signed alike, but not newer than the running 1.4.0.
-        QTest::newRow("the running version") << "version 1.4.0" << "1.4.0"
+        QTest::newRow("the running version") << "version 1.4.0"
+                                             << "1.4.0"
                                              << "SignatureException: signed for a version that is not newer";
-        QTest::newRow("an older version") << "version 1.0.0" << "1.0.0"
+        QTest::newRow("an older version") << "version 1.0.0"
+                                          << "1.0.0"
                                           << "SignatureException: signed for a version that is not newer";
     }
     void installerNotSignedForTheOfferedVersion()
@@ -663,8 +694,9 @@ private slots:
         qint64 most = 0;
         QString error;
         try {
-            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature),
-                                                 [&](qint64 got, std::optional<qint64>) { most = std::max(most, got); }));
+            velmora::waitFor(
+                AppUpdater::install(infoFor("/files/setup.exe", signature),
+                                    [&](qint64 got, std::optional<qint64>) { most = std::max(most, got); }));
         } catch (const AppError &e) {
             error = e.message();
         }

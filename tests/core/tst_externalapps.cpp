@@ -258,11 +258,11 @@ private slots:
         // split an argument or read otherwise than it is fetched.
         QTest::newRow("blank") << "vlc" << QString("https://x.org/a b.mkv") << "ArgumentError: invalid url";
         QTest::newRow("quote") << "vlc" << QString("https://x.org/a.mkv\" --config=x") << "ArgumentError: invalid url";
-        QTest::newRow("quote in the query") << "idm" << QString("https://x.org/a.mkv?n=\"x\"")
-                                            << "ArgumentError: invalid url";
+        QTest::newRow("quote in the query")
+            << "idm" << QString("https://x.org/a.mkv?n=\"x\"") << "ArgumentError: invalid url";
         QTest::newRow("backslash") << "vlc" << QString("https://x.org/a\\..\\b.mkv") << "ArgumentError: invalid url";
-        QTest::newRow("right-to-left override") << "vlc" << QString::fromUtf16(u"https://x.org/a\u202Evkm.exe")
-                                                << "ArgumentError: invalid url";
+        QTest::newRow("right-to-left override")
+            << "vlc" << QString::fromUtf16(u"https://x.org/a\u202Evkm.exe") << "ArgumentError: invalid url";
         QTest::newRow("right-to-left mark in the query")
             << "idm" << QString::fromUtf16(u"https://x.org/a.mkv?t=\u200F1") << "ArgumentError: invalid url";
         QTest::newRow("isolate") << "vlc" << QString::fromUtf16(u"https://x.org/\u2067a.mkv")

@@ -38,8 +38,8 @@ struct DownloadFixture
         // Any warning of Qt's (a reply failed twice, a signal connected
         // wrongly) fails the test that caused it; but for a page's view
         // closed while it still makes rows ahead, which says so.
-        QTest::failOnWarning(QRegularExpression(
-            QStringLiteral("^(?!.*items in the process of being created at engine destruction)")));
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("^(?!.*items in the process of being created at engine destruction)")));
         tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp->isValid());
         AppLog::init(tmp->path());

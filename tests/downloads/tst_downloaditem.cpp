@@ -479,16 +479,15 @@ void TestDownloadItem::invisibleCharactersDropped_data()
     // grapheme joiner, variation selectors.
     QTest::newRow("hangul fillers and the grapheme joiner")
         << QString::fromUtf16(u"a\u3164b\uFFA0c\u115Fd\u034Fe") << QString::fromUtf16(u"abcde");
-    QTest::newRow("variation selectors")
-        << QString::fromUtf16(u"a\uFE0Fb\uFE00c\U000E0100d\u180Be") << QString::fromUtf16(u"abcde");
+    QTest::newRow("variation selectors") << QString::fromUtf16(u"a\uFE0Fb\uFE00c\U000E0100d\u180Be")
+                                         << QString::fromUtf16(u"abcde");
     QTest::newRow("braille blank is a blank")
         << QString::fromUtf16(u"\u2800Film\u2800Part\u2800") << QString::fromUtf16(u"Film Part");
     QTest::newRow("non-joiner beside an ignorable")
         << QString::fromUtf16(u"می\u200C\u034Fشود") << QString::fromUtf16(u"میشود");
     // One form of each character: composed.
     QTest::newRow("accent apart") << QString::fromUtf16(u"Cafe\u0301") << QString::fromUtf16(u"Caf\u00E9");
-    QTest::newRow("alef with madda apart")
-        << QString::fromUtf16(u"\u0627\u0653ب") << QString::fromUtf16(u"\u0622ب");
+    QTest::newRow("alef with madda apart") << QString::fromUtf16(u"\u0627\u0653ب") << QString::fromUtf16(u"\u0622ب");
     QTest::newRow("joiner between an accent and its letter")
         << QString::fromUtf16(u"e\u034F\u0301") << QString::fromUtf16(u"\u00E9");
 }

@@ -170,9 +170,10 @@ void TestDownloadManager::listThatCannotBeReadIsKept()
     QVERIFY(!QFileInfo::exists(fx_.storePath() + ".bad"));
     const QStringList lines = logLines("downloads.json unreadable: ");
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines[0].endsWith(
-                 "downloads.json unreadable: The process cannot access the file; kept as it is, not written this session"),
-             qPrintable(lines[0]));
+    QVERIFY2(
+        lines[0].endsWith(
+            "downloads.json unreadable: The process cannot access the file; kept as it is, not written this session"),
+        qPrintable(lines[0]));
 
     // The next start reads it whole.
     velmora::waitFor(manager_->shutdown());
@@ -201,7 +202,8 @@ void TestDownloadManager::eachSetAsideListKeepsItsOwnName()
     QCOMPARE(readFile(fx_.storePath() + ".bad.2"), contents[1]);
     const QStringList lines = logLines("downloads.json unreadable: ");
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].endsWith("downloads.json unreadable: not JSON, kept as downloads.json.bad"), qPrintable(lines[0]));
+    QVERIFY2(lines[0].endsWith("downloads.json unreadable: not JSON, kept as downloads.json.bad"),
+             qPrintable(lines[0]));
     QVERIFY2(lines[1].endsWith("downloads.json unreadable: not a JSON object, kept as downloads.json.bad.2"),
              qPrintable(lines[1]));
 }
@@ -259,8 +261,7 @@ void TestDownloadManager::collisions_data()
     // One title with the accent composed, one with it apart: they look the same.
     const QString composed = QString::fromUtf16(u"Caf\u00E9");
     const QString apart = QString::fromUtf16(u"Cafe\u0301");
-    QTest::newRow("same look, another form") << QStringList{} << QStringList{} << false
-                                             << QStringList{apart, composed}
+    QTest::newRow("same look, another form") << QStringList{} << QStringList{} << false << QStringList{apart, composed}
                                              << QStringList{composed + ".mkv", composed + " (2).mkv"};
     QTest::newRow("same look as a listed item") << QStringList{} << QStringList{apart + ".mkv"} << false
                                                 << QStringList{composed} << QStringList{composed + " (2).mkv"};
@@ -786,7 +787,8 @@ void TestDownloadManager::manyQueuedThatFailAtOnce()
     const int n = 20000;
     Json items = Json::array();
     for (int i = 0; i < n; ++i)
-        items.push_back(Json{{"id", "q" + std::to_string(i)}, {"url", "http://127.0.0.1:1/x.mp4"}, {"status", "queued"}});
+        items.push_back(
+            Json{{"id", "q" + std::to_string(i)}, {"url", "http://127.0.0.1:1/x.mp4"}, {"status", "queued"}});
     writeStore(dumpJson(Json{{"items", items}, {"settings", Json{{"maxActive", 2}}}}));
     start(2);
     const auto allFailed = [&] {

@@ -89,9 +89,9 @@ void TestBrowse::choiceTables()
         return out;
     };
     QCOMPARE(labels(subOrDubChoices()), (QStringList{"همه=0", "دوبله فارسی=1", "زیرنویس=2"}));
-    QCOMPARE(
-        labels(sortChoices()),
-        (QStringList{"جدید‌ترین=1", "قدیمی‌ترین=2", "بالاترین امتیاز IMDb=3", "بیشترین رای=4", "امتیاز کاربران=5"}));
+    QCOMPARE(labels(sortChoices()),
+             (QStringList{"جدید‌ترین=1", "قدیمی‌ترین=2", "بالاترین امتیاز IMDb=3", "بیشترین رای=4",
+                          "امتیاز کاربران=5"}));
     QCOMPARE(labels(imdbRateChoices()), (QStringList{"بالای 9=1", "بالای 8=2", "بالای 7=3", "بالای 6=4", "بالای 5=5"}));
     const std::vector<Term> terms{{12, "درام"}, {3, "کمدی"}};
     QCOMPARE(labels(termOptions(terms)), (QStringList{"درام=12", "کمدی=3"}));

@@ -639,7 +639,8 @@ void TestComments::rowsHoldThroughAReload()
     service->route("/r/post-comments", [&](const FakeRequest &) {
         if (++calls == 1)
             return FakeResponse::json(
-                Json{{"comments", Json::array({commentJson("1"), commentJson("2"), commentJson("3")})}, {"has_more", false}});
+                Json{{"comments", Json::array({commentJson("1"), commentJson("2"), commentJson("3")})},
+                     {"has_more", false}});
         if (answer == 3)
             return FakeResponse::json(Json{{"message", "خطا"}}, 500);
         Json list = Json::array();

@@ -17,8 +17,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlIncubationController>
 #include <QQmlEngineExtensionPlugin>
+#include <QQmlIncubationController>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
@@ -343,10 +343,10 @@ void TestCommentsView::pageRestsOnceScrolled()
     scrollTo(fraction);
     qreal height = -1;
     if (held)
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
-             std::exchange(height, list->property("contentHeight").toReal()) == list->property("contentHeight").toReal()),
-            60000);
+        QTRY_VERIFY_WITH_TIMEOUT((scrollTo(fraction), QQuickTest::qWaitForPolish(view.get()),
+                                  std::exchange(height, list->property("contentHeight").toReal())
+                                      == list->property("contentHeight").toReal()),
+                                 60000);
     // Quiet: no frame drawn between two looks, twice in a row (the first
     // look only starts the count). A page that keeps asking for a polish
     // draws a frame for each one and never gets there.
@@ -587,7 +587,8 @@ void TestCommentsView::reloadKeepsThePlace()
         QQuickItem *reply = nullptr;
         QTRY_VERIFY((reply = rowView(id)->findChild<QQuickItem *>(QStringLiteral("replyForm")))
                     && reply->property("item").value<QQuickItem *>());
-        served[row]["replies"].push_back(Json{{"comment_ID", "r2"}, {"comment_author", "مهمان"}, {"comment_content", "نو"}});
+        served[row]["replies"].push_back(
+            Json{{"comment_ID", "r2"}, {"comment_author", "مهمان"}, {"comment_content", "نو"}});
         auto *formState = reply->property("item").value<QQuickItem *>()->findChild<CommentFormState *>();
         QVERIFY(formState);
         formState->setName(QStringLiteral("مهمان"));

@@ -10,11 +10,11 @@
 #include "ui/theme.h"
 
 #include <QBuffer>
-#include <QTcpSocket>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
+#include <QTcpSocket>
 #include <QtQuickTest>
 
 #include <memory>
@@ -154,8 +154,9 @@ public:
         service_.routeJson(QStringLiteral("/r/user-ticket-replay"), Json{{"status", "ok"}});
         // The names suggested for an actor or director field: one Persian,
         // one Latin.
-        service_.routeJson(QStringLiteral("/r/search-tax-names"),
-                           Json{{"results", Json::array({Json{{"name", "سارا محمدی"}}, Json{{"name", "Sam Rahimi"}}})}});
+        service_.routeJson(
+            QStringLiteral("/r/search-tax-names"),
+            Json{{"results", Json::array({Json{{"name", "سارا محمدی"}}, Json{{"name", "Sam Rahimi"}}})}});
         // The forms' sends, each taken.
         service_.routeJson(QStringLiteral("/r/user-send-ticket"), Json{{"status", "ok"}});
         service_.routeJson(QStringLiteral("/r/user-send-request"), Json{{"status", "ok"}});
@@ -177,9 +178,8 @@ public:
         for (int i = 1; i <= 3; ++i)
             shelfPosts.push_back(Json{{"ID", 40 + i}, {"post_title", "فیلم " + std::to_string(i)}, {"year", "2024"}});
         service_.routeJson(QStringLiteral("/r/shelf-posts"), Json{{"posts", shelfPosts}});
-        service_.handOff(QStringLiteral("/held"), [this](QTcpSocket *socket, const QByteArray &) {
-            socket->setParent(&service_);
-        });
+        service_.handOff(QStringLiteral("/held"),
+                         [this](QTcpSocket *socket, const QByteArray &) { socket->setParent(&service_); });
         link_.isLoggedIn = [this] { return signedIn_; };
         link_.route = [this](const QString &key) -> std::optional<QString> {
             return service_.url(QStringLiteral("/r/") + key);

@@ -439,8 +439,8 @@ Item {
         return out;
     };
     QList<QQuickItem *> authors;
-    QTRY_VERIFY((authors = named(QStringLiteral("reelCommentAuthor")),
-                 !authors.isEmpty() && authors.first()->width() > 0));
+    QTRY_VERIFY(
+        (authors = named(QStringLiteral("reelCommentAuthor")), !authors.isEmpty() && authors.first()->width() > 0));
     for (QQuickItem *author : std::as_const(authors)) {
         if (!author->isVisible())
             continue;

@@ -46,14 +46,14 @@ void TestRouteTable::routes_data()
     QTest::newRow("root") << "/" << page("HomePage");
     QTest::newRow("empty") << "" << page("HomePage");
     QTest::newRow("unknown key") << "/nowhere" << page("HomePage");
-    QTest::newRow("movies") << "/movies"
-                            << page(
-                                   "BrowsePage",
-                                   map({{"title", "فیلم‌ها"}, {"params", map({{"cat", "27"}})}, {"showFilters", true}}),
-                                   "movies");
+    QTest::newRow("movies")
+        << "/movies"
+        << page("BrowsePage",
+                map({{"title", "فیلم‌ها"}, {"params", map({{"cat", "27"}})}, {"showFilters", true}}), "movies");
     QTest::newRow("series")
         << "/series"
-        << page("BrowsePage", map({{"title", "سریال‌ها"}, {"params", map({{"cat", "28"}})}, {"showFilters", true}}),
+        << page("BrowsePage",
+                map({{"title", "سریال‌ها"}, {"params", map({{"cat", "28"}})}, {"showFilters", true}}),
                 "series");
     QTest::newRow("browse term")
         << "/browse?tax=genre&id=12&title=%D8%AF%D8%B1%D8%A7%D9%85"

@@ -219,14 +219,18 @@ void TestVip::gridColumns()
 
 void TestVip::headerLine()
 {
-    const QString guest = QStringLiteral("تماشای آنلاین و دانلود همه فیلم‌ها و سریال‌ها با بالاترین کیفیت");
+    const QString guest = QStringLiteral(
+        "تماشای آنلاین و دانلود همه فیلم‌ها و سریال‌ها با بالاترین کیفیت");
     QCOMPARE(vipHeaderLine(std::nullopt), guest);
     QCOMPARE(vipHeaderLine(UserInfo::fromJson(makeRef(Json{{"vipUser", false}}))), guest);
-    QCOMPARE(vipHeaderLine(UserInfo::fromJson(makeRef(Json{{"vipUser", true}, {"vipInfo", Json{{"expire", ""}}}}))),
-             QStringLiteral("اشتراک شما فعال است. با خرید دوباره، زمان آن تمدید می‌شود."));
+    QCOMPARE(
+        vipHeaderLine(UserInfo::fromJson(makeRef(Json{{"vipUser", true}, {"vipInfo", Json{{"expire", ""}}}}))),
+        QStringLiteral(
+            "اشتراک شما فعال است. با خرید دوباره، زمان آن تمدید می‌شود."));
     QCOMPARE(
         vipHeaderLine(UserInfo::fromJson(makeRef(Json{{"vipUser", "1"}, {"vipInfo", Json{{"expire", "1404/01/01"}}}}))),
-        QStringLiteral("اشتراک شما فعال است (تا 1404/01/01). با خرید دوباره، زمان آن تمدید می‌شود."));
+        QStringLiteral(
+            "اشتراک شما فعال است (تا 1404/01/01). با خرید دوباره، زمان آن تمدید می‌شود."));
 }
 
 void TestVip::plansAndPurchases()
@@ -516,8 +520,7 @@ void TestVip::checkResult_data()
         << until1404 << QByteArray(R"({"isLogin": true, "vipUser": "1", "vipInfo": {"expire": "1404/12/30"}})") << true;
     QTest::newRow("end earlier") << until1405 << until1404 << false;
     QTest::newRow("end dropped") << until1404 << QByteArray(R"({"isLogin": true, "vipUser": true})") << false;
-    QTest::newRow("end appeared")
-        << QByteArray(R"({"isLogin": true, "vipUser": true})") << until1404 << true;
+    QTest::newRow("end appeared") << QByteArray(R"({"isLogin": true, "vipUser": true})") << until1404 << true;
     QTest::newRow("ISO ends")
         << QByteArray(R"({"isLogin": true, "vipUser": true, "vipInfo": {"expire": "2027-01-15T10:00:00"}})")
         << QByteArray(R"({"isLogin": true, "vipUser": true, "vipInfo": {"expire": "2027-02-14T10:00:00"}})") << true;
@@ -540,7 +543,8 @@ void TestVip::checkResult()
     QVERIFY(c.paymentOpened());
     f.user = Json::parse(after.toStdString());
     velmora::waitFor(c.checkResult());
-    QCOMPARE(f.lastToast(), paid ? QStringLiteral("اشتراک شما فعال است") : QStringLiteral("پرداخت هنوز تایید نشده است"));
+    QCOMPARE(f.lastToast(),
+             paid ? QStringLiteral("اشتراک شما فعال است") : QStringLiteral("پرداخت هنوز تایید نشده است"));
     QCOMPARE(close.count(), paid ? 1 : 0);
     // The gateway opened again after the user was read again: still measured
     // against the subscription before the first payment.

@@ -101,11 +101,11 @@ void TestPosixNativeChannel::noticeBodyIsNeverMarkup_data()
 {
     QTest::addColumn<QStringList>("capabilities");
     QTest::addColumn<QString>("sentBody");
-    const QString title = QStringLiteral("<a href=\"https://x.example/\">فیلم</a> & <img src=\"file:///etc/passwd\"/> <b>");
-    QTest::newRow("daemon reads markup")
-        << QStringList{"body", "body-markup", "actions"}
-        << QStringLiteral("&lt;a href=\"https://x.example/\"&gt;فیلم&lt;/a&gt; &amp; "
-                          "&lt;img src=\"file:///etc/passwd\"/&gt; &lt;b&gt;");
+    const QString title =
+        QStringLiteral("<a href=\"https://x.example/\">فیلم</a> & <img src=\"file:///etc/passwd\"/> <b>");
+    QTest::newRow("daemon reads markup") << QStringList{"body", "body-markup", "actions"}
+                                         << QStringLiteral("&lt;a href=\"https://x.example/\"&gt;فیلم&lt;/a&gt; &amp; "
+                                                           "&lt;img src=\"file:///etc/passwd\"/&gt; &lt;b&gt;");
     QTest::newRow("daemon reads plain text") << QStringList{"body"} << title;
 }
 
@@ -123,7 +123,8 @@ void TestPosixNativeChannel::noticeBodyIsNeverMarkup()
     // Names of this row's own: a row that failed leaves its connections behind.
     const QString serviceName = QStringLiteral("notifications ") + QString::fromUtf8(QTest::currentDataTag());
     const QString clientName = QStringLiteral("client ") + QString::fromUtf8(QTest::currentDataTag());
-    const QString body = QStringLiteral("<a href=\"https://x.example/\">فیلم</a> & <img src=\"file:///etc/passwd\"/> <b>");
+    const QString body =
+        QStringLiteral("<a href=\"https://x.example/\">فیلم</a> & <img src=\"file:///etc/passwd\"/> <b>");
     {
         QDBusConnection service = QDBusConnection::connectToBus(address, serviceName);
         QVERIFY(service.isConnected());
@@ -136,7 +137,8 @@ void TestPosixNativeChannel::noticeBodyIsNeverMarkup()
         QVERIFY(client.isConnected());
         PosixNativeChannel channel(client, [](const QString &, const QStringList &) { return true; });
         const NativeValue notice = NativeValue::of(std::vector<std::pair<std::string, NativeValue>>{
-            {"title", NativeValue::of(std::string("دانلود <b>کامل</b> شد"))}, {"body", NativeValue::of(body.toStdString())}});
+            {"title", NativeValue::of(std::string("دانلود <b>کامل</b> شد"))},
+            {"body", NativeValue::of(body.toStdString())}});
         for (int i = 0; i < 2; ++i) {
             std::optional<NativeResult> result;
             channel.invoke("notify", notice, [&](NativeResult r) { result = std::move(r); });

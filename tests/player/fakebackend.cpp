@@ -53,7 +53,10 @@ QCoro::Task<> FakeBackend::setProperty(QString name, QString value)
                 report(name, value);
         };
     }
-    answer(reply, absent ? propertyNotFoundCode : fails ? -1 : 0,
+    answer(reply,
+           absent      ? propertyNotFoundCode
+               : fails ? -1
+                       : 0,
            absent ? QStringLiteral("property not found") : failing.value(name), {}, after);
     auto answered = co_await awaitReply(reply);
     if (answered->error < 0)

@@ -18,8 +18,8 @@
 #include "support/waits.h"
 #include "ui/fonts.h"
 
-#include <QGuiApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QQmlEngine>
@@ -494,10 +494,12 @@ bool TestPlayerRender::openShortClipPlayer(QQuickView &view, const QString &view
     config.logLevel = QStringLiteral("error");
     backend = MpvBackend::create(config, {QStringLiteral("libmpv"), QStringLiteral("null")});
     const QString scene = dir_.filePath(viewType + QStringLiteral(".qml"));
-    if (!testing::writeText(scene, QStringLiteral("import QtQuick\nimport Velmora.Media\n"
-                                                  "Rectangle { required property QtObject video; color: \"black\"\n"
-                                                  "  %1 { objectName: \"video\"; anchors.fill: parent; source: parent.video } }\n")
-                                       .arg(viewType)))
+    if (!testing::writeText(
+            scene,
+            QStringLiteral("import QtQuick\nimport Velmora.Media\n"
+                           "Rectangle { required property QtObject video; color: \"black\"\n"
+                           "  %1 { objectName: \"video\"; anchors.fill: parent; source: parent.video } }\n")
+                .arg(viewType)))
         return false;
     showScene(view, scene, QSize(320, 180), {{QStringLiteral("video"), QVariant::fromValue(backend->video())}});
     return view.status() == QQuickView::Ready && QTest::qWaitForWindowExposed(&view)

@@ -15,10 +15,10 @@
 
 #include <QFile>
 #include <QSemaphore>
-#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <clocale>

@@ -69,8 +69,7 @@ void TestKeyRules::scrollKeys_data()
     QTest::newRow("head: home") << int(Qt::Key_Home) << head << 1200.0 << 3000.0 << -300.0;
     QTest::newRow("head: end") << int(Qt::Key_End) << head << -300.0 << 3000.0 << 2200.0;
     QTest::newRow("head: page down near the end") << int(Qt::Key_PageDown) << head << 2000.0 << 3000.0 << 2200.0;
-    QTest::newRow("head: end of a list shorter than the view") << int(Qt::Key_End) << head << -300.0 << 400.0
-                                                              << -300.0;
+    QTest::newRow("head: end of a list shorter than the view") << int(Qt::Key_End) << head << -300.0 << 400.0 << -300.0;
     QTest::newRow("rows above: home") << int(Qt::Key_Home) << -12000.0 << 500.0 << 20000.0 << -12000.0;
     QTest::newRow("rows above: end") << int(Qt::Key_End) << -12000.0 << 500.0 << 20000.0 << 7500.0;
 }
@@ -107,8 +106,7 @@ void TestKeyRules::wheel_data()
     // A list's head of 300 above 0: down and up again comes back to the
     // head's top, not to the first row.
     QTest::newRow("head: down and up again") << -300.0 << -300.0 << QList<int>{-120, 120} << -300.0;
-    QTest::newRow("head: up from the first row") << -300.0 << 0.0 << QList<int>{120, 120, 120, 120, 120, 120}
-                                                 << -300.0;
+    QTest::newRow("head: up from the first row") << -300.0 << 0.0 << QList<int>{120, 120, 120, 120, 120, 120} << -300.0;
     QTest::newRow("head: never past the end") << -300.0 << -300.0 << QList<int>{-120 * 100} << 2200.0;
 }
 

@@ -1,5 +1,5 @@
-#include "ui/toastcontroller.h"
 #include "support/waits.h"
+#include "ui/toastcontroller.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>

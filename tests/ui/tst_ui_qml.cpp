@@ -68,9 +68,10 @@ public:
         const SigningKey key = SigningKey::fixtureKey();
         const std::string signature =
             makeSignature(installer, key, true, QStringLiteral("Velmora version 2.0.0")).text().toStdString();
-        const std::string notes = "در این نسخه:\n• پخش زیرنویس‌ها روان‌تر شد\n"
-                                  "IMDb امتیاز در کارت‌ها نشان داده می‌شود\n• رفع چند مشکل در دانلود <b>بدون</b> "
-                                  "قطع";
+        const std::string notes =
+            "در این نسخه:\n• پخش زیرنویس‌ها روان‌تر شد\n"
+            "IMDb امتیاز در کارت‌ها نشان داده می‌شود\n• رفع چند مشکل در دانلود <b>بدون</b> "
+            "قطع";
         const auto feed = [&](const QString &file) {
             return Json{{"version", "2.0.0"},
                         {"notes", notes},

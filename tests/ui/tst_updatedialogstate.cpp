@@ -77,7 +77,8 @@ class TestUpdateDialogState : public QObject
     // The feed offers 2.0.0 with a valid signature of the installer.
     void offer(const QByteArray &signedContent)
     {
-        const QString signature = makeSignature(signedContent, key_, true, QStringLiteral("Velmora version 2.0.0")).text();
+        const QString signature =
+            makeSignature(signedContent, key_, true, QStringLiteral("Velmora version 2.0.0")).text();
         service_.routeJson(
             feedPath,
             Json{{"version", "v2.0.0"},
@@ -250,8 +251,9 @@ private slots:
         QCOMPARE(state->stage(), installing);
         QVERIFY(launchedContent_.first() == installer_);
         QVERIFY(texts.size() >= 2);
-        const QString tail = QStringLiteral(" · بعد از دانلود، نصب انجام می‌شود و برنامه دوباره باز "
-                                            "می‌شود");
+        const QString tail = QStringLiteral(
+            " · بعد از دانلود، نصب انجام می‌شود و برنامه دوباره باز "
+            "می‌شود");
         if (withLength) {
             QCOMPARE(texts.last(), QStringLiteral("3.0 MB از 3.0 MB") + tail);
             QCOMPARE(fractions.last(), 1.0);

@@ -46,10 +46,10 @@ struct BootTiming
     static std::chrono::milliseconds directoryTimeout; // 8 s
 };
 
-inline const QString versionRefusedText =
-    QStringLiteral("این نسخه برنامه دیگر توسط سرور پذیرفته نمی‌شود. لطفاً آخرین نسخه را از سایت دریافت و نصب کنید");
-inline const QString connectionText =
-    QStringLiteral("اتصال اینترنت را بررسی و در صورت اطمینان از اتصال یک‌بار با VPN وارد شوید");
+inline const QString versionRefusedText = QStringLiteral(
+    "این نسخه برنامه دیگر توسط سرور پذیرفته نمی‌شود. لطفاً آخرین نسخه را از سایت دریافت و نصب کنید");
+inline const QString connectionText = QStringLiteral(
+    "اتصال اینترنت را بررسی و در صورت اطمینان از اتصال یک‌بار با VPN وارد شوید");
 inline const QString blockedTitleText = QStringLiteral("بروزرسانی تازه‌ای در دسترس است");
 inline const QString blockedMessageText = QStringLiteral("برای ادامه باید نسخه جدید برنامه را نصب کنید.");
 

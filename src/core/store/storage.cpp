@@ -129,8 +129,8 @@ QCoro::Task<Storage *> Storage::open(const QString &folder, QObject *parent)
         // a fault of the disk): it may well be good, so it stays as it is and
         // this session never writes over it.
         held = read.error;
-        AppLog::write(QStringLiteral("storage.json cannot be read: %1; kept as it is, not written this session")
-                          .arg(read.error));
+        AppLog::write(
+            QStringLiteral("storage.json cannot be read: %1; kept as it is, not written this session").arg(read.error));
     } else if (read.result == StoredFileRead::Result::Read) {
         // The same depth bound as for answers: writing the store again
         // recurses as deep as the file nests.
@@ -140,14 +140,17 @@ QCoro::Task<Storage *> Storage::open(const QString &folder, QObject *parent)
         } else {
             // Read whole and not a store: kept beside it under a name of its
             // own, so the next write destroys nothing.
-            const QString why = parsed.is_discarded() ? QStringLiteral("not JSON") : QStringLiteral("not a JSON object");
+            const QString why =
+                parsed.is_discarded() ? QStringLiteral("not JSON") : QStringLiteral("not a JSON object");
             const QString aside = setAsideUnreadable(path);
             if (aside.isEmpty()) {
                 held = why;
-                AppLog::write(QStringLiteral("storage.json unreadable: %1, cannot be moved aside; not written this session")
-                                  .arg(why));
+                AppLog::write(
+                    QStringLiteral("storage.json unreadable: %1, cannot be moved aside; not written this session")
+                        .arg(why));
             } else {
-                AppLog::write(QStringLiteral("storage.json unreadable: %1, kept as %2").arg(why, QFileInfo(aside).fileName()));
+                AppLog::write(
+                    QStringLiteral("storage.json unreadable: %1, kept as %2").arg(why, QFileInfo(aside).fileName()));
             }
         }
     }

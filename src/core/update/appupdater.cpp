@@ -88,8 +88,8 @@ bool outOfRoom(const QFile &file, int code, qint64 wanted)
 AppError writeFailure(const QFile &file, int code, qint64 wanted)
 {
     return AppError(QStringLiteral("cannot write %1: %2")
-                        .arg(file.fileName(), outOfRoom(file, code, wanted) ? QStringLiteral("no space left")
-                                                                            : file.errorString()));
+                        .arg(file.fileName(),
+                             outOfRoom(file, code, wanted) ? QStringLiteral("no space left") : file.errorString()));
 }
 
 AppError tooLarge()
@@ -245,9 +245,8 @@ std::optional<QString> AppUpdater::signedVersion(const QString &trustedComment)
     // Any mention of a version however spelt: the word "version" (in any
     // case, not inside a longer word), then blanks, a colon or an equals
     // sign, and a digit or a "v" before one.
-    static const QRegularExpression mention(
-        QStringLiteral("(?<![A-Za-z0-9_])version[ \\t]*[:=]?[ \\t]*[vV]?[0-9]"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression mention(QStringLiteral("(?<![A-Za-z0-9_])version[ \\t]*[:=]?[ \\t]*[vV]?[0-9]"),
+                                            QRegularExpression::CaseInsensitiveOption);
     // The form installers are signed with: "version 1.2.3" between blanks
     // (or the ends of the comment), a pre-release or build suffix allowed.
     static const QRegularExpression form(QStringLiteral(

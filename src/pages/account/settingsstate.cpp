@@ -146,7 +146,8 @@ QCoro::Task<> SettingsPageState::clearHistory()
     QPointer<SettingsPageState> self(this);
     auto asking = DialogService::instance()->confirm(
         QStringLiteral("پاک کردن"), QStringLiteral("سابقه تماشا پاک شود؟"),
-        QStringLiteral("سابقه تماشا، موقعیت‌های ذخیره‌شده و علامت قسمت‌های دیده‌شده پاک می‌شود."));
+        QStringLiteral(
+            "سابقه تماشا، موقعیت‌های ذخیره‌شده و علامت قسمت‌های دیده‌شده پاک می‌شود."));
     const bool confirmed = co_await std::move(asking);
     if (self)
         self->confirming_ = false;

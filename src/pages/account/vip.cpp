@@ -113,7 +113,8 @@ PurchaseStatus purchaseStatus(const QString &status)
 QString vipHeaderLine(const std::optional<UserInfo> &user)
 {
     if (!user || !user->vipUser())
-        return QStringLiteral("تماشای آنلاین و دانلود همه فیلم‌ها و سریال‌ها با بالاترین کیفیت");
+        return QStringLiteral(
+            "تماشای آنلاین و دانلود همه فیلم‌ها و سریال‌ها با بالاترین کیفیت");
     QString line = QStringLiteral("اشتراک شما فعال است");
     if (const auto info = user->vipInfo())
         if (const auto expire = info->expire(); expire && !expire->isEmpty())

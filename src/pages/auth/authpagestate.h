@@ -88,7 +88,8 @@ public:
     Q_INVOKABLE QString field(const QString &name) const { return fields_.value(name); }
     Q_INVOKABLE void setField(const QString &name, const QString &text);
 
-    // A tab, "ثبت‌نام کنید", "رمز عبور را فراموش کرده‌ام" or "بازگشت به ورود".
+    // A tab, "ثبت‌نام کنید", "رمز عبور را فراموش کرده‌ام" or "بازگشت به
+    // ورود".
     Q_INVOKABLE void switchMode(velmora::AuthPageState::Mode mode);
     // "تغییر شماره": back to the phone step, everything else kept.
     Q_INVOKABLE void changeNumber();

@@ -10,7 +10,6 @@ namespace velmora {
 
 namespace {
 
-
 QVariantList asChoices(const QList<OptionItem> &items)
 {
     QVariantList out;

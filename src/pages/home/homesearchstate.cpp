@@ -160,8 +160,9 @@ QList<OptionItem> HomeSearchState::optionItems(const QString &key) const
         return numbered({QStringLiteral("بالای 9"), QStringLiteral("بالای 8"), QStringLiteral("بالای 7"),
                          QStringLiteral("بالای 6"), QStringLiteral("بالای 5")});
     if (key == u"sort")
-        return numbered({QStringLiteral("جدید‌ترین"), QStringLiteral("قدیمی‌ترین"), QStringLiteral("امتیاز IMDb"),
-                         QStringLiteral("بیشترین رای"), QStringLiteral("امتیاز کاربران")});
+        return numbered({QStringLiteral("جدید‌ترین"), QStringLiteral("قدیمی‌ترین"),
+                         QStringLiteral("امتیاز IMDb"), QStringLiteral("بیشترین رای"),
+                         QStringLiteral("امتیاز کاربران")});
     QList<OptionItem> out;
     if (const std::vector<Term> *terms = terms_.find(key))
         for (const Term &t : *terms)

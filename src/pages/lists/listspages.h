@@ -7,9 +7,9 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QSortFilterProxyModel>
 #include <QPointer>
 #include <QSet>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QVariant>
 #include <QVariantList>

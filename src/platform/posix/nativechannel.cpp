@@ -133,8 +133,8 @@ void PosixNativeChannel::notify(const NativeValue &argument, NativeReply reply)
                 // Unknown (an error, an odd answer): escaped, as the daemons
                 // that strip markup also read the entities.
                 if (!bodyMarkup_)
-                    bodyMarkup_ = capabilities.isError()
-                        || capabilities.value().contains(QStringLiteral("body-markup"));
+                    bodyMarkup_ =
+                        capabilities.isError() || capabilities.value().contains(QStringLiteral("body-markup"));
                 sendNotice(title, body, std::move(reply));
             });
 }
