@@ -34,6 +34,7 @@ QCoro::Task<> CloseHandler::onWindowClose()
     if (closing_)
         co_return;
     closing_ = true;
+    emit shutdownStarted();
     // Copied: a step may replace the steps of the handler.
     const std::vector<Step> steps = steps_;
     for (const Step &step : steps) {

@@ -36,6 +36,10 @@ public:
 
     QCoro::Task<> onWindowClose();
 
+signals:
+    // The shutdown has begun (before its first step).
+    void shutdownStarted();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

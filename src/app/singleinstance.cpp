@@ -1,5 +1,6 @@
 #include "app/singleinstance.h"
 
+#include "app/closehandler.h"
 #include "app/startoptions.h"
 #include "core/base/applog.h"
 #include "platform/instancelock.h"
@@ -129,6 +130,11 @@ void SingleInstance::take()
     while (QLocalSocket *socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // Unanswered, the later start tries again until this process ends.
+            if (!serving_) {
+                socket->abort();
+                return;
+            }
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > maxRequestBytes)
                     socket->abort();
@@ -154,6 +160,12 @@ void SingleInstance::setHandler(std::function<void(const Request &)> handler)
         handler_(request);
 }
 
+void SingleInstance::stopServing()
+{
+    serving_ = false;
+    server_.close();
+}
+
 SingleInstance::Request laterStartRequest()
 {
     const StartOptions options = startOptions();
@@ -168,6 +180,7 @@ void serveLaterStarts(SingleInstance *instance, QQuickWindow *window, const Star
 {
     if (!instance)
         return;
+    QObject::connect(&CloseHandler::instance(), &CloseHandler::shutdownStarted, instance, &SingleInstance::stopServing);
     QPointer<QQuickWindow> w(window);
     instance->setHandler([w, port = options.servicePort](const SingleInstance::Request &request) {
         QStringList what;

@@ -31,6 +31,11 @@ struct StartOptions;
 //
 // The socket lies in the user's runtime folder when there is one, else in
 // the support folder; only this user may connect to it.
+//
+// Once the first start begins to shut down it stops serving (stopServing):
+// it no longer listens and answers no request still on its way, so a later
+// start does not hand its request to a client that is ending. That start
+// keeps trying until the lock is free again and then runs as the first.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -63,6 +68,8 @@ public:
     // What is done with each request handed over; those that came before
     // there was a handler are handed to it at once, in order.
     void setHandler(std::function<void(const Request &)> handler);
+    // No request is taken from now on (the shutdown has begun).
+    void stopServing();
 
 private:
     SingleInstance();
@@ -73,6 +80,7 @@ private:
     QLocalServer server_;
     std::function<void(const Request &)> handler_;
     QList<Request> pending_;
+    bool serving_ = true;
 };
 
 // What this start asks for when another one runs already: the start options'
@@ -81,7 +89,7 @@ SingleInstance::Request laterStartRequest();
 
 // Start-up's side: a request handed over shows the window and is carried out
 // as the start options would (the location opened, the clip played) once
-// the boot allows it.
+// the boot allows it. The instance stops serving when the shutdown begins.
 void serveLaterStarts(SingleInstance *instance, QQuickWindow *window, const StartOptions &options);
 
 } // namespace velmora::startup

@@ -1,11 +1,17 @@
 // One client per user: the real client started twice with the same data
 // folder runs once; the later start hands its request to the first and
-// ends. Clients with data folders of their own run side by side.
+// ends. Clients with data folders of their own run side by side. A client
+// that is shutting down takes no request.
 
+#include "app/closehandler.h"
+#include "app/singleinstance.h"
+#include "app/startoptions.h"
+#include "core/base/tasks.h"
 #include "support/clientprocess.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +105,46 @@ private slots:
         QCOMPARE(next->state(), QProcess::Running);
         stop(*next);
         stop(*other);
+    }
+
+    // A request that reached a client once its shutdown began would be lost
+    // with it: the client stops listening and answers none still on its
+    // way, so the later start keeps trying until it can run as the first.
+    void noRequestIsTakenOnceTheShutdownBegins()
+    {
+        using velmora::startup::SingleInstance;
+        QTemporaryDir dir;
+        const QString support = dir.path() + QStringLiteral("/support");
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(support, {});
+        QVERIFY(first);
+        velmora::startup::serveLaterStarts(first.get(), nullptr, {});
+        QStringList taken;
+        first->setHandler([&taken](const SingleInstance::Request &request) { taken << request.location; });
+        const QString name = SingleInstance::serverName(support);
+
+        QLocalSocket before;
+        before.connectToServer(name);
+        QTRY_COMPARE(before.state(), QLocalSocket::ConnectedState);
+        before.write(R"({"location":"/search"})"
+                     "\n");
+        QTRY_VERIFY(before.canReadLine());
+        QCOMPARE(before.readLine(), QByteArray("ok\n"));
+        QCOMPARE(taken, QStringList{"/search"});
+
+        // Connected before the shutdown, its request sent after it began.
+        QLocalSocket during;
+        during.connectToServer(name);
+        QTRY_COMPARE(during.state(), QLocalSocket::ConnectedState);
+        velmora::spawn(velmora::CloseHandler::instance().onWindowClose());
+        during.write(R"({"location":"/lists"})"
+                     "\n");
+        QTRY_COMPARE(during.state(), QLocalSocket::UnconnectedState);
+        QVERIFY(!during.canReadLine());
+
+        QLocalSocket after;
+        after.connectToServer(name);
+        QTRY_COMPARE(after.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(taken, QStringList{"/search"});
     }
 };
 
