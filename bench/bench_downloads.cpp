@@ -2,7 +2,9 @@
 // instead, on Debian's nginx on loopback, in one run:
 //   1. with nginx limiting every connection to a fixed rate: 4 connections
 //      against `aria2c -x4 -s4` and against one `curl`;
-//   2. unthrottled, one large file against `curl` to the same disk, and the
+//   2. unthrottled, one large file against `aria2c -x4 -s4` and `curl` to
+//      the same disk (and `curl` followed by `sync -d`, since the engine
+//      makes the file durable before it calls it finished), and the
 //      engine's peak memory for a file and for one four times its size;
 //   3. killed with SIGKILL at random moments and started again until done.
 // The races 1 and 2 run three times (once in the quick run), the order of
@@ -11,7 +13,10 @@
 // never judged. Exit 0 when every result is right, 1 when one is
 // wrong, 77 when nginx, aria2c or curl is missing.
 //
-//   bench_downloads [--quick] [--keep]
+//   bench_downloads [--quick] [--keep] [--engine PATH]
+//
+// --engine races another build of velmora-fetch (an earlier one, say)
+// instead of the one built beside the bench.
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -155,7 +160,9 @@ int main(int argc, char *argv[])
         nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"), {QStringLiteral("/usr/sbin")});
     const QString aria2c = QStandardPaths::findExecutable(QStringLiteral("aria2c"));
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    const QString fetch = QStringLiteral(VELMORA_FETCH_PATH);
+    const qsizetype engineAt = app.arguments().indexOf(QStringLiteral("--engine"));
+    const QString fetch = engineAt > 0 && engineAt + 1 < app.arguments().size() ? app.arguments()[engineAt + 1]
+                                                                                : QStringLiteral(VELMORA_FETCH_PATH);
     if (nginx.isEmpty() || aria2c.isEmpty() || curl.isEmpty()) {
         std::printf("bench_downloads: skipped, needs nginx, aria2c and curl (scripts/setup installs them)\n");
         return 77;
@@ -242,6 +249,15 @@ int main(int argc, char *argv[])
         return timed(fetch, fetchArgs(url, connections), output);
     };
 
+    // aria2c with 4 connections (of at least 1 MiB each), without preallocation.
+    auto runAria = [&](const QString &url, const QString &name) {
+        return timed(aria2c,
+                     {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
+                      QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
+                      QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
+                      QStringLiteral("-d"), out, QStringLiteral("-o"), name, url});
+    };
+
     // Each race runs `rounds` times, its contenders in an order turned every
     // round, so that a change of the shared machine's load weighs on all of
     // them alike; the medians are compared.
@@ -274,12 +290,7 @@ int main(int argc, char *argv[])
                 break;
             }
             case 1: {
-                const auto t =
-                    timed(aria2c,
-                          {QStringLiteral("-x4"), QStringLiteral("-s4"), QStringLiteral("-k1M"),
-                           QStringLiteral("--file-allocation=none"), QStringLiteral("-q"),
-                           QStringLiteral("--allow-overwrite=true"), QStringLiteral("--auto-file-renaming=false"),
-                           QStringLiteral("-d"), out, QStringLiteral("-o"), QStringLiteral("throttled.mkv"), slow});
+                const auto t = runAria(slow, QStringLiteral("throttled.mkv"));
                 check(t && sha256Of(QDir(out).filePath("throttled.mkv")) == throttledSum, "aria2c -x4 -s4");
                 if (t)
                     aria.push_back(*t);
@@ -306,12 +317,12 @@ int main(int argc, char *argv[])
     // 2. Unthrottled, to the same disk, and memory against the file's size.
     std::printf("2. %lld MiB unthrottled, %d round(s), load %.1f\n", sizes.large / MiB, rounds, load());
     const QByteArray largeSum = sha256Of(root.filePath("www/large.mkv"));
-    std::vector<qint64> oursLarge, curlLarge, curlSynced;
+    std::vector<qint64> oursLarge, curlLarge, curlSynced, ariaLarge;
     qint64 largeRss = 0;
     for (int round = 0; round < rounds; ++round) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             fresh();
-            switch ((k + round) % 3) {
+            switch ((k + round) % 4) {
             case 0: {
                 QByteArray report;
                 const auto t = runFetch(base + QStringLiteral("/large.mkv"), 4, &report);
@@ -328,6 +339,13 @@ int main(int argc, char *argv[])
                 check(t && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "curl");
                 if (t)
                     curlLarge.push_back(*t);
+                break;
+            }
+            case 2: {
+                const auto t = runAria(base + QStringLiteral("/large.mkv"), QStringLiteral("large.mkv"));
+                check(t && sha256Of(QDir(out).filePath("large.mkv")) == largeSum, "aria2c -x4 -s4");
+                if (t)
+                    ariaLarge.push_back(*t);
                 break;
             }
             default: {
@@ -351,14 +369,16 @@ int main(int argc, char *argv[])
     check(oursQuarter && sha256Of(QDir(out).filePath("quarter.mkv")) == sha256Of(root.filePath("www/quarter.mkv")),
           "velmora-fetch, a quarter of the size");
     const qint64 quarterRss = report.trimmed().split(' ').last().toLongLong();
-    if (!oursLarge.empty() && !curlLarge.empty() && !curlSynced.empty()) {
-        const qint64 o = median(oursLarge), c = median(curlLarge), cs = median(curlSynced);
-        std::printf("  velmora %.0f MiB/s (the file synced to disk), curl %.0f MiB/s, curl with sync %.0f MiB/s "
-                    "(medians)\n",
-                    double(sizes.large) / MiB / seconds(o), double(sizes.large) / MiB / seconds(c),
-                    double(sizes.large) / MiB / seconds(cs));
-        std::printf("  ratio velmora/curl %.2f (>= 1: at least as fast), velmora/(curl with sync) %.2f\n",
-                    double(c) / double(o), double(cs) / double(o));
+    if (!oursLarge.empty() && !curlLarge.empty() && !curlSynced.empty() && !ariaLarge.empty()) {
+        const qint64 o = median(oursLarge), c = median(curlLarge), cs = median(curlSynced), a = median(ariaLarge);
+        const auto rate = [&](qint64 ms) { return double(sizes.large) / MiB / seconds(ms); };
+        std::printf(
+            "  velmora %.0f MiB/s (the file synced to disk), curl %.0f MiB/s, aria2c %.0f MiB/s, curl with sync "
+            "%.0f MiB/s (medians)\n",
+            rate(o), rate(c), rate(a), rate(cs));
+        std::printf("  ratio velmora/curl %.2f (>= 1: at least as fast), velmora/aria2c %.2f, velmora/(curl with "
+                    "sync) %.2f\n",
+                    double(c) / double(o), double(a) / double(o), double(cs) / double(o));
         std::printf("  peak memory %lld MiB for %lld MiB (the most of the rounds), %lld MiB for %lld MiB: ratio %.2f "
                     "(about 1: it does not grow with the file)\n",
                     largeRss / 1024, sizes.large / MiB, quarterRss / 1024, sizes.large / 4 / MiB,

@@ -131,14 +131,17 @@ struct PartFile::State
     }
 
     // Work on the file beside the writes, on another thread of the pool, so
-    // that the writes never wait for the disk: the write-back started every
+    // that the writes never wait for the disk: the syncs started every
     // few MiB and the checkpoints' syncs. Closing waits for the work that has
     // begun; work that begins after it finds the file closed and skips.
     QMutex besideMutex;
     QWaitCondition besideDone;
     int besideRunning = 0; // under besideMutex
     bool closed = false; // under besideMutex
-    bool writeBackQueued = false; // under besideMutex
+    bool syncBehindQueued = false; // under besideMutex
+    // A sync beside the writes failed: from then on no sync vouches for the
+    // counts, since the bytes it lost may be reported lost only once.
+    std::atomic<bool> syncFailed = false;
     qint64 unsynced = 0; // the drain's own
 
     void beside(std::function<void()> work, std::function<void()> whenClosed, const std::shared_ptr<State> &self)
@@ -160,8 +163,14 @@ struct PartFile::State
         });
     }
 
-    // Starts the disk writing every few MiB instead of leaving it all to the
-    // final sync, so the disk works while the network does.
+    // Makes the file durable every few MiB beside the writes instead of
+    // leaving it all to the final sync, so the disk works while the network
+    // does and the closing sync has only the last stretch left: one sync at
+    // a time, the next once it is done and more has been written. Starting
+    // the write-back alone (without waiting) left most of the file to the
+    // closing sync where the disk is slower than the network. A failed sync
+    // fails the file: the system reports a lost write once, so a later sync
+    // may succeed without the bytes.
     void writeBehind(qint64 bytes, const std::shared_ptr<State> &self)
     {
         unsynced += bytes;
@@ -169,17 +178,20 @@ struct PartFile::State
             return;
         unsynced = 0;
         QMutexLocker lock(&besideMutex);
-        if (writeBackQueued)
+        if (syncBehindQueued)
             return;
-        writeBackQueued = true;
+        syncBehindQueued = true;
         lock.unlock();
         const auto done = [self] {
             QMutexLocker lock(&self->besideMutex);
-            self->writeBackQueued = false;
+            self->syncBehindQueued = false;
         };
         beside(
             [self, done] {
-                platform::startWriteBack(self->handle);
+                if (const QString error = platform::syncFileData(self->handle); !error.isEmpty()) {
+                    self->syncFailed = true;
+                    self->fail(error, self);
+                }
                 done();
             },
             done, self);
@@ -199,9 +211,11 @@ struct PartFile::State
         beside(
             [self, answer, now] {
                 const QString error = platform::syncFileData(self->handle);
-                if (!error.isEmpty())
+                if (!error.isEmpty()) {
+                    self->syncFailed = true;
                     self->fail(error, self);
-                answer(error.isEmpty() ? now : QList<qint64>());
+                }
+                answer(error.isEmpty() && !self->syncFailed ? now : QList<qint64>());
             },
             [answer, now] { answer(now); }, self);
     }
@@ -321,7 +335,7 @@ struct PartFile::State
                 const QString syncError = file.isOpen() ? platform::syncFileData(handle) : QString();
                 if (!syncError.isEmpty() && !failedBefore)
                     error = syncError;
-                const QList<qint64> now = syncError.isEmpty() ? counts() : QList<qint64>();
+                const QList<qint64> now = syncError.isEmpty() && !syncFailed ? counts() : QList<qint64>();
                 file.close();
                 op.promise->addResult(now);
                 op.promise->finish();

@@ -35,17 +35,6 @@ QString syncFileData(int handle)
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-void startWriteBack(int handle)
-{
-#if defined(Q_OS_LINUX)
-    // Over the whole file: the system visits only the pages that changed.
-    if (handle >= 0)
-        ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(handle);
-#endif
-}
-
 QString replaceFile(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN

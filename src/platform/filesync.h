@@ -12,11 +12,6 @@ namespace velmora::platform {
 // empty.
 QString syncFileData(int handle);
 
-// Starts writing the file's changed data to the disk without waiting for it,
-// so that a later syncFileData has little left to do. Nothing where the
-// system has no such call (there the sync does all of it).
-void startWriteBack(int handle);
-
 // Renames a file over another in one step (a file at the target is
 // replaced, never first deleted); on Windows through the long-path form, so
 // that a path of 260 characters and more works. The system's text on

@@ -64,6 +64,34 @@ class TestAppUpdater : public QObject
     // The folders the installers were written to.
     QStringList installerFolders() const { return QDir(temp_->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
+    // Serves the installer whole at /files/setup.exe.
+    void serveInstaller()
+    {
+        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
+            return FakeResponse{200, {}, installer_};
+        });
+    }
+    // An installer hook that only notes it was called.
+    static void noteInstall(bool &called)
+    {
+        called = false;
+        onInstallUpdate = [&called](QString) -> QCoro::Task<> {
+            called = true;
+            co_return;
+        };
+    }
+    // Installs and gives the signature's refusal text ("installed" when
+    // nothing refused it).
+    static QString signatureRefusal(const UpdateInfo &info)
+    {
+        try {
+            velmora::waitFor(AppUpdater::install(info, {}));
+        } catch (const SignatureException &e) {
+            return QString::fromStdString(e.what());
+        }
+        return QStringLiteral("installed");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -309,9 +337,7 @@ private slots:
     // started is still what was checked.
     void installerCannotBeSwappedBeforeItStarts()
     {
-        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
-            return FakeResponse{200, {}, installer_};
-        });
+        serveInstaller();
         const QString signature = makeSignature(installer_, key_, true, "version 2.0.0").text();
         const QByteArray evil = "an older installer, or worse";
         QByteArray startedContent;
@@ -446,14 +472,9 @@ private slots:
 
     void installerSignedForTheOfferedVersion()
     {
-        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
-            return FakeResponse{200, {}, installer_};
-        });
+        serveInstaller();
         bool called = false;
-        onInstallUpdate = [&](QString) -> QCoro::Task<> {
-            called = true;
-            co_return;
-        };
+        noteInstall(called);
         const QString signature =
             makeSignature(installer_, key_, true, "timestamp:1700000000\tfile:setup.exe\tversion 2.0.0").text();
         velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature, "2.0.0"), {}));
@@ -500,21 +521,11 @@ private slots:
         QFETCH(QString, comment);
         QFETCH(QString, offered);
         QFETCH(QString, message);
-        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
-            return FakeResponse{200, {}, installer_};
-        });
+        serveInstaller();
         bool called = false;
-        onInstallUpdate = [&](QString) -> QCoro::Task<> {
-            called = true;
-            co_return;
-        };
+        noteInstall(called);
         const QString signature = makeSignature(installer_, key_, true, comment).text();
-        try {
-            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature, offered), {}));
-            QFAIL("installed");
-        } catch (const SignatureException &e) {
-            QCOMPARE(QString::fromStdString(e.what()), message);
-        }
+        QCOMPARE(signatureRefusal(infoFor("/files/setup.exe", signature, offered)), message);
         QVERIFY(!called);
         QVERIFY(installerFolders().isEmpty());
     }
@@ -522,20 +533,10 @@ private slots:
     {
         QFETCH(QString, signature);
         QFETCH(QString, message);
-        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
-            return FakeResponse{200, {}, installer_};
-        });
+        serveInstaller();
         bool called = false;
-        onInstallUpdate = [&](QString) -> QCoro::Task<> {
-            called = true;
-            co_return;
-        };
-        try {
-            velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
-            QFAIL("installed");
-        } catch (const SignatureException &e) {
-            QCOMPARE(QString::fromStdString(e.what()), message);
-        }
+        noteInstall(called);
+        QCOMPARE(signatureRefusal(infoFor("/files/setup.exe", signature)), message);
         QVERIFY(!called);
         QVERIFY(installerFolders().isEmpty());
         QVERIFY(readLog().contains(QStringLiteral("update signature rejected: ") + message));
@@ -576,10 +577,7 @@ private slots:
         });
         const QString url = address.startsWith(u'/') ? service_.url(address) : address;
         bool called = false;
-        onInstallUpdate = [&](QString) -> QCoro::Task<> {
-            called = true;
-            co_return;
-        };
+        noteInstall(called);
         QString got;
         try {
             if (step == u"feed")
@@ -597,9 +595,7 @@ private slots:
 
     void noInstallerHook()
     {
-        service_.route(QStringLiteral("/files/setup.exe"), [this](const FakeRequest &) {
-            return FakeResponse{200, {}, installer_};
-        });
+        serveInstaller();
         const QString signature = makeSignature(installer_, key_, false, "version 2.0.0").text();
         try {
             velmora::waitFor(AppUpdater::install(infoFor("/files/setup.exe", signature), {}));
@@ -685,10 +681,7 @@ private slots:
         });
         const QString signature = makeSignature(installer_, key_, true, "version 2.0.0").text();
         bool called = false;
-        onInstallUpdate = [&](QString) -> QCoro::Task<> {
-            called = true;
-            co_return;
-        };
+        noteInstall(called);
         const qint64 saved = AppUpdater::installerLimit;
         AppUpdater::installerLimit = limit;
         qint64 most = 0;

@@ -66,23 +66,43 @@ int runFetch(const QStringList &args, QByteArray *output, QProcess::ExitStatus *
     return p.exitCode();
 }
 
+// A film of 20 MiB made up from a seed and served from this thread, and
+// the folders of its download.
+struct Film
+{
+    explicit Film(quint64 seedOfBytes, qint64 bytesPerSecond = 0) : seed(seedOfBytes)
+    {
+        listening = server.listen();
+        ServedFile file;
+        file.size = size;
+        file.seed = seed;
+        file.bytesPerSecond = bytesPerSecond;
+        server.addFile("/film.mkv", file);
+        out = dir.filePath("out");
+        support = dir.filePath("support");
+        filePath = QDir(out).filePath("film.mkv");
+        args = QStringList{"--connections", "4", "--support", support, server.url("/film.mkv"), out};
+    }
+    QByteArray expectedHash() const { return FileServer::sha256Hex(seed, size); }
+
+    static constexpr qint64 size = 20 << 20;
+    const quint64 seed;
+    QTemporaryDir dir;
+    FileServer server;
+    bool listening = false;
+    QString out;
+    QString support;
+    QString filePath;
+    QStringList args; // velmora-fetch's arguments: 4 connections, the support folder, the URL and the folder
+};
+
 } // namespace
 
 void TestDownloadKill::killedAndRestarted()
 {
-    QTemporaryDir dir;
-    FileServer server;
-    QVERIFY(server.listen());
-    const qint64 size = 20 << 20;
-    ServedFile file;
-    file.size = size;
-    file.seed = 11;
-    file.bytesPerSecond = 1 << 20;
-    server.addFile("/film.mkv", file);
-    const QStringList args{"--connections",         "4",      "--support",
-                           dir.filePath("support"), "--tick", "20",
-                           "--save-every",          "40",     server.url("/film.mkv"),
-                           dir.filePath("out")};
+    Film film(11, 1 << 20);
+    QVERIFY(film.listening);
+    const QStringList args = QStringList{"--tick", "20", "--save-every", "40"} + film.args;
 
     int kills = 0;
     bool done = false;
@@ -108,11 +128,7 @@ void TestDownloadKill::killedAndRestarted()
     }
     QVERIFY(done);
     QVERIFY(kills >= 10);
-    QFile result(QDir(dir.filePath("out")).filePath("film.mkv"));
-    QVERIFY(result.open(QIODevice::ReadOnly));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&result);
-    QCOMPARE(hash.result().toHex(), FileServer::sha256Hex(11, size));
+    QCOMPARE(fileHash(film.filePath), film.expectedHash());
 }
 
 // The part file is gone while the list still holds progress (deleted by
@@ -121,27 +137,21 @@ void TestDownloadKill::killedAndRestarted()
 // counts describing the emptied file.
 void TestDownloadKill::killedRightAfterPartRemade()
 {
-    QTemporaryDir dir;
-    FileServer server;
-    QVERIFY(server.listen());
-    const qint64 size = 20 << 20;
-    ServedFile file;
-    file.size = size;
-    file.seed = 13;
-    server.addFile("/film.mkv", file);
-
-    const QString out = dir.filePath("out");
-    const QString support = dir.filePath("support");
+    Film film(13);
+    QVERIFY(film.listening);
+    const qint64 size = Film::size;
+    const QString &out = film.out;
+    const QString &support = film.support;
+    const QString &filePath = film.filePath;
     QVERIFY(QDir().mkpath(out));
     QVERIFY(QDir().mkpath(support));
-    const QString filePath = QDir(out).filePath("film.mkv");
     // Four segments, each half written, as a run before the loss left them.
     QJsonArray segments;
     const qint64 part = size / 4;
     for (int i = 0; i < 4; ++i)
         segments.append(QJsonObject{{"start", i * part}, {"end", (i + 1) * part - 1}, {"done", part / 2}});
     const QJsonObject item{{"id", "fetch"},
-                           {"url", server.url("/film.mkv")},
+                           {"url", film.server.url("/film.mkv")},
                            {"subtitleUrl", QJsonValue()},
                            {"subtitlePath", QJsonValue()},
                            {"fileName", "film.mkv"},
@@ -167,17 +177,16 @@ void TestDownloadKill::killedRightAfterPartRemade()
     store.close();
     QVERIFY(!QFile::exists(filePath + ".part"));
 
-    const QStringList common{"--connections", "4", "--support", support, server.url("/film.mkv"), out};
     QByteArray output;
     QProcess::ExitStatus how = QProcess::NormalExit;
-    const int killed = runFetch(QStringList{"--die-after-part-created"} + common, &output, &how);
+    const int killed = runFetch(QStringList{"--die-after-part-created"} + film.args, &output, &how);
     QVERIFY2(how == QProcess::CrashExit || killed != 0, output.constData());
     QVERIFY2(QFile::exists(filePath + ".part"), output.constData());
     QVERIFY(!QFile::exists(filePath));
 
-    const int code = runFetch(common, &output, &how);
+    const int code = runFetch(film.args, &output, &how);
     QVERIFY2(code == 0 && how == QProcess::NormalExit, output.constData());
-    QCOMPARE(fileHash(filePath), FileServer::sha256Hex(13, size));
+    QCOMPARE(fileHash(filePath), film.expectedHash());
 }
 
 // Killed right after the finished file took its name, before the list
@@ -185,32 +194,24 @@ void TestDownloadKill::killedRightAfterPartRemade()
 // a byte fetched again.
 void TestDownloadKill::killedRightAfterRename()
 {
-    QTemporaryDir dir;
-    FileServer server;
-    QVERIFY(server.listen());
-    const qint64 size = 20 << 20;
-    ServedFile file;
-    file.size = size;
-    file.seed = 17;
-    server.addFile("/film.mkv", file);
-    const QString out = dir.filePath("out");
-    const QString filePath = QDir(out).filePath("film.mkv");
-    const QStringList common{"--connections", "4", "--support", dir.filePath("support"), server.url("/film.mkv"), out};
+    Film film(17);
+    QVERIFY(film.listening);
+    const QString &filePath = film.filePath;
 
     QByteArray output;
     QProcess::ExitStatus how = QProcess::NormalExit;
-    const int killed = runFetch(QStringList{"--die-after-rename"} + common, &output, &how);
+    const int killed = runFetch(QStringList{"--die-after-rename"} + film.args, &output, &how);
     QVERIFY2(how == QProcess::CrashExit || killed != 0, output.constData());
     QVERIFY2(QFile::exists(filePath), output.constData());
     QVERIFY(!QFile::exists(filePath + ".part"));
     const QByteArray finished = fileHash(filePath);
-    QCOMPARE(finished, FileServer::sha256Hex(17, size));
-    const int requests = server.requestCount("/film.mkv");
+    QCOMPARE(finished, film.expectedHash());
+    const int requests = film.server.requestCount("/film.mkv");
 
-    const int code = runFetch(common, &output, &how);
+    const int code = runFetch(film.args, &output, &how);
     QVERIFY2(code == 0 && how == QProcess::NormalExit, output.constData());
     QVERIFY2(output.startsWith("done "), output.constData());
-    QCOMPARE(server.requestCount("/film.mkv"), requests);
+    QCOMPARE(film.server.requestCount("/film.mkv"), requests);
     QCOMPARE(fileHash(filePath), finished);
     QVERIFY(!QFile::exists(filePath + ".part"));
 }

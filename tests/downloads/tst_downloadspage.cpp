@@ -221,6 +221,9 @@ private:
     // Writes downloads.json with the items and loads it into the manager.
     void load(const QList<DownloadItem> &items, const DownloadSettings &settings = {});
     DownloadItem stored(const QString &id, DownloadStatus status, std::optional<QString> error = std::nullopt);
+    // Rows d0, d1, ... of different heights: every third from the second is
+    // paused at 30 % (it shows a progress bar), the others completed.
+    QList<DownloadItem> mixedRows(int count);
 
     DownloadFixture fx_;
     std::unique_ptr<FakeService> service_;
@@ -298,6 +301,21 @@ DownloadItem TestDownloadsPage::stored(const QString &id, DownloadStatus status,
     it.total = status == DownloadStatus::Completed ? 1000 : 0;
     it.downloaded = status == DownloadStatus::Completed ? 1000 : 0;
     return it;
+}
+
+QList<DownloadItem> TestDownloadsPage::mixedRows(int count)
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < count; ++i) {
+        DownloadItem it =
+            stored(QStringLiteral("d%1").arg(i), i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
+        if (it.status == DownloadStatus::Paused) {
+            it.total = 1000;
+            it.downloaded = 300;
+        }
+        items << it;
+    }
+    return items;
 }
 
 // ---------------------------------------------------------------------------
@@ -956,17 +974,7 @@ void TestDownloadsPage::headInSight()
 {
     QFETCH(int, rows);
     QFETCH(QString, how);
-    QList<DownloadItem> items;
-    for (int i = 0; i < rows; ++i) {
-        DownloadItem it =
-            stored(QStringLiteral("d%1").arg(i), i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
-        if (it.status == DownloadStatus::Paused) {
-            it.total = 1000;
-            it.downloaded = 300;
-        }
-        items << it;
-    }
-    load(items);
+    load(mixedRows(rows));
     PageView page;
     page.view.resize(1000, 700);
     QVERIFY(page.open());
@@ -1033,18 +1041,7 @@ class HeldIncubation : public QQmlIncubationController
 // when told, so the rows stay half made for as long as the test needs.
 void TestDownloadsPage::tabInTheFirstFrames()
 {
-    QList<DownloadItem> items;
-    for (int i = 0; i < 40; ++i) {
-        // Rows of different heights: a paused row shows a progress bar.
-        DownloadItem it =
-            stored(QStringLiteral("d%1").arg(i), i % 3 == 1 ? DownloadStatus::Paused : DownloadStatus::Completed);
-        if (it.status == DownloadStatus::Paused) {
-            it.total = 1000;
-            it.downloaded = 300;
-        }
-        items << it;
-    }
-    load(items);
+    load(mixedRows(40));
     PageView page;
     page.view.resize(1000, 500);
     HeldIncubation held;

@@ -46,7 +46,7 @@ void TestPartFile::checkpointsCountWhatCameBefore()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("f.part");
     // Two ranges of 10 MiB, written in turn in pieces of 256 KiB: more than
-    // the step after which the disk writing is started beside the writes.
+    // the step after which a sync runs beside the writes.
     const qint64 half = 10 << 20;
     const qsizetype piece = 256 << 10;
     // Several files, since the last checkpoint races the closing.
