@@ -6,10 +6,10 @@
 set(VELMORA_QML_SYSTEM_IMPORTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
 set(VELMORA_QMLLINT_IMPORTS "${CMAKE_BINARY_DIR}/qmllint-imports")
 
-# Debian's Qt5Compat.GraphicalEffects ships its private module without the
-# type description that its qmldir names, and qmllint warns about that at
-# every import of the module. A copy of the private module with an empty
-# description, found before the system's, stands in for lint only.
+# Qt 6.4: Debian's Qt5Compat.GraphicalEffects ships its private module
+# without the type description that its qmldir names, and qmllint warns about
+# that at every import of the module. A copy of the private module with an
+# empty description, found before the system's, stands in for lint only.
 set(_private "${VELMORA_QML_SYSTEM_IMPORTS}/Qt5Compat/GraphicalEffects/private")
 if(EXISTS "${_private}/qmldir" AND NOT EXISTS "${_private}/plugins.qmltypes")
   set(_shim "${VELMORA_QMLLINT_IMPORTS}/Qt5Compat/GraphicalEffects/private")
