@@ -6,10 +6,10 @@
 set(VELMORA_QML_SYSTEM_IMPORTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}")
 set(VELMORA_QMLLINT_IMPORTS "${CMAKE_BINARY_DIR}/qmllint-imports")
 
-# Debian's Qt5Compat.GraphicalEffects ships its private module without the
-# type description that its qmldir names, and qmllint warns about that at
-# every import of the module. A copy of the private module with an empty
-# description, found before the system's, stands in for lint only.
+# Qt 6.4: Debian's Qt5Compat.GraphicalEffects ships its private module
+# without the type description that its qmldir names, and qmllint warns about
+# that at every import of the module. A copy of the private module with an
+# empty description, found before the system's, stands in for lint only.
 set(_private "${VELMORA_QML_SYSTEM_IMPORTS}/Qt5Compat/GraphicalEffects/private")
 if(EXISTS "${_private}/qmldir" AND NOT EXISTS "${_private}/plugins.qmltypes")
   set(_shim "${VELMORA_QMLLINT_IMPORTS}/Qt5Compat/GraphicalEffects/private")
@@ -38,18 +38,16 @@ function(velmora_qmllint_use_imports folder)
   endforeach()
 endfunction()
 
-# The Qt Quick tests' QML files (tests/**/qml/*.qml), which belong to no module.
+# The Qt Quick tests' QML files (tests/**/*.qml), which belong to no module,
+# are found when the lint runs (cmake/qmllint-tests.cmake), so a new test
+# file needs no list, and a build that lints nothing never looks for them.
 function(velmora_qmllint_tests)
-  file(GLOB_RECURSE _files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.qml")
-  if(NOT _files)
-    return()
-  endif()
   add_custom_target(velmora_tests_qmllint
-    COMMAND Qt6::qmllint --bare
-      -I "${VELMORA_QMLLINT_IMPORTS}" -I "${CMAKE_BINARY_DIR}/qml" -I "${VELMORA_QML_SYSTEM_IMPORTS}"
-      ${_files}
-    DEPENDS ${_files}
-    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+    COMMAND "${CMAKE_COMMAND}"
+      "-DQMLLINT=$<TARGET_FILE:Qt6::qmllint>"
+      "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      "-DIMPORTS=${VELMORA_QMLLINT_IMPORTS}$<SEMICOLON>${CMAKE_BINARY_DIR}/qml$<SEMICOLON>${VELMORA_QML_SYSTEM_IMPORTS}"
+      -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qmllint-tests.cmake"
     VERBATIM)
   add_dependencies(velmora_tests_qmllint all_qmltyperegistrations)
   add_dependencies(all_qmllint velmora_tests_qmllint)

@@ -1,4 +1,4 @@
-// Not "pragma ComponentBehavior: Bound": a bound component is not made
+// Qt 6.4: not "pragma ComponentBehavior: Bound": a bound component is not made
 // by the card's asynchronous loader (the rows stayed empty). The card's
 // content reads this file's ids as an unbound component does.
 // qmllint disable unqualified

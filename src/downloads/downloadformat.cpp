@@ -34,9 +34,9 @@ QString isolated(const QString &ltr)
 
 QString ltrRun(const QString &text)
 {
-    // A left-to-right embedding (LRE ... PDF) between marks: Qt's text
-    // layout keeps an embedding whole in a line of either direction, where
-    // it does not yet know the isolates (LRI ... PDI).
+    // A left-to-right embedding (LRE ... PDF) between marks. Qt 6.4: the
+    // text layout keeps an embedding whole in a line of either direction,
+    // where it does not yet know the isolates (LRI ... PDI).
     return QStringLiteral("\u200E\u202A") + text + QStringLiteral("\u202C\u200E");
 }
 

@@ -38,8 +38,8 @@ namespace {
 // Ends a reply that is still running, without abort(): an abort sets an
 // error of its own, and the request's own error (a refused range, an
 // expired link, a broken connection) may already be on its way from Qt's
-// network thread; it would then come as a second error, which Qt 6.4 warns
-// of ("this method must only be called once"). The reply is closed (no
+// network thread; it would then come as a second error (Qt 6.4: it warns
+// "this method must only be called once"). The reply is closed (no
 // more bytes are read from it) and deleted later, which stops the request
 // in the network thread and drops whatever was still on its way.
 void release(QNetworkReply *reply)
@@ -227,9 +227,9 @@ private:
 };
 
 // Writes the file beside its name and renames it into place once every
-// byte is on the disk; nothing at the name on failure. Unbuffered: a
-// buffered QSaveFile flushes inside commit() without looking at the result,
-// and would give a file cut short on a full disk its name.
+// byte is on the disk; nothing at the name on failure. Unbuffered (Qt 6.4:
+// a buffered QSaveFile flushes inside commit() without looking at the
+// result, and would give a file cut short on a full disk its name).
 QString writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);

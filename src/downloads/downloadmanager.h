@@ -41,8 +41,8 @@ class DownloadManager : public QObject
     Q_PROPERTY(velmora::DownloadSettings settings READ settings NOTIFY settingsChanged)
 
 public:
-    // No default argument: Qt 6.4 would make the QML singleton with a default
-    // constructor rather than through create().
+    // No default argument (Qt 6.4: a QML singleton with a default
+    // constructor is made with it, instead of asking create()).
     explicit DownloadManager(QObject *parent);
     ~DownloadManager() override;
 

@@ -34,8 +34,8 @@ public:
     enum class TitleType { Fa, En };
     Q_ENUM(TitleType)
 
-    // No default argument: Qt 6.4 makes a QML singleton with a default
-    // constructor when there is one, instead of asking create().
+    // No default argument (Qt 6.4: a QML singleton with a default
+    // constructor is made with it, instead of asking create()).
     explicit Prefs(QObject *parent);
     ~Prefs() override;
 

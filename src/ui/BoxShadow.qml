@@ -2,8 +2,8 @@ import QtQuick
 import Velmora.Ui
 
 // A soft drop shadow under a rounded box: rings of the shadow colour that
-// grow by `blur` / 2 around the box, offset by (0, offsetY). Qt Quick 6.4
-// has no blur effect without layers; the rings stand in for one.
+// grow by `blur` / 2 around the box, offset by (0, offsetY). Qt 6.4: Qt
+// Quick has no blur effect without layers; the rings stand in for one.
 Item {
     id: shadow
 

@@ -4,8 +4,8 @@ import Velmora.Ui
 // The rounded 2:3 frame of a poster: surface fill, a hairline border that
 // strengthens while hovered, a shadow while hovered, and a rise of 2/123 of
 // its height; all change over 180 ms. Its content fills the frame; a picture
-// in it rounds its own corners (radius 8), since Qt Quick clips only to
-// rectangles.
+// in it rounds its own corners (radius 8) (Qt 6.4: Qt Quick clips only to
+// rectangles).
 Item {
     id: frame
 

@@ -10,7 +10,7 @@ QString isolateNumberRuns(const QString &text)
     static const QRegularExpression run(QStringLiteral("[0-9]+(?:[-/:.,][0-9]+)+"));
     // Left-to-right marks on both sides: the digits then follow a strong
     // left-to-right character instead of Persian letters, and keep their
-    // order (the toolkit's line layout does not treat isolates as such).
+    // order (Qt 6.4: the line layout does not treat isolates as such).
     constexpr QChar mark(0x200E);
     constexpr QChar isolateOpen(0x2066);
     constexpr QChar isolateClose(0x2069);

@@ -33,8 +33,8 @@ public:
     static constexpr int defaultLifetimeMs = 3500;
     static constexpr int maxOnScreen = 3;
 
-    // No default argument: Qt 6.4 makes a QML singleton with a default
-    // constructor when there is one, instead of asking create().
+    // No default argument (Qt 6.4: a QML singleton with a default
+    // constructor is made with it, instead of asking create()).
     explicit ToastController(QObject *parent);
 
     static ToastController *create(QQmlEngine *, QJSEngine *);

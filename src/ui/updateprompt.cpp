@@ -11,9 +11,9 @@ namespace velmora {
 
 namespace {
 
-// The engine's object that calls FeatureDialogs.showUpdateDialog: a QML
-// singleton of a module cannot be looked up by name from C++ in Qt 6.4, so a
-// small object of the engine imports it. Made once per engine, owned by it.
+// The engine's object that calls FeatureDialogs.showUpdateDialog (Qt 6.4: a
+// QML singleton of a module cannot be looked up by name from C++, so a
+// small object of the engine imports it). Made once per engine, owned by it.
 QObject *opener(QQmlEngine *engine)
 {
     static const char *name = "velmoraUpdateOpener";

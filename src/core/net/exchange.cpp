@@ -203,8 +203,8 @@ QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange e
         }
         // A head without its whole body (the connection closed before the
         // Content-Length, or a chunked body that Qt saw break off) is no
-        // answer at all. Qt 6.4 may also end a chunked body cut short as if
-        // it were whole; the readers of the body check it for themselves.
+        // answer at all. Qt 6.4: it may also end a chunked body cut short as
+        // if it were whole; the readers of the body check it for themselves.
         if (isTransferError(reply->error()))
             throw NetworkError(QStringLiteral("The answer from %1 broke off: %2").arg(where(), reply->errorString()));
         response.status = status.toInt();

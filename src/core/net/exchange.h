@@ -75,8 +75,8 @@ struct HttpExchange
 // before the Content-Length, and any other failure of the transfer Qt
 // reports, throws a NetworkError (a TimeoutError for a limit that passed), as
 // does a body longer than its AnswerLimits entry, and one labelled packed
-// (gzip, deflate) that does not unpack under a status below 400. Qt 6.4 may
-// take a chunked body whose connection closes before its last chunk for a
+// (gzip, deflate) that does not unpack under a status below 400. Qt 6.4: it
+// may take a chunked body whose connection closes before its last chunk for a
 // whole one, so readers check what the body holds (a picture's end, the
 // JSON's syntax).
 QCoro::Task<HttpResponse> exchange(QNetworkAccessManager *client, HttpExchange ex);

@@ -70,8 +70,9 @@ QCoro::Task<QByteArray> loadImageBytes(QString url);
 
 // Whether the bytes hold a picture to its end, as far as its format tells:
 // PNG up to its IEND chunk, JPEG up to its end marker, GIF up to its trailer,
-// WebP as long as its RIFF size. Other formats pass. Qt takes a chunked answer
-// that breaks off for a whole one, so downloads check what they got.
+// WebP as long as its RIFF size. Other formats pass. Qt 6.4: Qt may take a
+// chunked answer that breaks off for a whole one, so downloads check what
+// they got.
 bool isWholePicture(const QByteArray &bytes);
 
 // The contents of a URL's cache file; empty when there is no folder, no file,

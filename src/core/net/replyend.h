@@ -10,8 +10,8 @@ namespace velmora {
 // sets an error of its own, and the answer may have had its own already (a
 // failed status, a body that cannot be unpacked, a broken connection): Qt
 // reports that error from one event and the end from a later one, and an
-// abort in between is a second error, which Qt 6.4 warns of ("this method
-// must only be called once"). QIODevice::close() (the reply's own close()
+// abort in between is a second error (Qt 6.4: it warns "this method must
+// only be called once"). QIODevice::close() (the reply's own close()
 // sets the same error) reads no more of the body; no finished() follows, so
 // whoever waits for the reply's end is woken by other means (ReplyEnding).
 void stopReply(QNetworkReply *reply);

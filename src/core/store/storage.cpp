@@ -73,9 +73,9 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     // QSaveFile writes a uniquely named temporary file beside the target and
     // renames it over the target, so two writes never share a temporary file
     // and a crash leaves either the old or the new content. It is opened
-    // unbuffered: a buffered QSaveFile flushes inside commit() without
-    // looking at the result, so on a full disk it would rename a short or
-    // empty file over the target and report success.
+    // unbuffered (Qt 6.4: a buffered QSaveFile flushes inside commit()
+    // without looking at the result, so on a full disk it would rename a
+    // short or empty file over the target and report success).
     const auto fail = [&path](const QString &why) {
         AppLog::write(QStringLiteral("cannot write %1: %2").arg(path, why));
         throw std::runtime_error(why.toStdString());

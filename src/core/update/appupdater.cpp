@@ -289,8 +289,8 @@ std::optional<UpdateInfo> AppUpdater::parseUpdate(const Json &json, const QStrin
 
 QCoro::Task<std::optional<UpdateInfo>> AppUpdater::check(QString endpoint)
 {
-    // Redirects are followed here, not by Qt: on a fast link Qt 6.4 can mix
-    // the redirect's bytes into the answer it follows it to. The time limit
+    // Redirects are followed here, not by Qt (Qt 6.4: on a fast link it can
+    // mix the redirect's bytes into the answer it follows it to). The time limit
     // covers every hop together; no hop goes from https to plain http.
     QUrl url = preparedUrl(endpoint);
     if (!isUpdateAddress(url))

@@ -1,4 +1,4 @@
-// Not "pragma ComponentBehavior: Bound": the list view makes its head and
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view makes its head and
 // foot in a context of its own, where a bound component cannot be made.
 // Its components read this file's ids as an unbound component does.
 // qmllint disable unqualified

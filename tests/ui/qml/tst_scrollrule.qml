@@ -1,5 +1,5 @@
-// Not "pragma ComponentBehavior: Bound": a list view's header would not be
-// made in such a file (Qt 6.4).
+// Qt 6.4: not "pragma ComponentBehavior: Bound": a list view's header
+// would not be made in such a file.
 // qmllint disable unqualified
 import QtQuick
 import QtQuick.Templates as T
