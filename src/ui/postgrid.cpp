@@ -29,51 +29,9 @@ bool nearEnd(double contentHeight, double contentY, double viewportHeight)
 
 } // namespace postgrid
 
-PostCell PostCell::of(const Post &post)
+PostGridModel::PostGridModel(QObject *parent) : QAbstractListModel(parent), rows_(new GridRows(this))
 {
-    PostCell cell;
-    cell.exists = true;
-    cell.postId = double(post.id());
-    cell.postTitle = post.postTitle();
-    cell.movieName = post.movieName().value_or(QString());
-    cell.shortTitle = post.shortTitle().value_or(QString());
-    cell.thumbnail = post.thumbnail().value_or(QString());
-    cell.imdbScore = post.imdbScore().value_or(QString());
-    cell.hasScore = velmora::hasScore(post.imdbScore());
-    cell.year = post.year().value_or(QString());
-    cell.genre = post.genre().value_or(QString());
-    cell.update = post.update().value_or(QString());
-    cell.dubbed = post.dubbed();
-    cell.subtitle = post.subtitle();
-    return cell;
-}
-
-PostGridModel::PostGridModel(QObject *parent) : QAbstractListModel(parent)
-{
-    connect(this, &PostGridModel::stateChanged, this, &PostGridModel::gridHeightChanged);
-    // Every change of the cells reaches the bindings over cell().
-    const auto changed = [this] {
-        ++revision_;
-        emit revisionChanged();
-    };
-    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
-    connect(this, &QAbstractItemModel::modelReset, this, changed);
-    connect(this, &QAbstractItemModel::dataChanged, this, changed);
-}
-
-PostCell PostGridModel::cell(int index) const
-{
-    if (index < 0 || index >= cellCount())
-        return {};
-    if (index >= itemCount()) {
-        PostCell placeholder;
-        placeholder.exists = true;
-        placeholder.placeholder = true;
-        return placeholder;
-    }
-    const Json &item = list_->items()[size_t(index)];
-    return PostCell::of(Post(JsonRef(std::shared_ptr<const Json>(), &item)));
+    rows_->setColumns(metrics_.columns);
 }
 
 QObject *PostGridModel::list() const
@@ -125,6 +83,7 @@ void PostGridModel::setList(QObject *object)
         });
     }
     endResetModel();
+    rows_->setModel(list_);
     emit listChanged();
     emit stateChanged();
 }
@@ -135,19 +94,8 @@ void PostGridModel::setWidth(double width)
         return;
     width_ = width;
     metrics_ = postgrid::metrics(width);
+    rows_->setColumns(metrics_.columns);
     emit metricsChanged();
-    emit gridHeightChanged();
-}
-
-int PostGridModel::rows() const
-{
-    return (cellCount() + metrics_.columns - 1) / metrics_.columns;
-}
-
-double PostGridModel::gridHeight() const
-{
-    const int rows = this->rows();
-    return rows > 0 ? rows * metrics_.cellHeight + (rows - 1) * postgrid::rowGap : 0;
 }
 
 void PostGridModel::setRemovable(bool removable)

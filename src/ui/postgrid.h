@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include "ui/gridrows.h"
+
 namespace velmora {
 
 class PagedList;
@@ -58,51 +60,13 @@ public:
     }
 };
 
-// One cell of a poster grid for its view: a post's fields (the roles of a
-// post list), a placeholder, or nothing (past the last cell of a row).
-class PostCell
-{
-    Q_GADGET
-    QML_VALUE_TYPE(postCell)
-    Q_PROPERTY(bool exists MEMBER exists CONSTANT)
-    Q_PROPERTY(bool placeholder MEMBER placeholder CONSTANT)
-    Q_PROPERTY(double postId MEMBER postId CONSTANT)
-    Q_PROPERTY(QString postTitle MEMBER postTitle CONSTANT)
-    Q_PROPERTY(QString movieName MEMBER movieName CONSTANT)
-    Q_PROPERTY(QString shortTitle MEMBER shortTitle CONSTANT)
-    Q_PROPERTY(QString thumbnail MEMBER thumbnail CONSTANT)
-    Q_PROPERTY(QString imdbScore MEMBER imdbScore CONSTANT)
-    Q_PROPERTY(bool hasScore MEMBER hasScore CONSTANT)
-    Q_PROPERTY(QString year MEMBER year CONSTANT)
-    Q_PROPERTY(QString genre MEMBER genre CONSTANT)
-    Q_PROPERTY(QString update MEMBER update CONSTANT)
-    Q_PROPERTY(bool dubbed MEMBER dubbed CONSTANT)
-    Q_PROPERTY(bool subtitle MEMBER subtitle CONSTANT)
-
-public:
-    bool exists = false;
-    bool placeholder = false;
-    double postId = 0;
-    QString postTitle;
-    QString movieName;
-    QString shortTitle;
-    QString thumbnail;
-    QString imdbScore;
-    bool hasScore = false;
-    QString year;
-    QString genre;
-    QString update;
-    bool dubbed = false;
-    bool subtitle = false;
-
-    static PostCell of(const Post &post);
-};
-
-// The cells of a poster grid over a paged list of posts: one cell per post,
-// then placeholder cells while a page loads (6 after items, 18 before the
-// first page). The roles are those of a post list (postroles) and
-// "placeholder"; a placeholder cell reads as an empty post. The mode says
-// what the grid shows instead when there are no cells.
+// The cells of a poster grid over a paged list of posts (PostGridView's
+// state): one cell per post, then placeholder cells while a page loads (6
+// after items, 18 before the first page). The roles are those of a post list
+// (postroles) and "placeholder"; a placeholder cell reads as an empty post.
+// The mode says what the grid shows instead when there are no cells. The
+// grid's list view shows the posts through `rows` and the placeholders in
+// its footer.
 class PostGridModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -120,14 +84,12 @@ class PostGridModel : public QAbstractListModel
     Q_PROPERTY(int columns READ columns NOTIFY metricsChanged)
     Q_PROPERTY(double tileWidth READ tileWidth NOTIFY metricsChanged)
     Q_PROPERTY(double cellHeight READ cellHeight NOTIFY metricsChanged)
-    // The height of the rows of cells (no gap under the last row).
-    Q_PROPERTY(double gridHeight READ gridHeight NOTIFY gridHeightChanged)
-    // Raised by every change of the cells, so that bindings over cell() follow.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-    // The rows of cells (columns each; the last may be short).
-    Q_PROPERTY(int rowCount READ rows NOTIFY gridHeightChanged)
     // The cards have a remove button, which asks through requestRemove.
     Q_PROPERTY(bool removable READ removable WRITE setRemovable NOTIFY removableChanged)
+    // The list's posts in rows of `columns` for a list view (the
+    // placeholders are not among them): each model row's "cells" role holds
+    // its posts, each a map of the post roles.
+    Q_PROPERTY(velmora::GridRows *rows READ gridRows CONSTANT)
 
 public:
     enum Mode {
@@ -153,12 +115,8 @@ public:
     int columns() const { return metrics_.columns; }
     double tileWidth() const { return metrics_.tileWidth; }
     double cellHeight() const { return metrics_.cellHeight; }
-    double gridHeight() const;
     bool removable() const { return removable_; }
-    int revision() const { return revision_; }
-    int rows() const;
-    // The cell at an index; one that does not exist past the last.
-    Q_INVOKABLE velmora::PostCell cell(int index) const;
+    GridRows *gridRows() const { return rows_; }
     void setRemovable(bool removable);
 
     // The retry under the cells asks for the failed page again; the retry of
@@ -177,8 +135,6 @@ signals:
     void stateChanged();
     void removableChanged();
     void metricsChanged();
-    void gridHeightChanged();
-    void revisionChanged();
     void removeRequested(qint64 postId);
 
 private:
@@ -188,14 +144,12 @@ private:
     void disconnectList();
 
     QPointer<PagedList> list_;
+    GridRows *rows_ = nullptr;
     int placeholders_ = 0;
     bool removable_ = false;
-    int revision_ = 0;
     double width_ = 0;
     postgrid::Metrics metrics_ = postgrid::metrics(0);
     QList<QMetaObject::Connection> connections_;
 };
 
 } // namespace velmora
-
-Q_DECLARE_METATYPE(velmora::PostCell)

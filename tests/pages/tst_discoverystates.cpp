@@ -185,6 +185,11 @@ void TestDiscoveryStates::collectionsPaging()
     QCOMPARE(card["count"].toDouble(), 4.0);
     QCOMPARE(card["thumbnail"].toString(), QStringLiteral("p.png"));
     QVERIFY(state.card(5).isEmpty());
+    // The list's roles are the card's fields.
+    const QHash<int, QByteArray> roles = list->roleNames();
+    for (auto it = card.begin(); it != card.end(); ++it)
+        QCOMPARE(list->data(list->index(0), roles.key(it.key().toLatin1())), it.value());
+    QCOMPARE(roles.size(), card.size());
 
     velmora::waitFor(list->loadMore());
     QCOMPARE(service->requestCount("/wp-json/velmora/v1/collections"), hasMore ? 2 : 1);

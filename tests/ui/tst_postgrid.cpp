@@ -2,6 +2,7 @@
 #include "core/base/tasks.h"
 #include "core/query/postlist.h"
 #include "support/waits.h"
+#include "ui/gridrows.h"
 #include "ui/postgrid.h"
 #include "ui/shelf.h"
 
@@ -106,6 +107,10 @@ private slots:
     void cellsFollowTheList();
     void failedFirstPageAndEmptyList();
     void cellsReadThePosts();
+    void rowsFollowTheList();
+    void rowsRegroupInPlace();
+    void rowsOfValues_data();
+    void rowsOfValues();
 };
 
 void TestPostGrid::metrics_data()
@@ -295,8 +300,9 @@ void TestPostGrid::cellsReadThePosts()
     spawn(list.loadMore());
     pages.answer(40, 7, true);
     QTRY_COMPARE(model.itemCount(), 7);
-    // 7 cells in rows of 6: two rows and the gap between them.
-    QCOMPARE(model.gridHeight(), 2 * 278.0 + 22);
+    // 7 cells in rows of 6: two rows, 278 px high.
+    QCOMPARE(model.gridRows()->rowCount(), 2);
+    QCOMPARE(model.cellHeight(), 278.0);
 
     const QHash<int, QByteArray> names = model.roleNames();
     const int idRole = names.key("postId");
@@ -319,6 +325,139 @@ void TestPostGrid::cellsReadThePosts()
     model.requestRemove(41);
     QCOMPARE(removals.count(), 1);
     QCOMPARE(removals.at(0).at(0).toLongLong(), 41);
+}
+
+namespace {
+
+// The first cell's postId of every row, and how many cells each row holds.
+QList<QPair<qint64, int>> rowsOf(const GridRows &rows)
+{
+    QList<QPair<qint64, int>> out;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QVariantList cells = rows.data(rows.index(row), GridRows::CellsRole).toList();
+        out.append({cells.isEmpty() ? -1 : cells.first().toMap().value("postId").toLongLong(), int(cells.size())});
+    }
+    return out;
+}
+
+} // namespace
+
+void TestPostGrid::rowsFollowTheList()
+{
+    Pages pages;
+    PostList list(pages.fetcher());
+    PostGridModel model;
+    GridRows *rows = model.gridRows();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setList(&list);
+    model.setWidth(1000);
+    QCOMPARE(rows->columns(), 6);
+    QCOMPARE(rows->rowCount(), 0);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+
+    // The placeholders are not among the rows.
+    spawn(list.loadMore());
+    QCOMPARE(rows->rowCount(), 0);
+    pages.answer(1, 8, true);
+    QTRY_COMPARE(rows->rowCount(), 2);
+    QCOMPARE(rowsOf(*rows), (QList<QPair<qint64, int>>{{1, 6}, {7, 2}}));
+    QCOMPARE(rows->data(rows->index(1), GridRows::FirstRole).toInt(), 6);
+    // A cell holds every post role.
+    const QVariantMap cell = rows->cellsOf(0).first().toMap();
+    QCOMPARE(cell.value("thumbnail").toString(), QStringLiteral("http://x/p.png"));
+    QCOMPARE(cell.value("dubbed").toBool(), true);
+
+    // The next page fills the short row and adds rows: by rows, no reset.
+    inserts.clear();
+    changes.clear();
+    spawn(list.loadMore());
+    pages.answer(9, 7, false);
+    QTRY_COMPARE(rows->rowCount(), 3);
+    QCOMPARE(rowsOf(*rows), (QList<QPair<qint64, int>>{{1, 6}, {7, 6}, {13, 3}}));
+    QCOMPARE(inserts.count(), 1);
+    QCOMPARE(inserts.at(0).at(1).toInt(), 2);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toModelIndex().row(), 1);
+
+    // A title taken off the list moves the cells after it up: the rows
+    // from its own change, and the last row goes once it is empty.
+    changes.clear();
+    list.removeWhere([](const Json &item) { return item["ID"] == 8 || item["ID"] == 9 || item["ID"] == 10; });
+    QCOMPARE(rowsOf(*rows), (QList<QPair<qint64, int>>{{1, 6}, {7, 6}}));
+    QCOMPARE(changes.last().at(0).toModelIndex().row(), 1);
+
+    // The list started anew takes every row away.
+    list.requestReset();
+    QCOMPARE(rows->rowCount(), 0);
+    QCOMPARE(resets.count(), 0);
+}
+
+void TestPostGrid::rowsRegroupInPlace()
+{
+    // A narrower window: the same posts in rows of 2, without a reset (the
+    // list view keeps its place).
+    Pages pages;
+    PostList list(pages.fetcher());
+    PostGridModel model;
+    GridRows *rows = model.gridRows();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setList(&list);
+    model.setWidth(1000);
+    spawn(list.loadMore());
+    pages.answer(1, 13, false);
+    QTRY_COMPARE(rows->rowCount(), 3);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    model.setWidth(316);
+    QCOMPARE(rows->columns(), 2);
+    QCOMPARE(rows->rowCount(), 7);
+    QCOMPARE(rowsOf(*rows).last(), (QPair<qint64, int>{13, 1}));
+    model.setWidth(1000);
+    QCOMPARE(rowsOf(*rows), (QList<QPair<qint64, int>>{{1, 6}, {7, 6}, {13, 1}}));
+    QCOMPARE(resets.count(), 0);
+}
+
+void TestPostGrid::rowsOfValues_data()
+{
+    QTest::addColumn<QVariantList>("before");
+    QTest::addColumn<QVariantList>("after");
+    QTest::addColumn<int>("rows");
+    // The first row that changed, -1 for none.
+    QTest::addColumn<int>("changedFrom");
+    const auto numbers = [](std::initializer_list<int> list) {
+        QVariantList out;
+        for (int n : list)
+            out << n;
+        return out;
+    };
+    QTest::newRow("first values") << QVariantList() << numbers({1, 2, 3, 4}) << 2 << -1;
+    QTest::newRow("one more fills the row") << numbers({1, 2, 3}) << numbers({1, 2, 3, 4}) << 2 << 1;
+    QTest::newRow("one more starts a row") << numbers({1, 2, 3, 4}) << numbers({1, 2, 3, 4, 5}) << 3 << -1;
+    QTest::newRow("the second taken off") << numbers({1, 2, 3, 4, 5}) << numbers({1, 3, 4, 5}) << 2 << 0;
+    QTest::newRow("the last changed") << numbers({1, 2, 3, 4}) << numbers({1, 2, 3, 9}) << 2 << 1;
+    QTest::newRow("the same values") << numbers({1, 2, 3}) << numbers({1, 2, 3}) << 2 << -1;
+    QTest::newRow("all gone") << numbers({1, 2, 3}) << QVariantList() << 0 << -1;
+}
+
+void TestPostGrid::rowsOfValues()
+{
+    QFETCH(QVariantList, before);
+    QFETCH(QVariantList, after);
+    QFETCH(int, rows);
+    QFETCH(int, changedFrom);
+    GridRows model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setColumns(2);
+    model.setValues(before);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setValues(after);
+    QCOMPARE(model.rowCount(), rows);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.isEmpty() ? -1 : changes.first().at(0).toModelIndex().row(), changedFrom);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(model.cellsOf(row), after.mid(row * 2, 2));
 }
 
 QTEST_GUILESS_MAIN(TestPostGrid)

@@ -1,3 +1,7 @@
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the grid's list view makes
+// the head given to it in a context of its own, where a bound component is
+// not made at all.
+// qmllint disable unqualified
 import QtQuick
 import Velmora.Core
 import Velmora.Ui
@@ -16,29 +20,34 @@ Item {
     // Made once the route's values are set; destroyed with the page.
     property BrowsePageState browse: null
     readonly property PagedList list: browse ? browse.list : null
+    // The filter header's place in the grid's head.
+    property Item headerSlot: null
 
     Component.onCompleted: page.browse = BrowsePages.browse(page, page.title, page.params, page.showFilters)
 
-    PagedScrollView {
-        id: scroll
+    PostGridView {
+        id: grid
+        objectName: "browseGrid"
         anchors.fill: parent
+        list: page.list
         onLoadMore: if (page.list) page.list.requestNext()
 
-        PageHead {
-            title: page.title
-            subtitle: page.list && page.list.total !== undefined
-                      ? Furniture.formatCount(page.list.total) + " عنوان" : ""
-        }
-        // The filter header's place in the content; the header itself stays
-        // on top of the view once the heading has scrolled away.
-        Item {
-            id: headerSlot
-            visible: page.showFilters
-            implicitHeight: page.showFilters ? 76 : 0
-        }
-        PostGridSliver {
-            objectName: "browseGrid"
-            list: page.list
+        head: Column {
+            PageHead {
+                width: parent.width
+                title: page.title
+                subtitle: page.list && page.list.total !== undefined
+                          ? Furniture.formatCount(page.list.total) + " عنوان" : ""
+            }
+            // The filter header's place in the content; the header itself
+            // stays on top of the view once the heading has scrolled away.
+            Item {
+                id: slot
+                visible: page.showFilters
+                width: parent.width
+                implicitHeight: page.showFilters ? 76 : 0
+                Component.onCompleted: page.headerSlot = slot
+            }
         }
     }
 
@@ -46,7 +55,12 @@ Item {
         id: filterHeader
         objectName: "filterHeader"
         visible: page.showFilters
-        readonly property real naturalY: 24 + headerSlot.y - scroll.contentY
+        readonly property real naturalY: {
+            grid.view.contentY
+            grid.view.originY
+            const slot = page.headerSlot
+            return slot ? slot.mapToItem(page, 0, 0).y : 0
+        }
         readonly property bool overlapping: naturalY < 0
         // The scroll bar stays free on whichever edge it is (the page's own
         // 32 px padding holds no content there).

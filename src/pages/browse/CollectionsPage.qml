@@ -1,11 +1,16 @@
-pragma ComponentBehavior: Bound
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the grid's list view makes
+// the head and the foot given to it in a context of its own, where a bound
+// component is not made at all.
+// qmllint disable unqualified
 import QtQuick
 import Velmora.Core
 import Velmora.Ui
 import Velmora.Pages.Browse
 
-// "/collections": a paged grid of collection cards, 30 a page.
-PagedScrollView {
+// "/collections": a paged grid of collection cards, 30 a page. The page is
+// one list view: the heading and the error state are its header, the rows
+// of cards its rows, the placeholders while a page loads its footer.
+GridListView {
     id: page
 
     CollectionsState {
@@ -13,55 +18,68 @@ PagedScrollView {
     }
     readonly property PagedList list: collections.list
     readonly property bool failed: list.count === 0 && list.hasError
-    readonly property int columns: Furniture.autoFillColumns(grid.width, 150, 16)
-    readonly property real cellWidth: Math.max(0, (grid.width - 16 * (columns - 1)) / columns)
+
+    model: list
+    minTileWidth: 150
+    columnSpacing: 16
+    rowSpacing: 16
 
     // Size changes only ask for the next page; a scroll near the end also
     // asks again for a later page that failed.
-    onLoadMore: page.list.requestNext()
-    onContentYChanged: {
-        if (GridRules.nearEnd(page.contentHeight, page.contentY, page.height))
+    onNearEnd: scrolled => {
+        if (scrolled)
             collections.scrolledNearEnd()
+        else
+            page.list.requestNext()
     }
 
-    PageHead {
-        title: "کالکشن‌ها"
-        subtitle: page.list.total !== undefined ? Furniture.formatCount(page.list.total) + " کالکشن" : ""
-    }
-    ErrorRetry {
-        objectName: "collectionsError"
-        visible: page.failed
-        implicitHeight: visible ? 360 : 0
-        message: "خطا در دریافت اطلاعات"
-        onRetry: page.list.requestReset()
-    }
-    Grid {
-        id: grid
-        objectName: "collectionsGrid"
-        visible: !page.failed
-        columns: page.columns
-        spacing: 16
-
-        Repeater {
-            model: page.list
-
-            CollectionCard {
-                required property int index
-                readonly property var card: collections.card(index)
-                width: page.cellWidth
-                collectionId: card.collectionId
-                name: card.name
-                count: card.count
-                thumbnail: card.thumbnail
-            }
+    head: Column {
+        PageHead {
+            width: parent.width
+            title: "کالکشن‌ها"
+            subtitle: page.list.total !== undefined ? Furniture.formatCount(page.list.total) + " کالکشن" : ""
         }
-        Repeater {
-            model: page.list.loading ? (page.list.count === 0 ? 18 : 6) : 0
+        ErrorRetry {
+            objectName: "collectionsError"
+            visible: page.failed
+            width: parent.width
+            height: visible ? 360 : 0
+            message: "خطا در دریافت اطلاعات"
+            onRetry: page.list.requestReset()
+        }
+    }
 
-            Skeleton {
-                width: page.cellWidth
-                height: page.cellWidth * 3 / 2
-                radius: 8
+    cell: CollectionCard {
+        readonly property var card: (parent as GridCell)?.cell ?? ({})
+        collectionId: card.collectionId ?? 0
+        name: card.name ?? ""
+        count: card.count ?? 0
+        thumbnail: card.thumbnail ?? ""
+    }
+
+    // The placeholders of the page that loads, under the cards' rows.
+    foot: Item {
+        id: foot
+        readonly property int shown: page.failed || !page.list.loading ? 0 : page.list.count === 0 ? 18 : 6
+        readonly property real top: page.list.count > 0 ? 16 : 0
+        height: shown > 0 ? placeholders.implicitHeight + top : 0
+
+        Grid {
+            id: placeholders
+            objectName: "collectionsPlaceholders"
+            y: foot.top
+            width: parent.width
+            columns: page.columns
+            spacing: 16
+
+            Repeater {
+                model: foot.shown
+
+                Skeleton {
+                    width: page.tileWidth
+                    height: page.tileWidth * 3 / 2
+                    radius: 8
+                }
             }
         }
     }

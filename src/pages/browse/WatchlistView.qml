@@ -1,3 +1,7 @@
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the grid's list view makes
+// the head given to it in a context of its own, where a bound component is
+// not made at all.
+// qmllint disable unqualified
 import QtQuick
 import Velmora.Core
 import Velmora.Ui
@@ -13,19 +17,17 @@ Item {
 
     Component.onCompleted: view.watch = BrowsePages.watchlist(view)
 
-    PagedScrollView {
+    PostGridView {
+        objectName: "watchlistGrid"
         anchors.fill: parent
+        list: view.list
+        removeAction: function (postId) { if (view.watch) view.watch.remove(postId) }
         onLoadMore: if (view.list) view.list.requestNext()
 
-        PageHead {
+        head: PageHead {
             title: "ذخیره‌ها"
             subtitle: view.list && view.list.total !== undefined && view.list.total > 0
                       ? Furniture.formatCount(view.list.total) + " عنوان" : ""
-        }
-        PostGridSliver {
-            objectName: "watchlistGrid"
-            list: view.list
-            removeAction: function (postId) { if (view.watch) view.watch.remove(postId) }
         }
     }
 }

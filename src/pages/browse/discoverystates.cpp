@@ -108,12 +108,50 @@ QVariantList CategoriesState::tiles() const
     return out;
 }
 
+namespace {
+
+QVariantMap collectionCard(const Json &item)
+{
+    const Collection c = Collection::fromJson(item);
+    return {{QStringLiteral("collectionId"), double(c.id)},
+            {QStringLiteral("name"), c.name},
+            {QStringLiteral("count"), double(c.count)},
+            {QStringLiteral("thumbnail"), c.thumbnail.value_or(QString())}};
+}
+
+// The collections for views: one role per field a card shows (the names of
+// collectionCard's keys), read through Collection.
+class CollectionList : public PagedList
+{
+public:
+    using PagedList::PagedList;
+
+    enum Role { CollectionIdRole = Qt::UserRole + 1, NameRole, CountRole, ThumbnailRole };
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return {};
+        const QByteArray name = roleNames().value(role);
+        if (name.isEmpty())
+            return {};
+        return collectionCard(items()[size_t(index.row())]).value(QString::fromLatin1(name));
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {
+            {CollectionIdRole, "collectionId"}, {NameRole, "name"}, {CountRole, "count"}, {ThumbnailRole, "thumbnail"}};
+    }
+};
+
+} // namespace
+
 CollectionsState::CollectionsState(QObject *parent) : CollectionsState(sessionLink, parent) { }
 
 CollectionsState::CollectionsState(SessionLink *session, QObject *parent) : QObject(parent)
 {
     const QString url = routeUrl(session, QStringLiteral("collections"));
-    list_ = new PagedList([url](int page) { return fetchCollectionsPage(url, page); }, this);
+    list_ = new CollectionList([url](int page) { return fetchCollectionsPage(url, page); }, this);
     list_->requestMore();
 }
 
@@ -129,11 +167,7 @@ QVariantMap CollectionsState::card(int index) const
 {
     if (index < 0 || index >= list_->count())
         return {};
-    const Collection c = Collection::fromJson(list_->items()[size_t(index)]);
-    return {{QStringLiteral("collectionId"), double(c.id)},
-            {QStringLiteral("name"), c.name},
-            {QStringLiteral("count"), double(c.count)},
-            {QStringLiteral("thumbnail"), c.thumbnail.value_or(QString())}};
+    return collectionCard(list_->items()[size_t(index)]);
 }
 
 } // namespace velmora

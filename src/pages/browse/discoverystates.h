@@ -95,7 +95,9 @@ private:
     QueryBuilder *query_ = nullptr;
 };
 
-// The collections page's paged list of collections (30 a page).
+// The collections page's paged list of collections (30 a page). As a model
+// the list has one role per field a card shows, the keys of card():
+// "collectionId", "name", "count" and "thumbnail".
 class CollectionsState : public QObject
 {
     Q_OBJECT

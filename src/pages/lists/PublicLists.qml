@@ -1,4 +1,7 @@
-pragma ComponentBehavior: Bound
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the grid's list view makes
+// the cells given to it in a context of its own, where a bound component is
+// not made at all.
+// qmllint disable unqualified
 import QtQuick
 import Velmora.Ui
 import Velmora.Pages.Lists
@@ -46,25 +49,24 @@ Item {
         text: root.lists.emptyText
     }
 
-    PagedScrollViewNoTop {
+    // The lists' grid is one list view, under the lists page's fixed head.
+    GridListView {
         objectName: "publicListsScroll"
         anchors.fill: parent
         visible: root.lists.shownCount > 0
-        onLoadMore: (scrolled) => root.lists.loadMore(scrolled)
+        model: root.lists.model
+        minTileWidth: 220
+        columnSpacing: 18
+        rowSpacing: 18
+        topMargin: 0
+        loadAhead: 600
+        onNearEnd: scrolled => root.lists.loadMore(scrolled)
 
-        AutoGrid {
-            objectName: "publicListsGrid"
-            minTileWidth: 220
-            spacing: 18
-
-            Repeater {
-                model: root.lists.model
-                delegate: ListCard {
-                    id: card
-                    required list
-                    toggleSaveAction: function () { root.lists.toggle(card.list.id) }
-                }
-            }
+        cell: ListCard {
+            id: card
+            readonly property var entry: (parent as GridCell)?.cell
+            list: entry ? entry.list : ({})
+            toggleSaveAction: function () { root.lists.toggle(card.list.id) }
         }
     }
 }

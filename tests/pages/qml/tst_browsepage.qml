@@ -39,9 +39,8 @@ Item {
             // Scrolled past the heading, the header stays at the top edge.
             const naturalY = header.y
             verify(naturalY > 0)
-            const scroll = header.parent.children[0] as Flickable
-            scroll.contentHeight = 5000
-            scroll.contentY = 400
+            const scroll = findChild(page, "browseGrid").view
+            scroll.contentY = scroll.originY + 400
             compare(header.y, 0)
             verify(header.overlapping)
         }

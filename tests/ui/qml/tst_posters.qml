@@ -48,17 +48,12 @@ Item {
     // A page of the poster grid (its posters load from the test service).
     Component {
         id: posterGridPage
-        PagedScrollView {
+        PostGridView {
             id: gridPage
-            property var list: null
+            objectName: "sliver"
             width: 1000
             height: 600
             onLoadMore: if (list) list.requestNext()
-
-            PostGridSliver {
-                objectName: "sliver"
-                list: gridPage.list
-            }
         }
     }
 
@@ -255,28 +250,29 @@ Item {
             compare(router.currentLocation, "/browse?tax=collection&id=12&title=Nolan")
         }
 
-        function gridRows(grid) {
+        // The rows the list view shows (not those it keeps for reuse).
+        function gridRows(view) {
             const out = []
-            for (let i = 0; i < grid.children.length; ++i)
-                if (grid.children[i].row !== undefined)
-                    out.push(grid.children[i])
+            const items = view.contentItem.children
+            for (let i = 0; i < items.length; ++i)
+                if (items[i].cells !== undefined && items[i].visible)
+                    out.push(items[i])
             return out
         }
 
         // The posters of the cells that lie in the window: each one's picture
         // with its state, and what is wrong with it ("" when it shows).
-        function posterProblems(page, sliver, grid) {
-            const top = page.contentY - sliver.scrollTop
+        function posterProblems(page, view) {
             const problems = []
             let looked = 0
-            for (const slot of gridRows(grid)) {
-                const rowTop = slot.row * sliver.rowStride
-                if (!slot.visible || rowTop + sliver.cellHeight <= top || rowTop >= top + page.height)
+            for (const row of gridRows(view)) {
+                const rowTop = row.y - view.contentY
+                if (rowTop + page.cellHeight <= 0 || rowTop >= view.height)
                     continue
-                const cells = slot.children[0].children
+                const cells = row.children[0].children
                 for (let i = 0; i < cells.length; ++i) {
                     const cell = cells[i]
-                    if (cell.post === undefined || !cell.post.exists || cell.post.placeholder)
+                    if (!cell.visible || !cell.post)
                         continue
                     ++looked
                     const picture = findChild(cell, "netPicture")
@@ -304,13 +300,12 @@ Item {
             const page = createTemporaryObject(posterGridPage, scene, { list: list })
             list.requestMore()
             tryVerify(() => list.count >= 100, 30000)
-            const sliver = findChild(page, "sliver")
-            const grid = findChild(page, "posterGrid")
-            tryVerify(() => posterProblems(page, sliver, grid).length === 0, 30000, "posters shown at the top")
-            for (const y of [sliver.rowStride * 0.6, sliver.rowStride * 3.2, sliver.rowStride * 1.1,
-                             sliver.rowStride * 7.5, 0]) {
-                page.contentY = y
-                tryVerify(() => posterProblems(page, sliver, grid).length === 0, 30000, "posters shown at " + y)
+            const view = page.view
+            tryVerify(() => posterProblems(page, view).length === 0, 30000, "posters shown at the top")
+            for (const y of [page.rowStride * 0.6, page.rowStride * 3.2, page.rowStride * 1.1,
+                             page.rowStride * 7.5, 0]) {
+                view.contentY = y
+                tryVerify(() => posterProblems(page, view).length === 0, 30000, "posters shown at " + y)
             }
         }
     }

@@ -38,7 +38,7 @@ Item {
     // A page of a shelf of focusable posters and a button far below.
     Component {
         id: stopsPage
-        PagedScrollView {
+        PageScroll {
             width: 1000
             height: 600
             Shelf {
@@ -62,7 +62,7 @@ Item {
     // button on it), and a stop below.
     Component {
         id: longShelfPage
-        PagedScrollView {
+        PageScroll {
             width: 1000
             height: 600
             Rectangle { objectName: "beforeShelf"; width: 40; height: 40; activeFocusOnTab: true }
@@ -196,37 +196,43 @@ Item {
 
     Component {
         id: gridPage
-        PagedScrollView {
-            id: page
-            property var list: null
+        PostGridView {
             width: 1000
             height: 600
             onLoadMore: if (list) list.requestNext()
+            head: PageHead { title: "فیلم‌ها" }
+        }
+    }
 
-            PageHead { title: "فیلم‌ها" }
-            PostGridSliver {
-                objectName: "sliver"
-                list: page.list
-            }
+    // A grid with a stop in its head, above the posters.
+    Component {
+        id: tabGridPage
+        PostGridView {
+            width: 1000
+            height: 600
+            onLoadMore: if (list) list.requestNext()
+            head: Rectangle { objectName: "beforeGrid"; height: 40; activeFocusOnTab: true }
         }
     }
 
     Component {
         id: shelfPage
-        PagedScrollView {
+        PostGridView {
             width: 1000
             height: 600
-            Shelf {
-                objectName: "innerShelf"
-                title: "قفسه"
-                model: 40
-                delegate: Rectangle {
-                    required property int index
-                    width: 164
-                    height: 300
+            head: StretchColumn {
+                Shelf {
+                    objectName: "innerShelf"
+                    title: "قفسه"
+                    model: 40
+                    delegate: Rectangle {
+                        required property int index
+                        width: 164
+                        height: 300
+                    }
                 }
+                Item { height: 3000 }
             }
-            Item { height: 3000 }
         }
     }
 
@@ -473,29 +479,31 @@ Item {
             const list = TestSupport.posts(6, 200)
             const page = createTemporaryObject(gridPage, scene, { list: list })
             list.requestMore()
-            const sliver = findChild(page, "sliver")
-            compare(sliver.width, 1000 - 64)
-            compare(sliver.columns, 5)
-            fuzzyCompare(sliver.tileWidth, (936 - 64) / 5, 0.01)
+            const view = page.view
+            compare(page.model.width, 1000 - 64)
+            compare(page.columns, 5)
+            fuzzyCompare(page.tileWidth, (936 - 64) / 5, 0.01)
             // One page is one row; more pages come without a scroll until
             // 700 px of content lie below the window.
             // (The first row alone can pass for it while the grid is still
             // measuring, so the wait is for a later page too.)
-            tryVerify(() => list.count > 6 && !list.loading && page.contentHeight - page.height >= 700, 30000)
+            tryVerify(() => list.count > 6 && !list.loading && view.contentHeight - view.height >= 700, 30000)
             const settled = list.count
             wait(100)
             compare(list.count, settled)
 
             // Near the end, the next page is asked for.
-            page.contentY = page.contentHeight - page.height
+            verify(KeyRules.scrollByKey(view, Qt.Key_End, Qt.NoModifier))
             tryVerify(() => list.count > settled, 30000)
         }
 
-        function slotsOf(grid) {
+        // The rows the list view shows (not those it keeps for reuse).
+        function shownRows(view) {
             const out = []
-            for (let i = 0; i < grid.children.length; ++i)
-                if (grid.children[i].row !== undefined)
-                    out.push(grid.children[i])
+            const items = view.contentItem.children
+            for (let i = 0; i < items.length; ++i)
+                if (items[i].cells !== undefined && items[i].visible)
+                    out.push(items[i])
             return out
         }
 
@@ -504,70 +512,72 @@ Item {
             const page = createTemporaryObject(gridPage, scene, { list: list })
             list.requestMore()
             tryVerify(() => list.count >= 100, 30000)
-            const sliver = findChild(page, "sliver")
-            const grid = findChild(page, "posterGrid")
-            waitForRendering(page)
-            // 20 rows of 5; the window shows about two, with one row of room
-            // above and below.
-            const slots = slotsOf(grid)
-            compare(slots.length, Math.ceil(600 / sliver.rowStride) + 3)
-
-            // Scrolled down step by step, the same rows come back with later
-            // posts; none is made anew.
-            const seen = []
-            for (let y = 100; y <= 3000; y += 100) {
-                page.contentY = y
-                waitForRendering(page)
-                const now = slotsOf(grid)
-                compare(now.length, slots.length)
-                for (let i = 0; i < now.length; ++i) {
-                    verify(slots.indexOf(now[i]) >= 0, "row " + now[i].row + " is new")
-                    if (seen.indexOf(now[i].row) < 0)
-                        seen.push(now[i].row)
-                }
+            const view = page.view
+            waitForRendering(view)
+            // Rows of 5; the window shows about two, with the list's 600 px
+            // of rows made above and below it.
+            const made = []
+            const most = Math.ceil((600 + 2 * 600) / page.rowStride) + 2
+            const note = () => {
+                for (const row of shownRows(view))
+                    if (made.indexOf(row) < 0)
+                        made.push(row)
             }
-            verify(seen.length > 2 * slots.length, seen.length + " rows shown by " + slots.length)
+            note()
+            verify(made.length <= most, made.length + " rows made")
+
+            // Scrolled down step by step, the rows made come back with later
+            // posts; none is made anew once the window and the rows around
+            // it are full.
+            const seen = []
+            for (let y = 100; y <= 6000; y += 100) {
+                view.contentY = y
+                waitForRendering(view)
+                note()
+                for (const row of shownRows(view))
+                    if (seen.indexOf(row.index) < 0)
+                        seen.push(row.index)
+            }
+            verify(made.length <= most, made.length + " rows made, at most " + most)
+            verify(seen.length > 2 * made.length, seen.length + " rows shown by " + made.length)
 
             // A visible row shows the posts of its place.
-            const top = page.contentY - sliver.scrollTop
-            const row = slotsOf(grid).find(s => s.row === Math.floor(top / sliver.rowStride) + 1)
-            verify(row !== undefined)
+            const at = Math.floor((view.contentY + view.height / 2) / page.rowStride)
+            const row = view.itemAtIndex(at)
+            verify(row !== null)
             const cell = row.children[0].children[0]
-            fuzzyCompare(cell.width, sliver.tileWidth, 0.01)
-            compare(cell.cellIndex, row.row * 5)
-            compare(cell.post.postId, row.row * 5 + 1)
-            fuzzyCompare(row.y, row.row * sliver.rowStride, 0.01)
+            fuzzyCompare(cell.width, page.tileWidth, 0.01)
+            compare(cell.post.postId, at * 5 + 1)
+            fuzzyCompare(row.y, at * page.rowStride, 0.01)
         }
 
         function test_gridStates() {
             // Before its first page a list shows 18 placeholders.
             const waiting = TestSupport.posts(6, 10)
             let page = createTemporaryObject(gridPage, scene, { list: waiting })
-            let sliver = findChild(page, "sliver")
-            compare(sliver.model.mode, PostGridModel.Cells)
-            compare(sliver.model.cellCount, 18)
+            compare(page.model.mode, PostGridModel.Cells)
+            compare(page.model.cellCount, 18)
+            compare(findChild(page.view.footerItem, "gridPlaceholders").children.length - 1, 18)
 
             // An empty last page: the empty state.
             const nothing = TestSupport.posts(6, 0)
             page = createTemporaryObject(gridPage, scene, { list: nothing })
             nothing.requestMore()
-            sliver = findChild(page, "sliver")
-            tryCompare(sliver.model, "mode", PostGridModel.Empty)
-            verify(findChild(sliver, "gridEmpty").visible)
-            compare(findChild(sliver, "gridEmpty").height, 360)
+            tryCompare(page.model, "mode", PostGridModel.Empty)
+            verify(findChild(page, "gridEmpty").visible)
+            compare(findChild(page, "gridEmpty").height, 360)
 
             // A failed first page: the error state, whose retry starts anew.
             const failing = TestSupport.posts(6, 10, 1)
             page = createTemporaryObject(gridPage, scene, { list: failing })
             failing.requestMore()
-            sliver = findChild(page, "sliver")
-            tryCompare(sliver.model, "mode", PostGridModel.Failed)
-            const error = findChild(sliver, "gridError")
+            tryCompare(page.model, "mode", PostGridModel.Failed)
+            const error = findChild(page, "gridError")
             verify(error.visible)
             waitForRendering(page)
             mouseClick(findChild(error, "retryButton"))
             compare(failing.generation, 1)
-            compare(sliver.model.cellCount, 18)
+            compare(page.model.cellCount, 18)
             tryVerify(() => failing.count >= 6)
         }
 
@@ -575,12 +585,13 @@ Item {
             const list = TestSupport.posts(10, 100, 2)
             const page = createTemporaryObject(gridPage, scene, { list: list })
             list.requestMore()
-            const sliver = findChild(page, "sliver")
             tryVerify(() => list.hasError, 30000)
             compare(list.count, 10)
-            const retry = findChild(sliver, "pageRetry")
+            const retry = findChild(page.view.footerItem, "pageRetry")
             verify(retry.visible)
-            page.contentY = page.contentHeight - page.height
+            const view = page.view
+            verify(KeyRules.scrollByKey(view, Qt.Key_End, Qt.NoModifier))
+            tryVerify(() => inSight(view, retry), 5000, "the retry button out of sight")
             waitForRendering(page)
             mouseClick(retry)
             tryVerify(() => list.count >= 20, 30000)
@@ -598,8 +609,70 @@ Item {
             tryVerify(() => inner.offset > 700)
             wait(50)
             compare(scene.loadMores, 0)
-            page.contentY = page.contentHeight - page.height - 100
+            const view = page.view
+            view.contentY = view.originY + view.contentHeight - view.height - 100
             tryVerify(() => scene.loadMores > 0)
+        }
+
+        // Whether `item` lies inside the list view's window.
+        function inSight(view, item) {
+            const a = item.mapToItem(view, 0, 0)
+            return a.y >= -0.5 && a.y + item.height <= view.height + 0.5
+        }
+
+        // Tab goes poster by poster through every row of a grid far longer
+        // than the rows the list view makes, each poster in sight, and the
+        // pages come as Tab nears the end; Shift+Tab walks back to the head.
+        function test_tabWalksEveryRowOfALongGrid() {
+            const list = TestSupport.posts(100, 300)
+            const page = createTemporaryObject(tabGridPage, scene, { list: list })
+            list.requestMore()
+            tryVerify(() => list.count >= 100 && !list.loading, 30000)
+            const view = page.view
+            const before = findChild(page, "beforeGrid")
+            before.forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 1; i <= 300; ++i) {
+                // The next page, asked for near the end, is in before Tab
+                // goes on.
+                tryVerify(() => !list.loading, 30000)
+                keyClick(Qt.Key_Tab)
+                const focused = scene.Window.activeFocusItem
+                verify(focused && focused.postId === i, "Tab to post " + i + " reached "
+                       + (focused ? focused.objectName + " " + focused.postId : "nothing"))
+                tryVerify(() => inSight(view, focused), 5000, "post " + i + " out of sight")
+            }
+            compare(list.count, 300)
+            compare(view.currentIndex, 59)
+            for (let i = 299; i >= 1; --i) {
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                const focused = scene.Window.activeFocusItem
+                verify(focused && focused.postId === i, "Shift+Tab to post " + i + " reached "
+                       + (focused ? focused.objectName + " " + focused.postId : "nothing"))
+                tryVerify(() => inSight(view, focused), 5000, "post " + i + " out of sight")
+            }
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            compare(scene.Window.activeFocusItem, before)
+            tryVerify(() => inSight(view, before), 5000, "the head out of sight")
+        }
+
+        // End brings the last row into sight, nothing blank below it but the
+        // footer; Home, the head.
+        function test_endAndHomeReachTheEnds() {
+            const list = TestSupport.posts(300, 300)
+            const page = createTemporaryObject(gridPage, scene, { list: list })
+            list.requestMore()
+            tryVerify(() => list.count === 300 && !list.loading, 30000)
+            const view = page.view
+            waitForRendering(view)
+            verify(KeyRules.scrollByKey(view, Qt.Key_End, Qt.NoModifier))
+            tryVerify(() => view.itemAtIndex(59) !== null && inSight(view, view.itemAtIndex(59)), 5000,
+                      "the last row out of sight")
+            const last = view.itemAtIndex(59)
+            fuzzyCompare(view.contentY, view.originY + view.contentHeight - view.height, 1)
+            fuzzyCompare(last.mapToItem(view, 0, 0).y + last.height + view.footerItem.height, view.height, 1)
+            verify(KeyRules.scrollByKey(view, Qt.Key_Home, Qt.NoModifier))
+            fuzzyCompare(view.contentY, view.originY, 1)
+            fuzzyCompare(view.headerItem.mapToItem(view, 0, 0).y, 0, 1)
         }
     }
 }
