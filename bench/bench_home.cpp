@@ -7,9 +7,14 @@
 // Two roads: the page made first and its blocks arriving (the client's
 // first page, made while the settings' answer comes), and a new page pushed
 // while the session holds the settings (the title bar's home link once the
-// start-up has settled), whose blocks are there as the page is made. The shelves' answers come from the fake service on
-// a thread of its own. The page opens in a window that has drawn a stand-in for the client's shell first (its modules
-// loaded, text drawn), as the client's first page does; what is made over frames counts until nothing is left to make.
+// start-up has settled), whose blocks are there as the page is made: the
+// first home page lies beneath it, hidden as the page stack hides it, and
+// has fetched the shelves' answers, which the new page's shelves find in
+// the query cache. The push is measured with 500 blocks too. The shelves'
+// answers come from the fake service on a thread of its own. The page
+// opens in a window that has drawn a stand-in for the client's shell first
+// (its modules loaded, text drawn), as the client's first page does; what
+// is made over frames counts until nothing is left to make.
 //
 //   bench_home [--quick] [--road answer|push]
 //
@@ -188,59 +193,79 @@ int child(const QStringList &args)
     }
     pause(300);
 
-    // Pushed: the session holds the settings before the page is made.
-    std::unique_ptr<Session> session;
-    if (pushed) {
-        BootResult boot;
-        boot.settings = settings;
-        session = std::make_unique<Session>(std::move(boot));
-        sessionLink = &link;
-    }
-
-    BlockProbe probe;
-    probe.start();
-    QQmlComponent component(view.engine());
-    component.setData(homeScene, QUrl(QStringLiteral("bench.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    auto *item = qobject_cast<QQuickItem *>(root.get());
-    auto *page = root ? root->findChild<HomePageState *>() : nullptr;
-    if (!item || !page) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return 2;
-    }
-    item->setParentItem(view.contentItem());
-    // The settings' answer.
-    if (!pushed)
-        page->setSettings(settings);
-
-    // Settled once every shelf made has its answer and nothing is still
-    // being made over frames (the window's incubation controller, which
-    // the client's window installs too, makes the views made that way).
     QQmlIncubationController *incubation = view.engine()->incubationController();
     if (!incubation) {
         std::fprintf(stderr, "the view installed no incubation controller\n");
         return 2;
     }
-    auto settled = [&] {
-        const auto shelves = root->findChildren<PostsShelfState *>();
-        if (shelves.isEmpty() || incubation->incubatingObjectCount() > 0)
-            return false;
-        for (const PostsShelfState *s : shelves)
-            if (s->mode() == PostsShelfState::Loading)
-                return false;
-        return true;
+    QQmlComponent component(view.engine());
+    component.setData(homeScene, QUrl(QStringLiteral("bench.qml")));
+    // A home page made in the window; null when it could not be made.
+    const auto openPage = [&]() -> std::unique_ptr<QObject> {
+        std::unique_ptr<QObject> root(component.create());
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        if (!item || !root->findChild<HomePageState *>()) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return nullptr;
+        }
+        item->setParentItem(view.contentItem());
+        return root;
     };
-    if (!waitUntil(settled, 600000))
-        return 2;
-    // Views made over frames make more (a shelf's cells make their cards):
+    // Settled once every shelf made has its answer and nothing is still
+    // being made over frames (the window's incubation controller, which
+    // the client's window installs too, makes the views made that way);
+    // views made over frames make more (a shelf's cells make their cards):
     // settled once five frames in a row found nothing being made.
-    int quietFrames = 0;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view,
-                     [&] { quietFrames = incubation->incubatingObjectCount() > 0 ? 0 : quietFrames + 1; });
-    if (!waitUntil([&] { return quietFrames >= 5 || (view.update(), false); }, 600000))
+    const auto waitSettled = [&](QObject *root) {
+        const auto shelvesIn = [&] {
+            const auto shelves = root->findChildren<PostsShelfState *>();
+            if (shelves.isEmpty() || incubation->incubatingObjectCount() > 0)
+                return false;
+            for (const PostsShelfState *s : shelves)
+                if (s->mode() == PostsShelfState::Loading)
+                    return false;
+            return true;
+        };
+        if (!waitUntil(shelvesIn, 600000))
+            return false;
+        int quietFrames = 0;
+        const auto counting = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+            quietFrames = incubation->incubatingObjectCount() > 0 ? 0 : quietFrames + 1;
+        });
+        const bool quiet = waitUntil([&] { return quietFrames >= 5 || (view.update(), false); }, 600000);
+        QObject::disconnect(counting);
+        return quiet;
+    };
+
+    // Pushed: the session holds the settings, and the first home page lies
+    // beneath, settled and hidden, its shelves' answers in the query cache.
+    std::unique_ptr<Session> session;
+    std::unique_ptr<QObject> beneath;
+    if (pushed) {
+        BootResult boot;
+        boot.settings = settings;
+        session = std::make_unique<Session>(std::move(boot));
+        sessionLink = &link;
+        beneath = openPage();
+        if (!beneath || !waitSettled(beneath.get()))
+            return 2;
+        qobject_cast<QQuickItem *>(beneath.get())->setVisible(false);
+        pause(300);
+    }
+
+    BlockProbe probe;
+    probe.start();
+    std::unique_ptr<QObject> root = openPage();
+    if (!root)
+        return 2;
+    // The settings' answer.
+    if (!pushed)
+        root->findChild<HomePageState *>()->setSettings(settings);
+    if (!waitSettled(root.get()))
         return 2;
     finishSample(view, probe, items);
     root.reset();
+    beneath.reset();
     session.reset();
     stopService(anchor, service, serviceThread);
     return 0;
@@ -256,5 +281,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool answered = measureScene("home page, its blocks arriving", args, {"--road", "answer"});
     const bool pushed = measureScene("home page pushed, the blocks there", args, {"--road", "push"});
-    return answered && pushed ? 0 : 2;
+    // The home link pressed on a long home page (the demo's --home-blocks 500).
+    const bool pushed500 = args.contains("--quick")
+        || measureScene("home page of 500 blocks pushed, the blocks there", args, {"--road", "push"}, {500});
+    return answered && pushed && pushed500 ? 0 : 2;
 }

@@ -337,11 +337,15 @@ inline bool printTable(const char *scene, const std::vector<std::optional<Sample
 
 // Measures one scene at each size (10, 1,000 and 10,000 items; 10 and 100
 // with --quick), a child process a size, and prints its table under
-// `title`; false when a size could not be measured.
-inline bool measureScene(const char *title, const QStringList &args, const QStringList &childArgs)
+// `title`; false when a size could not be measured. `only`, when given,
+// names the sizes instead (and --quick is not looked at).
+inline bool measureScene(const char *title, const QStringList &args, const QStringList &childArgs,
+                         const std::vector<int> &only = {})
 {
-    const bool quick = args.contains("--quick");
-    const std::vector<int> sizes = quick ? std::vector<int>{10, 100} : std::vector<int>{10, 1000, 10000};
+    const bool quick = only.empty() && args.contains("--quick");
+    const std::vector<int> sizes = !only.empty() ? only
+        : quick                                  ? std::vector<int>{10, 100}
+                                                 : std::vector<int>{10, 1000, 10000};
     std::vector<std::optional<Sample>> samples;
     bool ok = true;
     for (int n : sizes) {
