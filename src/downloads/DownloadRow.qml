@@ -1,5 +1,5 @@
-// Qt 6.4: not "pragma ComponentBehavior: Bound": a bound component is not made
-// by the card's asynchronous loader (the rows stayed empty). The card's
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the card's asynchronous
+// loader does not incubate a bound component (the rows stayed empty). The card's
 // content reads this file's ids as an unbound component does.
 // qmllint disable unqualified
 import QtQuick
@@ -75,7 +75,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: row.sideMargin
         width: row.cardWidth
-        // Until its content is made, as high as a finished row's (the
+        // Until its content is incubated, as high as a finished row's (the
         // others are a few pixels higher).
         height: Math.max(69, content.item ? (content.item as Item).implicitHeight : 66) + 20
         color: Theme.colors.surface
@@ -92,7 +92,7 @@ Item {
             }
         }
 
-        // What the card shows is made over the next frames, a few rows a
+        // What the card shows is incubated over the next frames, a few rows a
         // frame, so that a page of rows never holds the window at once.
         Loader {
             id: content

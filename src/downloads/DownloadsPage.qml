@@ -1,6 +1,6 @@
-// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view makes its
-// head and foot in a context of its own, where a bound component cannot be
-// made.
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view creates its
+// header and footer in a context of its own, where a bound component cannot
+// be created.
 // Its components read this file's ids as an unbound component does.
 // qmllint disable unqualified
 import QtQuick
@@ -10,8 +10,9 @@ import Velmora.Downloads
 
 // The downloads page at "/downloads": the head with the actions for every
 // item and the settings toggle, the settings panel, the filter and one row
-// per download of the filter, newest first. The rows are a list view's:
-// only those on screen and just beyond it are made, however long the list.
+// per download of the filter, newest first. The rows are a list view's
+// delegates: only those on screen and just beyond it are created, however
+// long the list.
 Item {
     id: page
 
@@ -19,7 +20,7 @@ Item {
         id: downloads
     }
 
-    // The list, its head and its rows are made over the next frames, a
+    // The list, its header and its rows are incubated over the next frames, a
     // little each frame: opening the page never holds the window.
     Loader {
         anchors.fill: parent
@@ -33,9 +34,9 @@ Item {
             readonly property real columnWidth: Math.max(0, Math.min(1164, width - 64))
 
             // The view keeps its rows when the page's direction changes (a list
-            // view makes them all again then, at estimated places): its own
-            // direction stays left to right, and its head, rows, foot and scroll
-            // bar take the page's.
+            // view creates every delegate again then, at estimated places): its
+            // own direction stays left to right, and its header, rows, footer
+            // and scroll bar take the page's.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: false
             boundsBehavior: Flickable.StopAtBounds
@@ -62,9 +63,9 @@ Item {
                 target: scroll
             }
 
-            // Not a bound component: this ListView makes its head and foot in a
-            // context of its own, where a bound component cannot be made at all
-            // (the page showed no head).
+            // Not a bound component: this ListView creates its header and footer
+            // in a context of its own, where a bound component cannot be created
+            // at all (the page showed no head).
             header: Item {
                 LayoutMirroring.enabled: page.LayoutMirroring.enabled
                 LayoutMirroring.childrenInherit: true

@@ -93,7 +93,7 @@ Item {
                 }
             }
 
-            // Subtitles, made only while their menu is open.
+            // Subtitles, created only while their menu is open.
             Repeater {
                 model: panel.menu === PlayerViewState.Subs ? 1 : 0
 

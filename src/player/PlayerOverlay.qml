@@ -4,7 +4,7 @@ import Velmora.Media
 
 // The player's layer above the shell: nothing while no request is
 // installed, the video and the full-window player view while one is. The
-// video view stays made between requests, so its render context lasts.
+// video view stays between requests, so its render context lasts.
 Item {
     id: overlay
     objectName: "playerOverlay"

@@ -13,7 +13,7 @@ T.Popup {
     property Component component: null
     property var properties: ({})
     property bool dismissible: true
-    // The dialog's view, made from the component.
+    // The dialog's view, created from the component.
     property Item dialog: null
     property var result: undefined
     property bool closing: false
@@ -71,7 +71,7 @@ T.Popup {
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
         Keys.onEscapePressed: route.handleEscape()
-        // The dialog's view, made below; it rises into place as it fades in.
+        // The dialog's view, created below; it rises into place as it fades in.
         transform: Translate { y: (1 - route.opacity) * 0.02 * route.height }
     }
 

@@ -28,7 +28,7 @@ Item {
     property color fg: colors.textMuted
     property color activeFg: colors.text
     property bool fillContent: false
-    // The tooltip while it is made (the pointer over the box), else null.
+    // The tooltip while it exists (the pointer over the box), else null.
     readonly property AppToolTip toolTip: tipLoader.tip
 
     readonly property bool interactive: typeof action === "function"

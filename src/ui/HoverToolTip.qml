@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Window
 import Velmora.Ui
 
-// A tooltip made only while it is wanted (the pointer over its owner) and its
+// A tooltip created only while it is wanted (the pointer over its owner) and its
 // owner is in a window: the pointer may rest over an owner whose page is
 // leaving or not yet placed, and a list of many buttons makes none until one
-// is hovered. Shown once made, so that its delay counts from then. It is shown
+// is hovered. Shown once created, so that its delay counts from then. It is shown
 // only while the loader is active: the loader deletes an old tooltip later, and
 // a delay still running must not open it once its owner has left the window.
 Loader {

@@ -489,8 +489,8 @@ QQuickItem *TestWalk::findClickable(const QString &click) const
 
 QQuickItem *TestWalk::revealItem(const QString &name)
 {
-    // A lazy list makes its views only near what is shown: the page's
-    // scroll view moves on by half its height until the item is made.
+    // A lazy list creates its delegates only near what is shown: the page's
+    // scroll view moves on by half its height until the item is created.
     QQuickItem *found = startup::findShownItem(window_.get(), name);
     QQuickItem *page = topPage();
     if (found || !page)

@@ -195,7 +195,7 @@ bool runsToAnEnd(const QObject *object)
 
 // Whether such an animation runs under the item: among its objects (a
 // Behavior's animation lies in the Behavior) and those of the items shown
-// in it. The views a Repeater or a list made are no QObject children of
+// in it. The delegates a Repeater or a list created are no QObject children of
 // the window: they are reached through the items.
 bool animationRuns(QQuickItem *root)
 {

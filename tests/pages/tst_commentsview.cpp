@@ -1,6 +1,6 @@
 // The title's comments as the page's own list view, against the fake
-// service: views only for the comments in sight, in their places wherever
-// the page is scrolled, a comment's state kept while its view is gone, and
+// service: delegates only for the comments in sight, in their places wherever
+// the page is scrolled, a comment's state kept while its delegate is gone, and
 // the user's place kept through the reload after a change.
 
 #include "pages/title/comments.h"
@@ -132,7 +132,7 @@ private slots:
     void reloadKeepsThePlace();
 
 private:
-    // The comments with a view on screen, by id, with their top and bottom
+    // The comments with a delegate on screen, by id, with their top and bottom
     // in the page's viewport.
     struct Shown
     {
@@ -141,7 +141,7 @@ private:
         qreal bottom = 0;
     };
     QList<Shown> shown() const;
-    QList<QQuickItem *> views() const;
+    QList<QQuickItem *> commentItems() const;
     void scrollTo(qreal fraction);
 
     std::unique_ptr<FakeService> service;
@@ -204,7 +204,7 @@ void TestCommentsView::cleanup()
     QVERIFY2(service->problems().isEmpty(), qPrintable(service->problems().join('\n')));
 }
 
-QList<QQuickItem *> TestCommentsView::views() const
+QList<QQuickItem *> TestCommentsView::commentItems() const
 {
     // A list view's delegates are in the item tree, not among the QObject children.
     QList<QQuickItem *> out;
@@ -221,7 +221,7 @@ QList<QQuickItem *> TestCommentsView::views() const
 QList<TestCommentsView::Shown> TestCommentsView::shown() const
 {
     QList<Shown> out;
-    for (QQuickItem *item : views()) {
+    for (QQuickItem *item : commentItems()) {
         if (!item->isVisible() || !item->parentItem())
             continue;
         auto *s = item->property("commentState").value<CommentItemState *>();
@@ -244,13 +244,13 @@ void TestCommentsView::onlyCommentsInSightHaveViews()
 {
     // The list is as tall as all its comments…
     QTRY_VERIFY(list->property("contentHeight").toReal() > commentCount * 40);
-    // …but only a screenful of them has views, also once scrolled through.
-    QVERIFY2(views().size() < 40, qPrintable(QString::number(views().size())));
+    // …but only a screenful of them has delegates, also once scrolled through.
+    QVERIFY2(commentItems().size() < 40, qPrintable(QString::number(commentItems().size())));
     for (qreal f = 0; f <= 1.0; f += 0.1) {
         scrollTo(f);
         QTest::qWait(0);
     }
-    QVERIFY2(views().size() < 60, qPrintable(QString::number(views().size())));
+    QVERIFY2(commentItems().size() < 60, qPrintable(QString::number(commentItems().size())));
 }
 
 void TestCommentsView::commentsWhereThePageShowsThem_data()
@@ -302,11 +302,11 @@ void TestCommentsView::stateOutlivesItsView()
     CommentItemState *first = state->stateAt(0);
     QVERIFY(first->covered());
     first->reveal();
-    // Away to the end, where the first comment's view is gone or reused…
+    // Away to the end, where the first comment's delegate is gone or pooled…
     QTRY_VERIFY((scrollTo(1.0), !shown().isEmpty() && shown().front().id.toInt() > 100));
     // …and back: it shows uncovered.
     QTRY_VERIFY((scrollTo(0.0), !shown().isEmpty() && shown().front().id == QStringLiteral("1")));
-    for (QQuickItem *item : views()) {
+    for (QQuickItem *item : commentItems()) {
         auto *s = item->property("commentState").value<CommentItemState *>();
         if (item->isVisible() && s && s->commentId() == QStringLiteral("1")) {
             QVERIFY(!s->covered());
@@ -335,7 +335,7 @@ void TestCommentsView::pageRestsOnceScrolled_data()
 void TestCommentsView::pageRestsOnceScrolled()
 {
     // Scrolled once and left alone, the page stops drawing: the section
-    // neither moves its list nor makes views in frame after frame.
+    // neither moves its list nor creates delegates in frame after frame.
     QFETCH(qreal, fraction);
     QFETCH(bool, held);
     int frames = 0;
@@ -545,7 +545,7 @@ void TestCommentsView::reloadKeepsThePlace()
 
     // The item whose place is kept: the head's form, or the row's comment.
     const auto rowView = [&](const QString &commentId) -> QQuickItem * {
-        for (QQuickItem *item : views()) {
+        for (QQuickItem *item : commentItems()) {
             auto *s = item->property("commentState").value<CommentItemState *>();
             if (item->isVisible() && s && s->commentId() == commentId)
                 return item;

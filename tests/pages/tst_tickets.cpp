@@ -324,7 +324,7 @@ void TestTickets::rowsFollowTheAnswer()
     const int changes = int(rowsSpy.count());
 
     // The same answer again: the rows stay as they are (the list keeps its
-    // views)…
+    // delegates)…
     page.query()->refetch();
     QTRY_COMPARE(service->requestCount(prefix + "user-tickets"), 2);
     QTRY_VERIFY(!QueryCache::isRunning(tickets::listKey));
@@ -339,7 +339,7 @@ void TestTickets::rowsFollowTheAnswer()
 }
 
 // A new answer reaches the list as the rows it changed: the tickets it kept
-// keep their rows (and so their views); never the whole list again.
+// keep their rows (and so their delegates); never the whole list again.
 void TestTickets::aNewAnswerChangesOnlyItsRows_data()
 {
     using Titles = QMap<int, QString>;

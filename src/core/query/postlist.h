@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-// The roles of a list of posts for views: one per field a poster, row or
+// The model roles of a list of posts: one per field a poster, row or
 // shelf shows, each read through Post and the lenient readers, so a delegate
 // never reads a raw key. Texts that are absent read as the empty text, flags
 // as false. In QML a delegate declares the roles it uses as required

@@ -1,6 +1,6 @@
-// Qt 6.4: not "pragma ComponentBehavior: Bound", since the list view makes
+// Qt 6.4: not "pragma ComponentBehavior: Bound", since the list view creates
 // its header and footer in a context of its own, where a bound component is
-// not made at all (the page would show no head). The delegate takes what it
+// not created at all (the page would show no head). The delegate takes what it
 // shows as required properties; the head and the foot read this file's ids
 // as an unbound component does.
 // qmllint disable unqualified
@@ -16,7 +16,7 @@ import Velmora.Pages.Account
 // unfolds the staff's answer) and the note on a capped list. The page is one
 // list view: the head and the states are its header, the cards its rows
 // (whether a card is unfolded is the model's "expanded" role), the note its
-// footer; only the rows near the screen are made.
+// footer; only the delegates near the screen are created.
 Item {
     id: view
 
@@ -42,9 +42,9 @@ Item {
         readonly property real columnWidth: Math.max(0, Math.min(900, width - 64))
 
         // The view keeps its rows when the page's direction changes (a list
-        // view makes them all again then, at estimated places): its own
-        // direction stays left to right, and its head, rows, foot and scroll
-        // bar take the page's.
+        // view creates every delegate again then, at estimated places): its
+        // own direction stays left to right, and its header, rows, footer and
+        // scroll bar take the page's.
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: false
         boundsBehavior: Flickable.StopAtBounds

@@ -11,7 +11,7 @@ RequireAuth {
 
     title: "تیکت‌ها"
 
-    // The flag is handed to the first view only: a view made again after a
+    // The flag is handed to the first view only: a view created again after a
     // later sign-in does not open the dialog a second time.
     function handOver() {
         const view = page.contentItem as TicketsView

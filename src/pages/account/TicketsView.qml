@@ -1,6 +1,6 @@
-// Qt 6.4: not "pragma ComponentBehavior: Bound", since the list view makes
+// Qt 6.4: not "pragma ComponentBehavior: Bound", since the list view creates
 // its header and footer in a context of its own, where a bound component is
-// not made at all (the page would show no head). The delegate takes what it
+// not created at all (the page would show no head). The delegate takes what it
 // shows as required properties; the head reads this file's ids as an
 // unbound component does.
 // qmllint disable unqualified
@@ -13,7 +13,7 @@ import Velmora.Pages.Account
 
 // The ticket list: the head with "تیکت جدید", then one card per ticket.
 // The page is one list view: the head and the list's states are its header,
-// the tickets its rows; only the rows near the screen are made.
+// the tickets its delegates; only the delegates near the screen are created.
 Item {
     id: view
 
@@ -29,7 +29,7 @@ Item {
         interval: 0
         onTriggered: tickets.newTicket()
     }
-    // The flag comes once from the page, after the view is made.
+    // The flag comes once from the page, after the view is created.
     onCreateChanged: if (view.create) openOnce.start()
 
     ListView {
@@ -43,9 +43,9 @@ Item {
         readonly property real columnWidth: Math.max(0, width - 64)
 
         // The view keeps its rows when the page's direction changes (a list
-        // view makes them all again then, at estimated places): its own
-        // direction stays left to right, and its head, rows, foot and scroll
-        // bar take the page's.
+        // view creates every delegate again then, at estimated places): its
+        // own direction stays left to right, and its header, rows, footer and
+        // scroll bar take the page's.
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: false
         boundsBehavior: Flickable.StopAtBounds

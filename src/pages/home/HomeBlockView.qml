@@ -1,12 +1,13 @@
 import QtQuick
 import Velmora.Pages.Home
 
-// One block of the home page: the view of its kind, made from its file. The
-// page's list reuses it for another block as the page scrolls (`show()`
-// again): a view of the same kind takes the other block's properties, one of
-// another kind is made anew. What a view shows that must outlast it (a
-// shelf's posts, the search panel's choices) is in `blockState`, which the
-// page keeps. An unknown kind takes no space.
+// One block of the home page, a delegate of the page's list: the view of its
+// kind, created from its file. The list takes it from its reuse pool for
+// another block as the page scrolls (`show()` again): a view of the same kind
+// takes the other block's properties, one of another kind is created anew.
+// What a view shows that must outlast it (a shelf's posts, the search panel's
+// choices) is in `blockState`, which the page keeps. An unknown kind takes no
+// space.
 Item {
     id: view
 

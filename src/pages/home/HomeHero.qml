@@ -27,7 +27,7 @@ Item {
                  || (heroState.mode === HomeHeroState.Shown && bandLoader.status !== Loader.Ready)
     }
 
-    // The band is made over the next frames (its files read off the UI
+    // The band is incubated over the next frames (its files read off the UI
     // thread), while the placeholder shows: the page shows its first frame
     // without waiting for it.
     Loader {

@@ -1,6 +1,6 @@
-// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view makes its
-// head and foot in a context of its own, where a bound component cannot be
-// made (the page showed no hero). Its components read this file's ids as an
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view creates its
+// header and footer in a context of its own, where a bound component cannot
+// be created (the page showed no hero). Its components read this file's ids as an
 // unbound component does.
 // qmllint disable unqualified
 import QtQuick
@@ -10,8 +10,8 @@ import Velmora.Pages.Home
 
 // The page of "/": the hero, then one view per block of the server's list in
 // its order, with quick access after the leading notices. The page is one
-// list view: the hero is its head, the blocks its rows. Only the blocks near
-// the visible part have views, reused as the page scrolls; what a block
+// list view: the hero is its header, the blocks its delegates. Only the blocks
+// near the visible part have delegates, pooled as the page scrolls; what a block
 // shows is kept by the page's state and reaches its row as a role, so a
 // block scrolled out of sight comes back as it was. Once after the first
 // frame the announcement shows when it is due.

@@ -1,9 +1,9 @@
 import QtQuick
 import Velmora.Ui
 
-// A cell of a posts shelf: its poster's card, made over the next frames
+// A cell of a posts shelf: its poster's card, incubated over the next frames
 // rather than in the frame the cell comes into the row, so that a shelf's
-// answer or a scroll never makes a whole row of cards at once. A recycled
+// answer or a scroll never creates a whole row of cards at once. A pooled
 // cell keeps its card, which takes the other post's fields. The fields are
 // the roles of a post list (postroles).
 Loader {

@@ -30,8 +30,8 @@ struct HomeEntry
 
 HomeBlockKind homeBlockKind(const QString &component);
 
-// The views under the hero in their order: one per block in the service's
-// order, with quick access after the leading run of notices.
+// The list's rows under the hero (its header) in their order: one per block
+// in the service's order, with quick access after the leading run of notices.
 std::vector<HomeEntry> composeHome(const std::vector<HomeBlock> &blocks);
 
 // The page size of a posts shelf: its "per_page" from 20 on, else 20.

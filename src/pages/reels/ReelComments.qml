@@ -31,7 +31,7 @@ Rectangle {
         color: Theme.colors.border
     }
 
-    // The panel's views are made over the frames after the panel (a few
+    // The panel's body is incubated over the frames after the panel (a few
     // parts a frame, their types read off the UI thread), so that opening
     // it does not hold the window; the comments are asked for meanwhile.
     Loader {

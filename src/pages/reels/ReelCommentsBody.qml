@@ -1,5 +1,6 @@
-// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view makes its head and
-// foot in a context of its own, where a bound component cannot be made.
+// Qt 6.4: not "pragma ComponentBehavior: Bound": the list view creates its
+// header and footer in a context of its own, where a bound component cannot
+// be created.
 // Its components read this file's ids as an unbound component does.
 // qmllint disable unqualified
 import QtQuick
@@ -7,7 +8,7 @@ import QtQuick.Templates as T
 import Velmora.Ui
 import Velmora.Pages.Reels
 
-// The comments panel's views (ReelComments makes them over a few frames):
+// The comments panel's body (ReelComments incubates it over a few frames):
 // the header, the paged list, and the field to write one (or the way to
 // sign in).
 Item {
@@ -62,7 +63,7 @@ Item {
         clip: true
         spacing: 14
         boundsBehavior: Flickable.StopAtBounds
-        // Views only for the comments in sight, reused as the list scrolls.
+        // Delegates only for the comments in sight, pooled as the list scrolls.
         reuseItems: true
         model: panelBody.comments.comments
         T.ScrollBar.vertical: AppScrollBar {}
@@ -172,8 +173,8 @@ Item {
             }
         }
 
-        // Not a bound component: this ListView makes its foot in a context of
-        // its own, where a bound component cannot be made at all.
+        // Not a bound component: this ListView creates its footer in a context
+        // of its own, where a bound component cannot be created at all.
         footer: Item {
             width: list.width
             height: more.visible ? more.implicitHeight + 20 : 0

@@ -24,8 +24,8 @@ Item {
     // list reloads.
     signal listStale()
 
-    // Null while the list lets a view go after the state it showed (a
-    // reload, the page torn down): the views below read it with a default.
+    // Null while the list lets a delegate go after the state it showed (a
+    // reload, the page torn down): the items below read it with a default.
     readonly property CommentItemState shown: commentItem.commentState ? commentItem.commentState : ownState
 
     implicitHeight: card.implicitHeight
@@ -165,7 +165,7 @@ Item {
                     selectionColor: Theme.selection
                 }
 
-                // The actions are made over the next frames, a few comments a
+                // The actions are incubated over the next frames, a few comments a
                 // frame, so that a screenful of comments never holds the
                 // window at once; until then they take the room of their line.
                 Loader {
@@ -221,7 +221,7 @@ Item {
         }
     }
 
-    // Last, so that the views above, which read it, go before it when the
+    // Last, so that the items above, which read it, go before it when the
     // item is torn down.
     CommentItemState {
         id: ownState

@@ -1,6 +1,6 @@
-// Qt 6.4: not "pragma ComponentBehavior: Bound": a list view makes its
+// Qt 6.4: not "pragma ComponentBehavior: Bound": a list view creates its
 // header and footer in a context of its own, where a bound component is not
-// made at all (the list would show no head). Its components read this
+// created at all (the list would show no header). Its components read this
 // file's ids as an unbound component does.
 // qmllint disable unqualified
 import QtQuick
@@ -14,7 +14,7 @@ import Velmora.Pages.Title
 // failed and empty states; its rows are the top-level comments, each with
 // its replies; its footer the button for the next page. The comments'
 // column is at most 860 px wide, at the start edge, 32 px in from the side.
-// Only the rows in sight (and a little around) have views, reused as the
+// Only the rows in sight (and a little around) have delegates, pooled as the
 // list scrolls; each comment's state stays in CommentsState and comes to
 // its row as the model's "commentState", so a comment scrolled away comes
 // back as it was.
@@ -23,12 +23,12 @@ ListView {
     objectName: "commentsList"
 
     property int postId: 0
-    // What the page shows above the comments, made at the top of the header.
+    // What the page shows above the comments, created at the top of the header.
     property Component head: null
     readonly property CommentsState comments: commentsState
 
-    // The page's direction. The view itself is not mirrored: a list view
-    // makes every row again, at its top, when its direction changes; its
+    // The page's direction. The list view itself is not mirrored: it
+    // creates every delegate again, at its top, when its direction changes; its
     // header, rows and footer take the page's direction instead.
     readonly property bool mirrored: parent ? parent.LayoutMirroring.enabled : false
     LayoutMirroring.enabled: false
@@ -231,7 +231,7 @@ ListView {
         }
     }
 
-    // Last, so that the views above, which read it, go before it when the
+    // Last, so that the items above, which read it, go before it when the
     // list is torn down.
     CommentsState {
         id: commentsState

@@ -1,7 +1,7 @@
 // Qt 6.4: not "pragma ComponentBehavior: Bound": the page's list view
-// (CommentsSection) makes its header in a context of its own, and the
-// title's sections given to it are made there; a bound component is not
-// made at all there. The components read this file's ids as an unbound
+// (CommentsSection) creates its header in a context of its own, and the
+// title's sections given to it are created there; a bound component is not
+// created at all there. The components read this file's ids as an unbound
 // component does.
 // qmllint disable unqualified
 import QtQuick
@@ -83,7 +83,7 @@ Rectangle {
         onRetry: titleState.query.refetch()
     }
 
-    // The loaded title's list; made afresh for every new view state.
+    // The loaded title's list; created afresh for every new view state.
     Repeater {
         model: page.view ? [page.view] : []
         delegate: CommentsSection {

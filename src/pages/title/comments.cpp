@@ -251,7 +251,7 @@ void CommentsState::rowsSwapped()
 
 CommentsState::~CommentsState()
 {
-    // The comments' views may outlive the section's state while the page is
+    // The comments' delegates may outlive the section's state while the page is
     // torn down: the states they read go after them.
     for (const Kept &kept : std::as_const(states_)) {
         kept.state->setParent(nullptr);

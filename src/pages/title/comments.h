@@ -127,7 +127,7 @@ public:
     // The state of the comment in a row of the list, made when first asked
     // for and kept while the title stays; null for a row that is not there.
     CommentItemState *stateAt(int row);
-    // How many comment states exist (made for the rows views asked for).
+    // How many comment states exist (created for the rows delegates asked for).
     int stateCount() const { return int(states_.size()); }
 
 signals:

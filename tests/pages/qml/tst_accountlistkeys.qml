@@ -9,7 +9,7 @@ import Velmora.Testing
 // qmllint disable unqualified
 
 // The lists of tickets and of requests by keyboard: Tab from the button
-// above goes row by row through far more rows than the list has views, the
+// above goes row by row through far more rows than the list has delegates, the
 // page scrolling each into sight with its focus ring, and Shift+Tab walks
 // them back.
 Item {
@@ -70,7 +70,7 @@ Item {
                 return 0
             }
             const check = (number, what) => {
-                // A row still being made takes the focus once it is made.
+                // A row still being incubated takes the focus once it is created.
                 tryVerify(() => focusedRow() === number, 30000, what + ": row " + focusedRow() + " holds the focus")
                 const focused = scene.Window.activeFocusItem
                 let row = focused
@@ -92,7 +92,7 @@ Item {
                 check(i, "Tab after row " + (i - 1))
             }
             verify(scroll.contentY > scroll.contentHeight / 2, "the page did not scroll down")
-            // The list has views for a few rows only.
+            // The list has delegates for a few rows only.
             verify(list.contentItem.children.length < 60, list.contentItem.children.length)
             for (let i = rows - 1; i >= 1; --i) {
                 keyClick(Qt.Key_Tab, Qt.ShiftModifier)

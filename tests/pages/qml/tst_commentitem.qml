@@ -119,7 +119,7 @@ Item {
             const view = createTemporaryObject(commentItem, scene, { width: 600, source: scene.comment("5", "سارا", data.extra) })
             let part = null
             tryVerify(() => (part = all(view, data.part, []).filter(p => p.visible)[0]) !== undefined)
-            // The actions are made over the next frames.
+            // The actions are incubated over the next frames.
             let like = null
             tryVerify(() => (like = all(view, "likeButton", [])[0]) !== undefined)
             waitForRendering(view)
@@ -142,7 +142,7 @@ Item {
             const view = createTemporaryObject(commentItem, scene, { source: top })
             tryVerify(() => all(view, "replyForm", []).length === 2)
             const forms = all(view, "replyForm", [])
-            // Nothing made while closed.
+            // Nothing created while closed.
             compare(forms[0].item, null)
             compare(forms[1].item, null)
             compare(all(view, "commentText", []).length, 0)

@@ -3,10 +3,10 @@ import QtTest
 import Velmora.Pages.Home
 import Velmora.Testing
 
-// A home block's view is made with the block and has its height at once (the
-// page's list places its rows by their heights); a block that shows nothing
-// holds none. A posts shelf handed another block's state (a reused row)
-// shows that state's cells, and never a poster without a post.
+// A home block's view is created with the block and has its height at once
+// (the page's list places its delegates by their heights); a block that shows
+// nothing holds none. A posts shelf handed another block's state (a pooled
+// delegate) shows that state's cells, and never a poster without a post.
 // PageSupport is registered by the test program at run time, where qmllint
 // cannot see it.
 // qmllint disable unqualified

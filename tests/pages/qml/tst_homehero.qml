@@ -40,7 +40,7 @@ Item {
             Theme.apply(data.dark)
             PageSupport.signIn()
             const hero = createTemporaryObject(heroComponent, scene)
-            // The band is made over frames once the page is there.
+            // The band is incubated over frames once the page is there.
             tryVerify(() => {
                 const band = findChild(hero, "heroBand")
                 return band !== null && band.visible

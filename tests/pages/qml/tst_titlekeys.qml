@@ -91,7 +91,7 @@ Item {
             const view = createTemporaryObject(commentItem, scene, { source: comment({ spoile: true }) })
             let glass = null
             tryVerify(() => (glass = shown(view, "spoilerGlass", [])[0]) !== undefined)
-            // The actions are made over the next frames.
+            // The actions are incubated over the next frames.
             let like = null
             tryVerify(() => (like = shown(view, "likeButton", [])[0]) !== undefined)
             const dislike = shown(view, "dislikeButton", [])[0]

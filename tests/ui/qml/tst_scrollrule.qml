@@ -1,16 +1,17 @@
 // Qt 6.4: not "pragma ComponentBehavior: Bound": a list view's header
-// would not be made in such a file.
+// would not be created in such a file.
 // qmllint disable unqualified
 import QtQuick
 import QtQuick.Templates as T
 import QtTest
 import Velmora.Ui
 
-// One list view as a whole page, as the long pages are: a head above its
-// rows (its header, above the view's origin), rows that are made over the
-// next frames and grow once made, a foot. Its top is its originY and its
-// end originY + contentHeight - height for the wheel, the keys, the scroll
-// bar and Tab alike, and it opens at its top whatever its rows do.
+// One list view as a whole page, as the long pages are: a header above its
+// delegates (above the view's origin), delegates whose content is incubated
+// over the next frames and grows once created, a footer. Its top is its
+// originY and its end originY + contentHeight - height for the wheel, the
+// keys, the scroll bar and Tab alike, and it opens at its top whatever its
+// rows do.
 Item {
     id: scene
     width: 1000
@@ -32,7 +33,7 @@ Item {
                 objectName: "bar"
             }
             readonly property bool pageScroll: true
-            // What the head adds once it is made (a panel opened, a filter
+            // What the header adds once it is created (a panel opened, a filter
             // shown once the rows arrive).
             property real headGrowth: 0
             // The stops of the tall rows (see tallContent); more than one
@@ -71,7 +72,7 @@ Item {
                         height: 260 + list.headGrowth
                     }
                 }
-                // Grows once made, as a head does when what it shows arrives.
+                // Grows once created, as a header does when what it shows arrives.
                 Timer {
                     interval: 0
                     running: true
@@ -83,16 +84,16 @@ Item {
                 id: row
                 required property int index
                 width: list.width
-                // A placeholder's height until its content is made, then the
-                // content's, which grows once more after it is made; and what
-                // it gains later (`later`: a part of it made last).
+                // A placeholder's height until its content is incubated, then
+                // the content's, which grows once more after it is created; and
+                // what it gains later (`later`: a part of it created last).
                 property real later: 0
                 ListView.onReused: row.later = 0
-                implicitHeight: (made.item ? (made.item as Item).height : 40) + row.later
+                implicitHeight: (incubator.item ? (incubator.item as Item).height : 40) + row.later
                 height: implicitHeight
 
                 Loader {
-                    id: made
+                    id: incubator
                     x: 32
                     width: parent.width - 64
                     asynchronous: true
@@ -187,7 +188,7 @@ Item {
                       && rowsMade(list) && !list.moving, 20000)
             return list
         }
-        // The view at rest: its rows made, nothing more moving it.
+        // The view at rest: its rows created, nothing more moving it.
         function settle(list) {
             tryVerify(() => rowsMade(list) && !list.moving, 20000)
             wait(0)
@@ -250,7 +251,7 @@ Item {
         function test_endStaysAtTheEnd(data) {
             const list = makeList(400)
             data.go(list)
-            // The rows made at the end are measured and grow: the view stays
+            // The rows created at the end are measured and grow: the view stays
             // at its end, the last row's box in sight above the foot.
             let last = null
             tryVerify(() => rowsMade(list) && atEnd(list) && (last = list.itemAtIndex(list.count - 1)) !== null
@@ -262,12 +263,12 @@ Item {
         }
 
         // Tab from the head goes row by row through every row and every
-        // stop inside each, each focused and in sight though rows are made
-        // over frames and grow once made; Shift+Tab walks back to the head.
+        // stop inside each, each focused and in sight though rows are incubated
+        // over frames and grow once created; Shift+Tab walks back to the header.
         // Among rows taller than the view, whose stops lie far from their
         // tops, each stop is in sight once the view has come to rest (a list
         // that follows its current row would scroll to the row's top), and
-        // stays in sight as the rows made above it grow.
+        // stays in sight as the rows created above it grow.
         function test_tabKeepsEveryRow_data() {
             return [
                 { tag: "2,000 growing rows", rows: 2000, stops: 1, gap: 0, tall: false },
@@ -288,7 +289,7 @@ Item {
                        what + " to " + index + "/" + stop + ": the focus is on "
                        + (focused ? focused.objectName + " " + focused.rowIndex + "/" + focused.stopIndex : "nothing"))
                 verify(list.currentIndex === index, what + ": the current row is " + list.currentIndex)
-                // At rest: the rows made, and the list's highlight (which a
+                // At rest: the rows created, and the list's highlight (which a
                 // list following its current row would scroll with) there.
                 if (data.tall)
                     tryVerify(() => rowsMade(list) && !list.moving && list.highlightItem
@@ -300,7 +301,7 @@ Item {
                 verify(inSight(), what + ": row " + index + " stop " + stop + " lies at " + top())
                 if (!data.tall || what !== "Shift+Tab")
                     return
-                // The rows made above the view (as Shift+Tab goes up) finish
+                // The rows created above the view (as Shift+Tab goes up) finish
                 // later and grow: the stop stays in sight.
                 const rows = list.contentItem.children
                 for (let i = 0; i < rows.length; ++i)

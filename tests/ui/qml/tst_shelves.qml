@@ -89,7 +89,7 @@ Item {
     }
 
     // A list inside the page's scroll that does not scroll itself: as tall
-    // as its rows in the page, views only for those in the page's view (a
+    // as its rows in the page, delegates only for those in the page's view (a
     // view no taller than that, moved along with the page), each row with
     // two stops.
     Component {
@@ -379,7 +379,7 @@ Item {
         }
 
         // Tab goes poster by poster through a shelf far longer than the
-        // views its list keeps, each stop of a poster in turn and in view,
+        // delegates its list keeps, each stop of a poster in turn and in view,
         // then on to the shelf's arrows that can page and out; Shift+Tab
         // walks it back.
         // After a scroll, Tab from before the shelf starts at its first poster.
@@ -431,7 +431,7 @@ Item {
         }
 
         // Tab walks every row of a list inside the page's scroll, far more
-        // rows than it has views for: the page scrolls each into its view.
+        // rows than it has delegates for: the page scrolls each into its view.
         // Shift+Tab walks back.
         function test_tabWalksAListPlacedByItsPage() {
             const page = createTemporaryObject(placedListPage, scene)
