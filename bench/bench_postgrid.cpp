@@ -98,8 +98,14 @@ struct Scene
     bool loading() const { return list && list->property("loading").toBool(); }
     bool hasMore() const { return list && list->property("hasMore").toBool(); }
     qreal contentY() const { return page->property("contentY").toReal(); }
-    qreal bottom() const { return page->property("contentHeight").toReal() - page->property("height").toReal(); }
-    void scrollTo(qreal y) { page->setProperty("contentY", std::clamp(y, 0.0, std::max(0.0, bottom()))); }
+    // The page's list view: its top is its originY (its header lies above
+    // 0), its end originY + contentHeight - height.
+    qreal top() const { return page->property("originY").toReal(); }
+    qreal bottom() const
+    {
+        return top() + page->property("contentHeight").toReal() - page->property("height").toReal();
+    }
+    void scrollTo(qreal y) { page->setProperty("contentY", std::clamp(y, top(), std::max(top(), bottom()))); }
 
     // Whether the pages and the pictures in the window have come.
     bool settled() const
@@ -161,7 +167,7 @@ int framesChild(const QString &scene, int posters, int frames)
     if (scene == QLatin1String("grid")) {
         // Warm: every page and picture has come once.
         s.scrollThrough();
-        s.scrollTo(0);
+        s.scrollTo(s.top());
         s.settle();
     }
     pause(200);
@@ -180,7 +186,7 @@ int framesChild(const QString &scene, int posters, int frames)
         last = now;
         // A steady scroll, wrapping to the top at the end of the grid.
         const qreal next = s.contentY() + 24;
-        s.scrollTo(next > s.bottom() ? 0 : next);
+        s.scrollTo(next > s.bottom() ? s.top() : next);
         s.view.update();
     });
     s.view.update();

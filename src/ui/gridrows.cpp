@@ -29,15 +29,13 @@ void GridRows::setModel(QAbstractItemModel *model)
                                 [this](const QModelIndex &, int from, int, const QModelIndex &, int to) {
                                     follow(sourceCount(), std::min(from, to));
                                 });
-        connections_ << connect(model_, &QAbstractItemModel::layoutChanged, this,
-                                [this] { follow(sourceCount(), 0); });
+        connections_ << connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { follow(sourceCount(), 0); });
         connections_ << connect(model_, &QAbstractItemModel::dataChanged, this,
                                 [this](const QModelIndex &from, const QModelIndex &to) {
                                     const int last = std::min(to.row(), cells_ - 1);
                                     if (from.row() < 0 || last < from.row())
                                         return;
-                                    emit dataChanged(index(from.row() / columns_), index(last / columns_),
-                                                     {CellsRole});
+                                    emit dataChanged(index(from.row() / columns_), index(last / columns_), {CellsRole});
                                 });
         connections_ << connect(model_, &QAbstractItemModel::modelReset, this, &GridRows::reset);
         connections_ << connect(model_, &QObject::destroyed, this, [this] { follow(0, 0); });
@@ -50,8 +48,8 @@ void GridRows::setModel(QAbstractItemModel *model)
 void GridRows::setValues(const QVariantList &values)
 {
     // The rows from the first value that differs change.
-    const qsizetype same = std::mismatch(values_.begin(), values_.end(), values.begin(), values.end()).first
-                         - values_.begin();
+    const qsizetype same =
+        std::mismatch(values_.begin(), values_.end(), values.begin(), values.end()).first - values_.begin();
     const bool changed = same != values_.size() || values.size() != values_.size();
     values_ = values;
     if (!model_ && changed)

@@ -61,13 +61,13 @@ GridListView {
     foot: Item {
         id: foot
         readonly property int shown: page.failed || !page.list.loading ? 0 : page.list.count === 0 ? 18 : 6
-        readonly property real top: page.list.count > 0 ? 16 : 0
-        height: shown > 0 ? placeholders.implicitHeight + top : 0
+        readonly property real gap: page.list.count > 0 ? 16 : 0
+        height: shown > 0 ? placeholders.implicitHeight + gap : 0
 
         Grid {
             id: placeholders
             objectName: "collectionsPlaceholders"
-            y: foot.top
+            y: foot.gap
             width: parent.width
             columns: page.columns
             spacing: 16
