@@ -243,10 +243,13 @@ private:
     QStringList reachTop(QQuickItem *list, const QString &how);
     QStringList tabAlong(QQuickItem *list);
     QStringList mirroredPartWay(QQuickItem *list);
-    void walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab, bool mirror = true);
+    void showRowsAt(QQuickItem *list, int first, double firstTop);
+    void walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab);
     void wheel(QQuickItem *list, int notches);
     void pressScrollKey(Qt::Key key);
+    void followList(QQuickItem *list);
     void settleList(QQuickItem *list);
+    bool stoppedAt(QQuickItem *list, double before);
 
     QTemporaryDir home_;
     QString out_; // where pictures and walk.tsv go; empty: nowhere
@@ -1084,15 +1087,16 @@ QPointer<HomePageState> &longHome()
     return home;
 }
 
-// The root home page with 500 blocks (the demo's, then short shelves,
-// banners and notices); the shelves page on while the rows are reused.
-void showLongHome(QQuickItem *page, const QString &base)
+// The root home page with `count` blocks (the demo's, one of every kind,
+// then short shelves, banners and notices); the shelves page on while the
+// rows are reused.
+void showLongHome(QQuickItem *page, const QString &base, int count)
 {
     auto *home = page ? page->findChild<HomePageState *>() : nullptr;
     QVERIFY(home);
     AppSettings settings = AppBoot::instance()->session()->settings();
     settings.homeBlocks.clear();
-    const JsonRef blocks = makeRef(demo::homeBlocksJson(base, 500));
+    const JsonRef blocks = makeRef(demo::homeBlocksJson(base, count));
     for (const Json &block : *blocks)
         settings.homeBlocks.emplace_back(subRef(blocks, &block));
     home->setSettings(settings);
@@ -1177,6 +1181,11 @@ bool inSight(QQuickItem *list, const QRectF &box)
     return box.top() >= -0.5 && box.bottom() <= list->height() + 0.5;
 }
 
+QString boxText(const QRectF &box)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+}
+
 QString rect(const QRectF &box)
 {
     return QStringLiteral("%1..%2").arg(box.top()).arg(box.bottom());
@@ -1205,7 +1214,14 @@ void TestWalk::settleList(QQuickItem *list)
 {
     QQuickTest::qWaitForPolish(window_.get());
     waitSettled(window_.get(), topPage(), std::chrono::seconds(20), false);
-    // Nothing moves it any more: read twice across a turn of the loop.
+    followList(list);
+}
+
+void TestWalk::followList(QQuickItem *list)
+{
+    // The list has taken a step (no look at the rest of the page): nothing
+    // moves it any more, read twice across a turn of the loop.
+    QQuickTest::qWaitForPolish(window_.get());
     QTest::qWaitFor(
         [&] {
             const double y = numberOf(list, "contentY");
@@ -1214,6 +1230,19 @@ void TestWalk::settleList(QQuickItem *list)
             return !list->property("moving").toBool() && std::abs(numberOf(list, "contentY") - y) < 0.5;
         },
         10000);
+}
+
+bool TestWalk::stoppedAt(QQuickItem *list, double before)
+{
+    // Whether a step left the list where it was: it has taken the step, and
+    // it has not moved once the page has settled (the rows made around it
+    // measured, their pictures in). The steps between only follow the list,
+    // which spares a look at the whole page a step.
+    followList(list);
+    if (std::abs(numberOf(list, "contentY") - before) >= 0.5)
+        return false;
+    settleList(list);
+    return std::abs(numberOf(list, "contentY") - before) < 0.5;
 }
 
 void TestWalk::pressScrollKey(Qt::Key key)
@@ -1251,8 +1280,7 @@ QStringList TestWalk::reachEnd(QQuickItem *list, const QString &how)
                 pressScrollKey(Qt::Key_PageDown);
             else
                 wheel(list, 5);
-            settleList(list);
-            if (std::abs(numberOf(list, "contentY") - before) < 0.5)
+            if (stoppedAt(list, before))
                 break;
         }
     }
@@ -1303,8 +1331,7 @@ QStringList TestWalk::reachTop(QQuickItem *list, const QString &how)
                 pressScrollKey(Qt::Key_PageUp);
             else
                 wheel(list, -5);
-            settleList(list);
-            if (std::abs(numberOf(list, "contentY") - before) < 0.5)
+            if (stoppedAt(list, before))
                 break;
         }
     }
@@ -1365,7 +1392,7 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
             const QString where = QStringLiteral("%1 after row %2").arg(forward ? "Tab" : "Shift+Tab").arg(at);
             // Past the last row the focus goes on outside the rows (back
             // to the page's first control, as Tab keeps to the page area).
-            if (forward && at >= 0 && onlyEmptyBetween(at, count) && row < 0)
+            if (forward && at >= 0 && row < 0 && onlyEmptyBetween(at, count))
                 return;
             if (!focused || row == outsideRows || row == inFooter) {
                 failures << where + QStringLiteral(": the focus left the rows to ")
@@ -1421,15 +1448,168 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
     return failures;
 }
 
+namespace {
+
+// Whether an item is a delegate of a list view (a shelf's poster).
+bool isDelegate(QQuickItem *item)
+{
+    QQuickItem *parent = item->parentItem();
+    QQuickItem *view = parent ? parent->parentItem() : nullptr;
+    return view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem *>() == parent;
+}
+
+// Where an item lies in a row of a list, the same whichever delegate shows
+// the row: the index among its parent's children of each item on the way
+// down, a delegate of a list inside the row (a shelf's posters) by its
+// index in that list.
+QString placeInRow(QQuickItem *row, QQuickItem *item)
+{
+    QStringList steps;
+    for (QQuickItem *at = item; at && at != row; at = at->parentItem()) {
+        QQuickItem *parent = at->parentItem();
+        if (!parent)
+            break;
+        QQuickItem *view = parent->parentItem();
+        if (isDelegate(at)) {
+            const QPointF middle = at->position() + at->boundingRect().center();
+            int index = -1;
+            QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, middle.x()),
+                                      Q_ARG(qreal, middle.y()));
+            steps.prepend(QStringLiteral("#%1").arg(index));
+        } else {
+            steps.prepend(QString::number(parent->childItems().indexOf(at)));
+        }
+    }
+    return steps.join(u'/');
+}
+
+// The rows of a list in its sight: each row's box in the list by its index,
+// and the boxes of what the rows show (checkedBoxes) by row and place in the
+// row, in the row's own coordinates, or for what a list inside the row
+// shows (a shelf's posters, scrolled sideways as the user left them) in its
+// delegate's, with the width they are mirrored within.
+struct ShownRows
+{
+    int first = -1; // the first row in sight
+    double firstTop = 0; // its top in the list
+    QHash<int, QRectF> rows;
+    QHash<QString, QRectF> parts;
+    QHash<QString, double> widths;
+    QHash<QString, QString> names; // the parts described
+};
+
+ShownRows shownRows(QQuickItem *list)
+{
+    ShownRows shown;
+    const int count = list->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem *row = rowAt(list, index);
+        if (!row)
+            continue;
+        const QRectF box = boxInList(list, row);
+        if (box.bottom() <= 0 || box.top() >= list->height() || box.height() < 1)
+            continue;
+        if (shown.first < 0) {
+            shown.first = index;
+            shown.firstTop = box.top();
+        }
+        shown.rows.insert(index, box);
+        const Boxes parts = checkedBoxes(row);
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+            const QString key = QStringLiteral("%1:%2").arg(index).arg(placeInRow(row, it.key()));
+            QQuickItem *frame = it.key();
+            while (frame != row && !isDelegate(frame))
+                frame = frame->parentItem();
+            if (frame == it.key())
+                continue; // a delegate's place in its list is the list's
+            shown.parts.insert(key,
+                               it.key()->mapRectToItem(frame, QRectF(0, 0, it.key()->width(), it.key()->height())));
+            shown.widths.insert(key, frame->width());
+            shown.names.insert(key, describeItem(it.key()));
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestWalk::showRowsAt(QQuickItem *list, int first, double firstTop)
+{
+    // The row `first` at the top of the view, `firstTop` from it, as it was.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, first), Q_ARG(int, 0));
+    settleList(list);
+    if (QQuickItem *row = rowAt(list, first))
+        WheelStep::scrollTo(list, numberOf(list, "contentY") + boxInList(list, row).top() - firstTop);
+    settleList(list);
+    waitSettled(window_.get(), topPage(), std::chrono::seconds(10), false);
+}
+
 QStringList TestWalk::mirroredPartWay(QQuickItem *list)
 {
-    // A third of the way down, the rows shown are laid out as mirror images.
+    // A third of the way down, the rows shown are laid out as mirror images:
+    // each row in the list (the same height, at the same place) and what
+    // it shows inside it (inside a list of the row, within its delegate).
+    // A list view lays its rows out anew at its top when the layout
+    // direction changes (its delegates are pooled or made again, other rows
+    // in them), so the rows are compared by their index and brought back
+    // where they were in each layout.
     const double top = numberOf(list, "originY");
     const double end = top + numberOf(list, "contentHeight") - list->height();
     WheelStep::scrollTo(list, top + (end - top) / 3);
     settleList(list);
+    // The lists inside the rows (a shelf's posters) at their first item, as
+    // a row made anew shows them in either layout: the same items are then
+    // made in both.
+    std::function<void(QQuickItem *)> toStart = [&](QQuickItem *item) {
+        if (item != list && item->inherits("QQuickItemView"))
+            QMetaObject::invokeMethod(item, "positionViewAtBeginning");
+        for (QQuickItem *child : item->childItems())
+            toStart(child);
+    };
+    toStart(list);
+    // Nothing hovered (the wheel was turned over the rows).
+    movePointerAway();
+    settleList(list);
     waitSettled(window_.get(), topPage());
-    return mirrorFailures(window_.get(), topPage());
+    const ShownRows rtl = shownRows(list);
+    if (rtl.first < 0)
+        return {QStringLiteral("mirrored: no row in sight a third of the way down")};
+    QPointer<QQuickItem> page = topPage();
+    setMirroring(page, false);
+    showRowsAt(list, rtl.first, rtl.firstTop);
+    const ShownRows ltr = shownRows(list);
+    setMirroring(page, true);
+    showRowsAt(list, rtl.first, rtl.firstTop);
+
+    QStringList failures;
+    const double width = list->width();
+    const auto mirrored = [](const QRectF &r, const QRectF &l, double within) {
+        return std::abs(r.x() - (within - l.x() - l.width())) <= 1 && std::abs(r.y() - l.y()) <= 1
+            && std::abs(r.width() - l.width()) <= 1 && std::abs(r.height() - l.height()) <= 1;
+    };
+    int compared = 0;
+    for (auto it = rtl.rows.cbegin(); it != rtl.rows.cend(); ++it) {
+        const auto other = ltr.rows.constFind(it.key());
+        if (other == ltr.rows.cend())
+            continue;
+        ++compared;
+        if (!mirrored(it.value(), other.value(), width))
+            failures << QStringLiteral("mirrored: row %1 at %2, mirror of %3 expected")
+                            .arg(it.key())
+                            .arg(rect(it.value()), rect(other.value()));
+    }
+    if (!compared)
+        failures << QStringLiteral("mirrored: the rows from %1 are not in sight left to right").arg(rtl.first);
+    for (auto it = rtl.parts.cbegin(); it != rtl.parts.cend(); ++it) {
+        const auto other = ltr.parts.constFind(it.key());
+        if (other == ltr.parts.cend())
+            continue;
+        if (!mirrored(it.value(), other.value(), rtl.widths.value(it.key())))
+            failures << QStringLiteral("mirrored: %1 (row %2) at %3, mirror of %4 expected")
+                            .arg(rtl.names.value(it.key()), it.key(), boxText(it.value()), boxText(other.value()));
+    }
+    failures.sort();
+    return failures;
 }
 
 void TestWalk::longPage_data()
@@ -1453,33 +1633,39 @@ void TestWalk::longPage()
 }
 
 // The home page with 500 blocks, a test function apiece (each has the test
-// watchdog's time): its ends in either theme, and Tab along it.
-const LongPage &longHomePage()
+// watchdog's time): its ends in either theme; and Tab along a home page of
+// 60 blocks, rows of the same kinds (every kind, then shelves, banners and
+// notices) reused a few times over, which Tab walks stop by stop.
+LongPage longHomeOf(int blocks)
 {
-    static const LongPage page{"home", "/", 501, {}, leaveLongHome, showLongHome};
+    LongPage page{"home", "/", blocks + 1, {}, leaveLongHome};
+    page.opened = [blocks](QQuickItem *root, const QString &base) { showLongHome(root, base, blocks); };
     return page;
+}
+
+const LongPage &longHomePage(int blocks)
+{
+    static const LongPage ends = longHomeOf(500);
+    static const LongPage tab = longHomeOf(60);
+    return blocks == 500 ? ends : tab;
 }
 
 void TestWalk::longHomeDark()
 {
-    walkLongPage(longHomePage(), true, true, false);
+    walkLongPage(longHomePage(500), true, true, false);
 }
 
 void TestWalk::longHomeLight()
 {
-    // The mirrored layout is checked in the dark theme: laid out once more
-    // left to right, the list places the rows a third of the way down anew
-    // from its estimate of the rows above, at times thousands of pixels
-    // away, and the boxes cannot be compared.
-    walkLongPage(longHomePage(), false, true, false, false);
+    walkLongPage(longHomePage(500), false, true, false);
 }
 
 void TestWalk::longHomeTab()
 {
-    walkLongPage(longHomePage(), true, false, true);
+    walkLongPage(longHomePage(60), true, false, true);
 }
 
-void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab, bool mirror)
+void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool tab)
 {
     closeDialogs();
     signIn(true);
@@ -1521,8 +1707,7 @@ void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool ta
         failures << reachTop(list, QStringLiteral("PageUp"));
         failures << reachEnd(list, QStringLiteral("wheel"));
         failures << reachTop(list, QStringLiteral("wheel"));
-        if (mirror)
-            failures << mirroredPartWay(list);
+        failures << mirroredPartWay(list);
         // The shelves in sight page on, and the page moves on by a few screens
         // (its rows reused for other blocks, a shelf's for another shelf's).
         for (int round = 0; round < 3; ++round) {
