@@ -17,9 +17,8 @@ void SearchKey::setScope(QQuickItem *scope)
     if (scope_)
         disconnect(scope_, nullptr, this, nullptr);
     scope_ = scope;
-    if (scope_)
-        connect(scope_, &QQuickItem::windowChanged, this, &SearchKey::watchWindow);
-    watchWindow(scope_ ? scope_->window() : nullptr);
+    followWindowOf(scope_.data(), this,
+                   [this](QQuickWindow *window) { moveEventFilter<QQuickWindow>(this, window_, window); });
     emit scopeChanged();
 }
 
@@ -29,11 +28,6 @@ void SearchKey::setTarget(QQuickItem *target)
         return;
     target_ = target;
     emit targetChanged();
-}
-
-void SearchKey::watchWindow(QQuickWindow *window)
-{
-    moveEventFilter<QQuickWindow>(this, window_, window);
 }
 
 bool SearchKey::eventFilter(QObject *watched, QEvent *event)

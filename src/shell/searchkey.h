@@ -36,8 +36,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watchWindow(QQuickWindow *window);
-
     QPointer<QQuickItem> scope_;
     QPointer<QQuickItem> target_;
     QPointer<QQuickWindow> window_;

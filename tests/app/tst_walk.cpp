@@ -36,8 +36,8 @@
 #include "support/waits.h"
 #include "ui/approuter.h"
 #include "ui/fonts.h"
-#include "ui/keyrules.h"
 #include "ui/theme.h"
+#include "ui/wheelstep.h"
 #include "viewcheck.h"
 
 #include <velmora/settings.h>

@@ -11,7 +11,7 @@
 #include "support/testutil.h"
 #include "support/waits.h"
 #include "ui/fonts.h"
-#include "ui/keyrules.h"
+#include "ui/wheelstep.h"
 
 #include <QKeyEvent>
 #include <QQmlComponent>

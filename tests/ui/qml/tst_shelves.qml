@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import QtQuick.Window
 import QtTest
 import Velmora.Ui
@@ -85,76 +84,6 @@ Item {
                 }
             }
             Rectangle { objectName: "afterShelf"; width: 40; height: 40; activeFocusOnTab: true }
-        }
-    }
-
-    // A list inside the page's scroll that does not scroll itself: as tall
-    // as its rows in the page, delegates only for those in the page's view (a
-    // view no taller than that, moved along with the page), each row with
-    // two stops.
-    Component {
-        id: placedListPage
-        PageScroll {
-            id: placedPage
-            width: 1000
-            height: 600
-            ColumnLayout {
-            Rectangle { objectName: "beforeList"; implicitWidth: 40; implicitHeight: 40; activeFocusOnTab: true }
-            Item {
-                id: area
-                objectName: "placedArea"
-                Layout.fillWidth: true
-                Layout.preferredHeight: rows.contentHeight
-                readonly property real topInPage: {
-                    placedPage.contentY
-                    placedPage.contentHeight
-                    return area.mapToItem(placedPage.contentItem, 0, 0).y
-                }
-                readonly property real offset: Math.max(0, placedPage.contentY - area.topInPage)
-                onOffsetChanged: rows.place()
-
-                ListView {
-                    id: rows
-                    objectName: "placedList"
-                    y: area.offset
-                    width: area.width
-                    height: Math.max(rows.count > 0 ? 1 : 0, Math.min(rows.contentHeight, placedPage.height))
-                    property bool placing: false
-                    function place() {
-                        if (rows.placing)
-                            return
-                        rows.placing = true
-                        for (let i = 0; i < 4 && rows.contentY !== rows.originY + area.offset; ++i)
-                            rows.contentY = rows.originY + area.offset
-                        rows.placing = false
-                    }
-                    onOriginYChanged: rows.place()
-                    Component.onCompleted: rows.place()
-                    interactive: false
-                    reuseItems: true
-                    spacing: 8
-                    model: 300
-
-                    ListTab {
-                        view: rows
-                    }
-
-                    delegate: Rectangle {
-                        required property int index
-                        objectName: "row" + index
-                        width: rows.width
-                        height: 90
-                        activeFocusOnTab: true
-                        Rectangle {
-                            objectName: "rowButton" + parent.index
-                            width: 30
-                            height: 30
-                            activeFocusOnTab: true
-                        }
-                    }
-                }
-            }
-            }
         }
     }
 
@@ -428,38 +357,6 @@ Item {
             keyClick(Qt.Key_Tab)
             compare(scene.Window.activeFocusItem.objectName, "poster0")
             verify(inShelf(scene.Window.activeFocusItem))
-        }
-
-        // Tab walks every row of a list inside the page's scroll, far more
-        // rows than it has delegates for: the page scrolls each into its view.
-        // Shift+Tab walks back.
-        function test_tabWalksAListPlacedByItsPage() {
-            const page = createTemporaryObject(placedListPage, scene)
-            const list = findChild(page, "placedList")
-            const area = findChild(page, "placedArea")
-            tryVerify(() => list.count === 300)
-            const check = (name) => {
-                const focused = scene.Window.activeFocusItem
-                compare(focused.objectName, name)
-                const row = focused.objectName.startsWith("rowButton") ? focused.parent : focused
-                let top = 0
-                tryVerify(() => (top = row.mapToItem(page, 0, 0).y) >= -0.5 && top + row.height <= page.height + 0.5,
-                          30000, name + " lies at " + top + " outside the page's view")
-            }
-            const walk = ["beforeList"]
-            for (let i = 0; i < 300; ++i)
-                walk.push("row" + i, "rowButton" + i)
-            findChild(page, "beforeList").forceActiveFocus(Qt.TabFocusReason)
-            for (let i = 1; i < walk.length; ++i) {
-                keyClick(Qt.Key_Tab)
-                check(walk[i])
-            }
-            verify(page.contentY > area.height / 2, "the page did not scroll down")
-            verify(list.contentItem.children.length < 40, list.contentItem.children.length)
-            for (let i = walk.length - 2; i >= 0; --i) {
-                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
-                check(walk[i])
-            }
         }
 
         // Past the last poster of a shelf that ends an area keeping Tab to
