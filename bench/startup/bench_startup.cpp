@@ -19,11 +19,11 @@
 //
 //   bench_startup [--quick] [--rounds N] [--client PATH] [--empty PATH]
 //                 [--drawn PATH] [--service PATH] [--port N]
+// The demo service listens on port N, by default on a free one; the client
+// is told the port the service took (VELMORA_START_SERVICE_PORT).
 // --quick runs one round and checks only that every program showed its
 // frames and that the client's window was never in another colour; no time
 // is judged. Exits 1 when a check fails.
-
-#include <velmora/settings.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,6 +55,9 @@ double nowMs()
     return double(std::chrono::duration_cast<std::chrono::microseconds>(t).count()) / 1e3;
 }
 
+// The port of the demo service the client is started against.
+quint16 servicePort = 0;
+
 // A folder standing in for HOME, with the XDG folders inside it.
 struct Home
 {
@@ -70,6 +73,7 @@ struct Home
         env.insert("XDG_RUNTIME_DIR", root + "/runtime");
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("VELMORA_STARTUP_MARKS", "1");
+        env.insert("VELMORA_START_SERVICE_PORT", QString::number(servicePort));
         for (const char *name : {"VELMORA_SCREENSHOT", "VELMORA_START_LOCATION", "VELMORA_START_SIZE",
                                  "QT_SCALE_FACTOR", "QSG_RENDER_LOOP", "QT_QUICK_BACKEND"})
             env.remove(name);
@@ -294,21 +298,28 @@ QString hex(QRgb c)
     return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
-// Waits for the demo service to say it listens: another program on the
-// port would answer a connection while the service itself gave up on it.
-bool waitForListening(QProcess &service, QByteArray &said)
+// Waits for the demo service to say it listens and returns the port it
+// took (0 when it did not): another program on the port would answer a
+// connection while the service itself gave up on it.
+quint16 waitForListening(QProcess &service, QByteArray &said)
 {
+    static const QByteArray listening = "listening on http://127.0.0.1:";
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 30'000) {
         said += service.readAll();
-        if (said.contains("listening on"))
-            return true;
+        const qsizetype at = said.indexOf(listening);
+        const qsizetype end = at < 0 ? -1 : said.indexOf('\n', at);
+        if (end >= 0) {
+            bool ok = false;
+            const uint port = said.mid(at + listening.size(), end - at - listening.size()).trimmed().toUInt(&ok);
+            return ok && port > 0 && port < 65536 ? quint16(port) : 0;
+        }
         if (service.state() != QProcess::Running)
-            return false;
+            return 0;
         service.waitForReadyRead(200);
     }
-    return false;
+    return 0;
 }
 
 } // namespace
@@ -327,7 +338,7 @@ int main(int argc, char **argv)
     const QString empty = option("--empty", QStringLiteral(VELMORA_BENCH_EMPTY));
     const QString drawn = option("--drawn", QStringLiteral(VELMORA_BENCH_DRAWN));
     const QString servicePath = option("--service", QStringLiteral(VELMORA_BENCH_SERVICE));
-    const quint16 port = quint16(option("--port", QString::number(velmora::settings::demoPort)).toUInt());
+    const quint16 port = quint16(option("--port", "0").toUInt());
 
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fprintf(stderr, "bench_startup runs on an X display (xvfb-run -a -s \"-screen 0 1280x800x24 -wr\")\n");
@@ -339,7 +350,9 @@ int main(int argc, char **argv)
     service.setProcessChannelMode(QProcess::MergedChannels);
     service.start(servicePath, {"--port", QString::number(port)});
     QByteArray said;
-    if (!service.waitForStarted(10'000) || !waitForListening(service, said)) {
+    if (service.waitForStarted(10'000))
+        servicePort = waitForListening(service, said);
+    if (!servicePort || (port && servicePort != port)) {
         said += service.readAll();
         std::fprintf(stderr, "the demo service did not start on port %u: %s\n", unsigned(port), said.constData());
         return 2;
@@ -445,8 +458,9 @@ int main(int argc, char **argv)
                     firstGoal, cs / ef, cr / er);
         const double df = med(k + " drawn first-frame"), dr = med(k + " drawn rss");
         std::printf("  drawn window (a line of text, two rounded boxes): first frame %.0f ms, %.1f MiB, memory %.2f"
-                    " of the empty window's; the client's memory %.2f of it\n",
-                    df, dr, dr / er, cr / dr);
+                    " of the empty window's\n",
+                    df, dr, dr / er);
+        std::printf("  against the drawn window: shell %.2f (goal 2.0), memory %.2f (goal 1.3)\n", cs / df, cr / dr);
         std::printf("  resident memory by part, MiB: empty window, drawn window, client (client less empty)\n");
         for (const QString &part : memoryPartNames()) {
             const double e = med(k + " empty part " + part), d = med(k + " drawn part " + part),

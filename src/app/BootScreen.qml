@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 import Velmora.Shell
 import Velmora.App
@@ -29,14 +28,23 @@ Rectangle {
     color: Theme.colors.background
     Behavior on color { ColorAnimation { duration: 200 } }
 
-    RadialGradient {
+    // A red glow about a point above the middle, fading out at 0.9 times
+    // the window's shorter side: a picture of it, enlarged (#FB3A3A at 14 %
+    // opacity in its middle, falling evenly to none at the circle's edge).
+    // An effect would have the software renderer compile shaders of its own
+    // before the boot screen's first frame.
+    Item {
         anchors.fill: parent
-        verticalOffset: -0.3 * height / 2
-        horizontalRadius: 0.9 * Math.min(width, height)
-        verticalRadius: horizontalRadius
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(0xFB / 255, 0x3A / 255, 0x3A / 255, 0.14) }
-            GradientStop { position: 1.0; color: Qt.rgba(0xFB / 255, 0x3A / 255, 0x3A / 255, 0) }
+        clip: true
+
+        Image {
+            readonly property real radius: 0.9 * Math.min(screen.width, screen.height)
+            x: screen.width / 2 - radius
+            y: 0.35 * screen.height - radius
+            width: 2 * radius
+            height: 2 * radius
+            source: "qrc:/Velmora/App/assets/img/boot-glow.png"
+            smooth: true
         }
     }
 

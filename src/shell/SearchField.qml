@@ -191,6 +191,10 @@ Rectangle {
         id: panel
         objectName: "searchHistoryPanel"
         readonly property bool wanted: field.search.panelWanted && field.visible
+        // Made the first time it is wanted and kept: its shadow builds its
+        // shaders when it is made, which the shell's first frame does not
+        // wait for.
+        property bool made: false
         parent: field
         y: 40
         // The start edges meet: the right ones, right to left.
@@ -201,11 +205,17 @@ Rectangle {
         focus: false
         closePolicy: T.Popup.NoAutoClose
         visible: wanted
-        onWantedChanged: if (wanted) width = field.width > 0 ? field.width : 400
+        onWantedChanged: {
+            if (!wanted)
+                return
+            width = field.width > 0 ? field.width : 400
+            made = true
+        }
         background: null
 
-        contentItem: SearchHistoryPanel {
-            search: field.search
+        contentItem: Loader {
+            active: panel.made
+            Component.onCompleted: setSource(Qt.resolvedUrl("SearchHistoryPanel.qml"), { search: field.search })
         }
     }
 }

@@ -84,6 +84,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void retryShowsTheSpinnerThenTheShell();
+    void firstScreensDrawWithoutEffects();
     void sitePageOpensThroughOpenExternal();
     void updateDialogOpeners();
     void playerCoversTheShellAndGivesTheKeysBack();
@@ -108,6 +109,25 @@ private:
     {
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // The items under the root (popups' content included) that draw through
+    // a shader of their own or an offscreen pass: shader effects, their
+    // sources and layers.
+    QStringList effects() const
+    {
+        QStringList found;
+        for (QQuickItem *i : view->rootObject()->findChildren<QQuickItem *>()) {
+            const bool layered = i->property("layer").value<QObject *>()
+                && i->property("layer").value<QObject *>()->property("enabled").toBool();
+            if (i->inherits("QQuickShaderEffect") || i->inherits("QQuickShaderEffectSource") || layered) {
+                QString chain;
+                for (QQuickItem *p = i; p && chain.size() < 300; p = p->parentItem())
+                    chain += QString::fromLatin1(p->metaObject()->className()) + u' ';
+                found << chain;
+            }
+        }
+        return found;
     }
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -240,6 +260,20 @@ void TestBootGate::retryShowsTheSpinnerThenTheShell()
     gate->start();
     QCOMPARE(gate->phase(), AppBoot::Phase::Ready);
     QCOMPARE(attempts, 2);
+}
+
+void TestBootGate::firstScreensDrawWithoutEffects()
+{
+    // Under a software renderer every shader and offscreen pass costs a
+    // compile before the frame that first shows it: the boot screen and the
+    // shell as start-up makes them need none.
+    AppBoot *gate = AppBoot::instance();
+    gate->setBootFunction([] { return boot(Outcome::Ready); });
+    gate->start();
+    QVERIFY(shown("bootSpinner"));
+    QVERIFY2(effects().isEmpty(), qPrintable(effects().join(u'\n')));
+    QTRY_VERIFY(item("appShell"));
+    QVERIFY2(effects().isEmpty(), qPrintable(effects().join(u'\n')));
 }
 
 void TestBootGate::sitePageOpensThroughOpenExternal()

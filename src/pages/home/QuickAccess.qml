@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora.Ui
 import Velmora.Pages.Home
 
@@ -61,6 +60,7 @@ Item {
                 action: function () { RouterContext.go(tile.modelData.to) }
 
                 Rectangle {
+                    id: face
                     anchors.fill: parent
                     anchors.topMargin: tile.hovered ? -2 : 0
                     anchors.bottomMargin: tile.hovered ? 2 : 0
@@ -76,26 +76,46 @@ Item {
                         anchors.leftMargin: 12
                         spacing: 12
 
+                        // The glyph's rounded square, its colour running from
+                        // the top left corner to the bottom right one, drawn
+                        // with plain rectangles (no effect, so no shader and
+                        // no offscreen pass of its own, which a software
+                        // renderer would pay for on the home page's first
+                        // frame): a square with a top-to-bottom gradient
+                        // turned by -45 degrees, cut to the glyph's square,
+                        // and a ring in the tile's colour whose inner edge
+                        // rounds its corners (a border's inner radius is the
+                        // radius less the border's width).
                         Item {
                             width: 40
                             height: 40
+                            clip: true
 
                             Rectangle {
-                                id: square
-                                anchors.fill: parent
-                                radius: 10
-                                visible: false
-                            }
-                            // From the top left corner to the bottom right one.
-                            LinearGradient {
-                                anchors.fill: parent
-                                source: square
-                                start: Qt.point(0, 0)
-                                end: Qt.point(40, 40)
+                                id: ramp
+                                // Wider than the square's diagonal, so that
+                                // it covers the square turned; the stops sit
+                                // where the square's corners fall.
+                                readonly property real side: 64
+                                readonly property real corner: (side - 40 * Math.SQRT2) / (2 * side)
+                                anchors.centerIn: parent
+                                width: side
+                                height: side
+                                rotation: -45
                                 gradient: Gradient {
-                                    GradientStop { position: 0; color: tile.modelData.from }
-                                    GradientStop { position: 1; color: tile.modelData.until }
+                                    GradientStop { position: ramp.corner; color: tile.modelData.from }
+                                    GradientStop { position: 1 - ramp.corner; color: tile.modelData.until }
                                 }
+                            }
+                            Rectangle {
+                                x: -10
+                                y: -10
+                                width: 60
+                                height: 60
+                                radius: 20
+                                color: "transparent"
+                                border.width: 10
+                                border.color: face.color
                             }
                             // A veil that keeps the white glyph at 3:1 on the
                             // lightest tiles (orange and green) with their hues.

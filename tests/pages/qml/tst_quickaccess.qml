@@ -4,7 +4,8 @@ import Velmora.Ui
 import Velmora.Pages.Home
 
 // The home page's quick-access tiles keep every label on one line, whole,
-// from the narrowest tiles to wide ones.
+// from the narrowest tiles to wide ones, and draw without shader effects
+// (the home page's first frame would wait for their shaders).
 Item {
     id: scene
     width: 1900
@@ -49,6 +50,21 @@ Item {
                 verify(label.font.pixelSize >= 11)
             }
             compare(labels, 6)
+        }
+
+        function test_tilesDrawWithoutEffects() {
+            const quick = createTemporaryObject(quickComponent, scene, { width: 1208 })
+            const grid = findChild(quick, "quickGrid")
+            tryVerify(function () { return grid.children.length > 6 })
+            const effects = []
+            function walk(item) {
+                if (String(item).indexOf("ShaderEffect") >= 0 || (item.layer && item.layer.enabled))
+                    effects.push(String(item))
+                for (let i = 0; i < item.children.length; ++i)
+                    walk(item.children[i])
+            }
+            walk(quick)
+            compare(effects, [])
         }
     }
 }
