@@ -99,6 +99,15 @@ bool FocusReveal::revealIn(QQuickItem *flickable, QQuickItem *item)
     QQuickItem *content = flickable->property("contentItem").value<QQuickItem *>();
     if (!content || !item)
         return false;
+    // A control of a list view's header: the header placed where the view
+    // can show it first (see WheelStep::placeHeader).
+    const auto *header = flickable->property("headerItem").value<QQuickItem *>();
+    if (header && header->isAncestorOf(item)) {
+        const bool was = revealing;
+        revealing = true;
+        WheelStep::placeHeader(flickable);
+        revealing = was;
+    }
     return revealInFlickable(flickable, item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height())));
 }
 

@@ -66,6 +66,8 @@ void WheelStep::scrollTo(QQuickItem *view, double y)
     const bool toTop = y <= top + 0.5;
     const bool toEnd = !toTop && y >= clampedY(top + height, view->height(), height, top) - 0.5;
     QMetaObject::invokeMethod(view, "cancelFlick");
+    if (toTop && placeHeader(view))
+        y = view->property("originY").toDouble();
     view->setProperty("contentY", y);
     if (WheelStep *step = wheelSteps().value(view)) {
         step->userMoved();
@@ -82,6 +84,18 @@ void WheelStep::noteScrolled(QQuickItem *view)
 {
     if (WheelStep *step = wheelSteps().value(view))
         step->userMoved();
+}
+
+bool WheelStep::placeHeader(QQuickItem *view)
+{
+    const auto *header = view ? view->property("headerItem").value<QQuickItem *>() : nullptr;
+    if (!header || view->property("count").toInt() <= 0)
+        return false;
+    if (std::abs(header->y() - view->property("originY").toDouble()) <= 0.5)
+        return false;
+    constexpr int beginning = 1; // ListView.Beginning
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, beginning));
+    return true;
 }
 
 double WheelStep::endY() const

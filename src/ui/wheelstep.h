@@ -42,6 +42,16 @@ public:
     // Tells the view's hold that the view was moved as the user asked (a
     // scroll into view for Tab), once contentY is set.
     static void noteScrolled(QQuickItem *view);
+    // Qt 6.4: a list view places its header exactly above its first
+    // delegate only while it has laid that delegate out; moved up from
+    // delegates far below (Home, or Tab to a control of the header) it
+    // places the header by its estimate of the rows above them, and can
+    // leave the header away from its originY, above it out of reach of
+    // every scroll (a header taller than the view and its cache buffer has
+    // no delegate laid out at the top). Such a view is laid out anew from
+    // its first row, the header exactly above it (positionViewAtIndex);
+    // whether it was.
+    static bool placeHeader(QQuickItem *view);
     // Whether the view is held at its top, at its end (for tests).
     Q_INVOKABLE bool holdsTop() const { return hold_ == Hold::Top; }
     Q_INVOKABLE bool holdsEnd() const { return hold_ == Hold::End; }

@@ -1726,8 +1726,8 @@ void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool ta
             settleList(list);
         }
     }
-    // Not yet on the title page: Tab along its header can leave the
-    // rating's stars out of sight.
+    // Not yet on the title page: Shift+Tab back along its comments can pass
+    // a row by, or leave the focused control out of sight.
     if (tab && long_.name != u"title")
         failures << tabAlong(list);
     const QStringList warnings = takeQmlWarnings();

@@ -163,6 +163,65 @@ Item {
         }
     }
 
+    // A header far taller than the view and its cache buffer (as a title's
+    // hero, links and shelves above its comments), a stop at its top and one
+    // a little below; tall rows first and short ones after, so that far
+    // down the view's estimate of the rows above is far from their heights.
+    Component {
+        id: tallHeadList
+        ListView {
+            id: tallList
+            anchors.fill: parent
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            cacheBuffer: 600
+            reuseItems: true
+            spacing: 10
+            model: 300
+            readonly property bool pageScroll: true
+
+            WheelStep {
+                target: tallList
+            }
+            ListTab {
+                view: tallList
+            }
+            FocusReveal {
+                target: tallList
+            }
+
+            header: Item {
+                width: tallList.width
+                height: 2400
+                Rectangle {
+                    objectName: "headFirst"
+                    x: 32
+                    y: 24
+                    width: 200
+                    height: 40
+                    activeFocusOnTab: true
+                }
+                Rectangle {
+                    objectName: "headSecond"
+                    x: 32
+                    y: 300
+                    width: 200
+                    height: 40
+                    activeFocusOnTab: true
+                }
+            }
+            delegate: Rectangle {
+                id: tallRow
+                required property int index
+                objectName: "tallRow"
+                width: tallList.width
+                height: tallRow.index < 40 ? 420 : 48
+                color: activeFocus ? "steelblue" : "lightgray"
+                activeFocusOnTab: true
+            }
+        }
+    }
+
     TestCase {
         name: "ScrollRule"
         when: windowShown
@@ -327,6 +386,46 @@ Item {
             keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             verify(head.activeFocus, "Shift+Tab from the first row goes back to the head")
             verify(headInSight(list), "the head is not in sight")
+        }
+        // Far down a list whose header is taller than the view (no delegate
+        // is made at its top), Home and Tab round to the header's first
+        // stop bring the header back where the view's top is, in sight: not
+        // placed by the view's estimate of the rows above, out of reach
+        // above its origin.
+        function test_tallHeaderComesBack_data() {
+            const down = list => { for (let i = 0; i < 12; ++i) KeyRules.scrollByKey(list, Qt.Key_PageDown, 0) }
+            return [
+                { tag: "page down, home", down: down, back: list => KeyRules.scrollByKey(list, Qt.Key_Home, 0) },
+                { tag: "end, home", down: list => KeyRules.scrollByKey(list, Qt.Key_End, 0),
+                  back: list => KeyRules.scrollByKey(list, Qt.Key_Home, 0) },
+                { tag: "page down, tab round", down: down,
+                  back: list => findChild(list.headerItem, "headFirst").forceActiveFocus(Qt.TabFocusReason) },
+                { tag: "end, tab round", down: list => KeyRules.scrollByKey(list, Qt.Key_End, 0),
+                  back: list => findChild(list.headerItem, "headFirst").forceActiveFocus(Qt.TabFocusReason) },
+            ]
+        }
+        function test_tallHeaderComesBack(data) {
+            const list = createTemporaryObject(tallHeadList, scene)
+            tryVerify(() => list.count === 300 && list.headerItem !== null && atTop(list) && !list.moving)
+            data.down(list)
+            settle(list)
+            verify(list.contentY > list.originY + 5000, "did not move down: " + list.contentY)
+            data.back(list)
+            settle(list)
+            const first = findChild(list.headerItem, "headFirst")
+            const top = () => first.mapToItem(list, 0, 0).y
+            tryVerify(() => top() >= -0.5 && top() + first.height <= list.height + 0.5, 5000,
+                      "the header's first stop lies at " + top() + ", the view at " + list.contentY
+                      + ", its top at " + list.originY)
+            verify(Math.abs(list.headerItem.y - list.originY) <= 0.5,
+                   "the header lies at " + list.headerItem.y + ", the view's top at " + list.originY)
+            // Tab goes on down the header, each stop in sight.
+            first.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            const second = findChild(list.headerItem, "headSecond")
+            verify(second.activeFocus)
+            const at = second.mapToItem(list, 0, 0).y
+            verify(at >= -0.5 && at + second.height <= list.height + 0.5, "the second stop lies at " + at)
         }
     }
 }
