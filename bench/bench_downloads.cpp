@@ -232,9 +232,13 @@ int main(int argc, char *argv[])
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     const QString out = root.filePath("out");
+    // Before every contender, untimed: the last one's file gone and what
+    // the system still had to write of it on the disk, so that nobody pays
+    // for the writing that curl leaves behind.
     auto fresh = [&] {
         QDir(out).removeRecursively();
         QDir().mkpath(out);
+        ::sync();
     };
     auto fetchArgs = [&](const QString &url, int connections) {
         return QStringList{QStringLiteral("--connections"),

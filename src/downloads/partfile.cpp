@@ -28,6 +28,7 @@
 namespace velmora {
 
 qint64 PartFile::highWater = 8 << 20;
+std::function<QString(int)> PartFile::syncData = platform::syncFileData;
 qint64 PartFile::lowWater = 2 << 20;
 
 namespace {
@@ -188,7 +189,7 @@ struct PartFile::State
         };
         beside(
             [self, done] {
-                if (const QString error = platform::syncFileData(self->handle); !error.isEmpty()) {
+                if (const QString error = syncData(self->handle); !error.isEmpty()) {
                     self->syncFailed = true;
                     self->fail(error, self);
                 }
@@ -210,7 +211,7 @@ struct PartFile::State
         };
         beside(
             [self, answer, now] {
-                const QString error = platform::syncFileData(self->handle);
+                const QString error = syncData(self->handle);
                 if (!error.isEmpty()) {
                     self->syncFailed = true;
                     self->fail(error, self);
@@ -332,7 +333,7 @@ struct PartFile::State
                     while (besideRunning > 0)
                         besideDone.wait(&besideMutex);
                 }
-                const QString syncError = file.isOpen() ? platform::syncFileData(handle) : QString();
+                const QString syncError = file.isOpen() ? syncData(handle) : QString();
                 if (!syncError.isEmpty() && !failedBefore)
                     error = syncError;
                 const QList<qint64> now = syncError.isEmpty() && !syncFailed ? counts() : QList<qint64>();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QThreadPool;
@@ -65,6 +66,11 @@ public:
 
     // The pool that runs the file work of every transfer.
     static QThreadPool *pool();
+
+    // Makes the open file's data durable (the system's sync unless a test
+    // puts a failing one in its place): empty on success, else the
+    // failure's text.
+    static std::function<QString(int handle)> syncData;
 
 signals:
     void drained();

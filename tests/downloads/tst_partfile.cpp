@@ -1,16 +1,20 @@
 // The part file's writer: writes land at their offsets, a checkpoint gives
 // the counts of exactly the writes queued before it while the writes after it
-// go on, and one queued right before the file closes still answers.
+// go on, and one queued right before the file closes still answers; after a
+// sync failed no count is vouched for again.
 
 #include "downloads/partfile.h"
 
 #include "core/base/tasks.h"
+#include "platform/filesync.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -38,6 +42,8 @@ class TestPartFile : public QObject
 private slots:
     void checkpointsCountWhatCameBefore();
     void writesThatFollowEachOtherGoTogether();
+    void noCountsAfterAFailedSync_data();
+    void noCountsAfterAFailedSync();
 };
 
 void TestPartFile::checkpointsCountWhatCameBefore()
@@ -134,6 +140,51 @@ void TestPartFile::writesThatFollowEachOtherGoTogether()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.size(), size);
     QVERIFY(f.readAll() == bytesAt(0, size));
+}
+
+// A sync that failed leaves the bytes before it unsure for good: the
+// system reports a lost write once, so a later sync succeeds without them.
+// Neither a later checkpoint nor the closing then gives counts, whether the
+// failed sync was a checkpoint's or one beside the writes.
+void TestPartFile::noCountsAfterAFailedSync_data()
+{
+    QTest::addColumn<bool>("checkpointFirst");
+    QTest::newRow("a checkpoint's sync") << true;
+    QTest::newRow("the sync beside the writes") << false;
+}
+
+void TestPartFile::noCountsAfterAFailedSync()
+{
+    QFETCH(bool, checkpointFirst);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("f.part");
+    const qint64 size = 12 << 20;
+    const qsizetype piece = 256 << 10;
+    velmora::waitFor(PartFile::create(path, size));
+    std::atomic<int> syncs = 0;
+    PartFile::syncData = [&syncs](int handle) {
+        return ++syncs == 1 ? QStringLiteral("Input/output error") : velmora::platform::syncFileData(handle);
+    };
+    const auto restore = qScopeGuard([] { PartFile::syncData = velmora::platform::syncFileData; });
+    PartFile part(path, {0});
+    velmora::waitFor(part.open());
+    qint64 at = 0;
+    if (checkpointFirst) {
+        part.write(0, at, bytesAt(at, piece));
+        at += piece;
+        QCOMPARE(velmora::waitFor(part.checkpoint()), QList<qint64>());
+    } else {
+        // Past the step after which a sync runs beside the writes.
+        for (; at < (9 << 20); at += piece)
+            part.write(0, at, bytesAt(at, piece));
+        QTRY_VERIFY(!part.failure().isEmpty());
+    }
+    QCOMPARE(part.failure(), QStringLiteral("Input/output error"));
+    part.write(0, at, bytesAt(at, piece));
+    QCOMPARE(velmora::waitFor(part.checkpoint()), QList<qint64>());
+    QCOMPARE(velmora::waitFor(part.close()), QList<qint64>());
+    QVERIFY(syncs >= 2);
 }
 
 QTEST_GUILESS_MAIN(TestPartFile)
