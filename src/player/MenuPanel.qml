@@ -67,10 +67,11 @@ Item {
                 model: panel.menu === PlayerViewState.Speed ? PlayerLabels.speeds : []
                 MenuEntry {
                     objectName: "speedEntry"
+                    overVideo: true
                     required property var modelData
                     Layout.fillWidth: true
                     label: PlayerLabels.speedLabel(modelData)
-                    chosen: panel.controller !== null && panel.controller.rate === modelData
+                    current: panel.controller !== null && panel.controller.rate === modelData
                     action: () => panel.viewState.setRate(modelData)
                 }
             }
@@ -85,10 +86,11 @@ Item {
                 model: panel.menu === PlayerViewState.Audio && panel.controller ? panel.controller.audioTracks : null
                 MenuEntry {
                     objectName: "audioEntry"
+                    overVideo: true
                     required property string trackId
                     required label
                     Layout.fillWidth: true
-                    chosen: panel.controller.audioId === trackId
+                    current: panel.controller.audioId === trackId
                     action: () => panel.viewState.setAudioTrack(trackId)
                 }
             }
@@ -107,19 +109,21 @@ Item {
                     }
                     MenuEntry {
                         objectName: "subsOff"
+                        overVideo: true
                         Layout.fillWidth: true
                         label: "خاموش"
-                        chosen: PlayerLabels.subtitlesOff(panel.controller.subtitleId)
+                        current: PlayerLabels.subtitlesOff(panel.controller.subtitleId)
                         action: () => panel.viewState.setSubtitleTrack("no")
                     }
                     Repeater {
                         model: panel.controller.subtitleTracks
                         MenuEntry {
                             objectName: "subtitleEntry"
+                            overVideo: true
                             required property string trackId
                             required label
                             Layout.fillWidth: true
-                            chosen: panel.controller.subtitleId === trackId
+                            current: panel.controller.subtitleId === trackId
                             action: () => panel.viewState.setSubtitleTrack(trackId)
                         }
                     }
@@ -149,12 +153,13 @@ Item {
                             model: PlayerLabels.scales
                             MenuEntry {
                                 objectName: "scaleEntry"
+                                overVideo: true
                                 required property var modelData
                                 compact: true
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 label: PlayerLabels.scaleLabel(modelData)
-                                chosen: panel.controller.subStyle.scale === modelData
+                                current: panel.controller.subStyle.scale === modelData
                                 action: () => panel.viewState.setSubScale(modelData)
                             }
                         }
@@ -172,20 +177,21 @@ Item {
                             MenuEntry {
                                 id: colorEntry
                                 objectName: "colorEntry"
+                                overVideo: true
                                 required property var modelData
                                 compact: true
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 tooltip: modelData.name
-                                chosen: panel.controller.subStyle.color === modelData.value
+                                current: panel.controller.subStyle.color === modelData.value
                                 action: () => panel.viewState.setSubColor(modelData.value)
                                 leading: Rectangle {
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     radius: 9
                                     color: colorEntry.modelData.value
-                                    border.width: colorEntry.chosen ? 2 : 1
-                                    border.color: colorEntry.chosen ? Theme.orange : Qt.rgba(1, 1, 1, 0.3)
+                                    border.width: colorEntry.current ? 2 : 1
+                                    border.color: colorEntry.current ? Theme.orange : Qt.rgba(1, 1, 1, 0.3)
                                 }
                             }
                         }
@@ -193,10 +199,11 @@ Item {
 
                     MenuEntry {
                         objectName: "boxEntry"
+                        overVideo: true
                         Layout.fillWidth: true
                         Layout.topMargin: 4
                         label: (panel.controller.subStyle.box ? "✓ " : "") + "کادر تیره پشت زیرنویس"
-                        chosen: panel.controller.subStyle.box
+                        current: panel.controller.subStyle.box
                         action: () => panel.viewState.toggleSubBox()
                     }
 
@@ -212,6 +219,7 @@ Item {
 
                         MenuEntry {
                             objectName: "delayEarlier"
+                            overVideo: true
                             compact: true
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
@@ -221,6 +229,7 @@ Item {
                         }
                         MenuEntry {
                             objectName: "delayReset"
+                            overVideo: true
                             compact: true
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
@@ -230,6 +239,7 @@ Item {
                         }
                         MenuEntry {
                             objectName: "delayLater"
+                            overVideo: true
                             compact: true
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1

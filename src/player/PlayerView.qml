@@ -309,36 +309,41 @@ FocusScope {
                 Layout.fillWidth: true
                 spacing: 0
 
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "playPauseButton"
-                    glyph: view.controller.paused ? FilledIcons.Play : FilledIcons.Pause
-                    filled: true
+                    icon: view.controller.paused ? FilledIcons.Play : FilledIcons.Pause
+                    filledIcon: true
                     size: 26
                     tooltip: "پخش / توقف (Space)"
                     action: () => vs.togglePause()
                 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "backTenButton"
-                    glyph: Icons.RotateCcw
+                    icon: Icons.RotateCcw
                     tooltip: "۱۰ ثانیه عقب (←)"
                     action: () => vs.seekBy(-10)
                 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "forwardTenButton"
-                    glyph: Icons.RotateCw
+                    icon: Icons.RotateCw
                     tooltip: "۱۰ ثانیه جلو (→)"
                     action: () => vs.seekBy(10)
                 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "nextButton"
                     visible: vs.hasNext
-                    glyph: Icons.SkipForward
+                    icon: Icons.SkipForward
                     tooltip: "قسمت بعد (N)"
                     action: () => vs.next()
                 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "muteButton"
-                    glyph: view.controller.muted || view.controller.volume <= 0 ? Icons.VolumeX : Icons.Volume
+                    icon: view.controller.muted || view.controller.volume <= 0 ? Icons.VolumeX : Icons.Volume
                     tooltip: "بی‌صدا (M)"
                     action: () => vs.toggleMute()
                 }
@@ -393,28 +398,32 @@ FocusScope {
                     color: view.dimWhite
                 }
                 Item { Layout.fillWidth: true; Layout.preferredHeight: 1 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "speedButton"
-                    glyph: Icons.Gauge
+                    icon: Icons.Gauge
                     tooltip: "سرعت پخش"
                     action: () => vs.toggleMenu(PlayerViewState.Speed)
                 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "audioButton"
                     visible: vs.showsAudioButton
-                    glyph: Icons.Music
+                    icon: Icons.Music
                     tooltip: "صدا"
                     action: () => vs.toggleMenu(PlayerViewState.Audio)
                 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "subtitlesButton"
-                    glyph: Icons.Subtitles
+                    icon: Icons.Subtitles
                     tooltip: "زیرنویس"
                     action: () => vs.toggleMenu(PlayerViewState.Subs)
                 }
-                IconButton {
+                IconBtn {
+                    overVideo: true
                     objectName: "fullscreenButton"
-                    glyph: vs.fullscreen ? Icons.Minimize : Icons.Maximize
+                    icon: vs.fullscreen ? Icons.Minimize : Icons.Maximize
                     tooltip: "تمام صفحه (F)"
                     action: () => vs.toggleFullscreen()
                 }

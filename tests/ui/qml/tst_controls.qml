@@ -33,6 +33,10 @@ Item {
         id: badge
         CountBadge {}
     }
+    Component {
+        id: menuEntry
+        MenuEntry { label: "سرعت"; width: 200 }
+    }
 
     Component {
         id: segmented
@@ -220,9 +224,58 @@ Item {
             compare(themed.foreground, Theme.darkColors.textMuted)
         }
 
+        function test_overVideoLook_data() {
+            return [
+                { tag: "icon button", control: iconBtn, props: {}, width: 40, height: 38, fill: 0.16 },
+                { tag: "menu entry", control: menuEntry, props: {}, width: 200, height: 34, fill: 0.12 },
+                { tag: "compact menu entry", control: menuEntry, props: { compact: true }, width: 200, height: 30,
+                  fill: 0.12 },
+            ]
+        }
+
+        // Over the video a control keeps its size and its white look in
+        // either theme, and a hover fills it with translucent white.
+        function test_overVideoLook(data) {
+            const wasDark = Theme.dark
+            for (const dark of [false, true]) {
+                Theme.apply(dark)
+                const props = Object.assign({ overVideo: true, action: scene.count, x: 100, y: 100 }, data.props)
+                const c = createTemporaryObject(data.control, scene, props)
+                compare(c.width, data.width, "width")
+                compare(c.height, data.height, "height")
+                compare(c.foreground, Qt.color("white"), "text at rest")
+                mouseMove(c, c.width / 2, c.height / 2)
+                tryCompare(c, "hovered", true)
+                compare(c.foreground, Qt.color("white"), "text while hovered")
+                compare(c.fill, Qt.rgba(1, 1, 1, data.fill), "hover fill")
+                mousePress(c, c.width / 2, c.height / 2)
+                compare(c.fill, Theme.darkColors.pressed, "press fill")
+                mouseRelease(c, c.width / 2, c.height / 2)
+            }
+            Theme.apply(wasDark)
+        }
+
+        // The current entry of a menu is orange: bold over the video, in the
+        // theme's orange text elsewhere.
+        function test_currentMenuEntry() {
+            const plain = createTemporaryObject(menuEntry, scene, { current: true, action: scene.count })
+            compare(plain.height, 36)
+            const plainText = findChild(plain, "menuEntryText")
+            compare(plainText.color, Theme.colors.orangeText)
+            compare(plainText.font.bold, false)
+            const over = createTemporaryObject(menuEntry, scene, { current: true, overVideo: true, action: scene.count })
+            const overText = findChild(over, "menuEntryText")
+            compare(overText.color, Theme.orange)
+            compare(overText.font.bold, true)
+            over.current = false
+            compare(overText.color, Qt.color("white"))
+            compare(overText.font.bold, false)
+        }
+
         function test_keyboardPressesButtons_data() {
             return [{ tag: "text button", control: btn }, { tag: "hover box", control: hoverBox },
-                    { tag: "icon button", control: iconBtn }]
+                    { tag: "icon button", control: iconBtn }, { tag: "menu entry", control: menuEntry },
+                    { tag: "icon button over video", control: iconBtn, overVideo: true }]
         }
 
         // Tab reaches a control that acts (not an inert one before it), the
@@ -230,8 +283,9 @@ Item {
         // modifier they are left to the shortcuts.
         function test_keyboardPressesButtons(data) {
             const start = createTemporaryObject(tabStop, scene)
-            const inert = createTemporaryObject(data.control, scene, { y: 50 })
-            const control = createTemporaryObject(data.control, scene, { y: 100, action: scene.count })
+            const look = data.overVideo ? { overVideo: true } : {}
+            const inert = createTemporaryObject(data.control, scene, Object.assign({ y: 50 }, look))
+            const control = createTemporaryObject(data.control, scene, Object.assign({ y: 100, action: scene.count }, look))
             start.forceActiveFocus()
             keyClick(Qt.Key_Tab)
             verify(control.activeFocus)
