@@ -25,7 +25,8 @@
 #include "core/store/storage.h"
 #include "fakebackend.h"
 #include "pages/home/herostate.h"
-#include "pages/home/homestate.h"
+#include "pages/home/homeherostate.h"
+#include "pages/home/homepagestate.h"
 #include "pages/routetable.h"
 #include "player/playercontroller.h"
 #include "routes.h"
@@ -37,6 +38,7 @@
 #include "ui/approuter.h"
 #include "ui/fonts.h"
 #include "ui/keyrules.h"
+#include "ui/routerscope.h"
 #include "ui/theme.h"
 #include "viewcheck.h"
 
