@@ -5,7 +5,7 @@
 #include "core/base/applog.h"
 #include "core/base/tasks.h"
 #include "core/boot/boot.h"
-#include "ui/approuter.h"
+#include "ui/routerscope.h"
 #include <velmora/settings.h>
 
 #include <QCoreApplication>

@@ -20,7 +20,7 @@ Item {
     required property string postTitle
     required property string label
     required property string thumbnail
-    required property int postId
+    required property real postId
     required property string fileNameText
     required property int status
     required property real progress

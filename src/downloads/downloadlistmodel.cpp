@@ -52,7 +52,7 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
     case TitleRole: return it.title;
     case LabelRole: return it.label.value_or(QString());
     case ThumbnailRole: return it.thumbnail.value_or(QString());
-    case PostIdRole: return it.postId;
+    case PostIdRole: return toQmlPostId(it.postId);
     case FileNameRole: return it.fileName;
     case FilePathRole: return it.filePath;
     case SubtitlePathRole: return it.subtitlePath.value_or(QString());

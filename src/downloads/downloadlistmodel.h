@@ -36,7 +36,7 @@ public:
         TitleRole, // text: the title shown in the list
         LabelRole, // text: the episode label, empty when none
         ThumbnailRole, // text: the poster URL, empty when none
-        PostIdRole, // integer: the title's post id
+        PostIdRole, // real: the title's post id (toQmlPostId)
         FileNameRole, // text: the file's name with its extension
         FilePathRole, // text: the finished file's path
         SubtitlePathRole, // text: the saved subtitle's path, empty when none

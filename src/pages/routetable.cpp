@@ -135,10 +135,10 @@ const QList<RouteRow> rows = {
      pagemodules::downloads,
      QStringLiteral("دانلودها"),
      {}},
-    {QStringLiteral("/lists/{number}"), QStringLiteral("ListViewPage"), pagemodules::lists,
+    {QStringLiteral("/lists/{number}"), QStringLiteral("UserListPage"), pagemodules::lists,
      QStringLiteral("لیست‌های عمومی"),
      [](const RouteMatch &m) {
-         return PageRoute{QStringLiteral("ListViewPage"),
+         return PageRoute{QStringLiteral("UserListPage"),
                           {{QStringLiteral("listId"), *m.number}},
                           QStringLiteral("list:") + QString::number(*m.number)};
      }},

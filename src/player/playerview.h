@@ -6,7 +6,6 @@
 #include <QPointF>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantList>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,10 +13,6 @@
 #include <optional>
 
 namespace velmora {
-
-// The player's time text: m:ss below an hour, else h:mm:ss; whole seconds,
-// a negative duration reads as 0:00.
-QString formatTime(std::chrono::microseconds duration);
 
 // The time constants of the player view; tests shrink them.
 struct PlayerViewTiming
@@ -40,36 +35,6 @@ public:
     // Entering unmaximises a maximised window first and remembers it;
     // leaving maximises it again. Nothing happens when on equals active.
     static void set(QWindow *window, bool on);
-};
-
-// The texts and choices of the player's controls and menus.
-class PlayerLabels : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
-    Q_PROPERTY(QVariantList scales READ scales CONSTANT)
-    Q_PROPERTY(QVariantList colors READ colors CONSTANT)
-
-public:
-    explicit PlayerLabels(QObject *parent = nullptr);
-
-    // 0.5 … 2.0, the scales 0.7 … 1.5, and {name, value} of the four colours.
-    static QVariantList speeds();
-    static QVariantList scales();
-    static QVariantList colors();
-
-    // formatTime of microseconds.
-    Q_INVOKABLE static QString formatTime(double microseconds);
-    // "عادی" for 1.0, else the speed with at least one fraction digit and "x".
-    Q_INVOKABLE static QString speedLabel(double speed);
-    // The scale in percent: 70, 85, 100 …
-    Q_INVOKABLE static QString scaleLabel(double scale);
-    // "+0.5s", "0.0s", "-0.5s".
-    Q_INVOKABLE static QString delayLabel(double delay);
-    // Subtitles are off: the id is "no", "false" or empty.
-    Q_INVOKABLE static bool subtitlesOff(const QString &subtitleId);
 };
 
 // The state of the full-window player view, from the moment a request is

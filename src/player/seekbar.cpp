@@ -1,7 +1,7 @@
 #include "player/seekbar.h"
 
 #include "core/base/tasks.h"
-#include "player/playerview.h"
+#include "player/playerlabels.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

@@ -5,6 +5,7 @@
 #include "ui/advancedsearchstate.h"
 #include "ui/approuter.h"
 #include "ui/location.h"
+#include "ui/routerscope.h"
 
 namespace velmora {
 

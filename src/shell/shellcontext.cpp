@@ -2,7 +2,7 @@
 
 #include "core/base/applog.h"
 #include "shell/shellrules.h"
-#include "ui/approuter.h"
+#include "ui/routerscope.h"
 #include "ui/updateprompt.h"
 
 #include <QJSEngine>

@@ -8,7 +8,7 @@ import Velmora.Ui
 AppDialog {
     id: dialog
 
-    // The list to edit (a map of the list views), or null to make one.
+    // The list to edit (a map of publicListToMap), or null to make one.
     property var list: null
     readonly property ListFormState form: ListFormState {
         onSaved: if (dialog.route) dialog.route.done(true)

@@ -7,7 +7,7 @@ import Velmora.Ui
 Item {
     id: root
 
-    property int postId: 0
+    property real postId: 0
     readonly property RelatedListsState related: RelatedListsState {
         postId: root.postId
     }

@@ -41,6 +41,66 @@ ListPost ListPost::fromJson(const Json &object)
     return out;
 }
 
+QVariantMap publicListToMap(const PublicList &list)
+{
+    return {
+        {QStringLiteral("id"), list.id},
+        {QStringLiteral("title"), list.title},
+        {QStringLiteral("description"), list.description.value_or(QString())},
+        {QStringLiteral("count"), list.count},
+        {QStringLiteral("owner"), list.owner.value_or(QString())},
+        {QStringLiteral("thumbnails"), list.thumbnails},
+        {QStringLiteral("saveCount"), list.saveCount},
+        {QStringLiteral("isSaved"), list.isSaved},
+    };
+}
+
+PublicList publicListFromMap(const QVariantMap &map)
+{
+    PublicList list;
+    list.id = map.value(QStringLiteral("id")).toLongLong();
+    list.title = map.value(QStringLiteral("title")).toString();
+    const QString description = map.value(QStringLiteral("description")).toString();
+    if (!ecmaTrim(description).isEmpty())
+        list.description = description;
+    list.count = map.value(QStringLiteral("count")).toLongLong();
+    const QString owner = map.value(QStringLiteral("owner")).toString();
+    if (!ecmaTrim(owner).isEmpty())
+        list.owner = owner;
+    list.thumbnails = map.value(QStringLiteral("thumbnails")).toStringList();
+    list.saveCount = map.value(QStringLiteral("saveCount")).toLongLong();
+    list.isSaved = map.value(QStringLiteral("isSaved")).toBool();
+    return list;
+}
+
+Json publicListToJson(const PublicList &list)
+{
+    Json thumbs = Json::array();
+    for (const QString &t : list.thumbnails)
+        thumbs.push_back(t.toStdString());
+    Json out{{"id", list.id}, {"title", list.title.toStdString()}};
+    if (list.description)
+        out["description"] = list.description->toStdString();
+    out["count"] = list.count;
+    if (list.owner)
+        out["owner"] = list.owner->toStdString();
+    out["thumbnails"] = std::move(thumbs);
+    out["save_count"] = list.saveCount;
+    out["is_saved"] = list.isSaved;
+    return out;
+}
+
+QVariantMap listPostToMap(const ListPost &post)
+{
+    return {
+        {QStringLiteral("id"), toQmlPostId(post.id)},
+        {QStringLiteral("title"), post.title},
+        {QStringLiteral("shownTitle"), post.shownTitle()},
+        {QStringLiteral("thumbnail"), post.thumbnail.value_or(QString())},
+        {QStringLiteral("imdb"), post.imdb.value_or(QString())},
+    };
+}
+
 std::vector<PublicList> readPublicLists(const Json &answer)
 {
     std::vector<PublicList> out;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/base/json.h"
+#include "core/base/postid.h"
 #include "core/boot/seams.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -33,7 +35,7 @@ struct PublicList
 // One title inside a list or a search result.
 struct ListPost
 {
-    qint64 id = 0;
+    PostId id = 0;
     QString title;
     std::optional<QString> faTitle;
     std::optional<QString> thumbnail;
@@ -43,6 +45,18 @@ struct ListPost
     QString shownTitle() const { return faTitle.value_or(title); }
     static ListPost fromJson(const Json &object);
 };
+
+// A list as the list dialogs and pages carry it in QML: a map of "id",
+// "title", "description" and "owner" ("" when absent), "count",
+// "thumbnails", "saveCount" and "isSaved".
+QVariantMap publicListToMap(const PublicList &list);
+PublicList publicListFromMap(const QVariantMap &map);
+// The list written back in the service's own keys, so that PublicList::fromJson
+// reads it as it was.
+Json publicListToJson(const PublicList &list);
+// A title as the list pages carry it in QML: a map of "id" (a double, toQmlPostId),
+// "title", "shownTitle", "thumbnail" and "imdb" ("" when absent).
+QVariantMap listPostToMap(const ListPost &post);
 
 // The "lists" of an answer, in the service's order.
 std::vector<PublicList> readPublicLists(const Json &answer);

@@ -13,8 +13,8 @@
 #include "shell/shellcontext.h"
 #include "support/qmlwarnings.h"
 #include "support/waits.h"
-#include "ui/approuter.h"
 #include "ui/fonts.h"
+#include "ui/routerscope.h"
 #include "ui/rtl.h"
 
 #include <QCoroTimer>

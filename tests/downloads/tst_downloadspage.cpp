@@ -1,7 +1,8 @@
 #include "downloads/downloadformat.h"
 #include "downloads/downloadlistmodel.h"
 #include "downloads/downloadmanager.h"
-#include "downloads/downloadspage.h"
+#include "downloads/downloadsettingsstate.h"
+#include "downloads/downloadspagestate.h"
 
 #include "core/base/tasks.h"
 #include "core/net/request.h"

@@ -11,6 +11,7 @@
 #include "core/store/storage.h"
 #include "state/session.h"
 #include "ui/approuter.h"
+#include "ui/routerscope.h"
 #include "ui/toastcontroller.h"
 
 #include "support/fakeplatform.h"

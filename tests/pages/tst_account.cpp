@@ -1,3 +1,6 @@
+#include "pages/account/deleteaccountstate.h"
+#include "pages/account/newrequeststate.h"
+#include "pages/account/profileeditstate.h"
 #include "pages/account/profilestate.h"
 #include "pages/account/requestsstate.h"
 

@@ -1,4 +1,5 @@
-#include "pages/browse/browsestate.h"
+#include "pages/browse/browsepagestate.h"
+#include "pages/browse/watchliststate.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/tasks.h"

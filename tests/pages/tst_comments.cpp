@@ -1,4 +1,7 @@
-#include "pages/title/comments.h"
+#include "pages/title/commentformstate.h"
+#include "pages/title/commentitemstate.h"
+#include "pages/title/commentrows.h"
+#include "pages/title/commentsstate.h"
 
 #include "core/base/tasks.h"
 #include "core/boot/seams.h"
@@ -65,6 +68,8 @@ private slots:
     void sentFields_data();
     void sentFields();
     void guestWithoutNameSendsNothing();
+    void postIdsPast32Bits_data();
+    void postIdsPast32Bits();
     void refusalKeepsTheForm_data();
     void refusalKeepsTheForm();
     void threeDeepTree();
@@ -230,6 +235,40 @@ void TestComments::sentFields()
     QVERIFY(!form.spoiler());
     QVERIFY(!form.busy());
     QCOMPARE(form.name(), QStringLiteral(" مهمان ")); // the guest's fields stay
+}
+
+void TestComments::postIdsPast32Bits_data()
+{
+    QTest::addColumn<qint64>("postId");
+    QTest::newRow("past 32 bits") << qint64(3000000000);
+    QTest::newRow("2^40 + 1") << qint64(1099511627777);
+}
+
+// QML sets the title's id as a number: one past 32 bits reaches the list's
+// request and the form's send whole.
+void TestComments::postIdsPast32Bits()
+{
+    QFETCH(qint64, postId);
+    service->routeJson("/r/post-comments", Json{{"comments", Json::array()}, {"has_more", false}});
+    service->routeJson("/r/send-comment", Json{{"error", false}});
+    CommentsState state;
+    state.setSession(link.get());
+    QVERIFY(state.setProperty("postId", double(postId)));
+    QCOMPARE(state.postId(), postId);
+    QCOMPARE(state.property("postId").toDouble(), double(postId));
+    QTRY_VERIFY(service->lastRequest("/r/post-comments"));
+    QCOMPARE(fieldsOf(service->lastRequest("/r/post-comments")).value("postId"), QString::number(postId));
+
+    loggedIn = true;
+    CommentFormState form;
+    form.setSession(link.get());
+    form.user = [] { return std::optional(UserInfo::fromJson(makeRef(Json::parse(R"({"ID":1})")))); };
+    QVERIFY(form.setProperty("postId", double(postId)));
+    QCOMPARE(form.postId(), postId);
+    QCOMPARE(form.property("postId").toDouble(), double(postId));
+    form.setText(QStringLiteral("نظر من"));
+    velmora::waitFor(form.submit());
+    QCOMPARE(fieldsOf(service->lastRequest("/r/send-comment")).value("postID"), QString::number(postId));
 }
 
 void TestComments::guestWithoutNameSendsNothing()

@@ -3,7 +3,10 @@
 // the page is scrolled, a comment's state kept while its delegate is gone, and
 // the user's place kept through the reload after a change.
 
-#include "pages/title/comments.h"
+#include "pages/title/commentformstate.h"
+#include "pages/title/commentitemstate.h"
+#include "pages/title/commentrows.h"
+#include "pages/title/commentsstate.h"
 
 #include "core/boot/seams.h"
 #include "core/net/request.h"

@@ -1,4 +1,7 @@
-#include "pages/browse/discoverystates.h"
+#include "pages/browse/browsepages.h"
+#include "pages/browse/categoriesstate.h"
+#include "pages/browse/collectionsstate.h"
+#include "pages/browse/searchhistorystate.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/tasks.h"

@@ -1,4 +1,5 @@
 #include "pages/home/herostate.h"
+#include "pages/home/homeherostate.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/tasks.h"

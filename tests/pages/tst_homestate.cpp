@@ -1,6 +1,12 @@
+#include "pages/home/collectionsshelfstate.h"
+#include "pages/home/continuewatchingstate.h"
 #include "pages/home/herostate.h"
+#include "pages/home/homeherostate.h"
+#include "pages/home/homepagestate.h"
 #include "pages/home/homesearchstate.h"
-#include "pages/home/homestate.h"
+#include "pages/home/namesuggeststate.h"
+#include "pages/home/postarraymodel.h"
+#include "pages/home/postsshelfstate.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/tasks.h"

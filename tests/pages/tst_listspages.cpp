@@ -1,4 +1,8 @@
-#include "pages/lists/listspages.h"
+#include "pages/lists/addpanelstate.h"
+#include "pages/lists/mylistsstate.h"
+#include "pages/lists/publiclistpager.h"
+#include "pages/lists/publiclistsstate.h"
+#include "pages/lists/userliststate.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/tasks.h"
@@ -89,7 +93,7 @@ void TestListsPages::initTestCase()
 {
     setSigningKey(velmora::testing::testKey);
     ListTiming::searchDelayMs = 30;
-    ListViewState::viewerId = [this] { return viewer; };
+    UserListState::viewerId = [this] { return viewer; };
 }
 
 void TestListsPages::init()
@@ -167,16 +171,16 @@ void TestListsPages::listAnswers_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("refused without a message")
-        << QByteArray(R"({"error":true})") << 200 << int(ListViewState::Refused) << QStringLiteral("لیست پیدا نشد");
+        << QByteArray(R"({"error":true})") << 200 << int(UserListState::Refused) << QStringLiteral("لیست پیدا نشد");
     QTest::newRow("refused with one") << QByteArray(R"({"error":true,"message":"خصوصی است"})") << 200
-                                      << int(ListViewState::Refused) << QStringLiteral("خصوصی است");
-    QTest::newRow("failed") << QByteArray("{}") << 500 << int(ListViewState::Failed) << QString();
+                                      << int(UserListState::Refused) << QStringLiteral("خصوصی است");
+    QTest::newRow("failed") << QByteArray("{}") << 500 << int(UserListState::Failed) << QString();
     QTest::newRow("no count: the posts counted")
-        << QByteArray(R"({"title":"T","posts":[{"id":1},{"id":2}],"save_count":0})") << 200 << int(ListViewState::Ready)
+        << QByteArray(R"({"title":"T","posts":[{"id":1},{"id":2}],"save_count":0})") << 200 << int(UserListState::Ready)
         << QStringLiteral("2 عنوان");
     QTest::newRow("count, owner and saves")
         << QByteArray(R"({"title":"T","count":"9","owner":"علی","save_count":2,"posts":[]})") << 200
-        << int(ListViewState::Ready) << QStringLiteral("9 عنوان · ساخته علی · 2 ذخیره");
+        << int(UserListState::Ready) << QStringLiteral("9 عنوان · ساخته علی · 2 ذخیره");
 }
 
 void TestListsPages::listAnswers()
@@ -186,15 +190,15 @@ void TestListsPages::listAnswers()
     QFETCH(int, shown);
     QFETCH(QString, text);
     service->routeJson(path("public-list-posts"), Json::parse(answer.toStdString()), status);
-    ListViewState view;
+    UserListState view;
     view.setListId(5);
-    QCOMPARE(view.status(), ListViewState::Loading);
-    QTRY_VERIFY(view.status() != ListViewState::Loading);
+    QCOMPARE(view.status(), UserListState::Loading);
+    QTRY_VERIFY(view.status() != UserListState::Loading);
     QCOMPARE(int(view.status()), shown);
     QCOMPARE(bodyOf(service->lastRequest(path("public-list-posts"))), QStringLiteral(R"({"list_id":5})"));
-    if (shown == ListViewState::Refused)
+    if (shown == UserListState::Refused)
         QCOMPARE(view.message(), text);
-    if (shown == ListViewState::Ready)
+    if (shown == UserListState::Ready)
         QCOMPARE(view.headerLine(), text);
 }
 
@@ -221,9 +225,9 @@ void TestListsPages::ownerTest()
     loggedIn = signedIn;
     viewer = viewerId;
     service->routeJson(path("public-list-posts"), Json::parse(answer.toStdString()));
-    ListViewState view;
+    UserListState view;
     view.setListId(5);
-    QTRY_COMPARE(view.status(), ListViewState::Ready);
+    QTRY_COMPARE(view.status(), UserListState::Ready);
     QCOMPARE(view.isOwner(), owner);
 }
 
@@ -231,17 +235,17 @@ void TestListsPages::guestSaveTapReloads()
 {
     loggedIn = false;
     service->routeJson(path("public-list-posts"), Json::parse(R"({"is_saved":false,"posts":[]})"));
-    ListViewState view;
+    UserListState view;
     view.setListId(5);
-    QTRY_COMPARE(view.status(), ListViewState::Ready);
+    QTRY_COMPARE(view.status(), UserListState::Ready);
     QVERIFY(!view.isOwner());
     auto task = view.toggleSaved();
     velmora::waitFor(std::move(task));
     QCOMPARE(lastToast(), QStringLiteral("برای ذخیره لیست ابتدا وارد شوید"));
     QCOMPARE(service->requestCount(path("save-public-list")), 0);
     // The page loads again through the spinner.
-    QCOMPARE(view.status(), ListViewState::Loading);
-    QTRY_COMPARE(view.status(), ListViewState::Ready);
+    QCOMPARE(view.status(), UserListState::Loading);
+    QTRY_COMPARE(view.status(), UserListState::Ready);
     QCOMPARE(service->requestCount(path("public-list-posts")), 2);
 }
 
@@ -249,9 +253,9 @@ void TestListsPages::removeSendsAtOnceAndReloads()
 {
     service->routeJson(path("public-list-posts"), Json::parse(R"({"owner_id":42,"posts":[{"id":8}]})"));
     service->routeJson(path("remove-post-from-list"), Json::parse(R"({"error":true,"message":"نشد"})"));
-    ListViewState view;
+    UserListState view;
     view.setListId(5);
-    QTRY_COMPARE(view.status(), ListViewState::Ready);
+    QTRY_COMPARE(view.status(), UserListState::Ready);
     QVERIFY(view.isOwner());
     QCOMPARE(view.postIds(), QVariantList{qint64(8)});
     auto task = view.removePost(8);
@@ -260,7 +264,7 @@ void TestListsPages::removeSendsAtOnceAndReloads()
              QStringLiteral(R"({"list_id":5,"post_id":8})"));
     // A refusal shows the service's word and the list is loaded again.
     QCOMPARE(lastToast(), QStringLiteral("نشد"));
-    QTRY_COMPARE(view.status(), ListViewState::Ready);
+    QTRY_COMPARE(view.status(), UserListState::Ready);
     QCOMPARE(service->requestCount(path("public-list-posts")), 2);
 }
 

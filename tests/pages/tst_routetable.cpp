@@ -119,7 +119,7 @@ void TestRouteTable::routes_data()
     QTest::newRow("settings") << "/settings" << page("SettingsPage");
     QTest::newRow("reels") << "/reels" << page("ReelsPage");
     QTest::newRow("downloads") << "/downloads" << page("DownloadsPage");
-    QTest::newRow("list") << "/lists/12" << page("ListViewPage", map({{"listId", qint64(12)}}), "list:12");
+    QTest::newRow("list") << "/lists/12" << page("UserListPage", map({{"listId", qint64(12)}}), "list:12");
     QTest::newRow("list not a number") << "/lists/abc" << page("ListsPage");
     QTest::newRow("lists") << "/lists" << page("ListsPage");
 }
@@ -191,8 +191,8 @@ void TestRouteTable::builtPagesComeFromTheirModule()
     QCOMPARE(RouteTable::pageSource(pagemodules::reels, "ReelsPage"), built.value("source").toUrl());
     QVERIFY(RouteTable::pageSource(pagemodules::reels, "OtherPage").isEmpty());
     QVERIFY(RouteTable::pageSource(pagemodules::title, "ReelsPage").isEmpty());
-    QCOMPARE(RouteTable::pageSource(pagemodules::lists, "ListViewPage"),
-             QUrl(QStringLiteral("qrc:/Velmora/Pages/Lists/ListViewPage.qml")));
+    QCOMPARE(RouteTable::pageSource(pagemodules::lists, "UserListPage"),
+             QUrl(QStringLiteral("qrc:/Velmora/Pages/Lists/UserListPage.qml")));
 }
 
 void TestRouteTable::everyRowIsWellFormed()

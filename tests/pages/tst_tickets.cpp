@@ -1,4 +1,6 @@
+#include "pages/account/newticketstate.h"
 #include "pages/account/ticketsstate.h"
+#include "pages/account/ticketstate.h"
 
 #include "core/base/appinfo.h"
 #include "core/base/tasks.h"
@@ -6,7 +8,7 @@
 #include "core/query/querycache.h"
 #include "support/metatypes.h"
 #include "support/waits.h"
-#include "ui/approuter.h"
+#include "ui/routerscope.h"
 #include "ui/toastcontroller.h"
 
 #include "support/answeringdialogs.h"

@@ -9,6 +9,7 @@
 #include "fakebackend.h"
 #include "platform/displayawake.h"
 #include "player/playercontroller.h"
+#include "player/playerlabels.h"
 #include "player/playerview.h"
 #include "player/seekbar.h"
 #include "support/waits.h"

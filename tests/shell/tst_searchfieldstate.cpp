@@ -3,6 +3,7 @@
 #include "core/store/storage.h"
 #include "shell/searchfieldstate.h"
 #include "ui/approuter.h"
+#include "ui/routerscope.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 #include "support/metatypes.h"
 #include "support/waits.h"
 #include "ui/approuter.h"
+#include "ui/routerscope.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 #include "core/base/applog.h"
 #include "core/base/errors.h"
 #include "ui/approuter.h"
+#include "ui/routerscope.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "support/contrast.h"
 #include "support/waits.h"
 #include "ui/appcolors.h"
+#include "ui/filledicons.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

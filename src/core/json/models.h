@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/json.h"
+#include "core/base/postid.h"
 #include "core/json/coercion.h"
 
 #include <memory>
@@ -76,7 +77,7 @@ public:
     using JsonWrapper::JsonWrapper;
     static Post fromJson(JsonRef json) { return Post(std::move(json)); }
 
-    qint64 id() const { return intOr("ID"); }
+    PostId id() const { return intOr("ID"); }
     QString postTitle() const { return textOr("post_title"); }
     std::optional<QString> shortTitle() const { return opt("short_title"); }
     std::optional<QString> movieName() const { return opt("movie_name"); }
@@ -126,7 +127,7 @@ public:
     using JsonWrapper::JsonWrapper;
     static PostDetail fromJson(JsonRef json) { return PostDetail(std::move(json)); }
 
-    qint64 id() const { return intOr("ID"); }
+    PostId id() const { return intOr("ID"); }
     Post post() const { return Post(ref()); }
     bool isSerial() const;
     std::vector<LinkRow> linkRows() const;
@@ -193,7 +194,7 @@ public:
     std::optional<QString> imdbScore() const { return opt("imdb_score"); }
     std::optional<qint64> termId() const { return integer(at("term_id")); }
     std::optional<qint64> perPage() const { return integer(at("per_page")); }
-    std::optional<qint64> postId() const { return integer(at("postId")); }
+    std::optional<PostId> postId() const { return integer(at("postId")); }
 };
 
 struct PostsResponse

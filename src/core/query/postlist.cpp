@@ -24,7 +24,7 @@ QVariant postRoleData(const Post &post, int role)
 {
     using namespace postroles;
     switch (role) {
-    case PostIdRole: return post.id();
+    case PostIdRole: return toQmlPostId(post.id());
     case PostTitleRole: return post.postTitle();
     case ShortTitleRole: return orEmpty(post.shortTitle());
     case MovieNameRole: return orEmpty(post.movieName());

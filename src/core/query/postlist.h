@@ -17,7 +17,7 @@ namespace postroles {
 Q_NAMESPACE
 
 enum Role {
-    PostIdRole = Qt::UserRole + 1, // "postId": Post.id, 0 when missing
+    PostIdRole = Qt::UserRole + 1, // "postId": Post.id as a real (toQmlPostId), 0 when missing
     PostTitleRole, // "postTitle": the post's own title (the poster's tooltip)
     ShortTitleRole, // "shortTitle"
     MovieNameRole, // "movieName"

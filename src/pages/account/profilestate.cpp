@@ -1,7 +1,5 @@
 #include "pages/account/profilestate.h"
 
-#include "ui/pageaction.h"
-
 #include "core/base/tasks.h"
 #include "core/json/coercion.h"
 #include "core/json/jsonvariant.h"
@@ -10,67 +8,14 @@
 #include "state/session.h"
 #include "ui/approuter.h"
 #include "ui/dialogservice.h"
+#include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 
 #include <algorithm>
 
 namespace velmora {
-
-namespace {
-
-AccountServices defaults()
-{
-    AccountServices s;
-    s.user = []() -> std::optional<UserInfo> {
-        Session *session = Session::current();
-        return session ? session->user() : std::nullopt;
-    };
-    s.freeMode = [] {
-        Session *session = Session::current();
-        return session && session->freeMode();
-    };
-    s.refreshUser = [] {
-        if (Session *session = Session::current())
-            spawn([](QPointer<Session> session) -> QCoro::Task<> {
-                if (session)
-                    co_await session->refreshUser();
-            }(session));
-    };
-    s.signOut = [] {
-        if (Session *session = Session::current())
-            session->signOut();
-    };
-    s.replacePage = [](const QString &location) {
-        if (AppRouter *router = RouterScope::instance()->router())
-            router->replace(location);
-    };
-    s.copyText = [](const QString &text) {
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text);
-    };
-    s.route = [](const QString &key) {
-        // A missing key sends to an empty address, which fails like any request.
-        return sessionLink ? sessionLink->route(key).value_or(QString()) : QString();
-    };
-    return s;
-}
-
-} // namespace
-
-AccountServices &accountServices()
-{
-    static AccountServices services = defaults();
-    return services;
-}
-
-void resetAccountServices()
-{
-    accountServices() = defaults();
-}
 
 ProfileSummary ProfileSummary::of(const UserInfo &user)
 {
@@ -105,8 +50,6 @@ ProfileSummary ProfileSummary::of(const UserInfo &user)
     s.requests = user.requestsCount();
     return s;
 }
-
-// ---- the dashboard ----
 
 ProfileState::ProfileState(QObject *parent) : QObject(parent)
 {
@@ -165,130 +108,6 @@ QCoro::Task<> ProfileState::confirmSignOut()
         services.signOut();
     if (services.replacePage)
         services.replacePage(QStringLiteral("/"));
-}
-
-// ---- the edit form ----
-
-ProfileEditState::ProfileEditState(QObject *parent) : QObject(parent) { }
-
-void ProfileEditState::setUser(const QVariant &user)
-{
-    user_ = user;
-    emit userChanged();
-    const Json json = variantToJson(user);
-    if (json.is_object())
-        setUser(UserInfo::fromJson(makeRef(json)));
-}
-
-void ProfileEditState::setUser(const UserInfo &user)
-{
-    // The same account keeps what was typed; another one starts anew.
-    if (filled_ && user.id() == userId_)
-        return;
-    filled_ = true;
-    userId_ = user.id();
-    displayname_ = user.displayName().value_or(QString());
-    firstname_ = user.firstName().value_or(QString());
-    lastname_ = user.lastName().value_or(QString());
-    phone_ = user.phone().value_or(QString());
-    password_.clear();
-    rpassword_.clear();
-    emit fieldsChanged();
-}
-
-void ProfileEditState::setField(QString &field, const QString &value)
-{
-    if (field != value) {
-        field = value;
-        emit fieldsChanged();
-    }
-}
-
-Json ProfileEditState::fields() const
-{
-    Json body = Json::object();
-    body["displayname"] = toStd(displayname_);
-    body["firstname"] = toStd(firstname_);
-    body["lastname"] = toStd(lastname_);
-    body["phone"] = toStd(phone_);
-    body["password"] = toStd(password_);
-    body["Rpassword"] = toStd(rpassword_);
-    return body;
-}
-
-void ProfileEditState::save()
-{
-    spawn(submit());
-}
-
-QCoro::Task<> ProfileEditState::submit()
-{
-    const AccountServices &services = accountServices();
-    PostOptions options;
-    options.body = fields();
-    const QString url = services.route ? services.route(QStringLiteral("edit-profile")) : QString();
-    auto action = runPageAction(
-        this, &ProfileEditState::busy_, &ProfileEditState::busyChanged,
-        [url, options = std::move(options)]() mutable { return post(url, std::move(options)); },
-        [](ProfileEditState *self, const Json &answer) {
-            const ActionAnswer outcome = readAction(answer, QStringLiteral("اطلاعات ذخیره شد"));
-            toast().show(outcome.toast);
-            if (!outcome.refused) {
-                self->password_.clear();
-                self->rpassword_.clear();
-                emit self->fieldsChanged();
-                if (const auto &refresh = accountServices().refreshUser)
-                    refresh();
-            }
-        });
-    co_await std::move(action);
-}
-
-// ---- the deletion ----
-
-void DeleteAccountState::setPassword(const QString &password)
-{
-    if (password_ != password) {
-        password_ = password;
-        emit changed();
-    }
-}
-
-void DeleteAccountState::send()
-{
-    spawn(submit());
-}
-
-QCoro::Task<> DeleteAccountState::submit()
-{
-    if (!canSubmit())
-        co_return;
-    const AccountServices &services = accountServices();
-    const QString url = services.route ? services.route(QStringLiteral("delete-account")) : QString();
-    const Json body{{"password", toStd(password_)}};
-    auto action = runPageAction(
-        this, &DeleteAccountState::busy_, &DeleteAccountState::changed,
-        [url, body] {
-            PostOptions options;
-            options.body = body;
-            return post(url, std::move(options));
-        },
-        [](DeleteAccountState *self, const Json &answer) {
-            if (boolean(field(answer, "error"))) {
-                toast().show(text(field(answer, "message")).value_or(QStringLiteral("رمز عبور اشتباه است")));
-                return;
-            }
-            toast().show(text(field(answer, "message")).value_or(QStringLiteral("حساب کاربری حذف شد")));
-            if (self)
-                emit self->deleted();
-            const AccountServices &now = accountServices();
-            if (now.signOut)
-                now.signOut();
-            if (now.replacePage)
-                now.replacePage(QStringLiteral("/"));
-        },
-        {.whenGone = WhenGone::AnswerAndToast});
-    co_await std::move(action);
 }
 
 } // namespace velmora

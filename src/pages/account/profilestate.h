@@ -1,36 +1,16 @@
 #pragma once
 
 #include "core/json/models.h"
+#include "pages/account/accountservices.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
 namespace velmora {
-
-// What the account pages use of the session, the router and the clipboard,
-// replaceable so that tests record calls and start nothing. The defaults
-// go to the running Session, RouterContext and the system clipboard.
-struct AccountServices
-{
-    std::function<std::optional<UserInfo>()> user;
-    std::function<bool()> freeMode;
-    // Reads the user again without waiting (Session::refreshUser).
-    std::function<void()> refreshUser;
-    std::function<void()> signOut;
-    // Swaps the current page for a location (AppRouter::replace).
-    std::function<void(const QString &location)> replacePage;
-    std::function<void(const QString &text)> copyText;
-    // The route map of the session.
-    std::function<QString(const QString &key)> route;
-};
-AccountServices &accountServices();
-// Puts the defaults back.
-void resetAccountServices();
 
 // What the dashboard shows of a user.
 struct ProfileSummary
@@ -115,93 +95,6 @@ private:
     ProfileSummary summary_;
     bool freeMode_ = false;
     bool signingOut_ = false;
-};
-
-// The edit form: six fields made from the user it was first given, kept
-// while the same account ("ID") is shown, and the save.
-class ProfileEditState : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    // The user's raw record; another "ID" fills the fields anew.
-    Q_PROPERTY(QVariant user READ user WRITE setUser NOTIFY userChanged)
-    Q_PROPERTY(QString displayname READ displayname WRITE setDisplayname NOTIFY fieldsChanged)
-    Q_PROPERTY(QString firstname READ firstname WRITE setFirstname NOTIFY fieldsChanged)
-    Q_PROPERTY(QString lastname READ lastname WRITE setLastname NOTIFY fieldsChanged)
-    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY fieldsChanged)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
-    Q_PROPERTY(QString rpassword READ rpassword WRITE setRpassword NOTIFY fieldsChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-
-public:
-    explicit ProfileEditState(QObject *parent = nullptr);
-
-    QVariant user() const { return user_; }
-    void setUser(const QVariant &user);
-    void setUser(const UserInfo &user);
-    QString displayname() const { return displayname_; }
-    void setDisplayname(const QString &v) { setField(displayname_, v); }
-    QString firstname() const { return firstname_; }
-    void setFirstname(const QString &v) { setField(firstname_, v); }
-    QString lastname() const { return lastname_; }
-    void setLastname(const QString &v) { setField(lastname_, v); }
-    QString phone() const { return phone_; }
-    void setPhone(const QString &v) { setField(phone_, v); }
-    QString password() const { return password_; }
-    void setPassword(const QString &v) { setField(password_, v); }
-    QString rpassword() const { return rpassword_; }
-    void setRpassword(const QString &v) { setField(rpassword_, v); }
-    bool busy() const { return busy_; }
-
-    // The body sent, in the form's order.
-    Json fields() const;
-    Q_INVOKABLE void save();
-    QCoro::Task<> submit();
-
-signals:
-    void userChanged();
-    void fieldsChanged();
-    void busyChanged();
-
-private:
-    void setField(QString &field, const QString &value);
-
-    QVariant user_;
-    bool filled_ = false;
-    std::optional<qint64> userId_;
-    QString displayname_, firstname_, lastname_, phone_, password_, rpassword_;
-    bool busy_ = false;
-};
-
-// The account deletion dialog: the password and the busy flag; success
-// signs out and shows the home page.
-class DeleteAccountState : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
-
-public:
-    using QObject::QObject;
-
-    QString password() const { return password_; }
-    void setPassword(const QString &password);
-    bool busy() const { return busy_; }
-    bool canSubmit() const { return !password_.isEmpty() && !busy_; }
-
-    Q_INVOKABLE void send();
-    QCoro::Task<> submit();
-
-signals:
-    void changed();
-    // The account is gone: the dialog closes.
-    void deleted();
-
-private:
-    QString password_;
-    bool busy_ = false;
 };
 
 } // namespace velmora

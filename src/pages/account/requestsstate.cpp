@@ -4,7 +4,8 @@
 #include "core/json/coercion.h"
 #include "core/net/request.h"
 #include "core/query/querycache.h"
-#include "pages/account/profilestate.h"
+#include "pages/account/accountservices.h"
+#include "pages/account/requests_p.h"
 #include "ui/dialogservice.h"
 #include "ui/pageaction.h"
 #include "ui/toastcontroller.h"
@@ -14,33 +15,9 @@
 
 namespace velmora {
 
-namespace {
-
-const QString requestsKey = QStringLiteral("requests");
-
-struct RequestType
-{
-    const char16_t *label;
-    const char *value;
-};
-constexpr RequestType requestTypes[] = {{u"فیلم", "movie"}, {u"سریال", "serie"}};
-
-QString textOf(const Json &item, std::string_view key)
-{
-    return str(field(item, key)).value_or(QString());
-}
-
-QString routeOf(const QString &key)
-{
-    const auto &route = accountServices().route;
-    return route ? route(key) : QString();
-}
-
-} // namespace
-
 QString requestTypeLabel(const QString &type)
 {
-    for (const RequestType &t : requestTypes) {
+    for (const requests::RequestType &t : requests::requestTypes) {
         if (type == QLatin1String(t.value))
             return QString::fromUtf16(t.label);
     }
@@ -50,12 +27,12 @@ QString requestTypeLabel(const QString &type)
 RequestRow RequestRow::of(const Json &item)
 {
     RequestRow r;
-    r.id = textOf(item, "ID");
-    r.typeLabel = requestTypeLabel(textOf(item, "type"));
-    r.title = textOf(item, "title");
+    r.id = requests::textOf(item, "ID");
+    r.typeLabel = requestTypeLabel(requests::textOf(item, "type"));
+    r.title = requests::textOf(item, "title");
     r.release = text(field(item, "release")).value_or(QString());
     r.createdAt = text(field(item, "created_at")).value_or(QString());
-    r.status = textOf(item, "status");
+    r.status = requests::textOf(item, "status");
     if (auto message = text(field(item, "message")))
         r.answer = QStringLiteral("پاسخ مدیر: ") + *message;
     else
@@ -68,12 +45,12 @@ RequestRow RequestRow::of(const Json &item)
 RequestsState::RequestsState(QObject *parent) : QAbstractListModel(parent)
 {
     QueryBuilder::Description description;
-    description.queryKey = requestsKey;
+    description.queryKey = requests::requestsKey;
     description.maxAge = std::chrono::seconds(60);
     description.fetch = []() -> QCoro::Task<Json> {
         PostOptions options;
         options.body = Json::object();
-        co_return co_await post(routeOf(QStringLiteral("user-requests")), std::move(options));
+        co_return co_await post(requests::routeOf(QStringLiteral("user-requests")), std::move(options));
     };
     query_ = new QueryBuilder(this);
     connect(query_, &QueryBuilder::stateChanged, this, &RequestsState::read);
@@ -138,7 +115,7 @@ QCoro::Task<> RequestsState::askNewRequest()
         co_return;
     self->asking_ = false;
     if (result && result->value(QStringLiteral("sent")).toBool()) {
-        QueryCache::invalidate([](const QString &key) { return key == requestsKey; });
+        QueryCache::invalidate([](const QString &key) { return key == requests::requestsKey; });
         self->query_->refetch();
     }
 }
@@ -171,72 +148,6 @@ QHash<int, QByteArray> RequestsState::roleNames() const
     return {{RequestIdRole, "requestId"}, {TypeLabelRole, "typeLabel"}, {TitleRole, "title"},
             {ReleaseRole, "release"},     {CreatedAtRole, "createdAt"}, {StatusRole, "status"},
             {AnswerRole, "answer"},       {ExpandedRole, "expanded"}};
-}
-
-// ---- the dialog ----
-
-void NewRequestState::setType(const QString &type)
-{
-    if (type_ != type) {
-        type_ = type;
-        emit changed();
-    }
-}
-
-void NewRequestState::setName(const QString &name)
-{
-    if (name_ != name) {
-        name_ = name;
-        emit changed();
-    }
-}
-
-void NewRequestState::setYear(const QString &year)
-{
-    if (year_ != year) {
-        year_ = year;
-        emit changed();
-    }
-}
-
-bool NewRequestState::canSend() const
-{
-    return !busy_ && !ecmaTrim(name_).isEmpty();
-}
-
-QVariantList NewRequestState::types() const
-{
-    QVariantList out;
-    for (const RequestType &t : requestTypes)
-        out.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf16(t.label)},
-                               {QStringLiteral("value"), QString::fromLatin1(t.value)}});
-    return out;
-}
-
-void NewRequestState::send()
-{
-    spawn(submit());
-}
-
-QCoro::Task<> NewRequestState::submit()
-{
-    if (!canSend())
-        co_return;
-    const Json fields{{"title", toStd(ecmaTrim(name_))}, {"release", toStd(ecmaTrim(year_))}, {"type", toStd(type_)}};
-    auto action = runPageAction(
-        this, &NewRequestState::busy_, &NewRequestState::changed,
-        [fields] { return postForm(routeOf(QStringLiteral("user-send-request")), fields); },
-        [](NewRequestState *self, const Json &answer) {
-            // Strictly the text "true" (a JSON true gives it too).
-            const bool success = str(field(answer, "success")) == QStringLiteral("true");
-            toast().show(
-                text(field(answer, "msg"))
-                    .value_or(success ? QStringLiteral("درخواست ثبت شد") : QStringLiteral("ثبت درخواست ممکن نشد")));
-            if (success && self)
-                emit self->sent();
-        },
-        {.whenGone = WhenGone::AnswerAndToast});
-    co_await std::move(action);
 }
 
 } // namespace velmora

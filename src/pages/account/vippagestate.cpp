@@ -4,6 +4,7 @@
 #include "core/net/request.h"
 #include "state/session.h"
 #include "ui/approuter.h"
+#include "ui/routerscope.h"
 
 namespace velmora {
 

@@ -10,6 +10,7 @@
 #include "state/session.h"
 #include "ui/approuter.h"
 #include "ui/pageaction.h"
+#include "ui/routerscope.h"
 #include "ui/toastcontroller.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 #include "core/boot/seams.h"
 #include "core/json/models.h"
 #include "core/query/querybuilder.h"
-#include "pages/home/homestate.h"
+#include "pages/home/postarraymodel.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -60,12 +60,12 @@ public:
     Q_INVOKABLE void restartTimer();
     // A thumbnail was picked: show it, and the next advance comes a full period later.
     Q_INVOKABLE void pick(int index);
-    Q_INVOKABLE bool isSaved(qint64 postId) const { return saved_.value(postId, false); }
+    Q_INVOKABLE bool isSaved(double postId) const { return saved_.value(fromQmlPostId(postId), false); }
     // The optimistic watch-list toggle of the shown post; ignored while a
     // toggle of the same post is on its way.
-    Q_INVOKABLE void toggleSaved(qint64 postId);
-    bool isToggling(qint64 postId) const { return toggling_.contains(postId); }
-    QCoro::Task<> toggleWatchlist(qint64 postId);
+    Q_INVOKABLE void toggleSaved(double postId);
+    bool isToggling(PostId postId) const { return toggling_.contains(postId); }
+    QCoro::Task<> toggleWatchlist(PostId postId);
 
     // The session the toggle asks (route and signed-in state); the
     // process-wide link when none is set.
@@ -87,57 +87,9 @@ private:
     int index_ = 0;
     bool paused_ = false;
     QTimer timer_;
-    QHash<qint64, bool> saved_;
-    QSet<qint64> toggling_;
+    QHash<PostId, bool> saved_;
+    QSet<PostId> toggling_;
     QPointer<SessionLink> session_;
-};
-
-// The hero of the home page: the popular posts (cached, the disk copy
-// first), the carousel over them while there are any, and the shown post.
-class HomeHeroState : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
-    Q_PROPERTY(velmora::HeroState *carousel READ carousel CONSTANT)
-    Q_PROPERTY(QAbstractListModel *posts READ posts CONSTANT)
-    // The roles of the shown post (postroles' names).
-    Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
-    Q_PROPERTY(bool saved READ saved NOTIFY currentChanged)
-
-public:
-    // Hidden: failed or no posts; Loading: the placeholder; Shown: the carousel.
-    enum Mode { Hidden, Loading, Shown };
-    Q_ENUM(Mode)
-
-    explicit HomeHeroState(QObject *parent = nullptr);
-
-    // The request address of a "popular-posts" URL.
-    static QString addressOf(const QString &route);
-
-    // Starts the query with the session's route (the process-wide one when none is set).
-    Q_INVOKABLE void start(SessionLink *session = nullptr);
-    Mode mode() const { return mode_; }
-    HeroState *carousel() { return &hero_; }
-    QAbstractListModel *posts() { return &posts_; }
-    QVariantMap current() const;
-    bool saved() const;
-    // The save button of the shown post.
-    Q_INVOKABLE void toggleSaved();
-    QueryBuilder *query() const { return query_; }
-
-signals:
-    void modeChanged();
-    void currentChanged();
-
-private:
-    void update();
-
-    Mode mode_ = Loading;
-    HeroState hero_;
-    PostArrayModel posts_;
-    QueryBuilder *query_ = nullptr;
-    Json shown_;
 };
 
 } // namespace velmora

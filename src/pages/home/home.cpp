@@ -3,6 +3,8 @@
 #include "core/net/querycodec.h"
 #include "core/store/storage.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cmath>
 
@@ -123,6 +125,13 @@ void AnnouncementGate::recordClosed(const Announcement &announcement, Storage &s
         return;
     const QString key = countKey(*announcement.id);
     store.set(key, store.getInt(key, 0) + 1);
+}
+
+bool isWebLink(const QString &link)
+{
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 } // namespace velmora

@@ -76,4 +76,7 @@ public:
     static void recordClosed(const Announcement &announcement, Storage &store);
 };
 
+// Whether a server link may be opened: an http or https address.
+bool isWebLink(const QString &link);
+
 } // namespace velmora

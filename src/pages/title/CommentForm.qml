@@ -10,7 +10,7 @@ Item {
     id: form
     objectName: "commentForm"
 
-    property int postId: 0
+    property real postId: 0
     // The replied comment; an empty id makes a new comment.
     property string replyId: ""
     property string replyAuthor: ""

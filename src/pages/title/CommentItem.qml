@@ -16,7 +16,7 @@ Item {
     property CommentItemState commentState: null
     // The comment's raw object, for an item without a state.
     property var source: null
-    property int postId: 0
+    property real postId: 0
     property bool nested: false
     property int depth: 0
 

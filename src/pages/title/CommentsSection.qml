@@ -22,7 +22,7 @@ ListView {
     id: list
     objectName: "commentsList"
 
-    property int postId: 0
+    property real postId: 0
     // What the page shows above the comments, created at the top of the header.
     property Component head: null
     readonly property CommentsState comments: commentsState

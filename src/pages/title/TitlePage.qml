@@ -15,7 +15,7 @@ import Velmora.Pages.Title
 Rectangle {
     id: page
 
-    property int postId: 0
+    property real postId: 0
     property bool resume: false
 
     readonly property TitleView view: titleState.view

@@ -4,8 +4,8 @@
 #include "core/net/request.h"
 #include "core/system/externalapps.h"
 #include "state/session.h"
-#include "ui/approuter.h"
 #include "ui/dialogservice.h"
+#include "ui/routerscope.h"
 #include "ui/toastcontroller.h"
 
 #include <QClipboard>
