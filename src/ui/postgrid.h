@@ -123,8 +123,9 @@ public:
     // the error state starts the list anew.
     Q_INVOKABLE void retryPage();
     Q_INVOKABLE void restart();
-    // A card's remove button: reported as removeRequested.
-    Q_INVOKABLE void requestRemove(qint64 postId) { emit removeRequested(postId); }
+    // A card's remove button: reported as removeRequested. The id is the
+    // QML edge's (core/base/postid.h).
+    Q_INVOKABLE void requestRemove(double postId) { emit removeRequested(postId); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -135,7 +136,7 @@ signals:
     void stateChanged();
     void removableChanged();
     void metricsChanged();
-    void removeRequested(qint64 postId);
+    void removeRequested(double postId);
 
 private:
     int wantedPlaceholders() const;
