@@ -1120,6 +1120,32 @@ void leaveLongHome()
     longHome() = nullptr;
 }
 
+// A poster grid's list, once open, asked for its pages until none is left
+// (a grid loads its next page only as its end comes near), so that its
+// last row is the list's.
+void loadWholeGrid(QQuickItem *page, const QString &)
+{
+    QQuickItem *grid = nullptr;
+    for (auto *item : page->findChildren<QQuickItem *>(QStringLiteral("posterGrid")))
+        if (item->isVisible())
+            grid = item;
+    QVERIFY2(grid, "the page has no poster grid");
+    auto *list = grid->parentItem() ? grid->parentItem()->property("list").value<QObject *>() : nullptr;
+    QVERIFY2(list, "the poster grid has no list");
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     if (list->property("loading").toBool())
+                         return false;
+                     if (!list->property("hasMore").toBool() || list->property("hasError").toBool())
+                         return true;
+                     QMetaObject::invokeMethod(list, "requestNext");
+                     return false;
+                 },
+                 120000),
+             "the list did not load to its end");
+    QVERIFY2(!list->property("hasError").toBool(), "a page of the list failed");
+}
+
 const QList<LongPage> &longPages()
 {
     static const QList<LongPage> list = {
@@ -1129,6 +1155,9 @@ const QList<LongPage> &longPages()
         {"title", "/title/104", 60, {}, {}},
         {"tickets", "/tickets", 300, [] { demo::setLongAccountLists(300); }, [] { demo::setLongAccountLists(0); }},
         {"requests", "/requests", 300, [] { demo::setLongAccountLists(300); }, [] { demo::setLongAccountLists(0); }},
+        // A poster grid: the series (200 posters in ten pages, every page
+        // asked for once the list opens), the filter bar above it.
+        {"grid", "/series", 40, {}, {}, loadWholeGrid},
     };
     return list;
 }
@@ -1359,11 +1388,19 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
     auto *header = list->property("headerItem").value<QQuickItem *>();
     if (!header)
         return {QStringLiteral("Tab: the list has no header")};
+    // The header's first stop. A header without one (a grid's heading)
+    // has Tab start at the first row's first stop, and Shift+Tab end past
+    // it, out of the rows.
     QQuickItem *first = header->nextItemInFocusChain(true);
-    while (first && rowIndexOf(list, first) != inHeader)
+    for (int i = 0; first && rowIndexOf(list, first) != inHeader && i < 10000; ++i)
         first = first->nextItemInFocusChain(true);
-    if (!first)
-        return {QStringLiteral("Tab: nothing in the header takes the focus")};
+    const bool headerStops = first && rowIndexOf(list, first) == inHeader;
+    if (!headerStops) {
+        QQuickItem *row = rowAt(list, 0);
+        first = row && row->activeFocusOnTab() ? row : row ? row->nextItemInFocusChain(true) : nullptr;
+        if (!first || rowIndexOf(list, first) != 0)
+            return {QStringLiteral("Tab: nothing in the header or the first row takes the focus")};
+    }
     first->forceActiveFocus(Qt::TabFocusReason);
     // Rows without a control (a block with nothing to show, a notice
     // without a link) hold no stop: Tab goes past them.
@@ -1384,7 +1421,7 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
     // The last control of the last row Tab reached.
     QPointer<QQuickItem> lastStop;
     const auto walk = [&](bool forward) {
-        int at = forward ? inHeader : count - 1;
+        int at = forward ? (headerStops ? inHeader : 0) : count - 1;
         // Rows of many controls (a shelf of posters) take many steps.
         const int limit = 40 * count + 100;
         for (int i = 0; i < limit; ++i) {
@@ -1395,6 +1432,8 @@ QStringList TestWalk::tabAlong(QQuickItem *list)
             // Past the last row the focus goes on outside the rows (back
             // to the page's first control, as Tab keeps to the page area).
             if (forward && at >= 0 && row < 0 && onlyEmptyBetween(at, count))
+                return;
+            if (!forward && !headerStops && row < 0 && onlyEmptyBetween(-1, at))
                 return;
             if (!focused || row == outsideRows || row == inFooter) {
                 failures << where + QStringLiteral(": the focus left the rows to ")
