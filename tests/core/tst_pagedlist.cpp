@@ -280,8 +280,8 @@ void TestPagedList::postRoles_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QByteArray>("role");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("id as text") << QByteArray(R"({"ID":"123"})") << QByteArray("postId") << QVariant(qint64(123));
-    QTest::newRow("no id") << QByteArray(R"({})") << QByteArray("postId") << QVariant(qint64(0));
+    QTest::newRow("id as text") << QByteArray(R"({"ID":"123"})") << QByteArray("postId") << QVariant(123.0);
+    QTest::newRow("no id") << QByteArray(R"({})") << QByteArray("postId") << QVariant(0.0);
     QTest::newRow("title") << QByteArray(R"({"post_title":"Dune"})") << QByteArray("postTitle")
                            << QVariant(QStringLiteral("Dune"));
     QTest::newRow("title of a wrong type")
