@@ -117,7 +117,7 @@ Item {
         header: Item {
             LayoutMirroring.enabled: grid.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            width: scroll.width
+            width: scroll ? scroll.width : 0
             height: headLoader.height + grid.topMargin
 
             Loader {
@@ -136,7 +136,7 @@ Item {
             required property int first
             LayoutMirroring.enabled: grid.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            width: scroll.width
+            width: scroll ? scroll.width : 0
             height: cellRow.implicitHeight
 
             Row {
@@ -162,7 +162,7 @@ Item {
         footer: Item {
             LayoutMirroring.enabled: grid.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            width: scroll.width
+            width: scroll ? scroll.width : 0
             height: footLoader.height + grid.bottomMargin
 
             Loader {

@@ -121,7 +121,7 @@ Item {
         header: Item {
             LayoutMirroring.enabled: grid.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            width: scroll.width
+            width: scroll ? scroll.width : 0
             height: headColumn.implicitHeight + 24
 
             Column {
@@ -156,10 +156,12 @@ Item {
             }
         }
 
+        // A row still incubating when the page goes finishes after the list
+        // view: its bindings then find no view.
         delegate: PosterRow {
             LayoutMirroring.enabled: grid.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            width: scroll.width
+            width: scroll ? scroll.width : 0
             inset: 32
             gridModel: gridCells
         }
@@ -168,7 +170,7 @@ Item {
             id: foot
             LayoutMirroring.enabled: grid.LayoutMirroring.enabled
             LayoutMirroring.childrenInherit: true
-            width: scroll.width
+            width: scroll ? scroll.width : 0
             // Placeholders after posts keep the rows' gap above them.
             readonly property real placeholdersTop: gridCells.itemCount > 0 && gridCells.placeholders > 0 ? GridRules.rowGap : 0
             readonly property int placeholderRows: Math.ceil(gridCells.placeholders / Math.max(1, gridCells.columns))
