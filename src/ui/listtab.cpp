@@ -200,6 +200,15 @@ QQuickItem *ListTab::delegateAt(int row)
         view_->ensurePolished();
         QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
     }
+    if (!item) {
+        // Still none: the view had laid out no delegate there (as after it
+        // placed its rows anew from its estimate while it was being laid
+        // out); it goes to the row once more.
+        QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 3 /* Contain */));
+        WheelStep::noteScrolled(view_);
+        view_->ensurePolished();
+        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    }
     return shownDelegate(row);
 }
 
@@ -237,7 +246,16 @@ void ListTab::follow(QQuickItem *delegate)
 
 void ListTab::viewScrolled()
 {
-    if (!FocusReveal::isRevealing())
+    // Only the user's scroll: the view's own moves (keeping its rows in
+    // place or back within its bounds as it measures them, the hold of its
+    // top or end) are what the delegate is kept in sight through.
+    if (FocusReveal::isRevealing() || !view_)
+        return;
+    bool user = WheelStep::isScrolling() || view_->property("moving").toBool();
+    const QList<QQuickItem *> children = view_->childItems();
+    for (const QQuickItem *child : children)
+        user = user || (child->inherits("QQuickScrollBar") && child->property("pressed").toBool());
+    if (user)
         follow(nullptr);
 }
 
@@ -318,9 +336,17 @@ bool ListTab::step(bool forward)
         return false;
     }
 
-    // Another stop inside the same delegate comes first.
-    if (row < 0 || inside(next, delegate))
+    // Another stop inside the same delegate comes first (the focus chain's
+    // step), kept in sight as the view settles like the stops Tab gives
+    // the focus to here: the focus may have come to the delegate otherwise
+    // (a click, or back from outside the view) as the view was placing its
+    // rows anew.
+    if (row < 0)
         return false;
+    if (inside(next, delegate)) {
+        follow(delegate);
+        return false;
+    }
     for (int at = row + way; at >= 0 && at < count; at += way)
         if (QQuickItem *stop = stopAt(at, forward)) {
             focusStop(stop, reason);

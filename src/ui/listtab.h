@@ -67,9 +67,10 @@ private:
     QQuickItem *delegateAt(int row);
     void focusStop(QQuickItem *stop, Qt::FocusReason reason);
     // While the focus stays in the delegate Tab gave it to, the focused stop
-    // is kept in sight as the view settles, until the view is scrolled
-    // otherwise: a delegate above the one in sight that grows once created
-    // moves the delegates below it.
+    // is kept in sight as the view settles, until the user scrolls the view
+    // (the wheel, the keys, a drag, the scroll bar): a delegate above the
+    // one in sight that grows once created moves the delegates below it,
+    // and the view places its rows anew from its estimate when it jumps.
     void follow(QQuickItem *delegate);
     void keepInSight();
 
