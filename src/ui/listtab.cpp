@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -24,6 +26,27 @@ bool inside(const QQuickItem *item, const QQuickItem *ancestor)
 bool isStop(const QQuickItem *item)
 {
     return item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
+}
+
+// Whether `a` comes before `b` in the order of the item tree (the order of
+// the focus chain); both inside one item.
+bool precedes(const QQuickItem *a, const QQuickItem *b)
+{
+    QList<const QQuickItem *> upA;
+    QList<const QQuickItem *> upB;
+    for (const QQuickItem *up = a; up; up = up->parentItem())
+        upA.prepend(up);
+    for (const QQuickItem *up = b; up; up = up->parentItem())
+        upB.prepend(up);
+    qsizetype common = 0;
+    while (common < upA.size() && common < upB.size() && upA.at(common) == upB.at(common))
+        ++common;
+    if (common == upA.size() || common == upB.size())
+        return common == upA.size() && common < upB.size(); // an ancestor comes first
+    if (common == 0)
+        return false;
+    const QList<QQuickItem *> siblings = upA.at(common - 1)->childItems();
+    return siblings.indexOf(upA.at(common)) < siblings.indexOf(upB.at(common));
 }
 
 // Bounds the walks along the focus chain: a window holds far fewer stops.
@@ -89,17 +112,49 @@ int ListTab::rowOf(QQuickItem *item, QQuickItem **delegate) const
             return noRow;
         if (delegate)
             *delegate = up;
-        // A pooled delegate stands at no row.
-        const QPointF middle = up->position() + up->boundingRect().center();
-        int row = -1;
-        QMetaObject::invokeMethod(view_, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, middle.x()),
-                                  Q_ARG(qreal, middle.y()));
-        QQuickItem *at = nullptr;
-        if (row >= 0)
-            QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, row));
-        return at == up ? row : pooledDelegate;
+        return rowOfDelegate(up);
     }
     return noRow;
+}
+
+int ListTab::rowOfDelegate(const QQuickItem *delegate) const
+{
+    // The current row's delegate first (the one Tab gave the focus to),
+    // which the view keeps even where it has laid out no row about it.
+    if (delegate == view_->property("currentItem").value<QQuickItem *>())
+        return view_->property("currentIndex").toInt();
+    const auto itemAt = [this](int row) {
+        QQuickItem *at = nullptr;
+        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, row));
+        return at;
+    };
+    // Then the row at the delegate's middle, and the rows about it: while
+    // the view lays out a delegate that has grown, the one above can still
+    // overlap the middle of the next.
+    const QPointF middle = delegate->position() + delegate->boundingRect().center();
+    int guess = -1;
+    QMetaObject::invokeMethod(view_, "indexAt", Q_RETURN_ARG(int, guess), Q_ARG(qreal, middle.x()),
+                              Q_ARG(qreal, middle.y()));
+    const int count = view_->property("count").toInt();
+    if (guess < 0)
+        guess = view_->property("currentIndex").toInt();
+    guess = std::clamp(guess, 0, std::max(0, count - 1));
+    // (The view lays out a few screens of rows at most.)
+    constexpr int reach = 256;
+    for (int off = 0; off < std::min(count, reach); ++off) {
+        bool inRange = false;
+        for (const int row : {guess - off, guess + off}) {
+            if (row < 0 || row >= count)
+                continue;
+            inRange = true;
+            if (itemAt(row) == delegate)
+                return row;
+        }
+        if (!inRange)
+            break;
+    }
+    // A pooled delegate stands at no row.
+    return pooledDelegate;
 }
 
 QQuickItem *ListTab::shownDelegate(int row) const
@@ -145,6 +200,15 @@ QQuickItem *ListTab::delegateAt(int row)
         view_->ensurePolished();
         QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
     }
+    if (!item) {
+        // Still none: the view had laid out no delegate there (as after it
+        // placed its rows anew from its estimate while it was being laid
+        // out); it goes to the row once more.
+        QMetaObject::invokeMethod(view_, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 3 /* Contain */));
+        WheelStep::noteScrolled(view_);
+        view_->ensurePolished();
+        QMetaObject::invokeMethod(view_, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    }
     return shownDelegate(row);
 }
 
@@ -182,7 +246,16 @@ void ListTab::follow(QQuickItem *delegate)
 
 void ListTab::viewScrolled()
 {
-    if (!FocusReveal::isRevealing())
+    // Only the user's scroll: the view's own moves (keeping its rows in
+    // place or back within its bounds as it measures them, the hold of its
+    // top or end) are what the delegate is kept in sight through.
+    if (FocusReveal::isRevealing() || !view_)
+        return;
+    bool user = WheelStep::isScrolling() || view_->property("moving").toBool();
+    const QList<QQuickItem *> children = view_->childItems();
+    for (const QQuickItem *child : children)
+        user = user || (child->inherits("QQuickScrollBar") && child->property("pressed").toBool());
+    if (user)
         follow(nullptr);
 }
 
@@ -239,15 +312,21 @@ bool ListTab::step(bool forward)
         // answer has just come in (Qt 6.4: a list view creates the
         // delegates of new rows at its next polish): it lays them out first. (Only past
         // the header's or footer's last stop: its other stops come first.)
+        // (The chain wraps round the window: a stop of the same part that
+        // comes before the focused one in the walk's way lies past its end.)
         const auto inPart = [&](const char *part) {
             auto *item = view_->property(part).value<QQuickItem *>();
-            return item && inside(focused, item) && !inside(next, item);
+            return item && inside(focused, item)
+                && (!inside(next, item) || (forward ? precedes(next, focused) : precedes(focused, next)));
         };
-        if (rowOf(next) == noRow && (forward ? inPart("headerItem") : inPart("footerItem"))) {
+        // The rows come next there even while the delegates in reach hold no
+        // stop yet (their controls still loading): stopAt finishes them.
+        const bool intoRows = forward ? inPart("headerItem") : inPart("footerItem");
+        if (rowOf(next) == noRow && intoRows) {
             QMetaObject::invokeMethod(view_, "forceLayout");
             next = focused->nextItemInFocusChain(forward);
         }
-        if (!next || rowOf(next) == noRow)
+        if (!intoRows && (!next || rowOf(next) == noRow))
             return false;
         for (int at = forward ? 0 : count - 1; at >= 0 && at < count; at += way)
             if (QQuickItem *stop = stopAt(at, forward)) {
@@ -257,9 +336,17 @@ bool ListTab::step(bool forward)
         return false;
     }
 
-    // Another stop inside the same delegate comes first.
-    if (row < 0 || inside(next, delegate))
+    // Another stop inside the same delegate comes first (the focus chain's
+    // step), kept in sight as the view settles like the stops Tab gives
+    // the focus to here: the focus may have come to the delegate otherwise
+    // (a click, or back from outside the view) as the view was placing its
+    // rows anew.
+    if (row < 0)
         return false;
+    if (inside(next, delegate)) {
+        follow(delegate);
+        return false;
+    }
     for (int at = row + way; at >= 0 && at < count; at += way)
         if (QQuickItem *stop = stopAt(at, forward)) {
             focusStop(stop, reason);

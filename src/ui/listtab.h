@@ -17,7 +17,8 @@ namespace velmora {
 // focus leaves the rows (staying inside the item above the view marked
 // "tabArea", as FocusWrap keeps Tab there). Tab from before the rows (the
 // view's header) enters at the first, Shift+Tab from after them (its footer)
-// at the last. Stops inside one delegate, and inside the header and the
+// at the last, also while the delegates there have yet to make their
+// controls (they are finished first). Stops inside one delegate, and inside the header and the
 // footer, keep the focus chain.
 class ListTab : public QObject
 {
@@ -51,6 +52,11 @@ private:
     static constexpr int noRow = -1;
     static constexpr int pooledDelegate = -2;
     int rowOf(QQuickItem *item, QQuickItem **delegate = nullptr) const;
+    // The row of a delegate of the view: the current row's delegate by the
+    // view's currentIndex, another by the rows laid out about its middle
+    // (not the row at its middle alone: while the view has yet to lay out
+    // again after a delegate grew, the one above overlaps the next).
+    int rowOfDelegate(const QQuickItem *delegate) const;
     // The first (forward) or last stop of the delegate of `row`, created and
     // brought into sight when the view has none; null when it has no stop.
     QQuickItem *stopAt(int row, bool forward);
@@ -61,9 +67,10 @@ private:
     QQuickItem *delegateAt(int row);
     void focusStop(QQuickItem *stop, Qt::FocusReason reason);
     // While the focus stays in the delegate Tab gave it to, the focused stop
-    // is kept in sight as the view settles, until the view is scrolled
-    // otherwise: a delegate above the one in sight that grows once created
-    // moves the delegates below it.
+    // is kept in sight as the view settles, until the user scrolls the view
+    // (the wheel, the keys, a drag, the scroll bar): a delegate above the
+    // one in sight that grows once created moves the delegates below it,
+    // and the view places its rows anew from its estimate when it jumps.
     void follow(QQuickItem *delegate);
     void keepInSight();
 

@@ -18,6 +18,9 @@ QHash<const QQuickItem *, WheelStep *> &wheelSteps()
     return steps;
 }
 
+// Set while scrollTo moves a view.
+bool scrolling = false;
+
 } // namespace
 
 WheelStep::~WheelStep()
@@ -66,9 +69,12 @@ void WheelStep::scrollTo(QQuickItem *view, double y)
     const bool toTop = y <= top + 0.5;
     const bool toEnd = !toTop && y >= clampedY(top + height, view->height(), height, top) - 0.5;
     QMetaObject::invokeMethod(view, "cancelFlick");
+    const bool was = scrolling;
+    scrolling = true;
     if (toTop && placeHeader(view))
         y = view->property("originY").toDouble();
     view->setProperty("contentY", y);
+    scrolling = was;
     if (WheelStep *step = wheelSteps().value(view)) {
         step->userMoved();
         if (toTop)
@@ -84,6 +90,11 @@ void WheelStep::noteScrolled(QQuickItem *view)
 {
     if (WheelStep *step = wheelSteps().value(view))
         step->userMoved();
+}
+
+bool WheelStep::isScrolling()
+{
+    return scrolling;
 }
 
 bool WheelStep::placeHeader(QQuickItem *view)

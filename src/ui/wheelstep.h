@@ -42,6 +42,8 @@ public:
     // Tells the view's hold that the view was moved as the user asked (a
     // scroll into view for Tab), once contentY is set.
     static void noteScrolled(QQuickItem *view);
+    // Whether scrollTo is moving a view (the wheel, the scroll keys).
+    static bool isScrolling();
     // Qt 6.4: a list view places its header exactly above its first
     // delegate only while it has laid that delegate out; moved up from
     // delegates far below (Home, or Tab to a control of the header) it

@@ -1185,11 +1185,25 @@ int rowIndexOf(QQuickItem *list, QQuickItem *item)
             return inHeader;
         if (up == footer)
             return inFooter;
+        // The current row's delegate (where Tab went), else the row laid
+        // out about its middle: while the list has yet to lay out again
+        // after a row grew, the row above overlaps the next one's middle.
+        if (up == list->property("currentItem").value<QQuickItem *>())
+            return list->property("currentIndex").toInt();
         const QPointF middle = up->position() + up->boundingRect().center();
         int index = -1;
         QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, middle.x()),
                                   Q_ARG(qreal, middle.y()));
-        return index >= 0 ? index : outsideRows;
+        const int count = list->property("count").toInt();
+        for (int off = 0; index >= 0 && off < std::min(count, 256); ++off)
+            for (const int row : {index - off, index + off}) {
+                QQuickItem *at = nullptr;
+                if (row >= 0 && row < count)
+                    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, row));
+                if (at == up)
+                    return row;
+            }
+        return outsideRows;
     }
     return outsideRows;
 }
@@ -1767,9 +1781,7 @@ void TestWalk::walkLongPage(const LongPage &long_, bool dark, bool ends, bool ta
             settleList(list);
         }
     }
-    // Not yet on the title page: Shift+Tab back along its comments can pass
-    // a row by, or leave the focused control out of sight.
-    if (tab && long_.name != u"title")
+    if (tab)
         failures << tabAlong(list);
     const QStringList warnings = takeQmlWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));

@@ -222,6 +222,161 @@ Item {
         }
     }
 
+
+    // Threads as a title's comments: a header far taller than the view;
+    // rows of one, four or twenty lines, some covered at first and opened
+    // once made (a spoiler), with up to three replies each, every comment's
+    // three actions (stops) made over the next frames and growing once
+    // laid out.
+    Component {
+        id: threadList
+        ListView {
+            id: threads
+            anchors.fill: parent
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            cacheBuffer: 600
+            reuseItems: true
+            spacing: 14
+            model: 104
+            readonly property bool pageScroll: true
+            function linesOf(index) { return [1, 4, 20][index % 3] }
+            function repliesOf(index) { return index % 4 }
+
+            WheelStep {
+                target: threads
+            }
+            ListTab {
+                view: threads
+            }
+            FocusReveal {
+                target: threads
+            }
+
+            header: Item {
+                width: threads.width
+                height: 2500
+                Rectangle {
+                    objectName: "headStop"
+                    x: 32
+                    y: 24
+                    width: 200
+                    height: 40
+                    activeFocusOnTab: true
+                }
+                Rectangle {
+                    objectName: "headLast"
+                    x: 32
+                    y: 2420
+                    width: 200
+                    height: 40
+                    activeFocusOnTab: true
+                }
+            }
+
+            // One comment's actions; `first` numbers its stops in the row.
+            Component {
+                id: actions
+                Flow {
+                    id: flow
+                    property int rowIndex: -1
+                    property int first: 0
+                    property real grown: 0
+                    width: parent ? parent.width : 0
+                    spacing: 8
+                    Repeater {
+                        model: 3
+                        Rectangle {
+                            id: action
+                            required property int index
+                            objectName: "threadStop"
+                            readonly property int rowIndex: flow.rowIndex
+                            readonly property int stopIndex: flow.first + action.index
+                            width: 90
+                            height: 28 + (action.index === 2 ? flow.grown : 0)
+                            color: activeFocus ? "steelblue" : "lightgray"
+                            activeFocusOnTab: true
+                        }
+                    }
+                    Timer {
+                        interval: 0
+                        running: true
+                        onTriggered: flow.grown = 12
+                    }
+                }
+            }
+
+            delegate: Rectangle {
+                id: thread
+                required property int index
+                objectName: "thread"
+                width: threads.width
+                height: column.height + 32
+                // Covered until made, then opened (a spoiler revealed).
+                property bool covered: thread.index % 5 === 1
+                ListView.onReused: thread.covered = thread.index % 5 === 1
+                color: "whitesmoke"
+
+                Timer {
+                    interval: 0
+                    running: thread.covered
+                    onTriggered: thread.covered = false
+                }
+
+                Column {
+                    id: column
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 6
+                    Rectangle {
+                        width: parent.width
+                        height: thread.covered ? 60 : 20 * threads.linesOf(thread.index)
+                        color: "gainsboro"
+                    }
+                    Loader {
+                        width: parent.width
+                        height: Math.max(28, item ? (item as Item).implicitHeight : 0)
+                        asynchronous: true
+                        sourceComponent: actions
+                        onLoaded: (item as Flow).rowIndex = Qt.binding(() => thread.index)
+                    }
+                    Repeater {
+                        model: threads.repliesOf(thread.index)
+                        Column {
+                            id: reply
+                            required property int index
+                            x: 24 * (reply.index + 1)
+                            width: column.width - x
+                            spacing: 6
+                            Rectangle {
+                                width: parent.width
+                                height: 20 * threads.linesOf(thread.index + reply.index + 1)
+                                color: "gainsboro"
+                            }
+                            Loader {
+                                width: parent.width
+                                height: Math.max(28, item ? (item as Item).implicitHeight : 0)
+                                asynchronous: true
+                                sourceComponent: actions
+                                onLoaded: {
+                                    const flow = item as Flow
+                                    flow.rowIndex = Qt.binding(() => thread.index)
+                                    flow.first = 3 * (reply.index + 1)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            footer: Item {
+                width: threads.width
+                height: 48
+            }
+        }
+    }
+
     TestCase {
         name: "ScrollRule"
         when: windowShown
@@ -387,6 +542,55 @@ Item {
             verify(head.activeFocus, "Shift+Tab from the first row goes back to the head")
             verify(headInSight(list), "the head is not in sight")
         }
+        // Along threads of uneven heights that change as they are made (a
+        // title's comments), Tab to the last row and Shift+Tab back to the
+        // header visit every stop of every row in turn, each in sight once
+        // the view has settled: the row above the first made one is made (or
+        // finished) and kept, never passed by.
+        function test_backAlongThreads() {
+            const list = createTemporaryObject(threadList, scene)
+            tryVerify(() => list.count === 104 && list.headerItem !== null && atTop(list) && !list.moving)
+            const stopsOf = index => 3 * (1 + list.repliesOf(index))
+            const head = findChild(list.headerItem, "headStop")
+            const headLast = findChild(list.headerItem, "headLast")
+            head.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(headLast.activeFocus, "Tab along the header")
+            const check = (index, stop, what) => {
+                const focused = scene.Window.activeFocusItem
+                verify(focused && focused.objectName === "threadStop" && focused.rowIndex === index
+                       && focused.stopIndex === stop,
+                       what + " to " + index + "/" + stop + ": the focus is on "
+                       + (focused ? focused.objectName + " " + focused.rowIndex + "/" + focused.stopIndex : "nothing"))
+                verify(list.currentIndex === index, what + ": the current row is " + list.currentIndex)
+                const top = () => focused.mapToItem(list, 0, 0).y
+                tryVerify(() => !list.moving && top() >= -0.5
+                          && top() + focused.height <= list.height + 0.5, 5000,
+                          what + ": row " + index + " stop " + stop + " lies at " + top())
+            }
+            for (let i = 0; i < list.count; ++i)
+                for (let j = 0; j < stopsOf(i); ++j) {
+                    keyClick(Qt.Key_Tab)
+                    wait(0)
+                    check(i, j, "Tab")
+                }
+            for (let i = list.count - 1; i >= 0; --i)
+                for (let j = stopsOf(i) - 1; j >= 0; --j) {
+                    if (i === list.count - 1 && j === stopsOf(i) - 1)
+                        continue
+                    keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                    // What the rows do once made (timers) runs before the
+                    // view lays them out again.
+                    wait(0)
+                    check(i, j, "Shift+Tab")
+                }
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            verify(headLast.activeFocus, "Shift+Tab from the first row goes back to the head")
+            const top = () => headLast.mapToItem(list, 0, 0).y
+            tryVerify(() => top() >= -0.5 && top() + headLast.height <= list.height + 0.5, 5000,
+                      "the head's last stop lies at " + top())
+        }
+
         // Far down a list whose header is taller than the view (no delegate
         // is made at its top), Home and Tab round to the header's first
         // stop bring the header back where the view's top is, in sight: not
