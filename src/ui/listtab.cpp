@@ -367,6 +367,28 @@ bool ListTab::step(bool forward)
         }
         next = next->nextItemInFocusChain(forward);
     }
+    return wrapRound(forward, reason);
+}
+
+bool ListTab::wrapRound(bool forward, Qt::FocusReason reason)
+{
+    // The rows hold the area's only stops (or the window's, outside an
+    // area): the chain would go on to whichever delegate the view created
+    // first, but the first stop of the page is the first row's (and the
+    // last, the last row's). The view goes to that end, its header (or
+    // footer) in sight, and shows the stop.
+    const int count = view_->property("count").toInt();
+    const int way = forward ? 1 : -1;
+    for (int at = forward ? 0 : count - 1; at >= 0 && at < count; at += way) {
+        QQuickItem *stop = stopAt(at, forward);
+        if (!stop)
+            continue;
+        const double top = view_->property("originY").toDouble();
+        WheelStep::scrollTo(view_, forward ? top : top + view_->property("contentHeight").toDouble());
+        FocusReveal::revealIn(view_, stop);
+        focusStop(stop, reason);
+        return true;
+    }
     return false;
 }
 

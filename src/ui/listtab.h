@@ -15,7 +15,9 @@ namespace velmora {
 // no set order. Tab from a delegate goes to the next row's (the view creates
 // it and scrolls to it), Shift+Tab to the row before's; past either end the
 // focus leaves the rows (staying inside the item above the view marked
-// "tabArea", as FocusWrap keeps Tab there). Tab from before the rows (the
+// "tabArea", as FocusWrap keeps Tab there), or, when the rows hold every
+// stop there, wraps round to the other end of the rows, the view scrolled
+// to that end (its header, or footer, in sight). Tab from before the rows (the
 // view's header) enters at the first, Shift+Tab from after them (its footer)
 // at the last, also while the delegates there have yet to make their
 // controls (they are finished first). Stops inside one delegate, and inside the header and the
@@ -66,6 +68,10 @@ private:
     // the view's current item.
     QQuickItem *delegateAt(int row);
     void focusStop(QQuickItem *stop, Qt::FocusReason reason);
+    // Past the last row when the rows hold every stop of the area: on to the
+    // first row's first stop (forward) or the last row's last, the view at
+    // that end; false when no row has a stop.
+    bool wrapRound(bool forward, Qt::FocusReason reason);
     // While the focus stays in the delegate Tab gave it to, the focused stop
     // is kept in sight as the view settles, until the user scrolls the view
     // (the wheel, the keys, a drag, the scroll bar): a delegate above the

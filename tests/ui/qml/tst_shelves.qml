@@ -165,6 +165,62 @@ Item {
         }
     }
 
+    // A page whose only stops are in the rows of a long list (its header
+    // holds no control): two stops a row. With `area` the page keeps Tab to
+    // itself and the window has a stop outside it.
+    Component {
+        id: rowsOnlyPage
+        Item {
+            id: rowsOnly
+            property bool area: false
+            readonly property alias view: rowsView
+            width: 1000
+            height: 600
+            Rectangle {
+                objectName: "outsidePage"
+                visible: rowsOnly.area
+                width: 40
+                height: 20
+                activeFocusOnTab: true
+            }
+            FocusScope {
+                readonly property bool tabArea: rowsOnly.area
+                y: 40
+                width: 1000
+                height: 560
+                ListView {
+                    id: rowsView
+                    anchors.fill: parent
+                    model: 300
+                    reuseItems: true
+                    WheelStep { target: rowsView }
+                    ListTab { view: rowsView }
+                    FocusReveal { target: rowsView }
+                    header: Rectangle { width: 1000; height: 200; color: "gray" }
+                    footer: Rectangle { width: 1000; height: 80; color: "gray" }
+                    delegate: Item {
+                        required property int index
+                        width: 1000
+                        height: 120
+                        Rectangle {
+                            objectName: "first" + parent.index
+                            width: 40
+                            height: 40
+                            activeFocusOnTab: true
+                        }
+                        Rectangle {
+                            objectName: "last" + parent.index
+                            y: 60
+                            width: 40
+                            height: 40
+                            activeFocusOnTab: true
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     TestCase {
         name: "Shelves"
         when: windowShown
@@ -550,6 +606,55 @@ Item {
             keyClick(Qt.Key_Tab, Qt.ShiftModifier)
             compare(scene.Window.activeFocusItem, before)
             tryVerify(() => inSight(view, before), 5000, "the head out of sight")
+        }
+
+        function test_tabWrapsRoundRowsThatAreThePagesOnlyStops_data() {
+            return [
+                { tag: "in the window", area: false },
+                { tag: "in an area that keeps Tab", area: true },
+            ]
+        }
+
+        // Past the last row Tab goes to the page's first stop, the first
+        // row's, the list at its top; Shift+Tab from there to the last
+        // row's last stop, the list at its end: never to whichever delegate
+        // the view happens to have made first.
+        function test_tabWrapsRoundRowsThatAreThePagesOnlyStops(data) {
+            const page = createTemporaryObject(rowsOnlyPage, scene, { area: data.area })
+            const view = page.view
+            waitForRendering(view)
+            const named = (name) => {
+                const focused = scene.Window.activeFocusItem
+                return focused !== null && focused.objectName === name
+            }
+            const focusedName = () => scene.Window.activeFocusItem ? scene.Window.activeFocusItem.objectName : "nothing"
+            for (let round = 0; round < 2; ++round) {
+                verify(KeyRules.scrollByKey(view, Qt.Key_End, Qt.NoModifier))
+                tryVerify(() => view.itemAtIndex(299) !== null && inSight(view, view.itemAtIndex(299)), 5000)
+                // As Tab along the rows leaves it: the focus's row current,
+                // the first rows' delegates gone or pooled.
+                view.currentIndex = 299
+                findChild(view.itemAtIndex(299), "last299").forceActiveFocus(Qt.TabFocusReason)
+                verify(view.itemAtIndex(0) === null)
+                keyClick(Qt.Key_Tab)
+                verify(named("first0"), "Tab past the last row reached " + focusedName())
+                compare(view.currentIndex, 0)
+                tryVerify(() => inSight(view, scene.Window.activeFocusItem), 5000, "the first row out of sight")
+                tryVerify(() => Math.abs(view.contentY - view.originY) < 1, 5000, "the list not at its top")
+                fuzzyCompare(view.headerItem.mapToItem(view, 0, 0).y, 0, 1)
+
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                verify(named("last299"), "Shift+Tab before the first row reached " + focusedName())
+                compare(view.currentIndex, 299)
+                tryVerify(() => inSight(view, scene.Window.activeFocusItem), 5000, "the last row out of sight")
+                tryVerify(() => Math.abs(view.contentY - (view.originY + view.contentHeight - view.height)) < 1,
+                          5000, "the list not at its end")
+                // And on along the rows as before.
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                verify(named("first299"), "Shift+Tab inside the last row reached " + focusedName())
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                verify(named("last298"), "Shift+Tab to the row before reached " + focusedName())
+            }
         }
 
         // End brings the last row into sight, nothing blank below it but the
